@@ -1,0 +1,47 @@
+# Helpers shared by the folders' CMakeLists.
+
+# kiv_add_tests(<folder> [QT] LIBS <libs...>)
+# Called from tests/<folder>/CMakeLists.txt: one GoogleTest executable from
+# every .cpp of that folder (sub-folder helpers/ excluded),
+# registered with CTest as "<folder>.<Suite>.<Test>" and labelled <folder>.
+# QT: the shared main creates a QApplication (offscreen) before the tests run.
+function(kiv_add_tests folder)
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/helpers/")
+  if(NOT srcs)
+    return()
+  endif()
+  set(target test_${folder})
+  if(ARG_QT)
+    add_executable(${target} ${srcs} ${CMAKE_SOURCE_DIR}/tests/common/test_main_qt.cpp)
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  else()
+    add_executable(${target} ${srcs} ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp)
+  endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+  target_compile_definitions(${target} PRIVATE
+    KIV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KIV_BIN_DIR="${KIV_BIN_DIR}"
+    KIV_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
+    BUILD_RPATH "${KIV_BIN_DIR}")
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${folder}."
+    PROPERTIES LABELS ${folder} TIMEOUT 300
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kiv_add_bench(<folder> LIBS <libs...>), called from bench/<folder>/CMakeLists.txt:
+# bench_<folder> from the .cpp files of that folder.
+function(kiv_add_bench folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(bench_${folder} ${srcs})
+  target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(bench_${folder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/bin
+    BUILD_RPATH "${KIV_BIN_DIR}")
+endfunction()

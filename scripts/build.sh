@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Optimised build of every program into build/bin, laid out as an installation.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
+cmake --build build -j"$(nproc)"

@@ -1,0 +1,49 @@
+#pragma once
+// Environment shared by every test process.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace kivtest {
+
+inline std::string& runtimeDir()
+{
+    static std::string dir;
+    return dir;
+}
+
+// A private runtime folder per test process (mode 0700, made by mkdtemp), so
+// that windows and kernel objects of parallel test runs never meet.
+inline void prepareEnvironment()
+{
+    char tmpl[] = "/tmp/kivtest-XXXXXX";
+    if (const char* dir = mkdtemp(tmpl)) {
+        runtimeDir() = dir;
+        setenv("KIV_RUNTIME_DIR", dir, 1);
+    }
+    setenv("KIV_SOUND", "off", 0);
+}
+
+inline void cleanEnvironment()
+{
+    if (!runtimeDir().empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(runtimeDir(), ec);
+    }
+}
+
+// Folder for artefacts a test leaves for people to look at (rendered PNGs).
+inline std::filesystem::path outputDir()
+{
+#ifdef KIV_TEST_OUTPUT_DIR
+    std::filesystem::path dir = KIV_TEST_OUTPUT_DIR;
+#else
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "kiv-test-output";
+#endif
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+} // namespace kivtest
