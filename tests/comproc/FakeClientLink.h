@@ -1,0 +1,108 @@
+#pragma once
+// A stand-in for the process's window messaging: records every message the
+// protocol sends to client windows and every early answer, in order.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ClientProtocol.h"
+#include "Trace.h"
+
+namespace comproc::test {
+
+struct Sent {
+    enum Kind { CopyData, Plain, Reply, Route } kind;
+    Handle to = 0;
+    std::intptr_t wParam = 0;
+    std::uintptr_t code = 0;   // dwData or message number
+    std::intptr_t lParam = 0;  // plain messages; the answer of a Reply
+    Packet bytes;
+};
+
+class FakeClientLink : public IClientLink {
+public:
+    bool sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override
+    {
+        record({Sent::CopyData, to, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
+        return true;
+    }
+    bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
+    {
+        record({Sent::Plain, to, wParam, msg, lParam, {}});
+        return true;
+    }
+    bool replyMessage(std::intptr_t result) override
+    {
+        record({Sent::Reply, 0, 0, 0, result, {}});
+        return true;
+    }
+    void routed(Packet packet) { record({Sent::Route, 0, 0, 0, 0, std::move(packet)}); }
+
+    std::vector<Sent> take()
+    {
+        std::lock_guard guard(m_lock);
+        return std::exchange(m_sent, {});
+    }
+    std::vector<Sent> copyDataTo(Handle window, std::uintptr_t code)
+    {
+        std::lock_guard guard(m_lock);
+        std::vector<Sent> out;
+        for (const auto& s : m_sent)
+            if (s.kind == Sent::CopyData && s.to == window && s.code == code)
+                out.push_back(s);
+        return out;
+    }
+
+private:
+    void record(Sent s)
+    {
+        std::lock_guard guard(m_lock);
+        m_sent.push_back(std::move(s));
+    }
+    std::mutex m_lock;
+    std::vector<Sent> m_sent;
+};
+
+// Collects trace lines while it lives.
+class TraceRecorder {
+public:
+    TraceRecorder()
+    {
+        m_previous = setTraceSink([this](std::string_view line) {
+            std::lock_guard guard(m_lock);
+            m_lines.emplace_back(line);
+        });
+    }
+    ~TraceRecorder() { setTraceSink(std::move(m_previous)); }
+    bool contains(std::string_view text)
+    {
+        std::lock_guard guard(m_lock);
+        for (const auto& l : m_lines)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    TraceSink m_previous;
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};
+
+// A client packet with an 88-byte header and `data`.
+inline Packet clientPacket(int server, std::string_view trId, std::string_view subject, char svcType,
+                           std::string_view data = {})
+{
+    Packet p = blankPacket(hdr::RequestSize + data.size());
+    setDataLength(p, static_cast<int>(data.size()));
+    setServerNo(p, server);
+    setTrId(p, trId);
+    setSubject(p, subject);
+    setSvcType(p, svcType);
+    setSubjectFlag(p, 'N');
+    putInt32(p, hdr::ClientUse, 7);
+    std::copy(data.begin(), data.end(), p.begin() + hdr::RequestSize);
+    return p;
+}
+
+} // namespace comproc::test
