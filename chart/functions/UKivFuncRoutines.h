@@ -1,0 +1,138 @@
+// The moving-average, cross, wave, twin and period routines that indicator and
+// signal rules are built from, as pure functions over plain value columns.
+// TInterFunction exposes them as members bound to its own columns and error
+// flag; keeping the arithmetic here lets it be tested without a quote store.
+//
+// Conventions shared by every routine:
+// - a column read outside 0..Count-1 reads as 0 (no error);
+// - MA(p, t) is the plain average of the p values at bars t-p+1 .. t; an
+//   average at consecutive bars is summed once and then stepped, one
+//   subtraction and one division per bar, so that equal-looking averages
+//   compare exactly as the signal rules expect;
+// - a routine that lacks history either sets the caller's error flag and
+//   answers 0, or answers a plain 0 / false, as each one states.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace routines {
+
+// A read-only view of one column of doubles.
+struct TColumnView {
+    const double* Values = nullptr;
+    int Count = 0;
+
+    TColumnView() = default;
+    TColumnView(const double* values, int count) : Values(values), Count(count) {}
+    explicit TColumnView(const std::vector<double>& v) : Values(v.data()), Count(static_cast<int>(v.size())) {}
+
+    bool Valid() const { return Values != nullptr || Count == 0; }
+    double operator[](int i) const { return (i >= 0 && i < Count) ? Values[i] : 0.0; }
+};
+
+// A read-only view of a list of date (or time) texts.
+struct TTextView {
+    const std::string* Items = nullptr;
+    int Count = 0;
+
+    TTextView() = default;
+    TTextView(const std::string* items, int count) : Items(items), Count(count) {}
+    explicit TTextView(const std::vector<std::string>& v) : Items(v.data()), Count(static_cast<int>(v.size())) {}
+
+    std::string_view operator[](int i) const
+    {
+        return (i >= 0 && i < Count) ? std::string_view(Items[i]) : std::string_view();
+    }
+};
+
+// Wave codes: the shape of two consecutive moves (earlier E, last L).
+enum TWaveCode : int {
+    wvFlat = 0,        // flat or none, flat
+    wvRising = 1,      // up, up
+    wvStartsUp = 2,    // flat or none, up
+    wvRiseStalls = 3,  // up, flat
+    wvPeak = 4,        // up, down
+    wvFalling = 5,     // down, down
+    wvStartsDown = 6,  // flat or none, down
+    wvFallStalls = 7,  // down, flat
+    wvTrough = 8,      // down, up
+};
+
+// Direction of a move from `from` to `to`: 1 up, -1 down, 0 flat (exact).
+inline int MoveOf(double from, double to) { return to > from ? 1 : (to < from ? -1 : 0); }
+
+// The wave code of an earlier move E and a last move L (each 1, -1 or 0).
+int WaveCode(int earlier, int last);
+
+// MA(Period, Start) by summing. No guard: callers check their own.
+double SumAverage(TColumnView v, int Start, int Period);
+
+// --- routines that set the error flag -------------------------------------
+
+// MA(Period, Start); Error when Start <= 0, Period <= 0, Period >= Start or
+// the column is missing.
+double Ma(const TColumnView* v, int Start, int Period, bool& Error);
+
+// Direction of MA(Period) from Start-1 to Start. Error when Start <= 0,
+// Period <= 0 or Period + 1 >= Start (the guard shared by the wave routines).
+int MaUpDown(const TColumnView* v, int Start, int Period, bool& Error);
+int MaWave(const TColumnView* v, int Start, int Period, bool& Error);
+int MaWaveEx(const TColumnView* v, int Start, int Period, int Count, bool& Error);
+int MaEdge(const TColumnView* v, int Start, int Period, int Front, int Back, bool& Error);
+// Error when Start <= 0, Count <= 0 or Count >= Start.
+int LineWaveEx(const TColumnView* v, int Start, int Count, bool& Error);
+
+// Highest / lowest of the Count values at bars Start-Count+1 .. Start. Error
+// when Start is not below the column's count or Start < Count.
+double MaxPosValue(const TColumnView* v, int Start, int Count, bool& Error);
+double MinPosValue(const TColumnView* v, int Start, int Count, bool& Error);
+
+// Percentage of the Period bars up to Start that rose against the bar before.
+double Simrido(const TColumnView* v, int Start, int Period, bool& Error);
+
+// --- routines that answer a plain 0 ----------------------------------------
+
+int MaMiddle(const TColumnView* v, int Start, int Period1, int Period2, int Count);
+int MaUpLowerEx(const TColumnView* v, int Start, int Period1, int Period2, int Seq, int Front, int MaxGap);
+// Calls MaEdge, which may set the error flag.
+int MaCrossTurn(const TColumnView* v, int Start, int Period1, int Period2, int Front, int Back, bool& Error);
+int MaGoldDead(const TColumnView* Open, const TColumnView* Close, int Start, int Period, int Count);
+bool CheckTwoEdge(const TColumnView* v, int First, int Second, int UpDown, int Count);
+
+// Double bottom (1) / double top (-1). Low and High are the bound series' low
+// and high columns used for the confirmation, whose MinPosValue/MaxPosValue
+// may set the error flag. PPos (when given) receives Count(v) - p whenever
+// an earlier turning point p > 1 was found.
+int MaTwin(const TColumnView* v, const TColumnView* Low, const TColumnView* High, int Start, int Period, int Count,
+           int Front, int Back, int MaxGap, bool& Error, int* PPos = nullptr);
+int MaTwinEx(const TColumnView* v, const TColumnView* Low, const TColumnView* High, int Start, int Period,
+             int Count, int Front, int Back, int MaxGap, bool& Error);
+
+// --- period routines over the date list -------------------------------------
+
+// Open of the first bar of the month (year) that holds bar Start. Error when
+// Start < 1, Start is not below the number of dates, Error is already set, or
+// the period began at bar 1 or earlier.
+double MonthOpen(TTextView Dates, TColumnView Open, int Start, bool& Error);
+double YearOpen(TTextView Dates, TColumnView Open, int Start, bool& Error);
+// Open of the first bar of the day holding bar Index (Period 1: the bar's own
+// open; minute and tick periods: searched back by day of month).
+double DayOpen(TTextView Dates, TColumnView Open, int Index, int Period, bool& Error);
+// The last bar of the month MonCnt+1 months before Start's month; 0 when the
+// walk runs past bar 0.
+int PosMonStart(TTextView Dates, int MonCnt, int Start);
+
+// --- candle tests -------------------------------------------------------------
+
+// Percentage change of the close from bar Index-1 to Index; 0 when Index <= 0,
+// Index is not below the count, or the previous close is 0.
+double CalcRate(TColumnView Close, int Index);
+bool IsMinPrice(TColumnView Close, int Index);
+bool IsLongMBong(TColumnView Open, TColumnView Close, int Index, int iCnt);
+// Whether the bar at the last visible position (the bottom axis maximum less
+// 1.5, rounded half to even) lies in the upper half of the pane range.
+bool CandleUpDown(TColumnView Open, TColumnView Close, double AxisMaximum, double PaneMinimum, double PaneMaximum);
+
+}  // namespace routines
