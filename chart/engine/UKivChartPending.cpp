@@ -1,0 +1,1543 @@
+// Catalogue descriptions of the chart function classes that cannot compute
+// yet. Each placeholder registers exactly as its class will (section,
+// strategy, chart and band type, modes, parameters, plots and base lines), so
+// the catalogue's order, period groups and stored layouts are complete; its
+// factory creates nothing, so a chart shows nothing for it.
+//
+// When a class is built, its unit takes over the two registration
+// operations, defines kivclass::<class name> with MakeFunctionClass, and the
+// class's placeholder below is deleted.
+#include "UKivChartRegistry.h"
+#include "UKivSetupItem.h"
+
+namespace {
+
+using V = TSetupValue;
+
+// An integer constant of a registration (kinds 17/19, read and written as
+// doubles); colours are passed as plain int (kind 3).
+[[maybe_unused]] V N(long long v)
+{
+    return TSetupValue::Const(v);
+}
+
+void Identity(TSetupChartItem& Item, const char* Section, const char* Strategy, TChartType ChartType,
+    TBandType BandType, bool Single)
+{
+    Item.Section = Section;
+    Item.Strategy = Strategy;
+    Item.ChartType = ChartType;
+    Item.BandType = BandType;
+    Item.Single = Single;
+}
+
+constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupChartItem&),
+    void (*RegSetup)(TSetupChartItem&))
+{
+    TFunctionClassInfo info;
+    info.ClassName = Name;
+    info.RegClass = RegClass;
+    info.RegSetup = RegSetup;
+    return info;
+}
+
+[[maybe_unused]] constexpr int clRed = 0x0000FF;
+[[maybe_unused]] constexpr int clBlue = 0xFF0000;
+[[maybe_unused]] constexpr int clYellow = 0x00FFFF;
+[[maybe_unused]] constexpr int clGreen = 0x008000;
+[[maybe_unused]] constexpr int clBlack = 0x000000;
+[[maybe_unused]] constexpr int clWhite = 0xFFFFFF;
+
+
+// 0 더블차트
+void TCandleExFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "더블차트", ctChart, csChart, false);
+}
+void TCandleExFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 1 신호등
+void TSignalFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "신호등", ctChart, csChart, false);
+}
+void TSignalFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 2 동방향
+void TSameWayFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "동방향", ctChart, csChart, false);
+}
+void TSameWayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 3 물결
+void TWaveFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "물결", ctChart, csChart, false);
+}
+void TWaveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 4 2N
+void TVolN2Function_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "2N", ctChart, csChart, false);
+}
+void TVolN2Function_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 5 육각형
+void THexaFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "육각형", ctChart, csChart, false);
+}
+void THexaFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 6 육각형과거
+void THexaHistoryFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "육각형과거", ctChart, csChart, false);
+}
+void THexaHistoryFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 7 시5
+void TOpenFiveFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "시5", ctChart, csChart, false);
+}
+void TOpenFiveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 8 TrendFollow
+void TTrendFollowFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "TrendFollow", ctChart, csChart, false);
+}
+void TTrendFollowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 9 가격
+void TCandleFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "가격 지표", "가격", ctChart, csChart, false);
+}
+void TCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 10 거래량
+void TVolumeFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "거래량 지표", "거래량", ctChart, csChart, false);
+}
+void TVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 11 심리선
+void TSimridoFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "기간활용 지표", "심리선", ctChart, csChart, false);
+}
+void TSimridoFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 12 일별 순매매
+void TTraderDayFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "순매매 지표", "일별 순매매", ctChart, csChart, false);
+}
+void TTraderDayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 13 일중 순매매
+void TTraderTodayFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "순매매 지표", "일중 순매매", ctChart, csChart, false);
+}
+void TTraderTodayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 14 일중KOSPI순매매
+void TTraderTodayKospiFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "순매매 지표", "일중KOSPI순매매", ctChart, csChart, false);
+}
+void TTraderTodayKospiFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 15 Option Band
+void TForeCastMonFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "Option Band", ctChart, csChart, false);
+}
+void TForeCastMonFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 16 빅
+void TBigGDFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "빅", ctChart, csChart, false);
+}
+void TBigGDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 17 인터벌선
+void TInterLineFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "인터벌선", ctChart, csChart, false);
+}
+void TInterLineFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 18 탑캔들
+void TTopCandleFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "탑캔들", ctChart, csChart, false);
+}
+void TTopCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 19 동캔들
+void TSameCandleFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "동캔들", ctChart, csChart, false);
+}
+void TSameCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 20 잠수부
+void TDiverFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "잠수부", ctChart, csChart, false);
+}
+void TDiverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 21 합격불합격
+void TStampFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "합격불합격", ctChart, csChart, false);
+}
+void TStampFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 22 종목분석
+void TAnalysisFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "종목분석", ctChart, csChart, false);
+}
+void TAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 23 EPS
+void TEPSFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "EPS", ctChart, csChart, false);
+}
+void TEPSFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 24 장기
+void TEPSTrendFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "장기", ctChart, csChart, false);
+}
+void TEPSTrendFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 25 중기
+void TSupplyFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "중기", ctChart, csChart, false);
+}
+void TSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 26 단기
+void TPatternFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "단기", ctChart, csChart, false);
+}
+void TPatternFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 27 종합분석
+void TDayAnalysisFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "종합분석", ctChart, csChart, false);
+}
+void TDayAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 28 녹색캔들
+void TGreenCandleFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "녹색캔들", ctChart, csChart, false);
+}
+void TGreenCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 29 주식비율
+void TStockRatioFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "주식비율", ctChart, csChart, false);
+}
+void TStockRatioFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 30 3크라운
+void TTripleCrownFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "3크라운", ctChart, csChart, false);
+}
+void TTripleCrownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 31 호가잔량
+void THogaQtyFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "시장 지표", "호가잔량", ctChart, csChart, false);
+}
+void THogaQtyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 32 호가건수
+void THogaCntFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "시장 지표", "호가건수", ctChart, csChart, false);
+}
+void THogaCntFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 33 매수매도거래량
+void TUpDownVolumeFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "시장 지표", "매수매도거래량", ctChart, csChart, false);
+}
+void TUpDownVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 34 파동고저
+void TWaveHighLowFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "시장 지표", "파동고저", ctChart, csChart, false);
+}
+void TWaveHighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 35 탑다운
+void TTopDownFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "탑다운", ctChart, csChart, false);
+}
+void TTopDownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 36 포캐스팅
+void TForeCastingFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "포캐스팅", ctChart, csChart, false);
+}
+void TForeCastingFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 37 정렬
+void TArrayDispFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "정렬", ctChart, csChart, false);
+}
+void TArrayDispFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 38 롱숏차트
+void TCandlePlusFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "롱숏차트", ctChart, csChart, false);
+}
+void TCandlePlusFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 39 듀얼차트
+void TDualChartFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "듀얼차트", ctChart, csChart, false);
+}
+void TDualChartFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 40 장단기수급
+void TDualSupplyFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "장단기수급", ctChart, csChart, false);
+}
+void TDualSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 41 레인차트
+void TETFOverFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "레인차트", ctChart, csChart, false);
+}
+void TETFOverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 42 올킬
+void TAllKillFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "올킬", ctChart, csChart, false);
+}
+void TAllKillFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 43 음포선
+void TMinusParaSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "음포선", ctSignal, csCandle, true);
+}
+void TMinusParaSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 44 대천정
+void TBigCeilSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "대천정", ctSignal, csCandle, true);
+}
+void TBigCeilSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 45 3중2필
+void TTripleSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "3중2필", ctSignal, csCandle, true);
+}
+void TTripleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 46 공격3중2필
+void TAttackTripleSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "공격3중2필", ctSignal, csCandle, true);
+}
+void TAttackTripleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 47 배기
+void TArrayGradSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "배기", ctSignal, csCandle, true);
+}
+void TArrayGradSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 48 파워60
+void TPower60Signal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "파워60", ctSignal, csCandle, true);
+}
+void TPower60Signal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 49 딱1
+void TOnlyOneSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "딱1", ctSignal, csCandle, true);
+}
+void TOnlyOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 50 밤야
+void TNightSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "밤야", ctSignal, csCandle, true);
+}
+void TNightSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 51 캔
+void TCandleSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "캔", ctSignal, csCandle, true);
+}
+void TCandleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 52 오강제
+void TFiveForceSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "오강제", ctSignal, csCandle, true);
+}
+void TFiveForceSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 53 오상하
+void TFiveUpLowSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "오상하", ctSignal, csCandle, true);
+}
+void TFiveUpLowSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 54 공격형레인보우
+void TRainBowSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "공격형레인보우", ctSignal, csCandle, true);
+}
+void TRainBowSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 55 안전형레인보우
+void TRainBowSignal2_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "안전형레인보우", ctSignal, csCandle, true);
+}
+void TRainBowSignal2_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 56 LevelOne
+void TLevelOneSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "LevelOne", ctSignal, csCandle, true);
+}
+void TLevelOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 57 DT
+void TLevelTwoSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "DT", ctSignal, csCandle, true);
+}
+void TLevelTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 58 추세전환
+void TMBCSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "추세전환", ctSignal, csCandle, true);
+}
+void TMBCSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 59 원웨이
+void TOneWaySignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "원웨이", ctSignal, csCandle, true);
+}
+void TOneWaySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 60 해선원웨이
+void TOverOneWaySignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "해선원웨이", ctSignal, csCandle, true);
+}
+void TOverOneWaySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 61 데이트레이드
+void TDayTraderSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "데이트레이드", ctSignal, csCandle, true);
+}
+void TDayTraderSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 62 Cross
+void TCrossSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "Cross", ctSignal, csCandle, true);
+}
+void TCrossSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 63 중방
+void TMiddleSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "중방", ctSignal, csCandle, true);
+}
+void TMiddleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 64 BasicOne
+void TBasicOneSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "BasicOne", ctSignal, csCandle, true);
+}
+void TBasicOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 65 녹색꿀벌
+void TGreenBeeSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "녹색꿀벌", ctSignal, csCandle, true);
+}
+void TGreenBeeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 66 GlobalOne
+void TGlobalOneSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "GlobalOne", ctSignal, csCandle, true);
+}
+void TGlobalOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 67 GlobalTwo
+void TGlobalTwoSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "GlobalTwo", ctSignal, csCandle, true);
+}
+void TGlobalTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 68 레인
+void TLeverInverSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "레인", ctSignal, csCandle, true);
+}
+void TLeverInverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 69 레인단타
+void TLeverInverScalpSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "레인단타", ctSignal, csCandle, true);
+}
+void TLeverInverScalpSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 70 레인오버
+void TRainOverSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "레인오버", ctSignal, csCandle, true);
+}
+void TRainOverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 71 5TT
+void TFiveTTSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "5TT", ctSignal, csCandle, true);
+}
+void TFiveTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 72 20TT
+void TTwentyTTSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "20TT", ctSignal, csCandle, true);
+}
+void TTwentyTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 73 Global30
+void TGlobal30Signal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "Global30", ctSignal, csCandle, true);
+}
+void TGlobal30Signal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 74 월일동
+void TMonDaySameSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "월일동", ctSignal, csCandle, true);
+}
+void TMonDaySameSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 75 데이매도
+void TDaySellSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "데이매도", ctSignal, csCandle, true);
+}
+void TDaySellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 76 육이오
+void TSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "육이오", ctSignal, csCandle, true);
+}
+void TSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 77 오북
+void TFiveEdgeSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "오북", ctSignal, csCandle, true);
+}
+void TFiveEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 78 색깔매매
+void TColorTradeSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "색깔매매", ctSignal, csCandle, true);
+}
+void TColorTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 79 골드데드
+void TGoldDeadSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "기본 시스템", "골드데드", ctSignal, csCandle, true);
+}
+void TGoldDeadSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 80 상방하방
+void TUpperLowerSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "기본 시스템", "상방하방", ctSignal, csCandle, true);
+}
+void TUpperLowerSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 81 쌍바닥쌍봉
+void TTwinEdgeSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "기본 시스템", "쌍바닥쌍봉", ctSignal, csCandle, true);
+}
+void TTwinEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 82 시가매매
+void TOpenTradeSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "시가매매", ctSignal, csCandle, true);
+}
+void TOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 83 해선시가매매
+void TFCFOpenTradeSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "해선시가매매", ctSignal, csCandle, true);
+}
+void TFCFOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 84 배열매매
+void TArrayTradeSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "배열매매", ctSignal, csCandle, true);
+}
+void TArrayTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 85 해선육이오
+void TFCFSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "해선육이오", ctSignal, csCandle, true);
+}
+void TFCFSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 86 해선분봉추세
+void TFCFMinTrendSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "해선분봉추세", ctSignal, csCandle, true);
+}
+void TFCFMinTrendSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 87 대자
+void TBigCharSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "대자", ctSignal, csCandle, true);
+}
+void TBigCharSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 88 온리1
+void TOneOnlySignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "온리1", ctSignal, csCandle, true);
+}
+void TOneOnlySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 89 시가
+void TOpenSubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "시가", ctChart, csCandle, true);
+}
+void TOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 90 현재가
+void TCloseSubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "현재가", ctChart, csCandle, true);
+}
+void TCloseSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 91 월시가
+void TMonOpenSubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "월시가", ctChart, csCandle, true);
+}
+void TMonOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 92 전일종가
+void TPrePriceSubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "전일종가", ctChart, csCandle, true);
+}
+void TPrePriceSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 93 기준선
+void TBaseSubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "기준선", ctChart, csCandle, false);
+}
+void TBaseSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 94 절대수익추구
+void TKMCNTSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "안정형", "절대수익추구", ctSignal, csCandle, true);
+}
+void TKMCNTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 95 매직
+void TMagicSARSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VIP 시스템", "매직", ctSignal, csCandle, true);
+}
+void TMagicSARSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 96 MA
+void TMovAvgFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "가격 지표", "MA", ctChart, csChart, false);
+}
+void TMovAvgFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 97 VMA
+void TVolMovAvgFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "거래량 지표", "VMA", ctChart, csChart, false);
+}
+void TVolMovAvgFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 98 CCI
+void TCCIFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "추세 지표", "CCI", ctChart, csChart, false);
+}
+void TCCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 99 MACD
+void TMACDFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "추세 지표", "MACD", ctChart, csChart, false);
+}
+void TMACDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 100 Price Ocillator
+void TPRI_OSCfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "추세 지표", "Price Ocillator", ctChart, csChart, false);
+}
+void TPRI_OSCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 101 RSI
+void TRSIfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "RSI", ctChart, csChart, false);
+}
+void TRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 102 지수이격도
+void TSPR_Jfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "지수이격도", ctChart, csChart, false);
+}
+void TSPR_Jfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 103 단순이격도
+void TSPR_Sfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "단순이격도", ctChart, csChart, false);
+}
+void TSPR_Sfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 104 Soch fast
+void TSTOC_FSTfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "Soch fast", ctChart, csChart, false);
+}
+void TSTOC_FSTfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 105 Soch slow
+void TSTOC_SLWfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "Soch slow", ctChart, csChart, false);
+}
+void TSTOC_SLWfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 106 DeMark
+void TDeMarkfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "가격 지표", "DeMark", ctChart, csChart, false);
+}
+void TDeMarkfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 107 ADX
+void TADXfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "추세 지표", "ADX", ctChart, csChart, false);
+}
+void TADXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 108 TRIX
+void TTRIXfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "추세 지표", "TRIX", ctChart, csChart, false);
+}
+void TTRIXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 109 BBand
+void TBBandfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "가격 지표", "BBand", ctChart, csChart, false);
+}
+void TBBandfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 110 Band_B
+void TBand_Bfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "가격 지표", "Band_B", ctChart, csChart, false);
+}
+void TBand_Bfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 111 Pivot
+void TPivotfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "가격 지표", "Pivot", ctChart, csChart, false);
+}
+void TPivotfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 112 ParabolicSAR
+void TParabolicfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "가격 지표", "ParabolicSAR", ctChart, csChart, false);
+}
+void TParabolicfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 113 표준편차
+void TStdDevFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "표준편차", ctChart, csChart, false);
+}
+void TStdDevFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 114 MACD Ociliator
+void TMACDOCIFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "추세 지표", "MACD Ociliator", ctChart, csChart, false);
+}
+void TMACDOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 115 RMI
+void TRMIfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "RMI", ctChart, csChart, false);
+}
+void TRMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 116 Envelop
+void TEnvelopfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "가격 지표", "Envelop", ctChart, csChart, false);
+}
+void TEnvelopfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 117 OBV
+void TOBVfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "거래량 지표", "OBV", ctChart, csChart, false);
+}
+void TOBVfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 118 PVI
+void TPVIfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "거래량 지표", "PVI", ctChart, csChart, false);
+}
+void TPVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 119 NVI
+void TNVIfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "거래량 지표", "NVI", ctChart, csChart, false);
+}
+void TNVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 120 Volume Ociliator
+void TVOLUMOCIFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "거래량 지표", "Volume Ociliator", ctChart, csChart, false);
+}
+void TVOLUMOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 121 Volume Ratio
+void TVOLUMRTOFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "거래량 지표", "Volume Ratio", ctChart, csChart, false);
+}
+void TVOLUMRTOFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 122 MFI
+void TMFIfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "거래량 지표", "MFI", ctChart, csChart, false);
+}
+void TMFIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 123 AD LINE
+void TADLINEfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "추세 지표", "AD LINE", ctChart, csChart, false);
+}
+void TADLINEfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 124 VHF
+void TVHFfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "추세 지표", "VHF", ctChart, csChart, false);
+}
+void TVHFfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 125 DMI
+void TDMIfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "추세 지표", "DMI", ctChart, csChart, false);
+}
+void TDMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 126 FOMULAR
+void TFomulafunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "FOMULAR", ctChart, csChart, false);
+}
+void TFomulafunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 127 Elder Ray Bear
+void TERBEARFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "Elder Ray Bear", ctChart, csChart, false);
+}
+void TERBEARFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 128 Elder Ray Bull
+void TERBULLFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "변동성 지표", "Elder Ray Bull", ctChart, csChart, false);
+}
+void TERBULLFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 129 MACD+RSI
+void TMACDRSIfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "2차파생 지표", "MACD+RSI", ctChart, csChart, false);
+}
+void TMACDRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 130 MACDSTOC
+void TMACDSTOCfunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "2차파생 지표", "MACDSTOC", ctChart, csChart, false);
+}
+void TMACDSTOCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 131 과열구간
+void TEightMntFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "과열구간", ctChart, csChart, false);
+}
+void TEightMntFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 132 선물삼색
+void TThreeColorFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "선물삼색", ctChart, csChart, false);
+}
+void TThreeColorFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 133 FORECASTING
+void TForcastFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "FORECASTING", ctChart, csChart, false);
+}
+void TForcastFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 134 HIGHLOW
+void THighLowFunction_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 지표", "HIGHLOW", ctChart, csChart, false);
+}
+void THighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 135 공격형 꿀벌
+void THoneyBeeAttSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "공격형 꿀벌", ctSignal, csCandle, true);
+}
+void THoneyBeeAttSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 136 안정형 꿀벌
+void THoneyBeeStabSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "안정형 꿀벌", ctSignal, csCandle, true);
+}
+void THoneyBeeStabSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 137 슈퍼사이클
+void TSuperTypeSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "슈퍼사이클", ctSignal, csCandle, true);
+}
+void TSuperTypeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 138 기간수익률
+void TTermRateTSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "기간수익률", ctSignal, csCandle, true);
+}
+void TTermRateTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 139 중간진입
+void TMidEntrySignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "중간진입", ctSignal, csCandle, true);
+}
+void TMidEntrySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 140 추세이탈(손등형)
+void TBackHandSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "추세이탈(손등형)", ctSignal, csCandle, true);
+}
+void TBackHandSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 141 삼박자
+void TThreeMeterSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "삼박자", ctSignal, csCandle, true);
+}
+void TThreeMeterSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 142 큰매도
+void TBigSellSignal_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "VEZ 시스템", "큰매도", ctSignal, csCandle, true);
+}
+void TBigSellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 143 마틴게일6개월
+void TMGSubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "마틴게일6개월", ctChart, csCandle, true);
+}
+void TMGSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 144 마틴게일120일
+void TMG120SubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "마틴게일120일", ctChart, csCandle, true);
+}
+void TMG120SubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 145 Turn&Cross
+void TTCSubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "Turn&Cross", ctChart, csCandle, true);
+}
+void TTCSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 146 연초선
+void TYOpenSubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "연초선", ctChart, csCandle, true);
+}
+void TYOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 147 Turn&Cross20
+void TTC20SubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "Turn&Cross20", ctChart, csCandle, true);
+}
+void TTC20SubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+// 148 추세선
+void TTrendSubLine_RegClass(TSetupChartItem& Item)
+{
+    Identity(Item, "주가보조선", "추세선", ctChart, csCandle, true);
+}
+void TTrendSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+{
+}
+
+} // namespace
+
+const TFunctionClassInfo kivclass::TCandleExFunction = Pending("TCandleExFunction", &TCandleExFunction_RegClass, &TCandleExFunction_RegSetup);
+const TFunctionClassInfo kivclass::TSignalFunction = Pending("TSignalFunction", &TSignalFunction_RegClass, &TSignalFunction_RegSetup);
+const TFunctionClassInfo kivclass::TSameWayFunction = Pending("TSameWayFunction", &TSameWayFunction_RegClass, &TSameWayFunction_RegSetup);
+const TFunctionClassInfo kivclass::TWaveFunction = Pending("TWaveFunction", &TWaveFunction_RegClass, &TWaveFunction_RegSetup);
+const TFunctionClassInfo kivclass::TVolN2Function = Pending("TVolN2Function", &TVolN2Function_RegClass, &TVolN2Function_RegSetup);
+const TFunctionClassInfo kivclass::THexaFunction = Pending("THexaFunction", &THexaFunction_RegClass, &THexaFunction_RegSetup);
+const TFunctionClassInfo kivclass::THexaHistoryFunction = Pending("THexaHistoryFunction", &THexaHistoryFunction_RegClass, &THexaHistoryFunction_RegSetup);
+const TFunctionClassInfo kivclass::TOpenFiveFunction = Pending("TOpenFiveFunction", &TOpenFiveFunction_RegClass, &TOpenFiveFunction_RegSetup);
+const TFunctionClassInfo kivclass::TTrendFollowFunction = Pending("TTrendFollowFunction", &TTrendFollowFunction_RegClass, &TTrendFollowFunction_RegSetup);
+const TFunctionClassInfo kivclass::TCandleFunction = Pending("TCandleFunction", &TCandleFunction_RegClass, &TCandleFunction_RegSetup);
+const TFunctionClassInfo kivclass::TVolumeFunction = Pending("TVolumeFunction", &TVolumeFunction_RegClass, &TVolumeFunction_RegSetup);
+const TFunctionClassInfo kivclass::TSimridoFunction = Pending("TSimridoFunction", &TSimridoFunction_RegClass, &TSimridoFunction_RegSetup);
+const TFunctionClassInfo kivclass::TTraderDayFunction = Pending("TTraderDayFunction", &TTraderDayFunction_RegClass, &TTraderDayFunction_RegSetup);
+const TFunctionClassInfo kivclass::TTraderTodayFunction = Pending("TTraderTodayFunction", &TTraderTodayFunction_RegClass, &TTraderTodayFunction_RegSetup);
+const TFunctionClassInfo kivclass::TTraderTodayKospiFunction = Pending("TTraderTodayKospiFunction", &TTraderTodayKospiFunction_RegClass, &TTraderTodayKospiFunction_RegSetup);
+const TFunctionClassInfo kivclass::TForeCastMonFunction = Pending("TForeCastMonFunction", &TForeCastMonFunction_RegClass, &TForeCastMonFunction_RegSetup);
+const TFunctionClassInfo kivclass::TBigGDFunction = Pending("TBigGDFunction", &TBigGDFunction_RegClass, &TBigGDFunction_RegSetup);
+const TFunctionClassInfo kivclass::TInterLineFunction = Pending("TInterLineFunction", &TInterLineFunction_RegClass, &TInterLineFunction_RegSetup);
+const TFunctionClassInfo kivclass::TTopCandleFunction = Pending("TTopCandleFunction", &TTopCandleFunction_RegClass, &TTopCandleFunction_RegSetup);
+const TFunctionClassInfo kivclass::TSameCandleFunction = Pending("TSameCandleFunction", &TSameCandleFunction_RegClass, &TSameCandleFunction_RegSetup);
+const TFunctionClassInfo kivclass::TDiverFunction = Pending("TDiverFunction", &TDiverFunction_RegClass, &TDiverFunction_RegSetup);
+const TFunctionClassInfo kivclass::TStampFunction = Pending("TStampFunction", &TStampFunction_RegClass, &TStampFunction_RegSetup);
+const TFunctionClassInfo kivclass::TAnalysisFunction = Pending("TAnalysisFunction", &TAnalysisFunction_RegClass, &TAnalysisFunction_RegSetup);
+const TFunctionClassInfo kivclass::TEPSFunction = Pending("TEPSFunction", &TEPSFunction_RegClass, &TEPSFunction_RegSetup);
+const TFunctionClassInfo kivclass::TEPSTrendFunction = Pending("TEPSTrendFunction", &TEPSTrendFunction_RegClass, &TEPSTrendFunction_RegSetup);
+const TFunctionClassInfo kivclass::TSupplyFunction = Pending("TSupplyFunction", &TSupplyFunction_RegClass, &TSupplyFunction_RegSetup);
+const TFunctionClassInfo kivclass::TPatternFunction = Pending("TPatternFunction", &TPatternFunction_RegClass, &TPatternFunction_RegSetup);
+const TFunctionClassInfo kivclass::TDayAnalysisFunction = Pending("TDayAnalysisFunction", &TDayAnalysisFunction_RegClass, &TDayAnalysisFunction_RegSetup);
+const TFunctionClassInfo kivclass::TGreenCandleFunction = Pending("TGreenCandleFunction", &TGreenCandleFunction_RegClass, &TGreenCandleFunction_RegSetup);
+const TFunctionClassInfo kivclass::TStockRatioFunction = Pending("TStockRatioFunction", &TStockRatioFunction_RegClass, &TStockRatioFunction_RegSetup);
+const TFunctionClassInfo kivclass::TTripleCrownFunction = Pending("TTripleCrownFunction", &TTripleCrownFunction_RegClass, &TTripleCrownFunction_RegSetup);
+const TFunctionClassInfo kivclass::THogaQtyFunction = Pending("THogaQtyFunction", &THogaQtyFunction_RegClass, &THogaQtyFunction_RegSetup);
+const TFunctionClassInfo kivclass::THogaCntFunction = Pending("THogaCntFunction", &THogaCntFunction_RegClass, &THogaCntFunction_RegSetup);
+const TFunctionClassInfo kivclass::TUpDownVolumeFunction = Pending("TUpDownVolumeFunction", &TUpDownVolumeFunction_RegClass, &TUpDownVolumeFunction_RegSetup);
+const TFunctionClassInfo kivclass::TWaveHighLowFunction = Pending("TWaveHighLowFunction", &TWaveHighLowFunction_RegClass, &TWaveHighLowFunction_RegSetup);
+const TFunctionClassInfo kivclass::TTopDownFunction = Pending("TTopDownFunction", &TTopDownFunction_RegClass, &TTopDownFunction_RegSetup);
+const TFunctionClassInfo kivclass::TForeCastingFunction = Pending("TForeCastingFunction", &TForeCastingFunction_RegClass, &TForeCastingFunction_RegSetup);
+const TFunctionClassInfo kivclass::TArrayDispFunction = Pending("TArrayDispFunction", &TArrayDispFunction_RegClass, &TArrayDispFunction_RegSetup);
+const TFunctionClassInfo kivclass::TCandlePlusFunction = Pending("TCandlePlusFunction", &TCandlePlusFunction_RegClass, &TCandlePlusFunction_RegSetup);
+const TFunctionClassInfo kivclass::TDualChartFunction = Pending("TDualChartFunction", &TDualChartFunction_RegClass, &TDualChartFunction_RegSetup);
+const TFunctionClassInfo kivclass::TDualSupplyFunction = Pending("TDualSupplyFunction", &TDualSupplyFunction_RegClass, &TDualSupplyFunction_RegSetup);
+const TFunctionClassInfo kivclass::TETFOverFunction = Pending("TETFOverFunction", &TETFOverFunction_RegClass, &TETFOverFunction_RegSetup);
+const TFunctionClassInfo kivclass::TAllKillFunction = Pending("TAllKillFunction", &TAllKillFunction_RegClass, &TAllKillFunction_RegSetup);
+const TFunctionClassInfo kivclass::TMinusParaSignal = Pending("TMinusParaSignal", &TMinusParaSignal_RegClass, &TMinusParaSignal_RegSetup);
+const TFunctionClassInfo kivclass::TBigCeilSignal = Pending("TBigCeilSignal", &TBigCeilSignal_RegClass, &TBigCeilSignal_RegSetup);
+const TFunctionClassInfo kivclass::TTripleSignal = Pending("TTripleSignal", &TTripleSignal_RegClass, &TTripleSignal_RegSetup);
+const TFunctionClassInfo kivclass::TAttackTripleSignal = Pending("TAttackTripleSignal", &TAttackTripleSignal_RegClass, &TAttackTripleSignal_RegSetup);
+const TFunctionClassInfo kivclass::TArrayGradSignal = Pending("TArrayGradSignal", &TArrayGradSignal_RegClass, &TArrayGradSignal_RegSetup);
+const TFunctionClassInfo kivclass::TPower60Signal = Pending("TPower60Signal", &TPower60Signal_RegClass, &TPower60Signal_RegSetup);
+const TFunctionClassInfo kivclass::TOnlyOneSignal = Pending("TOnlyOneSignal", &TOnlyOneSignal_RegClass, &TOnlyOneSignal_RegSetup);
+const TFunctionClassInfo kivclass::TNightSignal = Pending("TNightSignal", &TNightSignal_RegClass, &TNightSignal_RegSetup);
+const TFunctionClassInfo kivclass::TCandleSignal = Pending("TCandleSignal", &TCandleSignal_RegClass, &TCandleSignal_RegSetup);
+const TFunctionClassInfo kivclass::TFiveForceSignal = Pending("TFiveForceSignal", &TFiveForceSignal_RegClass, &TFiveForceSignal_RegSetup);
+const TFunctionClassInfo kivclass::TFiveUpLowSignal = Pending("TFiveUpLowSignal", &TFiveUpLowSignal_RegClass, &TFiveUpLowSignal_RegSetup);
+const TFunctionClassInfo kivclass::TRainBowSignal = Pending("TRainBowSignal", &TRainBowSignal_RegClass, &TRainBowSignal_RegSetup);
+const TFunctionClassInfo kivclass::TRainBowSignal2 = Pending("TRainBowSignal2", &TRainBowSignal2_RegClass, &TRainBowSignal2_RegSetup);
+const TFunctionClassInfo kivclass::TLevelOneSignal = Pending("TLevelOneSignal", &TLevelOneSignal_RegClass, &TLevelOneSignal_RegSetup);
+const TFunctionClassInfo kivclass::TLevelTwoSignal = Pending("TLevelTwoSignal", &TLevelTwoSignal_RegClass, &TLevelTwoSignal_RegSetup);
+const TFunctionClassInfo kivclass::TMBCSignal = Pending("TMBCSignal", &TMBCSignal_RegClass, &TMBCSignal_RegSetup);
+const TFunctionClassInfo kivclass::TOneWaySignal = Pending("TOneWaySignal", &TOneWaySignal_RegClass, &TOneWaySignal_RegSetup);
+const TFunctionClassInfo kivclass::TOverOneWaySignal = Pending("TOverOneWaySignal", &TOverOneWaySignal_RegClass, &TOverOneWaySignal_RegSetup);
+const TFunctionClassInfo kivclass::TDayTraderSignal = Pending("TDayTraderSignal", &TDayTraderSignal_RegClass, &TDayTraderSignal_RegSetup);
+const TFunctionClassInfo kivclass::TCrossSignal = Pending("TCrossSignal", &TCrossSignal_RegClass, &TCrossSignal_RegSetup);
+const TFunctionClassInfo kivclass::TMiddleSignal = Pending("TMiddleSignal", &TMiddleSignal_RegClass, &TMiddleSignal_RegSetup);
+const TFunctionClassInfo kivclass::TBasicOneSignal = Pending("TBasicOneSignal", &TBasicOneSignal_RegClass, &TBasicOneSignal_RegSetup);
+const TFunctionClassInfo kivclass::TGreenBeeSignal = Pending("TGreenBeeSignal", &TGreenBeeSignal_RegClass, &TGreenBeeSignal_RegSetup);
+const TFunctionClassInfo kivclass::TGlobalOneSignal = Pending("TGlobalOneSignal", &TGlobalOneSignal_RegClass, &TGlobalOneSignal_RegSetup);
+const TFunctionClassInfo kivclass::TGlobalTwoSignal = Pending("TGlobalTwoSignal", &TGlobalTwoSignal_RegClass, &TGlobalTwoSignal_RegSetup);
+const TFunctionClassInfo kivclass::TLeverInverSignal = Pending("TLeverInverSignal", &TLeverInverSignal_RegClass, &TLeverInverSignal_RegSetup);
+const TFunctionClassInfo kivclass::TLeverInverScalpSignal = Pending("TLeverInverScalpSignal", &TLeverInverScalpSignal_RegClass, &TLeverInverScalpSignal_RegSetup);
+const TFunctionClassInfo kivclass::TRainOverSignal = Pending("TRainOverSignal", &TRainOverSignal_RegClass, &TRainOverSignal_RegSetup);
+const TFunctionClassInfo kivclass::TFiveTTSignal = Pending("TFiveTTSignal", &TFiveTTSignal_RegClass, &TFiveTTSignal_RegSetup);
+const TFunctionClassInfo kivclass::TTwentyTTSignal = Pending("TTwentyTTSignal", &TTwentyTTSignal_RegClass, &TTwentyTTSignal_RegSetup);
+const TFunctionClassInfo kivclass::TGlobal30Signal = Pending("TGlobal30Signal", &TGlobal30Signal_RegClass, &TGlobal30Signal_RegSetup);
+const TFunctionClassInfo kivclass::TMonDaySameSignal = Pending("TMonDaySameSignal", &TMonDaySameSignal_RegClass, &TMonDaySameSignal_RegSetup);
+const TFunctionClassInfo kivclass::TDaySellSignal = Pending("TDaySellSignal", &TDaySellSignal_RegClass, &TDaySellSignal_RegSetup);
+const TFunctionClassInfo kivclass::TSixTwoFiveSignal = Pending("TSixTwoFiveSignal", &TSixTwoFiveSignal_RegClass, &TSixTwoFiveSignal_RegSetup);
+const TFunctionClassInfo kivclass::TFiveEdgeSignal = Pending("TFiveEdgeSignal", &TFiveEdgeSignal_RegClass, &TFiveEdgeSignal_RegSetup);
+const TFunctionClassInfo kivclass::TColorTradeSignal = Pending("TColorTradeSignal", &TColorTradeSignal_RegClass, &TColorTradeSignal_RegSetup);
+const TFunctionClassInfo kivclass::TGoldDeadSignal = Pending("TGoldDeadSignal", &TGoldDeadSignal_RegClass, &TGoldDeadSignal_RegSetup);
+const TFunctionClassInfo kivclass::TUpperLowerSignal = Pending("TUpperLowerSignal", &TUpperLowerSignal_RegClass, &TUpperLowerSignal_RegSetup);
+const TFunctionClassInfo kivclass::TTwinEdgeSignal = Pending("TTwinEdgeSignal", &TTwinEdgeSignal_RegClass, &TTwinEdgeSignal_RegSetup);
+const TFunctionClassInfo kivclass::TOpenTradeSignal = Pending("TOpenTradeSignal", &TOpenTradeSignal_RegClass, &TOpenTradeSignal_RegSetup);
+const TFunctionClassInfo kivclass::TFCFOpenTradeSignal = Pending("TFCFOpenTradeSignal", &TFCFOpenTradeSignal_RegClass, &TFCFOpenTradeSignal_RegSetup);
+const TFunctionClassInfo kivclass::TArrayTradeSignal = Pending("TArrayTradeSignal", &TArrayTradeSignal_RegClass, &TArrayTradeSignal_RegSetup);
+const TFunctionClassInfo kivclass::TFCFSixTwoFiveSignal = Pending("TFCFSixTwoFiveSignal", &TFCFSixTwoFiveSignal_RegClass, &TFCFSixTwoFiveSignal_RegSetup);
+const TFunctionClassInfo kivclass::TFCFMinTrendSignal = Pending("TFCFMinTrendSignal", &TFCFMinTrendSignal_RegClass, &TFCFMinTrendSignal_RegSetup);
+const TFunctionClassInfo kivclass::TBigCharSignal = Pending("TBigCharSignal", &TBigCharSignal_RegClass, &TBigCharSignal_RegSetup);
+const TFunctionClassInfo kivclass::TOneOnlySignal = Pending("TOneOnlySignal", &TOneOnlySignal_RegClass, &TOneOnlySignal_RegSetup);
+const TFunctionClassInfo kivclass::TOpenSubLine = Pending("TOpenSubLine", &TOpenSubLine_RegClass, &TOpenSubLine_RegSetup);
+const TFunctionClassInfo kivclass::TCloseSubLine = Pending("TCloseSubLine", &TCloseSubLine_RegClass, &TCloseSubLine_RegSetup);
+const TFunctionClassInfo kivclass::TMonOpenSubLine = Pending("TMonOpenSubLine", &TMonOpenSubLine_RegClass, &TMonOpenSubLine_RegSetup);
+const TFunctionClassInfo kivclass::TPrePriceSubLine = Pending("TPrePriceSubLine", &TPrePriceSubLine_RegClass, &TPrePriceSubLine_RegSetup);
+const TFunctionClassInfo kivclass::TBaseSubLine = Pending("TBaseSubLine", &TBaseSubLine_RegClass, &TBaseSubLine_RegSetup);
+const TFunctionClassInfo kivclass::TKMCNTSignal = Pending("TKMCNTSignal", &TKMCNTSignal_RegClass, &TKMCNTSignal_RegSetup);
+const TFunctionClassInfo kivclass::TMagicSARSignal = Pending("TMagicSARSignal", &TMagicSARSignal_RegClass, &TMagicSARSignal_RegSetup);
+const TFunctionClassInfo kivclass::TMovAvgFunction = Pending("TMovAvgFunction", &TMovAvgFunction_RegClass, &TMovAvgFunction_RegSetup);
+const TFunctionClassInfo kivclass::TVolMovAvgFunction = Pending("TVolMovAvgFunction", &TVolMovAvgFunction_RegClass, &TVolMovAvgFunction_RegSetup);
+const TFunctionClassInfo kivclass::TCCIFunction = Pending("TCCIFunction", &TCCIFunction_RegClass, &TCCIFunction_RegSetup);
+const TFunctionClassInfo kivclass::TMACDFunction = Pending("TMACDFunction", &TMACDFunction_RegClass, &TMACDFunction_RegSetup);
+const TFunctionClassInfo kivclass::TPRI_OSCfunction = Pending("TPRI_OSCfunction", &TPRI_OSCfunction_RegClass, &TPRI_OSCfunction_RegSetup);
+const TFunctionClassInfo kivclass::TRSIfunction = Pending("TRSIfunction", &TRSIfunction_RegClass, &TRSIfunction_RegSetup);
+const TFunctionClassInfo kivclass::TSPR_Jfunction = Pending("TSPR_Jfunction", &TSPR_Jfunction_RegClass, &TSPR_Jfunction_RegSetup);
+const TFunctionClassInfo kivclass::TSPR_Sfunction = Pending("TSPR_Sfunction", &TSPR_Sfunction_RegClass, &TSPR_Sfunction_RegSetup);
+const TFunctionClassInfo kivclass::TSTOC_FSTfunction = Pending("TSTOC_FSTfunction", &TSTOC_FSTfunction_RegClass, &TSTOC_FSTfunction_RegSetup);
+const TFunctionClassInfo kivclass::TSTOC_SLWfunction = Pending("TSTOC_SLWfunction", &TSTOC_SLWfunction_RegClass, &TSTOC_SLWfunction_RegSetup);
+const TFunctionClassInfo kivclass::TDeMarkfunction = Pending("TDeMarkfunction", &TDeMarkfunction_RegClass, &TDeMarkfunction_RegSetup);
+const TFunctionClassInfo kivclass::TADXfunction = Pending("TADXfunction", &TADXfunction_RegClass, &TADXfunction_RegSetup);
+const TFunctionClassInfo kivclass::TTRIXfunction = Pending("TTRIXfunction", &TTRIXfunction_RegClass, &TTRIXfunction_RegSetup);
+const TFunctionClassInfo kivclass::TBBandfunction = Pending("TBBandfunction", &TBBandfunction_RegClass, &TBBandfunction_RegSetup);
+const TFunctionClassInfo kivclass::TBand_Bfunction = Pending("TBand_Bfunction", &TBand_Bfunction_RegClass, &TBand_Bfunction_RegSetup);
+const TFunctionClassInfo kivclass::TPivotfunction = Pending("TPivotfunction", &TPivotfunction_RegClass, &TPivotfunction_RegSetup);
+const TFunctionClassInfo kivclass::TParabolicfunction = Pending("TParabolicfunction", &TParabolicfunction_RegClass, &TParabolicfunction_RegSetup);
+const TFunctionClassInfo kivclass::TStdDevFunction = Pending("TStdDevFunction", &TStdDevFunction_RegClass, &TStdDevFunction_RegSetup);
+const TFunctionClassInfo kivclass::TMACDOCIFunction = Pending("TMACDOCIFunction", &TMACDOCIFunction_RegClass, &TMACDOCIFunction_RegSetup);
+const TFunctionClassInfo kivclass::TRMIfunction = Pending("TRMIfunction", &TRMIfunction_RegClass, &TRMIfunction_RegSetup);
+const TFunctionClassInfo kivclass::TEnvelopfunction = Pending("TEnvelopfunction", &TEnvelopfunction_RegClass, &TEnvelopfunction_RegSetup);
+const TFunctionClassInfo kivclass::TOBVfunction = Pending("TOBVfunction", &TOBVfunction_RegClass, &TOBVfunction_RegSetup);
+const TFunctionClassInfo kivclass::TPVIfunction = Pending("TPVIfunction", &TPVIfunction_RegClass, &TPVIfunction_RegSetup);
+const TFunctionClassInfo kivclass::TNVIfunction = Pending("TNVIfunction", &TNVIfunction_RegClass, &TNVIfunction_RegSetup);
+const TFunctionClassInfo kivclass::TVOLUMOCIFunction = Pending("TVOLUMOCIFunction", &TVOLUMOCIFunction_RegClass, &TVOLUMOCIFunction_RegSetup);
+const TFunctionClassInfo kivclass::TVOLUMRTOFunction = Pending("TVOLUMRTOFunction", &TVOLUMRTOFunction_RegClass, &TVOLUMRTOFunction_RegSetup);
+const TFunctionClassInfo kivclass::TMFIfunction = Pending("TMFIfunction", &TMFIfunction_RegClass, &TMFIfunction_RegSetup);
+const TFunctionClassInfo kivclass::TADLINEfunction = Pending("TADLINEfunction", &TADLINEfunction_RegClass, &TADLINEfunction_RegSetup);
+const TFunctionClassInfo kivclass::TVHFfunction = Pending("TVHFfunction", &TVHFfunction_RegClass, &TVHFfunction_RegSetup);
+const TFunctionClassInfo kivclass::TDMIfunction = Pending("TDMIfunction", &TDMIfunction_RegClass, &TDMIfunction_RegSetup);
+const TFunctionClassInfo kivclass::TFomulafunction = Pending("TFomulafunction", &TFomulafunction_RegClass, &TFomulafunction_RegSetup);
+const TFunctionClassInfo kivclass::TERBEARFunction = Pending("TERBEARFunction", &TERBEARFunction_RegClass, &TERBEARFunction_RegSetup);
+const TFunctionClassInfo kivclass::TERBULLFunction = Pending("TERBULLFunction", &TERBULLFunction_RegClass, &TERBULLFunction_RegSetup);
+const TFunctionClassInfo kivclass::TMACDRSIfunction = Pending("TMACDRSIfunction", &TMACDRSIfunction_RegClass, &TMACDRSIfunction_RegSetup);
+const TFunctionClassInfo kivclass::TMACDSTOCfunction = Pending("TMACDSTOCfunction", &TMACDSTOCfunction_RegClass, &TMACDSTOCfunction_RegSetup);
+const TFunctionClassInfo kivclass::TEightMntFunction = Pending("TEightMntFunction", &TEightMntFunction_RegClass, &TEightMntFunction_RegSetup);
+const TFunctionClassInfo kivclass::TThreeColorFunction = Pending("TThreeColorFunction", &TThreeColorFunction_RegClass, &TThreeColorFunction_RegSetup);
+const TFunctionClassInfo kivclass::TForcastFunction = Pending("TForcastFunction", &TForcastFunction_RegClass, &TForcastFunction_RegSetup);
+const TFunctionClassInfo kivclass::THighLowFunction = Pending("THighLowFunction", &THighLowFunction_RegClass, &THighLowFunction_RegSetup);
+const TFunctionClassInfo kivclass::THoneyBeeAttSignal = Pending("THoneyBeeAttSignal", &THoneyBeeAttSignal_RegClass, &THoneyBeeAttSignal_RegSetup);
+const TFunctionClassInfo kivclass::THoneyBeeStabSignal = Pending("THoneyBeeStabSignal", &THoneyBeeStabSignal_RegClass, &THoneyBeeStabSignal_RegSetup);
+const TFunctionClassInfo kivclass::TSuperTypeSignal = Pending("TSuperTypeSignal", &TSuperTypeSignal_RegClass, &TSuperTypeSignal_RegSetup);
+const TFunctionClassInfo kivclass::TTermRateTSignal = Pending("TTermRateTSignal", &TTermRateTSignal_RegClass, &TTermRateTSignal_RegSetup);
+const TFunctionClassInfo kivclass::TMidEntrySignal = Pending("TMidEntrySignal", &TMidEntrySignal_RegClass, &TMidEntrySignal_RegSetup);
+const TFunctionClassInfo kivclass::TBackHandSignal = Pending("TBackHandSignal", &TBackHandSignal_RegClass, &TBackHandSignal_RegSetup);
+const TFunctionClassInfo kivclass::TThreeMeterSignal = Pending("TThreeMeterSignal", &TThreeMeterSignal_RegClass, &TThreeMeterSignal_RegSetup);
+const TFunctionClassInfo kivclass::TBigSellSignal = Pending("TBigSellSignal", &TBigSellSignal_RegClass, &TBigSellSignal_RegSetup);
+const TFunctionClassInfo kivclass::TMGSubLine = Pending("TMGSubLine", &TMGSubLine_RegClass, &TMGSubLine_RegSetup);
+const TFunctionClassInfo kivclass::TMG120SubLine = Pending("TMG120SubLine", &TMG120SubLine_RegClass, &TMG120SubLine_RegSetup);
+const TFunctionClassInfo kivclass::TTCSubLine = Pending("TTCSubLine", &TTCSubLine_RegClass, &TTCSubLine_RegSetup);
+const TFunctionClassInfo kivclass::TYOpenSubLine = Pending("TYOpenSubLine", &TYOpenSubLine_RegClass, &TYOpenSubLine_RegSetup);
+const TFunctionClassInfo kivclass::TTC20SubLine = Pending("TTC20SubLine", &TTC20SubLine_RegClass, &TTC20SubLine_RegSetup);
+const TFunctionClassInfo kivclass::TTrendSubLine = Pending("TTrendSubLine", &TTrendSubLine_RegClass, &TTrendSubLine_RegSetup);
