@@ -1,0 +1,246 @@
+#include "UKivTRStore.h"
+
+#include <pugixml.hpp>
+
+#include <vector>
+
+namespace {
+
+struct ParseError {
+    std::string message;
+};
+
+std::string where(const pugi::xml_node& node)
+{
+    std::string path;
+    for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
+        std::string step = n.name();
+        if (const char* id = n.attribute("TRID").as_string(nullptr))
+            step += std::string("[") + id + "]";
+        else if (const char* name = n.attribute("FieldName").as_string(nullptr))
+            step += std::string("[") + name + "]";
+        path = path.empty() ? step : step + "/" + path;
+    }
+    return path;
+}
+
+[[noreturn]] void fail(const pugi::xml_node& node, const std::string& what)
+{
+    throw ParseError{where(node) + ": " + what};
+}
+
+int intAttribute(const pugi::xml_node& node, const char* name, int def, bool required = false)
+{
+    const pugi::xml_attribute a = node.attribute(name);
+    if (!a) {
+        if (required)
+            fail(node, std::string("missing ") + name);
+        return def;
+    }
+    const std::string text = a.value();
+    const int value = TextToInt(text, 0);
+    if (TextToInt(text, 1) != value) // not a number: the two defaults differ
+        fail(node, std::string(name) + " is not a number: " + text);
+    return value;
+}
+
+// The byte width a field of this type must have, or 0 when it may vary.
+int requiredWidth(TDataType type)
+{
+    switch (type) {
+    case dtInt:
+    case dtLong:
+        return 4;
+    case dtLongLong:
+    case dtFloat:
+    case dtDouble:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+void readField(const pugi::xml_node& node, TTRFieldObject& field)
+{
+    field.FieldName = node.attribute("FieldName").value();
+    const auto type = DataTypeFromName(node.attribute("DataType").value());
+    if (!type)
+        fail(node, std::string("unknown DataType ") + node.attribute("DataType").value());
+    const auto kind = DataKindFromName(node.attribute("DataKind").value());
+    if (!kind)
+        fail(node, std::string("unknown DataKind ") + node.attribute("DataKind").value());
+    field.DataType = *type;
+    field.DataKind = *kind;
+    field.Length = intAttribute(node, "Length", 0, true);
+    field.FixedPos = intAttribute(node, "FixedPos", 0);
+    field.DivValue = intAttribute(node, "DivValue", 1);
+
+    const int width = requiredWidth(field.DataType);
+    if (width != 0 && field.Length != width)
+        fail(node, "Length of " + std::string(DataTypeName(field.DataType)) + " must be " +
+                       std::to_string(width));
+    if (field.DataType == dtChar && (field.Length < 1 || field.Length > kMaxCharLength))
+        fail(node, "Length of dtChar must be 1 to " + std::to_string(kMaxCharLength));
+    if (field.Length < 1)
+        fail(node, "Length must be positive");
+    if (field.DivValue == 0)
+        fail(node, "DivValue must not be 0");
+
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (std::string_view(child.name()) != "Opt")
+            fail(child, "unexpected element");
+        field.OptValue.emplace_back(child.attribute("Value").value());
+        field.OptDisp.emplace_back(child.attribute("Disp").value());
+    }
+}
+
+void checkRecordSize(const pugi::xml_node& node, int actual)
+{
+    if (node.attribute("RecordSize") && intAttribute(node, "RecordSize", 0) != actual)
+        fail(node, "RecordSize " + std::string(node.attribute("RecordSize").value()) +
+                       " differs from the fields' total " + std::to_string(actual));
+}
+
+void readFieldList(const pugi::xml_node& node, TTRFieldList& list)
+{
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (std::string_view(child.name()) != "Field")
+            fail(child, "unexpected element");
+        TTRField& field = list.Add();
+        readField(child, field);
+        if (const pugi::xml_attribute value = child.attribute("Value"))
+            field.SetValue(value.value());
+    }
+    checkRecordSize(node, list.RecordSize());
+}
+
+void readArrayList(const pugi::xml_node& node, TTRFieldArrayList& list)
+{
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (std::string_view(child.name()) != "Field")
+            fail(child, "unexpected element");
+        readField(child, list.Add());
+    }
+    checkRecordSize(node, list.RecordSize());
+    list.SetRecordCount(intAttribute(node, "RecordCount", 0));
+    list.TableName = node.attribute("TableName").value();
+}
+
+std::unique_ptr<TTRItem> readItem(const pugi::xml_node& node)
+{
+    auto item = std::make_unique<TTRItem>();
+    item->TRID = node.attribute("TRID").value();
+    if (item->TRID.empty())
+        fail(node, "missing TRID");
+    item->Server = intAttribute(node, "Server", 0, true);
+    item->TRName = node.attribute("TRName").value();
+    item->SvcType = intAttribute(node, "SvcType", 0);
+    item->Serial = intAttribute(node, "Serial", 0);
+    item->ClientUse = intAttribute(node, "ClientUse", 0);
+    item->RecvState = intAttribute(node, "RecvState", 0);
+    if (const pugi::xml_attribute subject = node.attribute("Subject"))
+        item->SetSubject(subject.value());
+    item->RecvMsg = node.attribute("RecvMsg").value();
+    item->Section = node.attribute("Section").value();
+
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::string_view name = child.name();
+        if (name == "InFieldList")
+            readFieldList(child, item->InFieldList);
+        else if (name == "OutFieldList")
+            readFieldList(child, item->OutFieldList);
+        else if (name == "InArrayList")
+            readArrayList(child, item->InArrayList);
+        else if (name == "OutArrayList")
+            readArrayList(child, item->OutArrayList);
+        else
+            fail(child, "unexpected element");
+    }
+    return item;
+}
+
+std::vector<std::unique_ptr<TTRItem>> readList(const pugi::xml_node& root, const char* name)
+{
+    std::vector<std::unique_ptr<TTRItem>> items;
+    const pugi::xml_node list = root.child(name);
+    for (const pugi::xml_node& child : list.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (std::string_view(child.name()) != "TRItem")
+            fail(child, "unexpected element");
+        items.push_back(readItem(child));
+    }
+    return items;
+}
+
+void append(TTRItemList& list, const std::vector<std::unique_ptr<TTRItem>>& items)
+{
+    for (const auto& source : items) {
+        TTRItem& item = list.Add();
+        TTRItemOwner* const owner = item.Owner();
+        const TOnRecvEvent event = item.SetRecvData;
+        item.Assign(*source);
+        item.Serial = source->Serial;
+        item.SetOwner(owner);
+        item.SetRecvData = event;
+    }
+}
+
+bool load(const pugi::xml_document& doc, TTRItemList& RQList, TTRItemList& SBList,
+          std::string& error)
+{
+    const pugi::xml_node root = doc.child("root");
+    if (!root) {
+        error = "no root element \"root\"";
+        return false;
+    }
+    try {
+        const auto rq = readList(root, "RQList");
+        const auto sb = readList(root, "SBList");
+        append(RQList, rq);
+        append(SBList, sb);
+    } catch (const ParseError& e) {
+        error = e.message;
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+} // namespace
+
+bool LoadTRDefinitions(const std::filesystem::path& file, TTRItemList& RQList,
+                       TTRItemList& SBList, std::string& error)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
+    if (!parsed) {
+        error = file.string() + ": " + parsed.description();
+        return false;
+    }
+    if (!load(doc, RQList, SBList, error)) {
+        error = file.string() + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool LoadTRDefinitionsFromText(std::string_view xml, TTRItemList& RQList, TTRItemList& SBList,
+                               std::string& error)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
+    if (!parsed) {
+        error = parsed.description();
+        return false;
+    }
+    return load(doc, RQList, SBList, error);
+}
