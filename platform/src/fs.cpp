@@ -115,14 +115,17 @@ std::optional<std::string> libraryFileName(std::string_view name)
     });
     if (!bare)
         return std::nullopt;
-    return "lib" + std::string(name) + ".so";
+    std::string file = "lib";
+    file.append(name);
+    file.append(".so");
+    return file;
 }
 
 std::string normalisePath(std::string_view path)
 {
     std::string out;
     if (!path.empty() && (path.front() == '/' || path.front() == '\\'))
-        out = "/";
+        out.push_back('/');
     std::size_t i = 0;
     bool first = true;
     while (i <= path.size()) {

@@ -197,15 +197,13 @@ TEST(ChartUtil, KeySplittersAndBuilders)
     EXPECT_EQ(code, "101S3000");
     EXPECT_EQ(period, 0);
     EXPECT_EQ(step, 0);
-    for (const char* bad : {"1.005930.5", "1.005930.5.1.C", "", "1..."}) {
+    ASSERT_TRUE(SplitSeriesKey("1...", market, code, period, step)); // four parts, three empty
+    EXPECT_EQ(market, "1");
+    EXPECT_EQ(code, "");
+    for (const char* bad : {"1.005930.5", "1.005930.5.1.C", ""}) {
         std::string m = "m", c = "c";
         int p = -1, s = -1;
-        const bool ok = SplitSeriesKey(bad, m, c, p, s);
-        if (std::string(bad) == "1...") {
-            EXPECT_TRUE(ok); // four parts, three of them empty
-            continue;
-        }
-        EXPECT_FALSE(ok) << bad;
+        EXPECT_FALSE(SplitSeriesKey(bad, m, c, p, s)) << bad;
         EXPECT_EQ(m, "m");
         EXPECT_EQ(c, "c");
         EXPECT_EQ(p, -1);
