@@ -31,6 +31,12 @@ void Identity(TSetupChartItem& Item, const char* Section, const char* Strategy, 
     Item.Single = Single;
 }
 
+[[maybe_unused]] TSetupChartPlot* Legend(TSetupChartPlot* Plot, TLegendType Legend)
+{
+    Plot->LegendType = Legend;
+    return Plot;
+}
+
 constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupChartItem&),
     void (*RegSetup)(TSetupChartItem&))
 {
@@ -133,19 +139,30 @@ void TTrendFollowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 9 가격
 void TCandleFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "가격 지표", "가격", ctChart, csChart, false);
+    Identity(Item, "가격 지표", "가격", ctChart, csCandle, true);
+    Item.AddMode("일반", "일반 캔들");
+    Item.AddMode("경보", "캔들 깜박이 경보");
 }
 void TCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("가격", "CANDLE", 1), {ltStrategy, ltMode});
+    Item.AddVar("경보주기1", N(5));
+    Item.AddVar("경보주기2", N(20));
 }
 
 // 10 거래량
 void TVolumeFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "거래량 지표", "거래량", ctChart, csChart, false);
+    Identity(Item, "거래량 지표", "거래량", ctChart, csVolume, true);
+    Item.AddMode("전일거래량대비", "전일 거래량 < 당일 거래량");
+    Item.AddMode("전일종가대비  ", "전일 종가   < 당일 종가");
+    Item.AddMode("당일시가대비  ", "전일 시가   < 당일 종가");
+    Item.AddMode("양선형        ", "");
+    Item.AddMode("세력동향      ", "");
 }
 void TVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("거래량", "VOLUME", 1), {ltStrategy, ltMode});
 }
 
 // 11 심리선
@@ -911,24 +928,47 @@ void TMagicSARSignal_RegClass(TSetupChartItem& Item)
 }
 void TMagicSARSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("매직", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 96 MA
 void TMovAvgFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "가격 지표", "MA", ctChart, csChart, false);
+    Identity(Item, "가격 지표", "MA", ctChart, csCandle, false);
+    Item.AddMode("박스 표시없음", "");
+    Item.AddMode("박스1        ", "");
+    Item.AddMode("박스2        ", "");
+    Item.AddMode("박스선       ", "");
 }
 void TMovAvgFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("MA1", "LINE", 1), {ltTitle});
+    Legend(Item.AddPlot("MA2", "LINE", 1), {});
+    Legend(Item.AddPlot("TP", "SELLBUY", 1), {});
+    Item.AddBase("MA", 0.0, 0, 2, 0, false);
+    Item.AddVar("PERIOD", N(5));
+    Item.AddVar("TC", V(false));
+    Item.AddVar("GD", V(false));
+    Item.AddVar("UD", V(false));
+    Item.AddVar("BX_WIDTH", N(2));
+    Item.AddVar("UD_BLINK", N(0));
+    Item.AddVar("CV_BLINK", N(0));
+    Item.AddVar("TP_CHECK", N(0));
+    Item.AddVar("BC_CHECK", N(0));
 }
 
 // 97 VMA
 void TVolMovAvgFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "거래량 지표", "VMA", ctChart, csChart, false);
+    Identity(Item, "거래량 지표", "VMA", ctChart, csVolume, false);
+    Item.AddMode("상하표시 없음", "");
+    Item.AddMode("상하표시     ", "");
 }
 void TVolMovAvgFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("VMA", "LINE", 1);
+    Item.AddVar("PERIOD", N(1));
+    Item.AddVar("UD", V(false));
 }
 
 // 98 CCI
@@ -938,15 +978,39 @@ void TCCIFunction_RegClass(TSetupChartItem& Item)
 }
 void TCCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("CCI", "LINE", 1);
+    Item.Plots.Find("CCI")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("SIGNAL", "LINE", 1);
+    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0x000080));
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(14));
+        Item.AddVar("시그널기간", N(9));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("하단", -100.0, 0, 1, 0, false);
+        Item.AddBase("상단", 100.0, 0, 1, 0, false);
+    }
 }
 
 // 99 MACD
 void TMACDFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "추세 지표", "MACD", ctChart, csChart, false);
+    Identity(Item, "추세 지표", "MACD", ctChart, csChart, true);
 }
 void TMACDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("MACD", "LINE", 1);
+    Item.Plots.Find("MACD")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("SIGNAL", "LINE", 1);
+    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0xFF0000));
+    if (Item.Period > 0) {
+        Item.AddVar("장기", N(26));
+        Item.AddVar("단기", N(12));
+        Item.AddVar("시그널", N(9));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    }
 }
 
 // 100 Price Ocillator
@@ -956,6 +1020,18 @@ void TPRI_OSCfunction_RegClass(TSetupChartItem& Item)
 }
 void TPRI_OSCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("PRI_OSC", "LINE", 1);
+    Item.Plots.Find("PRI_OSC")->PlotVars.AddVar("COLOR", V(0x008000));
+    Item.AddPlot("SIGNAL", "LINE", 1);
+    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0x000080));
+    if (Item.Period > 0) {
+        Item.AddVar("단기", N(5));
+        Item.AddVar("장기", N(20));
+        Item.AddVar("시그널", N(9));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    }
 }
 
 // 101 RSI
@@ -1015,19 +1091,36 @@ void TDeMarkfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 107 ADX
 void TADXfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "추세 지표", "ADX", ctChart, csChart, false);
+    Identity(Item, "추세 지표", "ADX", ctChart, csChart, true);
 }
 void TADXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("ADX", "LINE", 1);
+    Item.Plots.Find("ADX")->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("PDI", "LINE", 1);
+    Item.Plots.Find("PDI")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("MDI", "LINE", 1);
+    Item.Plots.Find("MDI")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddVar("기간", N(14));
+    Item.AddBase("하단", 10.0, 0, 1, 0, false);
+    Item.AddBase("상단", 50.0, 0, 1, 0, false);
 }
 
 // 108 TRIX
 void TTRIXfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "추세 지표", "TRIX", ctChart, csChart, false);
+    Identity(Item, "추세 지표", "TRIX", ctChart, csChart, true);
 }
 void TTRIXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("TRIX", "LINE", 1);
+    Item.Plots.Find("TRIX")->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("SIGNAL", "LINE", 1);
+    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddVar("기간", N(12));
+    Item.AddVar("시그널기간", N(9));
+    Item.AddBase("하단", 10.0, 0, 1, 0, false);
+    Item.AddBase("상단", 50.0, 0, 1, 0, false);
 }
 
 // 109 BBand
@@ -1078,10 +1171,19 @@ void TStdDevFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 114 MACD Ociliator
 void TMACDOCIFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "추세 지표", "MACD Ociliator", ctChart, csChart, false);
+    Identity(Item, "추세 지표", "MACD Ociliator", ctChart, csChart, true);
 }
 void TMACDOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("MACDOCI", "UPDOWN", 1);
+    if (Item.Period > 0) {
+        Item.AddVar("장기", N(26));
+        Item.AddVar("단기", N(12));
+        Item.AddVar("시그널", N(9));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    }
 }
 
 // 115 RMI
@@ -1159,28 +1261,46 @@ void TMFIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 123 AD LINE
 void TADLINEfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "추세 지표", "AD LINE", ctChart, csChart, false);
+    Identity(Item, "추세 지표", "AD LINE", ctChart, csChart, true);
 }
 void TADLINEfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("ADLINE", "LINE", 1);
+    Item.Plots.Find("ADLINE")->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("SIGNAL", "LINE", 1);
+    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddVar("시그널기간", N(10));
+    Item.AddBase("하단", 10.0, 0, 1, 0, false);
+    Item.AddBase("상단", 50.0, 0, 1, 0, false);
 }
 
 // 124 VHF
 void TVHFfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "추세 지표", "VHF", ctChart, csChart, false);
+    Identity(Item, "추세 지표", "VHF", ctChart, csChart, true);
 }
 void TVHFfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("VHF", "LINE", 1);
+    Item.Plots.Find("VHF")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddVar("기간", N(14));
+    Item.AddBase("기준", 0.5, 0, 1, 0, false);
 }
 
 // 125 DMI
 void TDMIfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "추세 지표", "DMI", ctChart, csChart, false);
+    Identity(Item, "추세 지표", "DMI", ctChart, csChart, true);
 }
 void TDMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("PDI", "LINE", 1);
+    Item.Plots.Find("PDI")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("MDI", "LINE", 1);
+    Item.Plots.Find("MDI")->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddVar("기간", N(14));
+    Item.AddBase("하단", 10.0, 0, 1, 0, false);
+    Item.AddBase("상단", 50.0, 0, 1, 0, false);
 }
 
 // 126 FOMULAR

@@ -1,5 +1,7 @@
 #include "UKivXmlUtil.h"
 
+#include "platform/text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -297,30 +299,9 @@ std::string BoolToText(bool value)
 
 std::string FloatToText(double value)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || value == 0)
         return "0";
-    if (value == 0)
-        return "0";
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    if (ec != std::errc())
-        return "0";
-    std::string s(buf, end);
-    // Exponent as "E20" / "E-5" rather than "e+20" / "e-05".
-    const std::size_t e = s.find('e');
-    if (e != std::string::npos) {
-        std::string mant = s.substr(0, e);
-        std::string exp = s.substr(e + 1);
-        bool neg = false;
-        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
-            neg = exp[0] == '-';
-            exp.erase(0, 1);
-        }
-        while (exp.size() > 1 && exp[0] == '0')
-            exp.erase(0, 1);
-        s = mant + "E" + (neg ? "-" : "") + exp;
-    }
-    return s;
+    return platform::text::formatFloatGeneral(value);
 }
 
 int ReadInt(pugi::xml_node aNode, std::string_view name, int absent)
