@@ -1,0 +1,202 @@
+// Child process of the platform tests. Each sub-command sets something up,
+// prints "READY ..." on stdout once it is in place, and then serves or waits
+// until the test ends it (by message, or by its pid).
+//
+//   window <class> <title> [barrier]   an echo window (plat_protocol.h)
+//   hold <prefix>                      owned mutex, event, 3 MiB mapping and a window, then waits
+//   hold-lock <title>                  a window, then sits inside the table lock
+//   event-set <name>                   creates a manual event, prints EXISTED 0|1, sets it, exits
+//   event-wait <name>                  opens the event, waits up to 10 s, prints the result
+//   find-all <class> <count> <index>   a window titled <index>, then waits until all <count> are found
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "plat_protocol.h"
+#include "platform/kobj.h"
+#include "platform/message_loop.h"
+#include "platform/testing.h"
+#include "platform/window.h"
+
+using namespace platform;
+using namespace plattest;
+
+namespace {
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+const char* resultName(kobj::WaitResult r)
+{
+    switch (r) {
+    case kobj::WaitResult::Signalled: return "Signalled";
+    case kobj::WaitResult::Abandoned: return "Abandoned";
+    case kobj::WaitResult::Timeout: return "Timeout";
+    case kobj::WaitResult::Failed: return "Failed";
+    }
+    return "?";
+}
+
+int runWindow(const std::string& cls, const std::string& title, const std::string& barrier)
+{
+    MessageLoop loop;
+    Handle self = 0;
+    std::intptr_t last = 0;
+    std::intptr_t postsInOrder = 0;
+    Window win;
+    win = Window::create({cls, title}, [&](const Message& m) -> std::intptr_t {
+        switch (m.msg) {
+        case WM_COPYDATA:
+            return copyDataDigest(m.copyData()->dwData, m.copyData()->bytes);
+        case kAdd:
+            return m.wParam + m.lParam;
+        case kNest:
+            if (m.lParam <= 0)
+                return 1;
+            return sendMessage(static_cast<Handle>(m.wParam), kNest, self, m.lParam - 1) + 1;
+        case kReplyEarly: {
+            const bool first = replyMessage(42);
+            const bool second = replyMessage(43);
+            last = (first ? 1 : 0) | (second ? 2 : 0);
+            if (m.wParam != 0)
+                sendMessage(static_cast<Handle>(m.wParam), kAfterReply, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(m.lParam));
+            return 7;
+        }
+        case kSleep:
+            std::this_thread::sleep_for(std::chrono::milliseconds(m.wParam));
+            return m.lParam;
+        case kExitInHandler:
+            std::_Exit(3);
+        case kBlast: {
+            while (!barrier.empty() && access(barrier.c_str(), F_OK) != 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::vector<std::byte> bytes(kBlastBytes);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = patternByte(i);
+            const SendOutcome out = sendCopyData(static_cast<Handle>(m.wParam), 0, 5, bytes);
+            last = out.status == SendStatus::Ok ? out.result : -1;
+            return 0;
+        }
+        case kQueryLast:
+            return last;
+        case kSeqPost:
+            if (postsInOrder >= 0)
+                postsInOrder = m.wParam == postsInOrder ? postsInOrder + 1 : -1;
+            return 0;
+        case kQueryPosts:
+            return postsInOrder;
+        case kQuit:
+            postQuitMessage(0);
+            return 1;
+        case kPostBack:
+            postMessage(static_cast<Handle>(m.wParam), kMarker, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(m.lParam));
+            return 1;
+        case kDestroy:
+            win.destroy();
+            return 1;
+        default:
+            return 0;
+        }
+    });
+    if (!win.valid()) {
+        say("ERROR " + win.error().message());
+        return 2;
+    }
+    self = win.handle();
+    say("READY " + std::to_string(self));
+    return loop.run();
+}
+
+int runHold(const std::string& prefix)
+{
+    MessageLoop loop;
+    auto mutex = kobj::Mutex::create(prefix + "_MTX", true);
+    auto event = kobj::Event::create(prefix + "_EVT", kobj::Event::Reset::Manual, false);
+    auto mapping = kobj::FileMapping::create(prefix + "_MAP", 3 * 1024 * 1024);
+    Window win = Window::create({"Hold", prefix}, [](const Message&) -> std::intptr_t { return 0; });
+    if (!mutex || !event || !mapping || !win.valid()) {
+        say("ERROR");
+        return 2;
+    }
+    mapping.view()[0] = std::byte{0x5A};
+    say("READY " + std::to_string(win.handle()));
+    return loop.run();
+}
+
+int runHoldLock(const std::string& title)
+{
+    MessageLoop loop;
+    Window win = Window::create({"HoldLock", title}, [](const Message&) -> std::intptr_t { return 0; });
+    if (!win.valid()) {
+        say("ERROR");
+        return 2;
+    }
+    platform::testing::holdTableLockForever("READY\n");
+}
+
+int runFindAll(const std::string& cls, int count, int index)
+{
+    MessageLoop loop;
+    Window win = Window::create({cls, std::to_string(index)}, [](const Message&) -> std::intptr_t { return 0; });
+    if (!win.valid()) {
+        say("ERROR " + win.error().message());
+        return 2;
+    }
+    say("READY " + std::to_string(win.handle()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int found = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        found = 0;
+        for (int i = 0; i < count; ++i)
+            if (findWindow(cls, std::to_string(i)) != 0)
+                ++found;
+        if (found == count)
+            break;
+        loop.runFor(std::chrono::milliseconds(5));
+    }
+    say("FOUND " + std::to_string(found));
+    // Stay until the test has heard from every helper.
+    return loop.run();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 64;
+    const std::string cmd = argv[1];
+    auto arg = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
+    if (cmd == "window")
+        return runWindow(arg(2), arg(3), arg(4));
+    if (cmd == "hold")
+        return runHold(arg(2));
+    if (cmd == "hold-lock")
+        return runHoldLock(arg(2));
+    if (cmd == "event-set") {
+        auto e = kobj::Event::create(arg(2), kobj::Event::Reset::Manual, false);
+        say(std::string("EXISTED ") + (e.alreadyExisted() ? "1" : "0"));
+        e.set();
+        return e ? 0 : 2;
+    }
+    if (cmd == "event-wait") {
+        auto e = kobj::Event::open(arg(2));
+        say(e ? "READY" : "ERROR");
+        say(resultName(e.wait(std::chrono::milliseconds(10000))));
+        return 0;
+    }
+    if (cmd == "find-all")
+        return runFindAll(arg(2), std::atoi(arg(3).c_str()), std::atoi(arg(4).c_str()));
+    return 64;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Messages that the platform tests and plat_helper's windows exchange.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/window.h"
+
+namespace plattest {
+
+enum : std::uint32_t {
+    kAdd = platform::WM_USER + 1,        // returns wParam + lParam
+    kNest = platform::WM_USER + 2,       // wParam: window to send back to, lParam: depth left
+    kReplyEarly = platform::WM_USER + 3, // replyMessage(42), then sleeps lParam ms; wParam: window to send kAfterReply to
+    kSleep = platform::WM_USER + 4,      // sleeps wParam ms, returns lParam
+    kExitInHandler = platform::WM_USER + 5,
+    kBlast = platform::WM_USER + 6,      // posted: waits for the barrier file, sends kBlastBytes to window wParam
+    kQueryLast = platform::WM_USER + 7,  // returns the value the last handler recorded
+    kSeqPost = platform::WM_USER + 8,    // posted with wParam = 0, 1, 2, ...
+    kQueryPosts = platform::WM_USER + 9, // posts seen in order, or -1 after one out of order
+    kQuit = platform::WM_USER + 10,
+    kAfterReply = platform::WM_USER + 11,
+    kPostBack = platform::WM_USER + 12,  // posts kMarker to window wParam, sleeps lParam ms, returns 1
+    kMarker = platform::WM_USER + 13,
+    kDestroy = platform::WM_USER + 14,   // destroys the helper's window
+};
+
+inline constexpr std::size_t kBlastBytes = 262144;
+
+inline std::uint32_t crc32(std::span<const std::byte> bytes, std::uint32_t crc = 0)
+{
+    crc = ~crc;
+    for (std::byte b : bytes) {
+        crc ^= static_cast<std::uint8_t>(b);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// What an echo window answers for a WM_COPYDATA: the size in the upper half,
+// a CRC-32 over the bytes and dwData in the lower.
+inline std::intptr_t copyDataDigest(std::uintptr_t dwData, std::span<const std::byte> bytes)
+{
+    std::byte d[8];
+    for (int i = 0; i < 8; ++i)
+        d[i] = static_cast<std::byte>((static_cast<std::uint64_t>(dwData) >> (8 * i)) & 0xFF);
+    const std::uint32_t crc = crc32(std::span<const std::byte>(d, 8), crc32(bytes));
+    return static_cast<std::intptr_t>((static_cast<std::uint64_t>(bytes.size()) << 32) | crc);
+}
+
+inline std::byte patternByte(std::size_t i) { return static_cast<std::byte>((i * 131 + 7) & 0xFF); }
+
+} // namespace plattest

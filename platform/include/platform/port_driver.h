@@ -1,0 +1,30 @@
+#pragma once
+// How an event loop other than MessageLoop serves a thread's windows. The Qt
+// glue installs a factory; when a thread creates its first window and has no
+// MessageLoop, the factory is asked for a driver for that thread. The driver
+// watches the port's fds and calls serviceFd() when one is readable.
+#include <memory>
+
+#include "platform/export.h"
+
+namespace platform {
+
+class PortDriver {
+public:
+    virtual ~PortDriver() = default;
+    virtual void watch(int fd) = 0;       // a new fd of the port to watch for reading
+    virtual void unwatch(int fd) = 0;     // called before the fd closes
+    virtual void quit(int code) = 0;      // postQuitMessage on the driver's thread
+    virtual void postedWaiting() = 0;     // posted messages wait for serviceFd(-1)
+};
+
+// Returns a driver for the calling thread, or nullptr when the thread has no
+// loop of the factory's kind.
+using PortDriverFactory = std::unique_ptr<PortDriver> (*)();
+KIV_PLATFORM_API void setPortDriverFactory(PortDriverFactory factory);
+
+// Serves the calling thread's port: reads what fd has (fd -1 reads nothing),
+// then dispatches the sent messages queued, then the posted ones.
+KIV_PLATFORM_API void serviceFd(int fd);
+
+} // namespace platform

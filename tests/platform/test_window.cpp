@@ -1,0 +1,378 @@
+// Windows and messages: sends, copies, nesting, replies, posts and dead
+// windows, between threads of this process and with plat_helper processes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "helper_process.h"
+#include "plat_protocol.h"
+#include "platform/message_loop.h"
+#include "platform/window.h"
+#include "test_env.h"
+
+using namespace platform;
+using namespace plattest;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+std::vector<std::byte> pattern(std::size_t n)
+{
+    std::vector<std::byte> b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = patternByte(i);
+    return b;
+}
+
+// A thread with its own loop and one echo-like window, for sends between
+// threads of this process.
+class WindowThread {
+public:
+    explicit WindowThread(Handler handler)
+    {
+        thread_ = std::thread([this, handler = std::move(handler)] {
+            MessageLoop loop;
+            Window w = Window::create({"ThreadWin", "worker"}, handler);
+            handle_ = w.handle();
+            loop_ = &loop;
+            ready_ = true;
+            loop.run();
+        });
+        while (!ready_)
+            std::this_thread::yield();
+    }
+    ~WindowThread()
+    {
+        loop_->quit();
+        thread_.join();
+    }
+    Handle handle() const { return handle_; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> ready_{false};
+    Handle handle_ = 0;
+    MessageLoop* loop_ = nullptr;
+};
+
+} // namespace
+
+TEST(Windows, SameThreadSendIsADirectCallWithPointers)
+{
+    MessageLoop loop;
+    const char* text = "notice";
+    Origin origin = Origin::OtherProcess;
+    Window w = Window::create({"Direct", "self"}, [&](const Message& m) -> std::intptr_t {
+        origin = m.origin;
+        EXPECT_FALSE(replyMessage(1)) << "no reply in a direct call";
+        EXPECT_FALSE(inSendMessage());
+        if (m.msg == WM_COPYDATA)
+            return static_cast<std::intptr_t>(m.copyData()->bytes.size() + m.copyData()->dwData);
+        return m.pointer<const char>() == text ? 11 : 0;
+    });
+    ASSERT_TRUE(w.valid());
+    EXPECT_GE(w.handle(), 0x1000);
+    EXPECT_EQ(sendMessage(w.handle(), WM_USER, 0, reinterpret_cast<std::intptr_t>(text)), 11);
+    EXPECT_EQ(origin, Origin::SameThread);
+    const auto bytes = pattern(10);
+    EXPECT_EQ(sendCopyData(w.handle(), 0, 5, bytes).result, 15);
+    EXPECT_FALSE(replyMessage(1)) << "outside any handler";
+    EXPECT_EQ(sendCopyData(w.handle(), 0, 0, pattern(kMaxCopyData + 1)).status, SendStatus::TooLarge);
+    EXPECT_EQ(windowProcessId(w.handle()), getpid());
+}
+
+TEST(Windows, FindWindowMatchesClassAndTitleIgnoringAsciiCase)
+{
+    MessageLoop loop;
+    auto h = [](const Message&) -> std::intptr_t { return 0; };
+    Window a = Window::create({"KivClass", "First"}, h);
+    Window b = Window::create({"KivClass", "Second"}, h);
+    Window child = Window::create({"KivClass", "Child", false}, h);
+    EXPECT_EQ(findWindow("kivclass", "SECOND"), b.handle());
+    EXPECT_EQ(findWindow(std::nullopt, "first"), a.handle());
+    EXPECT_NE(findWindow("KIVCLASS", std::nullopt), 0);
+    EXPECT_EQ(findWindow("KivClass", "Child"), 0) << "child windows are not in the table";
+    EXPECT_TRUE(isWindow(child.handle()));
+    EXPECT_EQ(findWindow("KivClass", "Third"), 0);
+    ASSERT_TRUE(a.setTitle("Third"));
+    EXPECT_EQ(findWindow("KivClass", "Third"), a.handle());
+    const Handle gone = b.handle();
+    b.destroy();
+    EXPECT_EQ(findWindow(std::nullopt, "Second"), 0);
+    EXPECT_FALSE(isWindow(gone));
+    EXPECT_NE(a.handle(), child.handle());
+}
+
+TEST(Windows, SendsBetweenThreadsCarryIntegersAndCopies)
+{
+    std::atomic<Origin> origin{Origin::SameThread};
+    std::atomic<bool> pointerWasNull{false};
+    WindowThread worker([&](const Message& m) -> std::intptr_t {
+        origin = m.origin;
+        pointerWasNull = m.pointer<char>() == nullptr;
+        if (m.msg == WM_COPYDATA)
+            return copyDataDigest(m.copyData()->dwData, m.copyData()->bytes);
+        return m.wParam * m.lParam;
+    });
+    EXPECT_EQ(sendMessage(worker.handle(), WM_USER, 6, 7), 42);
+    EXPECT_EQ(origin.load(), Origin::OtherThread);
+    EXPECT_TRUE(pointerWasNull.load());
+    const auto bytes = pattern(1000);
+    EXPECT_EQ(sendCopyData(worker.handle(), 0, 9, bytes).result, copyDataDigest(9, bytes));
+    EXPECT_EQ(windowProcessId(worker.handle()), getpid());
+}
+
+TEST(Windows, HandlerExceptionsBecomeHandlerFailed)
+{
+    WindowThread worker([](const Message&) -> std::intptr_t { throw std::runtime_error("boom"); });
+    const SendOutcome out = sendMessageEx(worker.handle(), WM_USER, 0, 0);
+    EXPECT_EQ(out.status, SendStatus::HandlerFailed);
+    EXPECT_EQ(out.result, 0);
+}
+
+TEST(Windows, DestroyedWindowFailsFast)
+{
+    Handle gone = 0;
+    std::thread([&] {
+        MessageLoop loop;
+        Window w = Window::create({"Gone", "soon"}, [](const Message&) -> std::intptr_t { return 1; });
+        gone = w.handle();
+    }).join();
+    const auto t0 = SteadyClock::now();
+    EXPECT_EQ(sendMessageEx(gone, WM_USER, 0, 0).status, SendStatus::InvalidWindow);
+    EXPECT_FALSE(postMessage(gone, WM_USER, 0, 0));
+    EXPECT_LT(SteadyClock::now() - t0, 100ms);
+    EXPECT_EQ(sendMessageEx(0, WM_USER, 0, 0).status, SendStatus::InvalidWindow);
+}
+
+// The same table runs for every size with three dwData values.
+TEST(WindowsProcess, CopyDataRoundTripsToAnotherProcess)
+{
+    HelperProcess helper({"window", "Echo", "echo"});
+    const Handle echo = helper.ready();
+    ASSERT_NE(echo, 0);
+    EXPECT_EQ(findWindow("echo", "ECHO"), echo);
+    EXPECT_EQ(windowProcessId(echo), helper.pid());
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{200}, std::size_t{65540},
+                             std::size_t{100087}, kMaxCopyData}) {
+        const auto bytes = pattern(size);
+        for (std::uint64_t dw : {std::uint64_t{0}, std::uint64_t{109}, UINT64_MAX}) {
+            const SendOutcome out = sendCopyData(echo, 0, dw, bytes);
+            EXPECT_EQ(out.status, SendStatus::Ok) << size;
+            EXPECT_EQ(out.result, copyDataDigest(dw, bytes)) << "size " << size << " dwData " << dw;
+        }
+    }
+    EXPECT_EQ(sendCopyData(echo, 0, 0, pattern(kMaxCopyData + 1)).status, SendStatus::TooLarge);
+    EXPECT_EQ(sendMessage(echo, kAdd, 40, 2), 42);
+}
+
+TEST(WindowsProcess, CopyDataBothWaysAtOnceDoesNotDeadlock)
+{
+    const std::string barrier = kivtest::runtimeDir() + "/barrier";
+    HelperProcess helper({"window", "Echo", "blast", barrier});
+    const Handle other = helper.ready();
+    ASSERT_NE(other, 0);
+    MessageLoop loop;
+    std::intptr_t received = 0;
+    Window self = Window::create({"Echo", "me"}, [&](const Message& m) -> std::intptr_t {
+        if (m.msg == WM_COPYDATA)
+            received = copyDataDigest(m.copyData()->dwData, m.copyData()->bytes);
+        return received;
+    });
+    ASSERT_TRUE(postMessage(other, kBlast, self.handle(), 0));
+    std::ofstream(barrier).put('x');
+    const auto bytes = pattern(kBlastBytes);
+    const SendOutcome out = sendCopyData(other, 0, 3, bytes);
+    EXPECT_EQ(out.status, SendStatus::Ok);
+    EXPECT_EQ(out.result, copyDataDigest(3, bytes));
+    ASSERT_TRUE(loop.runUntil([&] { return received != 0; }, 20s));
+    EXPECT_EQ(received, copyDataDigest(5, bytes));
+    EXPECT_EQ(sendMessage(other, kQueryLast, 0, 0), copyDataDigest(5, bytes))
+        << "the helper's own send completed too";
+}
+
+TEST(WindowsProcess, NestedSendsServeTheWaitingThread)
+{
+    HelperProcess helper({"window", "Nest", "b"});
+    const Handle b = helper.ready();
+    ASSERT_NE(b, 0);
+    MessageLoop loop;
+    Handle a = 0;
+    int servedInside = 0;
+    Window win = Window::create({"Nest", "a"}, [&](const Message& m) -> std::intptr_t {
+        if (m.msg != kNest)
+            return 0;
+        ++servedInside;
+        EXPECT_TRUE(inSendMessage());
+        EXPECT_EQ(m.origin, Origin::OtherProcess);
+        if (m.lParam <= 0)
+            return 1;
+        return sendMessage(static_cast<Handle>(m.wParam), kNest, a, m.lParam - 1) + 1;
+    });
+    a = win.handle();
+    const auto t0 = SteadyClock::now();
+    // a -> b -> a -> b -> a: each level adds one.
+    EXPECT_EQ(sendMessage(b, kNest, a, 4), 5);
+    EXPECT_EQ(servedInside, 2);
+    EXPECT_LT(SteadyClock::now() - t0, 5s);
+}
+
+TEST(WindowsProcess, ReplyMessageReleasesTheSenderEarly)
+{
+    HelperProcess helper({"window", "Reply", "b"});
+    const Handle b = helper.ready();
+    ASSERT_NE(b, 0);
+    MessageLoop loop;
+    bool sendReturned = false;
+    bool handledAfterReturn = false;
+    bool gotAfterReply = false;
+    Window win = Window::create({"Reply", "a"}, [&](const Message& m) -> std::intptr_t {
+        if (m.msg == kAfterReply) {
+            gotAfterReply = true;
+            handledAfterReturn = sendReturned;
+        }
+        return 0;
+    });
+    const auto t0 = SteadyClock::now();
+    EXPECT_EQ(sendMessage(b, kReplyEarly, win.handle(), 1000), 42);
+    sendReturned = true;
+    EXPECT_LT(SteadyClock::now() - t0, 700ms) << "released before the handler's 1 s sleep";
+    ASSERT_TRUE(loop.runUntil([&] { return gotAfterReply; }, 10s));
+    EXPECT_TRUE(handledAfterReturn) << "the reply is seen before the send that follows it";
+    EXPECT_EQ(sendMessage(b, kQueryLast, 0, 0), 1) << "first replyMessage true, second false";
+}
+
+TEST(WindowsProcess, WorkerThreadsSendAndAreServedWhileTheWindowThreadWaits)
+{
+    HelperProcess helper({"window", "Work", "b"});
+    const Handle b = helper.ready();
+    ASSERT_NE(b, 0);
+    MessageLoop loop;
+    std::atomic<int> served{0};
+    Window win = Window::create({"Work", "a"}, [&](const Message& m) -> std::intptr_t {
+        ++served;
+        return m.wParam + 1;
+    });
+    const Handle a = win.handle();
+
+    // A worker sends to the helper's window, another process.
+    std::intptr_t fromWorker = 0;
+    std::thread([&] { fromWorker = sendMessage(b, kAdd, 20, 22); }).join();
+    EXPECT_EQ(fromWorker, 42);
+
+    // While this thread waits in a send to b, a worker's send to our window
+    // is served inside that wait.
+    std::atomic<std::intptr_t> workerResult{0};
+    std::thread worker([&] { workerResult = sendMessage(a, WM_USER, 9, 0); });
+    EXPECT_EQ(sendMessage(b, kSleep, 300, 5), 5);
+    worker.join();
+    EXPECT_EQ(workerResult.load(), 10);
+
+    // Ending a worker that is blocked in a send to our window: waiting with
+    // waitServing on its exit signal serves the send, so both finish.
+    const int doneFd = eventfd(0, EFD_CLOEXEC);
+    std::thread blocked([&] {
+        workerResult = sendMessage(a, WM_USER, 99, 0);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = write(doneFd, &one, sizeof one);
+    });
+    EXPECT_TRUE(waitServing(doneFd, 10s));
+    blocked.join();
+    close(doneFd);
+    EXPECT_EQ(workerResult.load(), 100);
+    EXPECT_GE(served.load(), 2);
+}
+
+TEST(WindowsProcess, DeadTargetsFailFastAndTimeoutsKeepTheConnection)
+{
+    HelperProcess helper({"window", "Dead", "b"});
+    const Handle b = helper.ready();
+    ASSERT_NE(b, 0);
+
+    SendOptions opt;
+    opt.timeout = 100ms;
+    auto t0 = SteadyClock::now();
+    EXPECT_EQ(sendMessageEx(b, kSleep, 400, 1, opt).status, SendStatus::Timeout);
+    const auto took = SteadyClock::now() - t0;
+    EXPECT_GE(took, 100ms);
+    EXPECT_LT(took, 350ms);
+    EXPECT_EQ(sendMessage(b, kAdd, 1, 2), 3) << "the late reply is dropped, the pair still works";
+
+    t0 = SteadyClock::now();
+    EXPECT_EQ(sendMessageEx(b, kExitInHandler, 0, 0).status, SendStatus::TargetDied);
+    EXPECT_LT(SteadyClock::now() - t0, 1000ms);
+    EXPECT_EQ(helper.wait(), 3);
+    EXPECT_EQ(sendMessageEx(b, kAdd, 0, 0).status, SendStatus::InvalidWindow);
+
+    HelperProcess killed({"window", "Dead", "killed"});
+    const Handle k = killed.ready();
+    ASSERT_NE(k, 0);
+    EXPECT_EQ(sendMessage(k, kAdd, 1, 1), 2);
+    killed.kill();
+    EXPECT_EQ(findWindow("Dead", "killed"), 0);
+    EXPECT_FALSE(isWindow(k));
+    EXPECT_EQ(sendMessageEx(k, kAdd, 0, 0).status, SendStatus::InvalidWindow);
+
+    HelperProcess destroys({"window", "Dead", "destroys"});
+    const Handle d = destroys.ready();
+    ASSERT_NE(d, 0);
+    // The handler closes the port it is served from: its own sender may
+    // get TargetDied, and later sends find no window.
+    sendMessage(d, kDestroy, 0, 0);
+    t0 = SteadyClock::now();
+    EXPECT_EQ(sendMessageEx(d, kAdd, 0, 0).status, SendStatus::InvalidWindow);
+    EXPECT_LT(SteadyClock::now() - t0, 100ms);
+}
+
+TEST(WindowsProcess, PostsArriveInOrderAndWaitForTheSendToEnd)
+{
+    HelperProcess helper({"window", "Post", "b"});
+    const Handle b = helper.ready();
+    ASSERT_NE(b, 0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(postMessage(b, kSeqPost, i, 0)) << i;
+    // Sent messages go before posted ones, so ask until the posts are through.
+    std::intptr_t inOrder = 0;
+    const auto deadline = SteadyClock::now() + 10s;
+    while (inOrder >= 0 && inOrder < 1000 && SteadyClock::now() < deadline)
+        inOrder = sendMessage(b, kQueryPosts, 0, 0);
+    EXPECT_EQ(inOrder, 1000);
+    EXPECT_FALSE(postMessage(b, WM_COPYDATA, 0, 0));
+
+    MessageLoop loop;
+    bool sendReturned = false;
+    bool markerAfterReturn = false;
+    bool marker = false;
+    Window win = Window::create({"Post", "a"}, [&](const Message& m) -> std::intptr_t {
+        if (m.msg == kMarker) {
+            marker = true;
+            markerAfterReturn = sendReturned;
+        }
+        return 0;
+    });
+    EXPECT_EQ(sendMessage(b, kPostBack, win.handle(), 100), 1);
+    sendReturned = true;
+    ASSERT_TRUE(loop.runUntil([&] { return marker; }, 10s));
+    EXPECT_TRUE(markerAfterReturn);
+}
+
+TEST(WindowsProcess, TwoThousandSmallRoundTripsAreQuick)
+{
+    HelperProcess helper({"window", "Speed", "b"});
+    const Handle b = helper.ready();
+    ASSERT_NE(b, 0);
+    const auto bytes = pattern(200);
+    const auto t0 = SteadyClock::now();
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(sendCopyData(b, 0, 0, bytes).status, SendStatus::Ok);
+    EXPECT_LT(SteadyClock::now() - t0, 2s);
+}
