@@ -1,12 +1,25 @@
 // Appending history bars and applying real-time ticks to a minute series.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "UKivChartQuote.h"
 
 namespace {
+
+// Each iteration builds series of a million bars afresh. The heap keeps the
+// memory freed by the previous iteration, as a long-running program's heap
+// does, so that the figures are the store's own cost and not the first-touch
+// page faults of the machine (which an untimed first run pays).
+const bool kHeapKept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    return true;
+}();
 
 constexpr int kBars = 1000000;
 constexpr int kTicks = 1000000;
@@ -43,15 +56,22 @@ void BM_AddHistoryBar(benchmark::State& state)
 {
     std::vector<std::string> dates, times;
     minuteBars(kBars, 20000000, dates, times);
+    auto fill = [&](TQuoteValue& series) {
+        for (int i = 0; i < kBars; ++i) {
+            const double p = 1000.0 + (i % 100);
+            series.AddOHLC(dates[i], times[i], p, p + 5, p - 5, p + 1, 100, 100000, 0);
+        }
+    };
+    {
+        TKivChartQuote warmUp;
+        fill(*warmUp.Add("1", "005930", kPeriodMinute, 1, 0));
+    }
     for (auto _ : state) {
         state.PauseTiming();
         auto quote = std::make_unique<TKivChartQuote>();
         TQuoteValuePtr series = quote->Add("1", "005930", kPeriodMinute, 1, 0);
         state.ResumeTiming();
-        for (int i = 0; i < kBars; ++i) {
-            const double p = 1000.0 + (i % 100);
-            series->AddOHLC(dates[i], times[i], p, p + 5, p - 5, p + 1, 100, 100000, 0);
-        }
+        fill(*series);
         benchmark::DoNotOptimize(series->Count());
         state.PauseTiming();
         series.reset();
@@ -76,27 +96,36 @@ void BM_RealTimeTick(benchmark::State& state)
         tickDates[k] = std::to_string(30000000 + m / kMinutesPerDay);
         tickTimes[k] = eightDigits((minute / 60) * 1000000 + (minute % 60) * 10000 + second * 100);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
+    // One run: history bars, then the ticks, timed only when asked.
+    auto run = [&](bool timed) {
+        if (timed)
+            state.PauseTiming();
         auto quote = std::make_unique<TKivChartQuote>();
         TQuoteValuePtr series = quote->Add("1", "005930", kPeriodMinute, 1, 0);
         for (int i = 0; i < history; ++i)
             series->AddOHLC(dates[i], times[i], 1000, 1005, 995, 1001, 100, 100000, 0);
         TQuoteGroupPtr group = quote->FindGroup("1", "005930");
         group->SetValue(kQuoteTodayVolume, 1);
-        state.ResumeTiming();
+        if (timed)
+            state.ResumeTiming();
         double volume = 1;
         for (int k = 0; k < kTicks; ++k) {
             volume += 3;
-            group->UpdatePrice(tickDates[k], tickTimes[k], 1000.0 + (k % 50), volume, volume * 1000, 0);
+            group->UpdatePrice(tickDates[k], tickTimes[k], 1000.0 + (k % 50), volume,
+                               volume * 1000, 0);
         }
         benchmark::DoNotOptimize(series->Count());
-        state.PauseTiming();
+        if (timed)
+            state.PauseTiming();
         group.reset();
         series.reset();
         quote.reset();
-        state.ResumeTiming();
-    }
+        if (timed)
+            state.ResumeTiming();
+    };
+    run(false);
+    for (auto _ : state)
+        run(true);
     setPerItemCounter(state, "s_per_tick", kTicks);
 }
 

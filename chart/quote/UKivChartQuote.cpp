@@ -1,7 +1,6 @@
 #include "UKivChartQuote.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 #include "UKivChartUtil.h"
@@ -34,11 +33,24 @@ int roundToInt(double value)
     return static_cast<int>(r);
 }
 
+// "%.8d": at least eight digits, zero-filled, with a leading "-" when negative.
 std::string eightDigits(long long value)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.8lld", value);
-    return buf;
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = value < 0;
+    unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value)
+                                    : static_cast<unsigned long long>(value);
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (end - p < 8)
+        *--p = '0';
+    if (negative)
+        *--p = '-';
+    return std::string(p, end);
 }
 
 // Two decimal digits at text[pos], 0 when absent or not digits.

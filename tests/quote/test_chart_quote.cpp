@@ -392,7 +392,7 @@ TEST(PriceBoard, ValuesByKey)
         int key;
         double in;
         double out;
-    } ints[] = {{1, 2.5, 2}, {20, 1.5, 2}, {2, 93015.5, 93016}, {2, 90501.4, 90501}};
+    } ints[] = {{1, 2.5, 2}, {20, 1.5, 2}, {2, 93015.5, 93016}, {2, -5, -5}, {2, 90501.4, 90501}};
     for (const IntCase& c : ints) {
         EXPECT_TRUE(g->SetValue(c.key, c.in));
         double v = -1;
