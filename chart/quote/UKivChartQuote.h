@@ -238,7 +238,11 @@ public:
     TQuoteValuePtr Add(int Period, int Step);
     TQuoteValuePtr Find(int Period, int Step) const;
     TQuoteValuePtr Find(const std::string& Key) const;
-    const TQuoteValuePtr& Items(int Index) const { return FList[static_cast<size_t>(Index)]; }
+    // The series at Index in creation order; null outside 0..Count-1.
+    TQuoteValuePtr Items(int Index) const
+    {
+        return Index >= 0 && Index < Count() ? FList[static_cast<size_t>(Index)] : nullptr;
+    }
     int Count() const { return static_cast<int>(FList.size()); }
     // Removes a series (telling the host first); the group leaves the store
     // with its last series.

@@ -250,6 +250,10 @@ TEST(RealTime, TicksUpdateOrOpenBarsByPeriod)
          {"20240105", "09000000", 100, 100, 100, 100, 50},
          {{"20240105", "09000000", 101, 1010, 1}, {"20240105", "09000000", 102, 1020, 1}},
          3, {"20240105", "09000000", 102, 102, 102, 102, 10}},
+        {"tick step 0 counts as 1", kPeriodTick, 0, 0,
+         {"20240105", "09000000", 100, 100, 100, 100, 50},
+         {{"20240105", "09000100", 101, 1010, 1}, {"20240105", "09000200", 102, 1020, 1}},
+         3, {"20240105", "09000200", 102, 102, 102, 102, 10}},
         {"2-tick: a refused older tick is not counted", kPeriodTick, 2, 2,
          {"20240105", "09000500", 100, 100, 100, 100, 50},
          {{"20240105", "09000400", 99, 1010, 0},  // would open a bar: refused
@@ -469,6 +473,8 @@ TEST(QuoteStore, KeysAndLookups)
     EXPECT_EQ(q.FindGroup(q.FindGroup("1", "005930")->ID()), q.FindGroup("1", "005930"));
     EXPECT_EQ(q.FindValue("1.005930.5"), nullptr);
     EXPECT_EQ(q.FindValue(999), nullptr);
+    EXPECT_EQ(q.FindGroup("1", "005930")->Items(2), min1);
+    EXPECT_EQ(q.FindGroup("1", "005930")->Items(3), nullptr);
 
     // Groups and series share one serial counter.
     EXPECT_EQ(q.FindGroup("1", "005930")->ID(), 1);
