@@ -635,24 +635,28 @@ void TQuoteGroup::MovePrices(double P)
     FClosePrice = P;
 }
 
+namespace {
+
+// Moves a cumulative day total to Value. A rise is the last increment (the
+// price board's gap) and adds to what the bars have not yet received; a fall
+// is a new session, whose total so far is the increment.
+void accumulateTotal(double& total, double& gap, double& pending, double Value)
+{
+    if (total > 0 && Value > total) {
+        gap = Value - total;
+        pending += gap;
+    } else if (Value > 0 && Value < total) {
+        pending = Value;
+    }
+    total = Value;
+}
+
+}  // namespace
+
 void TQuoteGroup::AccumulateTotals(double V, double M)
 {
-    // A rise adds to what the bars have not yet received; a fall is a new
-    // session whose total so far is the increment.
-    if (FTodayVolume > 0 && V > FTodayVolume) {
-        FGapVolume = V - FTodayVolume;
-        FPendingVolume += FGapVolume;
-    } else if (V > 0 && V < FTodayVolume) {
-        FPendingVolume = V;
-    }
-    FTodayVolume = V;
-    if (FTodayMoney > 0 && M > FTodayMoney) {
-        FGapMoney = M - FTodayMoney;
-        FPendingMoney += FGapMoney;
-    } else if (M > 0 && M < FTodayMoney) {
-        FPendingMoney = M;
-    }
-    FTodayMoney = M;
+    accumulateTotal(FTodayVolume, FGapVolume, FPendingVolume, V);
+    accumulateTotal(FTodayMoney, FGapMoney, FPendingMoney, M);
 }
 
 void TQuoteGroup::TakeIncrements(double& Volume, double& Money)
@@ -702,22 +706,10 @@ bool TQuoteGroup::SetValue(int ValueKind, double Value)
     case kQuoteSellPrice: FSellPrice = Value; return true;
     case kQuoteBuyPrice: FBuyPrice = Value; return true;
     case kQuoteTodayVolume:
-        if (FTodayVolume > 0 && Value > FTodayVolume) {
-            FGapVolume = Value - FTodayVolume;
-            FPendingVolume += FGapVolume;
-        } else if (Value > 0 && Value < FTodayVolume) {
-            FPendingVolume = Value;
-        }
-        FTodayVolume = Value;
+        accumulateTotal(FTodayVolume, FGapVolume, FPendingVolume, Value);
         return true;
     case kQuoteTodayMoney:
-        if (FTodayMoney > 0 && Value > FTodayMoney) {
-            FGapMoney = Value - FTodayMoney;
-            FPendingMoney += FGapMoney;
-        } else if (Value > 0 && Value < FTodayMoney) {
-            FPendingMoney = Value;
-        }
-        FTodayMoney = Value;
+        accumulateTotal(FTodayMoney, FGapMoney, FPendingMoney, Value);
         return true;
     case kQuotePreVolume: FPreVolume = Value; return true;
     case kQuotePreMiYak: FPreMiYak = Value; return true;
