@@ -37,6 +37,15 @@ void Identity(TSetupChartItem& Item, const char* Section, const char* Strategy, 
     return Plot;
 }
 
+// A sub-line's setup base line: value 0, labelled.
+[[maybe_unused]] void SubLineBase(TSetupChartItem& Item, const char* Name, int Width, int Style)
+{
+    TSetupChartBaseLine* line = Item.Bases.AddBaseLine(0, Name);
+    line->Width = Width;
+    line->Style = Style;
+    line->ValueVisible = true;
+}
+
 constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupChartItem&),
     void (*RegSetup)(TSetupChartItem&))
 {
@@ -58,82 +67,155 @@ constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupCh
 // 0 더블차트
 void TCandleExFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "더블차트", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "더블차트", ctChart, csCandle, true);
+    switch (Item.Period) {
+    case 1:
+        Item.AddMode("최근월봉", "최근 월봉 한개만 표시");
+        Item.AddMode("월봉", "월봉 전체 표시");
+        Item.AddMode("주봉", "주봉 전체 표시");
+        break;
+    case 2:
+        Item.AddMode("최근월봉", "최근 월봉 한개만 표시");
+        Item.AddMode("월봉", "월봉 전체 표시");
+        break;
+    case 3:
+        Item.AddMode("최근년봉", "최근 년봉 한개만 표시");
+        Item.AddMode("년봉", "년봉 전체 표시");
+        break;
+    case 5:
+        Item.AddMode("최근분& 일봉", "최근 30분 & 일봉 전체 표시");
+        Item.AddMode("분& 일봉", "30분 & 일봉 전체 표시");
+        break;
+    default:
+        Item.AddMode("최근봉", "최근 봉 한개만 표시");
+        Item.AddMode("현재봉", "전체 표시");
+        break;
+    }
 }
 void TCandleExFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("더블차트", "CANDLE", 1), {ltStrategy, ltMode});
+        plot->PlotVars.AddVar("COLOR_UP", V(0xFF66FF));
+        plot->PlotVars.AddVar("COLOR_DOWN", V(0xFFFF00));
+    }
 }
 
 // 1 신호등
 void TSignalFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "신호등", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "신호등", ctChart, csCandle, true);
+    switch (Item.Period) {
+    case 1:
+    case 2:
+        Item.AddMode("현재월", "현재 월만 신호등 표시");
+        Item.AddMode("전체월", "전체 신호등 표시");
+        break;
+    case 3:
+        Item.AddMode("현재년", "현재 년만 신호등 표시");
+        Item.AddMode("전체년", "전체 신호등 표시");
+        break;
+    case 5:
+        Item.AddMode("당일분", "당일 분만 신호등 표시");
+        Item.AddMode("전체분", "전체 신호등 표시");
+        break;
+    default:
+        Item.AddMode("단기분", "단기 신호등 표시");
+        Item.AddMode("장기분", "장기 신호등 표시");
+        break;
+    }
 }
 void TSignalFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("신호등", "AREA", 1), {ltStrategy, ltMode})->PlotVars.AddVar("TRANSPARENT", N(70));
 }
 
 // 2 동방향
 void TSameWayFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "동방향", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "동방향", ctChart, csCandle, true);
 }
 void TSameWayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("동방향", "AREA", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(70));
 }
 
 // 3 물결
 void TWaveFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "물결", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "물결", ctChart, csCandle, true);
+    Item.SingleLegend = true;
 }
 void TWaveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    struct Defaults {
+        int Start, Gap, Extra;
+    };
+    Defaults d{20, 2, 40};
+    switch (Item.Period) {
+    case 1: d = {120, 2, 120}; break;
+    case 2: d = {26, 2, 26}; break;
+    case 3: d = {24, 2, 48}; break;
+    case 4: d = {10, 2, 10}; break;
+    case 6: d = {60, 8, 180}; break;
+    default: break;
+    }
+    Item.AddVar("시작", N(d.Start));
+    Item.AddVar("간격", N(d.Gap));
+    Item.AddVar("기간", N(d.Extra));
 }
 
 // 4 2N
 void TVolN2Function_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "2N", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "2N", ctChart, csCandle, true);
 }
 void TVolN2Function_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("2N", "LINE", 1), {ltStrategy});
 }
 
 // 5 육각형
 void THexaFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "육각형", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "육각형", ctChart, csCandle, true);
 }
 void THexaFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("육각형", "LINE", 1), {ltStrategy});
 }
 
 // 6 육각형과거
 void THexaHistoryFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "육각형과거", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "육각형과거", ctChart, csChart, true);
 }
 void THexaHistoryFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("육각형과거", "LINE", 1), {ltStrategy});
 }
 
 // 7 시5
 void TOpenFiveFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "시5", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "시5", ctChart, csCandle, true);
 }
 void TOpenFiveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("시5", "LINE", 1), {ltStrategy});
 }
 
 // 8 TrendFollow
 void TTrendFollowFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "TrendFollow", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "TrendFollow", ctChart, csChart, true);
 }
 void TTrendFollowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("TrendFollow", "UPDOWN", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(10));
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    Item.AddBase("최대", 100.0, 0, 1, 0, false);
+    Item.AddBase("최소", -100.0, 0, 1, 0, false);
 }
 
 // 9 가격
@@ -172,204 +254,332 @@ void TSimridoFunction_RegClass(TSetupChartItem& Item)
 }
 void TSimridoFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("심리선", "LINE", 1), {ltTitle, ltValue});
+    if (Item.Period == 3) {
+        Item.AddVar("기간", N(12));
+        Item.AddBase("하단", 25.0, 0, 1, 0, false);
+        Item.AddBase("상단", 75.0, 0, 1, 0, false);
+    } else if (Item.Period > 0) {
+        Item.AddVar("기간", N(10));
+        Item.AddBase("하단", 30.0, 0, 1, 0, false);
+        Item.AddBase("상단", 70.0, 0, 1, 0, false);
+    }
 }
 
 // 12 일별 순매매
 void TTraderDayFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "순매매 지표", "일별 순매매", ctChart, csChart, false);
+    Item.AddMode("외국인+기관", "외국인+기관 일별 순매매");
+    Item.AddMode("외국인", "외국인 일별 순매매");
+    Item.AddMode("기  관", "기관   일별 순매매");
 }
 void TTraderDayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("일별순매수", "UPDOWN", 1), {ltStrategy, ltMode});
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 
 // 13 일중 순매매
 void TTraderTodayFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "순매매 지표", "일중 순매매", ctChart, csChart, false);
+    Identity(Item, "순매매 지표", "일중 순매매", ctChart, csChart, true);
+    Item.Multiplier = 1;
 }
 void TTraderTodayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("기관", "LINE", 1), {ltStrategy, ltTitle, ltColorValue});
+        plot->PlotVars.AddVar("COLOR", V(0xFF0000));
+        plot->PlotVars.AddVar("LINEWIDTH", N(2));
+    }
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("외국인", "LINE", 1), {ltTitle, ltColorValue});
+        plot->PlotVars.AddVar("COLOR", V(0x0000FF));
+        plot->PlotVars.AddVar("LINEWIDTH", N(2));
+    }
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("개인", "LINE", 1), {ltTitle, ltColorValue});
+        plot->PlotVars.AddVar("COLOR", V(0x008000));
+        plot->PlotVars.AddVar("LINEWIDTH", N(2));
+    }
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    Item.AddVar("주기", N(5));
 }
 
 // 14 일중KOSPI순매매
 void TTraderTodayKospiFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "순매매 지표", "일중KOSPI순매매", ctChart, csChart, false);
+    Identity(Item, "순매매 지표", "일중KOSPI순매매", ctChart, csChart, true);
+    Item.Multiplier = 100000;
 }
 void TTraderTodayKospiFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("기관", "LINE", 1), {ltStrategy, ltTitle, ltColorValue});
+        plot->PlotVars.AddVar("COLOR", V(0xFF0000));
+        plot->PlotVars.AddVar("LINEWIDTH", N(2));
+    }
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("외국인", "LINE", 1), {ltTitle, ltColorValue});
+        plot->PlotVars.AddVar("COLOR", V(0x0000FF));
+        plot->PlotVars.AddVar("LINEWIDTH", N(2));
+    }
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("개인", "LINE", 1), {ltTitle, ltColorValue});
+        plot->PlotVars.AddVar("COLOR", V(0x008000));
+        plot->PlotVars.AddVar("LINEWIDTH", N(2));
+    }
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 
 // 15 Option Band
 void TForeCastMonFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "Option Band", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "Option Band", ctChart, csCandle, true);
+    Item.SingleLegend = true;
 }
 void TForeCastMonFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("상한", "LINEEX", 1), {ltStrategy, ltMode});
+        plot->PlotVars.AddVar("COLOR", V(0x0000FF));
+        plot->PlotVars.AddVar("LINEWIDTH", N(3));
+    }
+    {
+        TSetupChartPlot* plot = Item.AddPlot("하한", "LINEEX", 1);
+        plot->PlotVars.AddVar("COLOR", V(0xFF0000));
+        plot->PlotVars.AddVar("LINEWIDTH", N(3));
+    }
+    Item.AddVar("구간", N(5));
 }
 
 // 16 빅
 void TBigGDFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "빅", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "빅", ctChart, csCandle, true);
 }
 void TBigGDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("빅", "SELLBUY", 1), {ltStrategy});
 }
 
 // 17 인터벌선
 void TInterLineFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "인터벌선", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "인터벌선", ctChart, csCandle, true);
 }
 void TInterLineFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("인터벌선", "POINT", 1), {ltStrategy});
+    Item.AddVar("주기", N(240));
+    Item.AddVar("간격", TSetupValue::OfKind(TSetupValue::vtCurrency, 0.3));
 }
 
 // 18 탑캔들
 void TTopCandleFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "탑캔들", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "탑캔들", ctChart, csCandle, true);
 }
 void TTopCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("탑캔들", "CANDLE", 1), {ltStrategy});
 }
 
 // 19 동캔들
 void TSameCandleFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "동캔들", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "동캔들", ctChart, csCandle, true);
 }
 void TSameCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("동캔들", "CANDLE", 1), {ltStrategy});
 }
 
 // 20 잠수부
 void TDiverFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "잠수부", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "잠수부", ctChart, csCandle, true);
 }
 void TDiverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("잠수부", "LINE", 1), {ltStrategy});
+    Item.AddVar("PERIOD", N(20));
+    Item.AddVar("TOPPOS", N(85));
 }
 
 // 21 합격불합격
 void TStampFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "합격불합격", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "합격불합격", ctChart, csCandle, true);
 }
 void TStampFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("합격불합격", "LINE", 1), {ltStrategy});
+    Item.AddVar("SIZE", N(60));
 }
 
 // 22 종목분석
 void TAnalysisFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "종목분석", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "종목분석", ctChart, csCandle, true);
 }
 void TAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("종목분석", "LINE", 1), {ltStrategy});
 }
 
 // 23 EPS
 void TEPSFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "EPS", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "EPS", ctChart, csCandle, true);
+    Item.AddMode("일반물결", "단순물결");
+    Item.AddMode("신물결", "EPS 물결");
 }
 void TEPSFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("EPS", "HIGHLOW", 1), {ltStrategy, ltMode});
+    struct Defaults {
+        int Start, Gap, Extra;
+    };
+    Defaults d{20, 2, 40};
+    switch (Item.Period) {
+    case 1: d = {120, 2, 120}; break;
+    case 2: d = {13, 2, 13}; break;
+    case 3: d = {24, 2, 48}; break;
+    case 4: d = {10, 2, 10}; break;
+    case 6: d = {60, 8, 180}; break;
+    default: break;
+    }
+    Item.AddVar("시작", N(d.Start));
+    Item.AddVar("간격", N(d.Gap));
+    Item.AddVar("기간", N(d.Extra));
 }
 
 // 24 장기
 void TEPSTrendFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "장기", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "장기", ctChart, csChart, true);
 }
 void TEPSTrendFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("장기", "UPDOWN", 1), {ltStrategy});
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 
 // 25 중기
 void TSupplyFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "중기", ctChart, csChart, false);
+    Identity(Item, "", "중기", ctChart, csChart, true);
 }
 void TSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.Section = "VEZ 지표";
+    Legend(Item.AddPlot("중기", "UPDOWN", 1), {ltStrategy});
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 
 // 26 단기
 void TPatternFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "단기", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "단기", ctChart, csChart, true);
 }
 void TPatternFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("단기", "UPDOWN", 1), {ltStrategy});
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 
 // 27 종합분석
 void TDayAnalysisFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "종합분석", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "종합분석", ctChart, csChart, true);
+    if (Item.Period == 1)
+        Item.AddMode("일간", "일별 분석");
+    else if (Item.Period == 5)
+        Item.AddMode("장중", "장중 분석");
 }
 void TDayAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("종합분석", "LINE", 1), {ltStrategy, ltMode});
 }
 
 // 28 녹색캔들
 void TGreenCandleFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "녹색캔들", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "녹색캔들", ctChart, csCandle, true);
 }
 void TGreenCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("녹색캔들", "CANDLE", 1), {ltStrategy});
 }
 
 // 29 주식비율
 void TStockRatioFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "주식비율", ctChart, csChart, false);
+    Identity(Item, "", "주식비율", ctChart, csChart, true);
 }
 void TStockRatioFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.Section = "VEZ 지표";
+    Legend(Item.AddPlot("주식비율", "VOLUME", 1), {ltStrategy});
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 
 // 30 3크라운
 void TTripleCrownFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "3크라운", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "3크라운", ctChart, csCandle, true);
 }
 void TTripleCrownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("3크라운", "LINE", 1), {ltStrategy});
 }
 
 // 31 호가잔량
 void THogaQtyFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "시장 지표", "호가잔량", ctChart, csChart, false);
+    Identity(Item, "시장 지표", "호가잔량", ctChart, csChart, true);
+    Item.Multiplier = 1;
 }
 void THogaQtyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("호가잔량", "CANDLE", 1), {ltTitle, ltValue});
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("MA5", "LINE", 1), {ltTitle, ltValue});
+        plot->PlotVars.AddVar("COLOR", V(0x000000));
+        plot->PlotVars.AddVar("LINEWIDTH", N(2));
+    }
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("MA20", "LINE", 1), {ltTitle, ltValue});
+        plot->PlotVars.AddVar("COLOR", V(0x0000FF));
+        plot->PlotVars.AddVar("LINEWIDTH", N(2));
+    }
+    Item.AddBase("현재가", 0.0, 0, 2, 0, true);
 }
 
 // 32 호가건수
 void THogaCntFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "시장 지표", "호가건수", ctChart, csChart, false);
+    Identity(Item, "시장 지표", "호가건수", ctChart, csChart, true);
+    Item.Multiplier = 1;
 }
 void THogaCntFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("호가건수", "CANDLE", 1), {ltTitle, ltValue});
 }
 
 // 33 매수매도거래량
 void TUpDownVolumeFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "시장 지표", "매수매도거래량", ctChart, csChart, false);
+    Item.Multiplier = 1;
 }
 void TUpDownVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("매수매도거래량", "UPDOWN", 1), {ltTitle, ltValue});
+    Item.AddVar("수량제한", N(0));
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 
 // 34 파동고저
@@ -379,78 +589,133 @@ void TWaveHighLowFunction_RegClass(TSetupChartItem& Item)
 }
 void TWaveHighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("파동고저", "LINE", 1), {ltTitle, ltValue});
 }
 
 // 35 탑다운
 void TTopDownFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "탑다운", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "탑다운", ctChart, csCandle, true);
 }
 void TTopDownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("탑다운", "LINE", 1), {ltStrategy});
+    Item.AddVar("SIZE", N(60));
 }
 
 // 36 포캐스팅
 void TForeCastingFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "포캐스팅", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "포캐스팅", ctChart, csCandle, true);
 }
 void TForeCastingFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("포캐스팅", "LINE", 1), {ltStrategy});
 }
 
 // 37 정렬
 void TArrayDispFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "정렬", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "정렬", ctChart, csCandle, true);
 }
 void TArrayDispFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("정렬", "LINE", 1), {ltStrategy});
 }
 
 // 38 롱숏차트
 void TCandlePlusFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "롱숏차트", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "롱숏차트", ctChart, csCandle, true);
+    switch (Item.Period) {
+    case 1:
+        Item.AddMode("월봉1", "월봉 프레임표시");
+        Item.AddMode("월봉2", "월봉 전체 표시");
+        break;
+    case 2:
+        Item.AddMode("월봉1", "월봉 프레임표시");
+        Item.AddMode("월봉2", "월봉 전체표시");
+        break;
+    case 3:
+        Item.AddMode("년봉1", "년봉 프레임표시");
+        Item.AddMode("년봉2", "년봉 전체표시");
+        break;
+    case 5:
+        Item.AddMode("분& 일봉1", "30분 & 일봉 프레임표시");
+        Item.AddMode("분& 일봉2", "30분 & 일봉 전체 표시");
+        break;
+    default:
+        Item.AddMode("현재봉1", "프레임표시");
+        Item.AddMode("현재봉2", "전체표시");
+        break;
+    }
 }
 void TCandlePlusFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    {
+        TSetupChartPlot* plot = Legend(Item.AddPlot("롱숏차트", "DARVAS", 1), {ltStrategy, ltMode});
+        plot->PlotVars.AddVar("COLOR_UP", V(0xB3B3FF));
+        plot->PlotVars.AddVar("COLOR_DOWN", V(0xFFC8C8));
+    }
 }
 
 // 39 듀얼차트
 void TDualChartFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "듀얼차트", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "듀얼차트", ctChart, csChart, true);
 }
 void TDualChartFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("듀얼차트", "CANDLE", 1), {ltStrategy});
+    Legend(Item.AddPlot("분봉", "CANDLE", 1), {});
+    Legend(Item.AddPlot("듀얼차트매매", "SELLBUY", 1), {});
+    Item.AddBase("기준1", 20.0, 0, 1, 0, false);
+    Item.AddBase("기준2", 11.0, 0, 1, 0, false);
+    Item.AddBase("기준3", 9.0, 0, 1, 0, false);
+    Item.AddBase("기준4", 0.0, 0, 1, 0, false);
 }
 
 // 40 장단기수급
 void TDualSupplyFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "장단기수급", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "장단기수급", ctChart, csChart, true);
 }
 void TDualSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("장기", "CANDLE", 1), {ltStrategy});
+    Legend(Item.AddPlot("단기", "CANDLE", 1), {});
+    Item.AddBase("기준1", 10.0, 0, 1, 0, false);
+    Item.AddBase("기준2", -10.0, 0, 1, 0, false);
 }
 
 // 41 레인차트
 void TETFOverFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "레인차트", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "레인차트", ctChart, csChart, true);
 }
 void TETFOverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("레인차트", "CANDLE", 1), {ltStrategy});
+    Item.AddBase("기준1", 20.0, 0, 1, 0, false);
+    Item.AddBase("기준2", 10.0, 0, 1, 0, false);
+    Item.AddBase("기준3", 0.0, 0, 1, 0, false);
+    Item.AddBase("기준4", -10.0, 0, 1, 0, false);
 }
 
 // 42 올킬
 void TAllKillFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "올킬", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "올킬", ctChart, csChart, true);
 }
 void TAllKillFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("올킬1", "CANDLE", 1), {ltStrategy});
+    Legend(Item.AddPlot("올킬2", "CANDLE", 1), {});
+    Legend(Item.AddPlot("올킬3", "CANDLE", 1), {ltStrategy});
+    Legend(Item.AddPlot("올킬4", "CANDLE", 1), {});
+    Item.AddBase("기준1", 21.0, 0, 1, 0, false);
+    Item.AddBase("기준2", -21.0, 0, 1, 0, false);
+    Item.AddBase("기준3", 0.0, 0, 1, 0, false);
 }
 
 // 43 음포선
@@ -460,6 +725,7 @@ void TMinusParaSignal_RegClass(TSetupChartItem& Item)
 }
 void TMinusParaSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("음포선", "SELLBUY", 1), {ltStrategy});
 }
 
 // 44 대천정
@@ -469,60 +735,82 @@ void TBigCeilSignal_RegClass(TSetupChartItem& Item)
 }
 void TBigCeilSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("대천정", "SELLBUY", 1), {ltStrategy});
 }
 
 // 45 3중2필
 void TTripleSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "3중2필", ctSignal, csCandle, true);
+    Item.AddMode("1", "3중2필 1번 신호");
+    Item.AddMode("2", "3중2필 2번 신호");
+    Item.AddMode("3", "3중2필 3번 신호");
 }
 void TTripleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("삼중", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 46 공격3중2필
 void TAttackTripleSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "공격3중2필", ctSignal, csCandle, true);
+    Item.AddMode("1", "3중2필 1번 신호");
+    Item.AddMode("2", "3중2필 2번 신호");
+    Item.AddMode("3", "3중2필 3번 신호");
 }
 void TAttackTripleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("3중", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 47 배기
 void TArrayGradSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "배기", ctSignal, csCandle, true);
+    Item.AddMode("1", "1번 신호");
+    Item.AddMode("2", "2번 신호");
+    Item.AddMode("3", "3번 신호");
 }
 void TArrayGradSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("배기", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 48 파워60
 void TPower60Signal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "파워60", ctSignal, csCandle, true);
+    Item.AddMode("1", "파워 1번 신호");
+    Item.AddMode("2", "파워 2번 신호");
 }
 void TPower60Signal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("파워", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 49 딱1
 void TOnlyOneSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "딱1", ctSignal, csCandle, true);
+    Item.AddMode("1", "딱1 1번 신호");
+    Item.AddMode("2", "딱1 2번 신호");
 }
 void TOnlyOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("딱1", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 50 밤야
 void TNightSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "밤야", ctSignal, csCandle, true);
+    Item.AddMode("1", "밤야 1번 신호");
+    Item.AddMode("2", "밤야 2번 신호");
 }
 void TNightSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("밤야", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 51 캔
@@ -532,15 +820,19 @@ void TCandleSignal_RegClass(TSetupChartItem& Item)
 }
 void TCandleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("캔", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 52 오강제
 void TFiveForceSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "오강제", ctSignal, csCandle, true);
+    Item.AddMode("1", "오강제 1번 신호");
+    Item.AddMode("2", "오강제 2번 신호");
 }
 void TFiveForceSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("오강제", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 53 오상하
@@ -550,33 +842,46 @@ void TFiveUpLowSignal_RegClass(TSetupChartItem& Item)
 }
 void TFiveUpLowSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("오상하", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 54 공격형레인보우
 void TRainBowSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "공격형레인보우", ctSignal, csCandle, true);
+    Item.AddMode("1", "레인보우 1번 신호");
+    Item.AddMode("2", "레인보우 2번 신호");
+    Item.AddMode("3", "레인보우 3번 신호");
 }
 void TRainBowSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("레인보우", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 55 안전형레인보우
 void TRainBowSignal2_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "안전형레인보우", ctSignal, csCandle, true);
+    Item.AddMode("1", "레인보우 1번 신호");
+    Item.AddMode("2", "레인보우 2번 신호");
+    Item.AddMode("3", "레인보우 3번 신호");
 }
 void TRainBowSignal2_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("안정형레인보우", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 56 LevelOne
 void TLevelOneSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "LevelOne", ctSignal, csCandle, true);
+    Item.AddMode("1", "LevelOne 1번 신호");
+    Item.AddMode("2", "LevelOne 2번 신호");
+    Item.AddMode("3", "LevelOne 3번 신호");
 }
 void TLevelOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("LevelOne", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 57 DT
@@ -586,6 +891,7 @@ void TLevelTwoSignal_RegClass(TSetupChartItem& Item)
 }
 void TLevelTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("DT", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 58 추세전환
@@ -595,6 +901,7 @@ void TMBCSignal_RegClass(TSetupChartItem& Item)
 }
 void TMBCSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("추세전환", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 59 원웨이
@@ -604,6 +911,9 @@ void TOneWaySignal_RegClass(TSetupChartItem& Item)
 }
 void TOneWaySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("원웨이", "SELLBUY", 1), {ltStrategy, ltMode});
+    Item.Bases.AddBaseLine(0, "원웨이")->Width = 2;
+    Item.Bases.Find("원웨이")->ValueVisible = true;
 }
 
 // 60 해선원웨이
@@ -613,6 +923,9 @@ void TOverOneWaySignal_RegClass(TSetupChartItem& Item)
 }
 void TOverOneWaySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("해선원웨이", "SELLBUY", 1), {ltStrategy, ltMode});
+    Item.Bases.AddBaseLine(0, "해선원웨이")->Width = 2;
+    Item.Bases.Find("해선원웨이")->ValueVisible = true;
 }
 
 // 61 데이트레이드
@@ -622,6 +935,7 @@ void TDayTraderSignal_RegClass(TSetupChartItem& Item)
 }
 void TDayTraderSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("데이트레이더", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 62 Cross
@@ -631,6 +945,7 @@ void TCrossSignal_RegClass(TSetupChartItem& Item)
 }
 void TCrossSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("Cross", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 63 중방
@@ -640,6 +955,7 @@ void TMiddleSignal_RegClass(TSetupChartItem& Item)
 }
 void TMiddleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("중방", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 64 BasicOne
@@ -649,6 +965,7 @@ void TBasicOneSignal_RegClass(TSetupChartItem& Item)
 }
 void TBasicOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("BasicOne", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 65 녹색꿀벌
@@ -658,33 +975,45 @@ void TGreenBeeSignal_RegClass(TSetupChartItem& Item)
 }
 void TGreenBeeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("녹색꿀벌", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 66 GlobalOne
 void TGlobalOneSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "GlobalOne", ctSignal, csCandle, true);
+    Item.AddMode("1", "GlobalOne 1번 신호");
+    Item.AddMode("2", "GlobalOne 2번 신호");
+    Item.AddMode("3", "GlobalOne 3번 신호");
 }
 void TGlobalOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("GlobalOne", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 67 GlobalTwo
 void TGlobalTwoSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "GlobalTwo", ctSignal, csCandle, true);
+    Item.AddMode("1", "GlobalTwo 1번 신호");
+    Item.AddMode("2", "GlobalTwo 2번 신호");
+    Item.AddMode("3", "GlobalTwo 3번 신호");
 }
 void TGlobalTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("GlobalTwo", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 68 레인
 void TLeverInverSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "레인", ctSignal, csCandle, true);
+    Item.AddMode("1", "LeverInver 1번 신호");
+    Item.AddMode("2", "LeverInver 2번 신호");
 }
 void TLeverInverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("LeverInver", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 69 레인단타
@@ -694,6 +1023,7 @@ void TLeverInverScalpSignal_RegClass(TSetupChartItem& Item)
 }
 void TLeverInverScalpSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("캔", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 70 레인오버
@@ -703,6 +1033,9 @@ void TRainOverSignal_RegClass(TSetupChartItem& Item)
 }
 void TRainOverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("레인오버", "SELLBUY", 1), {ltStrategy, ltMode});
+    Item.AddMode("1", "레인오버 1번 신호");
+    Item.AddMode("2", "레인오버 2번 신호");
 }
 
 // 71 5TT
@@ -712,6 +1045,7 @@ void TFiveTTSignal_RegClass(TSetupChartItem& Item)
 }
 void TFiveTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("5TT", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 72 20TT
@@ -721,15 +1055,19 @@ void TTwentyTTSignal_RegClass(TSetupChartItem& Item)
 }
 void TTwentyTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("20TT", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 73 Global30
 void TGlobal30Signal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "Global30", ctSignal, csCandle, true);
+    Item.AddMode("1", "Global30 1번 신호");
+    Item.AddMode("2", "Global30 2번 신호");
 }
 void TGlobal30Signal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("G30", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 74 월일동
@@ -739,6 +1077,7 @@ void TMonDaySameSignal_RegClass(TSetupChartItem& Item)
 }
 void TMonDaySameSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("월일동", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 75 데이매도
@@ -748,6 +1087,7 @@ void TDaySellSignal_RegClass(TSetupChartItem& Item)
 }
 void TDaySellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("데이매도", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 76 육이오
@@ -757,15 +1097,20 @@ void TSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
 }
 void TSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("육이오", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 77 오북
 void TFiveEdgeSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "오북", ctSignal, csCandle, true);
+    Item.AddMode("5북1", "5 북1");
+    Item.AddMode("5북2", "5 북2");
+    Item.AddMode("20북", "20 북");
 }
 void TFiveEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("오북", "LINE", 1), {ltStrategy, ltMode});
 }
 
 // 78 색깔매매
@@ -775,6 +1120,7 @@ void TColorTradeSignal_RegClass(TSetupChartItem& Item)
 }
 void TColorTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("색깔매매", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 79 골드데드
@@ -784,6 +1130,7 @@ void TGoldDeadSignal_RegClass(TSetupChartItem& Item)
 }
 void TGoldDeadSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("골드데드", "LINE", 1), {ltStrategy, ltMode});
 }
 
 // 80 상방하방
@@ -793,6 +1140,7 @@ void TUpperLowerSignal_RegClass(TSetupChartItem& Item)
 }
 void TUpperLowerSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("상방하방", "LINE", 1), {ltStrategy, ltMode});
 }
 
 // 81 쌍바닥쌍봉
@@ -802,6 +1150,7 @@ void TTwinEdgeSignal_RegClass(TSetupChartItem& Item)
 }
 void TTwinEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("쌍바닥쌍봉", "LINE", 1), {ltStrategy, ltMode});
 }
 
 // 82 시가매매
@@ -811,6 +1160,8 @@ void TOpenTradeSignal_RegClass(TSetupChartItem& Item)
 }
 void TOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("시가매매", "SELLBUY", 1), {ltStrategy});
+    Item.AddPlot("시가", "LINEEX", 1)->PlotVars.AddVar("LINEWIDTH", N(3));
 }
 
 // 83 해선시가매매
@@ -820,6 +1171,7 @@ void TFCFOpenTradeSignal_RegClass(TSetupChartItem& Item)
 }
 void TFCFOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("해선시가매매", "SELLBUY", 1), {ltStrategy});
 }
 
 // 84 배열매매
@@ -829,6 +1181,7 @@ void TArrayTradeSignal_RegClass(TSetupChartItem& Item)
 }
 void TArrayTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("배열매매", "SELLBUY", 1), {ltStrategy});
 }
 
 // 85 해선육이오
@@ -838,15 +1191,19 @@ void TFCFSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
 }
 void TFCFSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("육이오", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 86 해선분봉추세
 void TFCFMinTrendSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "해선분봉추세", ctSignal, csCandle, true);
+    Item.AddMode("1", "해선분봉추세 1번 신호");
+    Item.AddMode("2", "해선분봉추세 2번 신호");
 }
 void TFCFMinTrendSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("해선분봉추세", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 87 대자
@@ -856,6 +1213,7 @@ void TBigCharSignal_RegClass(TSetupChartItem& Item)
 }
 void TBigCharSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("대자", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 88 온리1
@@ -865,15 +1223,20 @@ void TOneOnlySignal_RegClass(TSetupChartItem& Item)
 }
 void TOneOnlySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("온리1", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 89 시가
 void TOpenSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "시가", ctChart, csCandle, true);
+    Item.AddMode("기본", "단색 표시");
+    Item.AddMode("깜박", "색 깜박 표시");
 }
 void TOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("시가", "LINE", 1), {ltStrategy, ltMode});
+    SubLineBase(Item, "시가", 2, 0);
 }
 
 // 90 현재가
@@ -883,6 +1246,8 @@ void TCloseSubLine_RegClass(TSetupChartItem& Item)
 }
 void TCloseSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("현재가", "LINE", 1), {ltStrategy, ltMode});
+    SubLineBase(Item, "현재가", 2, 0);
 }
 
 // 91 월시가
@@ -892,6 +1257,8 @@ void TMonOpenSubLine_RegClass(TSetupChartItem& Item)
 }
 void TMonOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("월시가", "LINE", 1), {ltStrategy});
+    SubLineBase(Item, "월시가", 2, 0);
 }
 
 // 92 전일종가
@@ -901,6 +1268,8 @@ void TPrePriceSubLine_RegClass(TSetupChartItem& Item)
 }
 void TPrePriceSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("전일종가", "LINE", 1), {ltStrategy});
+    SubLineBase(Item, "전일종가", 2, 0);
 }
 
 // 93 기준선
@@ -910,15 +1279,31 @@ void TBaseSubLine_RegClass(TSetupChartItem& Item)
 }
 void TBaseSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("기준선", "LINE", 1), {ltStrategy, ltMode});
+    SubLineBase(Item, "기준선", 2, 0);
 }
 
 // 94 절대수익추구
 void TKMCNTSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "안정형", "절대수익추구", ctSignal, csCandle, true);
+    Item.AddMode("1", "CNT 1번 신호");
+    Item.AddMode("2", "CNT 2번 신호");
+    Item.AddMode("3", "CNT 3번 신호");
 }
 void TKMCNTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("CNT", "LINE", 1), {ltStrategy, ltMode});
+    Legend(Item.Plots.AddPlot("신호등", "AREA"), {})->PlotVars.AddVar("TRANSPARENT", N(80));
+    Legend(Item.AddPlot("CNTSB", "SELLBUY", 1), {});
+    Legend(Item.AddPlot("CNT1", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(13158655));
+    Legend(Item.AddPlot("CNT2", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(13158655));
+    Legend(Item.AddPlot("CNT3", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(13158655));
+    Legend(Item.AddPlot("CNT4", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(13158655));
+    Legend(Item.AddPlot("CNT6", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
+    Legend(Item.AddPlot("CNT7", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
+    Legend(Item.AddPlot("CNT8", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
+    Legend(Item.AddPlot("CNT9", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
 }
 
 // 95 매직
@@ -978,10 +1363,8 @@ void TCCIFunction_RegClass(TSetupChartItem& Item)
 }
 void TCCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
-    Item.AddPlot("CCI", "LINE", 1);
-    Item.Plots.Find("CCI")->PlotVars.AddVar("COLOR", V(0x0000FF));
-    Item.AddPlot("SIGNAL", "LINE", 1);
-    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0x000080));
+    Item.AddPlot("CCI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000080));
     if (Item.Period > 0) {
         Item.AddVar("기간", N(14));
         Item.AddVar("시그널기간", N(9));
@@ -999,10 +1382,8 @@ void TMACDFunction_RegClass(TSetupChartItem& Item)
 }
 void TMACDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
-    Item.AddPlot("MACD", "LINE", 1);
-    Item.Plots.Find("MACD")->PlotVars.AddVar("COLOR", V(0x0000FF));
-    Item.AddPlot("SIGNAL", "LINE", 1);
-    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("MACD", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
     if (Item.Period > 0) {
         Item.AddVar("장기", N(26));
         Item.AddVar("단기", N(12));
@@ -1020,10 +1401,8 @@ void TPRI_OSCfunction_RegClass(TSetupChartItem& Item)
 }
 void TPRI_OSCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
-    Item.AddPlot("PRI_OSC", "LINE", 1);
-    Item.Plots.Find("PRI_OSC")->PlotVars.AddVar("COLOR", V(0x008000));
-    Item.AddPlot("SIGNAL", "LINE", 1);
-    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0x000080));
+    Item.AddPlot("PRI_OSC", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000080));
     if (Item.Period > 0) {
         Item.AddVar("단기", N(5));
         Item.AddVar("장기", N(20));
@@ -1037,55 +1416,116 @@ void TPRI_OSCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 101 RSI
 void TRSIfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "변동성 지표", "RSI", ctChart, csChart, false);
+    Identity(Item, "변동성 지표", "RSI", ctChart, csChart, true);
 }
 void TRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("RSI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(14));
+        Item.AddVar("시그널", N(9));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("하단", 30.0, 0, 1, 0, false);
+        Item.AddBase("상단", 70.0, 0, 1, 0, false);
+    }
 }
 
 // 102 지수이격도
 void TSPR_Jfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "변동성 지표", "지수이격도", ctChart, csChart, false);
+    Identity(Item, "변동성 지표", "지수이격도", ctChart, csChart, true);
 }
 void TSPR_Jfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("지수이격1", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("이격2", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    Item.AddPlot("이격3", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("이격4", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    if (Item.Period > 0) {
+        Item.AddVar("기간1", N(5));
+        Item.AddVar("기간2", N(10));
+        Item.AddVar("기간3", N(20));
+        Item.AddVar("기간4", N(60));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("하단", 30.0, 0, 1, 0, false);
+        Item.AddBase("상단", 70.0, 0, 1, 0, false);
+    }
 }
 
 // 103 단순이격도
 void TSPR_Sfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "변동성 지표", "단순이격도", ctChart, csChart, false);
+    Identity(Item, "변동성 지표", "단순이격도", ctChart, csChart, true);
 }
 void TSPR_Sfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("단순이격1", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("이격2", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    Item.AddPlot("이격3", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("이격4", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    if (Item.Period > 0) {
+        Item.AddVar("기간1", N(5));
+        Item.AddVar("기간2", N(10));
+        Item.AddVar("기간3", N(20));
+        Item.AddVar("기간4", N(60));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("하단", 30.0, 0, 1, 0, false);
+        Item.AddBase("상단", 70.0, 0, 1, 0, false);
+    }
 }
 
 // 104 Soch fast
 void TSTOC_FSTfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "변동성 지표", "Soch fast", ctChart, csChart, false);
+    Identity(Item, "변동성 지표", "Soch fast", ctChart, csChart, true);
 }
 void TSTOC_FSTfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("STOC_FST", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("STOC_KFST", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    if (Item.Period > 0) {
+        Item.AddVar("D기간", N(5));
+        Item.AddVar("K기간", N(3));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("상단", 80.0, 0, 1, 0, false);
+        Item.AddBase("하단", 20.0, 0, 1, 0, false);
+    }
 }
 
 // 105 Soch slow
 void TSTOC_SLWfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "변동성 지표", "Soch slow", ctChart, csChart, false);
+    Identity(Item, "변동성 지표", "Soch slow", ctChart, csChart, true);
 }
 void TSTOC_SLWfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("STOC_DSLW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("STOC_KSLW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(5));
+        Item.AddVar("K기간", N(3));
+        Item.AddVar("D기간", N(3));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("상단", 80.0, 0, 1, 0, false);
+        Item.AddBase("하단", 20.0, 0, 1, 0, false);
+    }
 }
 
 // 106 DeMark
 void TDeMarkfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "가격 지표", "DeMark", ctChart, csChart, false);
+    Identity(Item, "가격 지표", "DeMark", ctChart, csCandle, true);
 }
 void TDeMarkfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("TG_HIGH", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("TG_LOW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
 }
 
 // 107 ADX
@@ -1095,12 +1535,9 @@ void TADXfunction_RegClass(TSetupChartItem& Item)
 }
 void TADXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
-    Item.AddPlot("ADX", "LINE", 1);
-    Item.Plots.Find("ADX")->PlotVars.AddVar("COLOR", V(0xFF0000));
-    Item.AddPlot("PDI", "LINE", 1);
-    Item.Plots.Find("PDI")->PlotVars.AddVar("COLOR", V(0x0000FF));
-    Item.AddPlot("MDI", "LINE", 1);
-    Item.Plots.Find("MDI")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("ADX", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("PDI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("MDI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddVar("기간", N(14));
     Item.AddBase("하단", 10.0, 0, 1, 0, false);
     Item.AddBase("상단", 50.0, 0, 1, 0, false);
@@ -1113,10 +1550,8 @@ void TTRIXfunction_RegClass(TSetupChartItem& Item)
 }
 void TTRIXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
-    Item.AddPlot("TRIX", "LINE", 1);
-    Item.Plots.Find("TRIX")->PlotVars.AddVar("COLOR", V(0xFF0000));
-    Item.AddPlot("SIGNAL", "LINE", 1);
-    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("TRIX", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddVar("기간", N(12));
     Item.AddVar("시그널기간", N(9));
     Item.AddBase("하단", 10.0, 0, 1, 0, false);
@@ -1126,37 +1561,52 @@ void TTRIXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 109 BBand
 void TBBandfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "가격 지표", "BBand", ctChart, csChart, false);
+    Identity(Item, "가격 지표", "BBand", ctChart, csCandle, true);
 }
 void TBBandfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("BBAND_M", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("BBAND_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("BBAND_L", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddVar("기간", N(20));
 }
 
 // 110 Band_B
 void TBand_Bfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "가격 지표", "Band_B", ctChart, csChart, false);
+    Identity(Item, "가격 지표", "Band_B", ctChart, csCandle, true);
 }
 void TBand_Bfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("BBAND_M", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("BBAND_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("BBAND_L", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddVar("기간", N(20));
+    Item.AddVar("승수", N(2));
 }
 
 // 111 Pivot
 void TPivotfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "가격 지표", "Pivot", ctChart, csChart, false);
+    Identity(Item, "가격 지표", "Pivot", ctChart, csCandle, true);
 }
 void TPivotfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("PIVOT", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("RST_01", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000080));
+    Item.AddPlot("RST_02", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("SPO_01", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    Item.AddPlot("SPO_02", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
 }
 
 // 112 ParabolicSAR
 void TParabolicfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "가격 지표", "ParabolicSAR", ctChart, csChart, false);
+    Identity(Item, "가격 지표", "ParabolicSAR", ctChart, csCandle, true);
 }
 void TParabolicfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("PSAR", "POINT", 1);
 }
 
 // 113 표준편차
@@ -1166,6 +1616,14 @@ void TStdDevFunction_RegClass(TSetupChartItem& Item)
 }
 void TStdDevFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("STDDEV", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(11));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("하단", -100.0, 0, 1, 0, false);
+        Item.AddBase("상단", 100.0, 0, 1, 0, false);
+    }
 }
 
 // 114 MACD Ociliator
@@ -1189,73 +1647,125 @@ void TMACDOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 115 RMI
 void TRMIfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "변동성 지표", "RMI", ctChart, csChart, false);
+    Identity(Item, "변동성 지표", "RMI", ctChart, csChart, true);
 }
 void TRMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("RMI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    if (Item.Period > 0) {
+        Item.AddVar("RS기간", N(14));
+        Item.AddVar("RMI기간", N(5));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("하단", 30.0, 0, 1, 0, false);
+        Item.AddBase("상단", 70.0, 0, 1, 0, false);
+    }
 }
 
 // 116 Envelop
 void TEnvelopfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "가격 지표", "Envelop", ctChart, csChart, false);
+    Identity(Item, "가격 지표", "Envelop", ctChart, csCandle, true);
 }
 void TEnvelopfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("ENV_M", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("ENV_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("ENV_L", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddVar("기간", N(13));
+    Item.AddVar("상한", N(8));
+    Item.AddVar("하한", N(8));
 }
 
 // 117 OBV
 void TOBVfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "거래량 지표", "OBV", ctChart, csChart, false);
+    Identity(Item, "거래량 지표", "OBV", ctChart, csChart, true);
 }
 void TOBVfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("OBV", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    if (Item.Period > 0) {
+        Item.AddVar("시그널", N(9));
+    }
 }
 
 // 118 PVI
 void TPVIfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "거래량 지표", "PVI", ctChart, csChart, false);
+    Identity(Item, "거래량 지표", "PVI", ctChart, csChart, true);
 }
 void TPVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("PVI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    if (Item.Period > 0) {
+        Item.AddVar("시그널", N(14));
+    }
 }
 
 // 119 NVI
 void TNVIfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "거래량 지표", "NVI", ctChart, csChart, false);
+    Identity(Item, "거래량 지표", "NVI", ctChart, csChart, true);
 }
 void TNVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("NVI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    if (Item.Period > 0) {
+        Item.AddVar("시그널", N(14));
+    }
 }
 
 // 120 Volume Ociliator
 void TVOLUMOCIFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "거래량 지표", "Volume Ociliator", ctChart, csChart, false);
+    Identity(Item, "거래량 지표", "Volume Ociliator", ctChart, csChart, true);
 }
 void TVOLUMOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("VOLUMOCI", "UPDOWN", 1);
+    if (Item.Period > 0) {
+        Item.AddVar("장기", N(10));
+        Item.AddVar("단기", N(5));
+        Item.AddVar("시그널", N(9));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    }
 }
 
 // 121 Volume Ratio
 void TVOLUMRTOFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "거래량 지표", "Volume Ratio", ctChart, csChart, false);
+    Identity(Item, "거래량 지표", "Volume Ratio", ctChart, csChart, true);
 }
 void TVOLUMRTOFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("VOLUMRTO", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(20));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    }
 }
 
 // 122 MFI
 void TMFIfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "거래량 지표", "MFI", ctChart, csChart, false);
+    Identity(Item, "거래량 지표", "MFI", ctChart, csChart, true);
 }
 void TMFIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("MFI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(14));
+        Item.AddVar("시그널", N(9));
+    }
 }
 
 // 123 AD LINE
@@ -1265,10 +1775,8 @@ void TADLINEfunction_RegClass(TSetupChartItem& Item)
 }
 void TADLINEfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
-    Item.AddPlot("ADLINE", "LINE", 1);
-    Item.Plots.Find("ADLINE")->PlotVars.AddVar("COLOR", V(0xFF0000));
-    Item.AddPlot("SIGNAL", "LINE", 1);
-    Item.Plots.Find("SIGNAL")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("ADLINE", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddVar("시그널기간", N(10));
     Item.AddBase("하단", 10.0, 0, 1, 0, false);
     Item.AddBase("상단", 50.0, 0, 1, 0, false);
@@ -1281,8 +1789,7 @@ void TVHFfunction_RegClass(TSetupChartItem& Item)
 }
 void TVHFfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
-    Item.AddPlot("VHF", "LINE", 1);
-    Item.Plots.Find("VHF")->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("VHF", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddVar("기간", N(14));
     Item.AddBase("기준", 0.5, 0, 1, 0, false);
 }
@@ -1294,10 +1801,8 @@ void TDMIfunction_RegClass(TSetupChartItem& Item)
 }
 void TDMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
-    Item.AddPlot("PDI", "LINE", 1);
-    Item.Plots.Find("PDI")->PlotVars.AddVar("COLOR", V(0x0000FF));
-    Item.AddPlot("MDI", "LINE", 1);
-    Item.Plots.Find("MDI")->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddPlot("PDI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("MDI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
     Item.AddVar("기간", N(14));
     Item.AddBase("하단", 10.0, 0, 1, 0, false);
     Item.AddBase("상단", 50.0, 0, 1, 0, false);
@@ -1306,82 +1811,148 @@ void TDMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 126 FOMULAR
 void TFomulafunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "변동성 지표", "FOMULAR", ctChart, csChart, false);
+    Identity(Item, "변동성 지표", "FOMULAR", ctChart, csChart, true);
 }
 void TFomulafunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("FOMULA", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(5));
+    }
 }
 
 // 127 Elder Ray Bear
 void TERBEARFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "변동성 지표", "Elder Ray Bear", ctChart, csChart, false);
+    Identity(Item, "변동성 지표", "Elder Ray Bear", ctChart, csChart, true);
 }
 void TERBEARFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("Elder Ray Bear", "UPDOWN", 1);
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(13));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    }
 }
 
 // 128 Elder Ray Bull
 void TERBULLFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "변동성 지표", "Elder Ray Bull", ctChart, csChart, false);
+    Identity(Item, "변동성 지표", "Elder Ray Bull", ctChart, csChart, true);
 }
 void TERBULLFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("Elder Ray Bull", "UPDOWN", 1);
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(13));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    }
 }
 
 // 129 MACD+RSI
 void TMACDRSIfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "2차파생 지표", "MACD+RSI", ctChart, csChart, false);
+    Identity(Item, "2차파생 지표", "MACD+RSI", ctChart, csChart, true);
 }
 void TMACDRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("MACDRSI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    if (Item.Period > 0) {
+        Item.AddVar("RSI기간", N(14));
+        Item.AddVar("단기", N(12));
+        Item.AddVar("장기", N(26));
+        Item.AddVar("시그널", N(9));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("하단", 30.0, 0, 1, 0, false);
+        Item.AddBase("상단", 70.0, 0, 1, 0, false);
+    }
 }
 
 // 130 MACDSTOC
 void TMACDSTOCfunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "2차파생 지표", "MACDSTOC", ctChart, csChart, false);
+    Identity(Item, "2차파생 지표", "MACDSTOC", ctChart, csChart, true);
 }
 void TMACDSTOCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("STOC_DSLW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("STOC_KSLW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(14));
+        Item.AddVar("K기간", N(3));
+        Item.AddVar("D기간", N(3));
+        Item.AddVar("단기", N(12));
+        Item.AddVar("장기", N(26));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("상단", 80.0, 0, 1, 0, false);
+        Item.AddBase("하단", 20.0, 0, 1, 0, false);
+    }
 }
 
 // 131 과열구간
 void TEightMntFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "과열구간", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "과열구간", ctChart, csCandle, true);
 }
 void TEightMntFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("과열구간", "AREA", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(70));
 }
 
 // 132 선물삼색
 void TThreeColorFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "선물삼색", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "선물삼색", ctChart, csChart, true);
 }
 void TThreeColorFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("ThreeColor", "UPDOWN", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(10));
+    if (Item.Period > 0) {
+        Item.AddVar("장기", N(26));
+        Item.AddVar("단기", N(12));
+        Item.AddVar("시그널", N(9));
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+        Item.AddBase("최대", 100.0, 0, 1, 0, false);
+        Item.AddBase("최소", -100.0, 0, 1, 0, false);
+    }
 }
 
 // 133 FORECASTING
 void TForcastFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "FORECASTING", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "FORECASTING", ctChart, csCandle, true);
+    Item.SingleLegend = true;
+    Item.AddMode("FORCAST", "현재");
+    Item.AddMode("FORCAST2", "과거");
 }
 void TForcastFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("FORCAST", "LINE", 1), {ltStrategy});
+    Item.AddPlot("FCAST_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Legend(Item.AddPlot("FCAST_L", "LINE", 1), {ltStrategy})->PlotVars.AddVar("COLOR", V(0xFF0000));
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(5));
+    }
 }
 
 // 134 HIGHLOW
 void THighLowFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "VEZ 지표", "HIGHLOW", ctChart, csChart, false);
+    Identity(Item, "VEZ 지표", "HIGHLOW", ctChart, csCandle, true);
 }
 void THighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("HIGHLOW", "LINE", 1), {ltStrategy});
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(5));
+    }
 }
 
 // 135 공격형 꿀벌
@@ -1391,6 +1962,7 @@ void THoneyBeeAttSignal_RegClass(TSetupChartItem& Item)
 }
 void THoneyBeeAttSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("공격형 꿀벌", "SELLBUY", 1), {ltStrategy});
 }
 
 // 136 안정형 꿀벌
@@ -1400,6 +1972,7 @@ void THoneyBeeStabSignal_RegClass(TSetupChartItem& Item)
 }
 void THoneyBeeStabSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("안정형 꿀벌", "SELLBUY", 1), {ltStrategy});
 }
 
 // 137 슈퍼사이클
@@ -1409,15 +1982,20 @@ void TSuperTypeSignal_RegClass(TSetupChartItem& Item)
 }
 void TSuperTypeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("슈퍼사이클", "SELLBUY", 1), {ltStrategy});
 }
 
 // 138 기간수익률
 void TTermRateTSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "기간수익률", ctSignal, csCandle, true);
+    Item.AddMode("단기", "일 신호동");
+    Item.AddMode("중기", "주 신호등");
+    Item.AddMode("장기", "월 신호등");
 }
 void TTermRateTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("기간수익율", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
 // 139 중간진입
@@ -1427,6 +2005,7 @@ void TMidEntrySignal_RegClass(TSetupChartItem& Item)
 }
 void TMidEntrySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("중간진입", "SELLBUY", 1), {ltStrategy});
 }
 
 // 140 추세이탈(손등형)
@@ -1436,6 +2015,7 @@ void TBackHandSignal_RegClass(TSetupChartItem& Item)
 }
 void TBackHandSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("추세이탈", "SELLBUY", 1), {ltStrategy});
 }
 
 // 141 삼박자
@@ -1445,6 +2025,7 @@ void TThreeMeterSignal_RegClass(TSetupChartItem& Item)
 }
 void TThreeMeterSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("삼박자", "SELLBUY", 1), {ltStrategy});
 }
 
 // 142 큰매도
@@ -1454,6 +2035,7 @@ void TBigSellSignal_RegClass(TSetupChartItem& Item)
 }
 void TBigSellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Item.AddPlot("큰매도", "SELLBUY", 1);
 }
 
 // 143 마틴게일6개월
@@ -1463,6 +2045,14 @@ void TMGSubLine_RegClass(TSetupChartItem& Item)
 }
 void TMGSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("마틴게일6개월", "LINE", 1), {ltStrategy});
+    SubLineBase(Item, "마틴게일6개월", 4, 1);
+    Legend(Item.AddPlot("마틴게일5%", "LINE", 1), {});
+    SubLineBase(Item, "마틴게일5%", 1, 1);
+    Legend(Item.AddPlot("마틴게일-10%", "LINE", 1), {});
+    SubLineBase(Item, "마틴게일-10%", 1, 1);
+    Legend(Item.AddPlot("마틴게일-20%", "LINE", 1), {});
+    SubLineBase(Item, "마틴게일-20%", 1, 1);
 }
 
 // 144 마틴게일120일
@@ -1472,6 +2062,14 @@ void TMG120SubLine_RegClass(TSetupChartItem& Item)
 }
 void TMG120SubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("마틴게일120일", "LINE", 1), {ltStrategy});
+    SubLineBase(Item, "마틴게일120일", 4, 1);
+    Legend(Item.AddPlot("마틴게일5%", "LINE", 1), {});
+    SubLineBase(Item, "마틴게일5%", 1, 1);
+    Legend(Item.AddPlot("마틴게일-10%", "LINE", 1), {});
+    SubLineBase(Item, "마틴게일-10%", 1, 1);
+    Legend(Item.AddPlot("마틴게일-20%", "LINE", 1), {});
+    SubLineBase(Item, "마틴게일-20%", 1, 1);
 }
 
 // 145 Turn&Cross
@@ -1481,6 +2079,8 @@ void TTCSubLine_RegClass(TSetupChartItem& Item)
 }
 void TTCSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("Turn&Cross", "LINE", 1), {ltStrategy});
+    SubLineBase(Item, "Turn&Cross", 2, 0);
 }
 
 // 146 연초선
@@ -1490,6 +2090,8 @@ void TYOpenSubLine_RegClass(TSetupChartItem& Item)
 }
 void TYOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("연초선", "LINE", 1), {ltStrategy});
+    SubLineBase(Item, "연초선", 2, 0);
 }
 
 // 147 Turn&Cross20
@@ -1499,6 +2101,8 @@ void TTC20SubLine_RegClass(TSetupChartItem& Item)
 }
 void TTC20SubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("Turn&Cross20", "LINE", 1), {ltStrategy});
+    SubLineBase(Item, "Turn&Cross20", 2, 0);
 }
 
 // 148 추세선
@@ -1508,6 +2112,8 @@ void TTrendSubLine_RegClass(TSetupChartItem& Item)
 }
 void TTrendSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
+    Legend(Item.AddPlot("추세선", "LINE", 1), {ltStrategy});
+    SubLineBase(Item, "추세선", 3, 1);
 }
 
 } // namespace

@@ -185,7 +185,12 @@ void TSetupChartItem::Load(pugi::xml_node aNode)
         if (!node)
             continue;
         TSetupChartPlot* plot = Plots.Items(i);
-        plot->SetSeriesName(ReadAttr(node, "SERIES"));
+        // Another stored style turns the plot into that style with its
+        // defaults; the same style keeps the variables the class registered
+        // beyond the style's defaults, so they survive a save and load.
+        const std::string series = ReadAttr(node, "SERIES");
+        if (series != plot->SeriesName())
+            plot->SetSeriesName(series);
         plot->LoadXml(node);
     }
 }

@@ -7,6 +7,16 @@ using namespace kivxml;
 
 // ---------------------------------------------------------------- TSetupValue
 
+namespace {
+
+// Kinds that hold a floating value: single, double, currency, date.
+bool isFloatKind(int kind)
+{
+    return kind == 4 || kind == TSetupValue::vtDouble || kind == 6 || kind == 7;
+}
+
+} // namespace
+
 TSetupValue TSetupValue::Const(long long v)
 {
     TSetupValue r;
@@ -32,7 +42,10 @@ TSetupValue TSetupValue::OfKind(int kind, double v)
     default: {
         TSetupValue r;
         r.FKind = kind;
-        r.FInt = static_cast<long long>(std::nearbyint(v));
+        if (isFloatKind(kind))
+            r.FDouble = v;
+        else
+            r.FInt = static_cast<long long>(std::nearbyint(v));
         return r;
     }
     }
@@ -40,13 +53,14 @@ TSetupValue TSetupValue::OfKind(int kind, double v)
 
 int TSetupValue::AsInteger() const
 {
-    switch (FKind) {
-    case vtEmpty:
-        return 0;
-    case vtDouble:
+    if (isFloatKind(FKind)) {
         if (!std::isfinite(FDouble) || std::fabs(FDouble) > 2147483647.0)
             return 0;
         return static_cast<int>(std::nearbyint(FDouble));
+    }
+    switch (FKind) {
+    case vtEmpty:
+        return 0;
     case vtString: {
         if (const auto i = TextToInt(FText))
             return static_cast<int>(static_cast<std::int32_t>(*i));
@@ -61,11 +75,11 @@ int TSetupValue::AsInteger() const
 
 double TSetupValue::AsDouble() const
 {
+    if (isFloatKind(FKind))
+        return FDouble;
     switch (FKind) {
     case vtEmpty:
         return 0;
-    case vtDouble:
-        return FDouble;
     case vtString:
         return TextToFloat(FText).value_or(0);
     default:
@@ -75,11 +89,11 @@ double TSetupValue::AsDouble() const
 
 bool TSetupValue::AsBoolean() const
 {
+    if (isFloatKind(FKind))
+        return FDouble != 0;
     switch (FKind) {
     case vtEmpty:
         return false;
-    case vtDouble:
-        return FDouble != 0;
     case vtString:
         return TextToBool(FText).value_or(false);
     default:
@@ -89,11 +103,11 @@ bool TSetupValue::AsBoolean() const
 
 std::string TSetupValue::AsString() const
 {
+    if (isFloatKind(FKind))
+        return FloatToText(FDouble);
     switch (FKind) {
     case vtEmpty:
         return {};
-    case vtDouble:
-        return FloatToText(FDouble);
     case vtBoolean:
         return FInt != 0 ? "True" : "False";
     case vtString:
@@ -107,11 +121,11 @@ bool TSetupValue::operator==(const TSetupValue& other) const
 {
     if (FKind != other.FKind)
         return false;
+    if (isFloatKind(FKind))
+        return FDouble == other.FDouble;
     switch (FKind) {
     case vtEmpty:
         return true;
-    case vtDouble:
-        return FDouble == other.FDouble;
     case vtString:
         return FText == other.FText;
     default:

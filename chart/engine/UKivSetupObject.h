@@ -23,6 +23,7 @@ public:
         vtSmallInt = 2,
         vtInteger = 3,
         vtDouble = 5,
+        vtCurrency = 6,
         vtBoolean = 11,
         vtShortInt = 16,
         vtByte = 17,
@@ -40,7 +41,8 @@ public:
     // An integer constant of a registration: kind 17 for 0..255, 19 for
     // larger values, 16 / 2 / 3 for negative ones by size.
     static TSetupValue Const(long long v);
-    // A value of an explicit kind code (numbers only; 256 takes the text of v).
+    // A value of an explicit kind code (numbers only; 256 takes the text of
+    // v). Kinds 4, 6 (fixed-point currency) and 7 keep the fraction.
     static TSetupValue OfKind(int kind, double v);
 
     int Kind() const { return FKind; }

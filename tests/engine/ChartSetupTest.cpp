@@ -2,10 +2,12 @@
 // lists and in the seven period groups.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "UKivChartRegistry.h"
 #include "UKivChartSetup.h"
+#include "UKivXmlUtil.h"
 
 namespace {
 
@@ -263,4 +265,146 @@ TEST(Catalogue, ClassesNotYetBuiltCreateNothing)
         EXPECT_TRUE(CheckStrategy(reg.FuncClass, nullptr, 1, 0) || reg.FuncClass->CheckStrategy != nullptr);
     }
     EXPECT_EQ(CreateFunction(nullptr), nullptr);
+}
+
+namespace {
+
+// Everything an entry holds that registration can set, as text.
+std::string describe(const TSetupChartItem& e)
+{
+    pugi::xml_document doc;
+    pugi::xml_node node = doc.append_child("E");
+    e.Save(node);
+    std::ostringstream s;
+    doc.save(s, "", pugi::format_raw);
+    s << "|" << e.Section << "|" << e.Strategy << "|" << e.BandType << "|" << e.Single << "|" << e.SingleLegend
+      << "|" << e.Multiplier << "|" << e.Legend;
+    for (std::size_t i = 0; i < e.ModeTitle.size(); ++i)
+        s << "|" << e.ModeTitle[i] << "/" << e.ModeMemo[i];
+    for (const auto& v : e.Vars)
+        s << "|" << v->Name << ":" << v->ValueType() << ":" << v->DefaultValue().AsString();
+    return s.str();
+}
+
+} // namespace
+
+TEST(Catalogue, OnlyThePeriodDependentClassesDifferBetweenGroups)
+{
+    TKivChartSetup setup;
+    std::set<int> expected;
+    for (auto [from, to] : {std::pair{98, 105}, {113, 115}, {117, 122}, {126, 130}, {132, 134}})
+        for (int p = from; p <= to; ++p)
+            expected.insert(p);
+    // Defaults by period (물결, 심리선, EPS) and modes by period (더블차트,
+    // 신호등, 종합분석, 롱숏차트).
+    for (int p : {3, 11, 23, 0, 1, 27, 38})
+        expected.insert(p);
+
+    std::set<int> differing;
+    const auto rows = golden();
+    int ci = 0, si = 0;
+    for (const Row& r : rows) {
+        const int index = r.Signal ? si++ : ci++;
+        auto listOf = [&](TSetupChartItems& indicators, TSetupChartItems& signals) -> TSetupChartItems& {
+            return r.Signal ? signals : indicators;
+        };
+        const std::string master = describe(*listOf(setup.ChartSetup(), setup.SignalSetup()).Items(index));
+        for (int period = 1; period <= 7; ++period) {
+            TSetupChartGroup* g = setup.GetSetupGroup(period);
+            if (describe(*listOf(g->ChartSetup(), g->SignalSetup()).Items(index)) != master)
+                differing.insert(r.Pos);
+        }
+    }
+    EXPECT_EQ(differing, expected);
+
+    TSetupChartGroup* day = setup.GetSetupGroup(1);
+    EXPECT_EQ(setup.ChartSetup().Find("RSI")->Vars.Count(), 0);
+    EXPECT_EQ(day->ChartSetup().Find("RSI")->Vars.Count(), 2);
+    EXPECT_EQ(describe(*setup.ChartSetup().Find("MA")), describe(*day->ChartSetup().Find("MA")));
+}
+
+TEST(Catalogue, RegisteredDescriptions)
+{
+    TKivChartSetup setup;
+    struct Case {
+        int Period;
+        TChartType Type;
+        const char* Strategy;
+        const char* Modes;    // mode titles joined by "|"
+        const char* Params;   // DespSetup
+        const char* Plots;    // name:style joined by ","
+        TBandType Band;
+        bool Single;
+    };
+    const Case cases[] = {
+        {1, ctChart, "MACD", "", "26,12,9", "MACD:LINE,SIGNAL:LINE", csChart, true},
+        {0, ctChart, "MACD", "", "", "MACD:LINE,SIGNAL:LINE", csChart, true},
+        {1, ctChart, "MA", "박스 표시없음|박스1        |박스2        |박스선       ", "5,0,0,0,2,0,0,0,0",
+            "MA1:LINE,MA2:LINE,TP:SELLBUY", csCandle, false},
+        {5, ctChart, "종합분석", "장중", "", "종합분석:LINE", csChart, true},
+        {2, ctChart, "종합분석", "", "", "종합분석:LINE", csChart, true},
+        {1, ctChart, "EPS", "일반물결|신물결", "120,2,120", "EPS:HIGHLOW", csCandle, true},
+        {6, ctChart, "물결", "", "60,8,180", "", csCandle, true},
+        {3, ctChart, "심리선", "", "12", "심리선:LINE", csChart, false},
+        {1, ctChart, "인터벌선", "", "240,0.3", "인터벌선:POINT", csCandle, true},
+        {1, ctChart, "기준선", "", "", "기준선:LINE", csCandle, false},
+        {1, ctChart, "시가", "기본|깜박", "", "시가:LINE", csCandle, true},
+        {1, ctSignal, "레인오버", "1|2", "", "레인오버:SELLBUY", csCandle, true},
+        {1, ctSignal, "데이트레이드", "", "", "데이트레이더:SELLBUY", csCandle, true},
+        {1, ctSignal, "오북", "5북1|5북2|20북", "", "오북:LINE", csCandle, true},
+        {1, ctSignal, "시가매매", "", "", "시가매매:SELLBUY,시가:LINEEX", csCandle, true},
+    };
+    for (const Case& c : cases) {
+        const TSetupChartItems& list = c.Period == 0
+            ? (c.Type == ctSignal ? setup.SignalSetup() : setup.ChartSetup())
+            : (c.Type == ctSignal ? setup.GetSetupGroup(c.Period)->SignalSetup()
+                                  : setup.GetSetupGroup(c.Period)->ChartSetup());
+        const TSetupChartItem* e = list.Find(c.Strategy);
+        ASSERT_NE(e, nullptr) << c.Strategy;
+        std::string modes, plots;
+        for (const auto& t : e->ModeTitle)
+            modes += (modes.empty() ? "" : "|") + t;
+        for (const auto& p : e->Plots)
+            plots += (plots.empty() ? "" : ",") + p->Name + ":" + p->SeriesName();
+        EXPECT_EQ(modes, c.Modes) << c.Strategy << " " << c.Period;
+        EXPECT_EQ(e->DespSetup(), c.Params) << c.Strategy << " " << c.Period;
+        EXPECT_EQ(plots, c.Plots) << c.Strategy << " " << c.Period;
+        EXPECT_EQ(e->BandType, c.Band) << c.Strategy;
+        EXPECT_EQ(e->Single, c.Single) << c.Strategy;
+    }
+    EXPECT_EQ(setup.GetSetupGroup(1)->ChartSetup().Find("일중KOSPI순매매")->Multiplier, 100000);
+    EXPECT_TRUE(setup.GetSetupGroup(1)->ChartSetup().Find("FORECASTING")->SingleLegend);
+}
+
+TEST(Catalogue, EveryEntryOfEveryGroupRoundTripsThroughALayoutFile)
+{
+    TKivChartSetup setup;
+    pugi::xml_document doc;
+    pugi::xml_node root = kivxml::NewDocument(doc);
+    std::vector<const TSetupChartItem*> entries;
+    for (int period = 0; period <= 7; ++period) {
+        for (TChartType type : {ctChart, ctSignal}) {
+            const TSetupChartItems& list = period == 0
+                ? (type == ctSignal ? setup.SignalSetup() : setup.ChartSetup())
+                : (type == ctSignal ? setup.GetSetupGroup(period)->SignalSetup()
+                                    : setup.GetSetupGroup(period)->ChartSetup());
+            for (const TSetupChartItem* e : list) {
+                e->Save(kivxml::AppendNode(root, "E" + std::to_string(entries.size())));
+                entries.push_back(e);
+            }
+        }
+    }
+    ASSERT_EQ(entries.size(), 1192u);
+    pugi::xml_document in;
+    ASSERT_TRUE(in.load_string(kivxml::DocumentText(doc).c_str()));
+    pugi::xml_node inRoot = in.child("root");
+    std::size_t k = 0;
+    for (pugi::xml_node node = inRoot.first_child(); node; node = node.next_sibling(), ++k) {
+        ASSERT_LT(k, entries.size());
+        TSetupChartItems fresh(nullptr, ctChart, entries[k]->Period);
+        TSetupChartItem* e = fresh.Add(entries[k]->FuncClass);
+        e->Load(node);
+        EXPECT_EQ(describe(*e), describe(*entries[k])) << entries[k]->Strategy << " period " << entries[k]->Period;
+    }
+    EXPECT_EQ(k, entries.size());
 }

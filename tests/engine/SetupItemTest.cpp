@@ -363,3 +363,32 @@ TEST(XmlText, NumbersAndBooleans)
     EXPECT_EQ(kivxml::TextToFloat("1e3"), 1000.0);
     EXPECT_EQ(kivxml::TextToFloat("nan"), std::nullopt);
 }
+
+TEST(SetupItemXml, VariablesRegisteredBeyondTheStyleSurviveWhenTheStyleIsUnchanged)
+{
+    // A style without defaults of its own (DARVAS) whose registration adds
+    // colours: saved and loaded, the colours stay the user's.
+    auto regSetup = [](TSetupChartItem& Item) {
+        TSetupChartPlot* p = Item.AddPlot("BOX", "DARVAS", 1);
+        p->PlotVars.AddVar("COLOR_UP", TSetupValue(0xB3B3FF));
+    };
+    static void (*const reg)(TSetupChartItem&) = +regSetup;
+    const TFunctionClassInfo cls{"TBox", nullptr, reg, nullptr, nullptr};
+    TSetupChartItems list(nullptr, ctChart, 1);
+    TSetupChartItem* item = list.Add(&cls);
+    item->Plots.SetPlotVar("BOX", "COLOR_UP", TSetupValue(0x123456));
+    pugi::xml_document doc;
+    item->Save(doc.append_child("E"));
+
+    TSetupChartItem* back = list.Add(&cls);
+    back->Load(doc.child("E"));
+    EXPECT_EQ(back->Plots.GetPlotVarInt("BOX", "COLOR_UP"), 0x123456);
+
+    // Stored under another style, the plot takes that style's variables.
+    doc.child("E").child("PLOT0").attribute("SERIES").set_value("POINT");
+    TSetupChartItem* other = list.Add(&cls);
+    other->Load(doc.child("E"));
+    EXPECT_EQ(other->Plots.Items(0)->SeriesName(), "POINT");
+    EXPECT_EQ(other->Plots.Items(0)->PlotVars.Find("COLOR_UP"), nullptr);
+    EXPECT_NE(other->Plots.Items(0)->PlotVars.Find("LINEWIDTH"), nullptr);
+}
