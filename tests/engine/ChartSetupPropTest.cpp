@@ -293,12 +293,19 @@ TEST(ChartSetupBands, LoadedPositionsAreBandIndexes)
         <BAND0 VERT_START="0" VERT_END="20" SIGNAL_CNT="1"><SIGNAL0 SECTION="s" STRATEGY="매직"/></BAND0>
         <BAND1 VERT_START="20" VERT_END="80" CHART_CNT="2"><CHART0 SECTION="s" STRATEGY="CCI"/>
           <CHART1 SECTION="s" STRATEGY="가격"/></BAND1>
-        <BAND2 VERT_START="80" VERT_END="100" CHART_CNT="1"><CHART0 SECTION="s" STRATEGY="거래량"/></BAND2>
+        <BAND2 VERT_START="80" VERT_END="99.5" CHART_CNT="1"><CHART0 SECTION="s" STRATEGY="거래량"/></BAND2>
       </BANDS>)"));
     bands.Load(doc.child("BANDS"));
     EXPECT_EQ(bands.CandlePos, 1);
     EXPECT_EQ(bands.VolumePos, 2);
     EXPECT_EQ(bands.Items(1)->VertStart(), 20); // nothing dropped: extents as stored
+    EXPECT_EQ(bands.Items(2)->VertEnd(), 0);    // not an integer
+
+    // A band without catalogue group loads its extent only.
+    TChartSetupBands loose;
+    loose.Add(false)->Load(doc.child("BANDS").child("BAND1"));
+    EXPECT_EQ(loose.Items(0)->VertEnd(), 80);
+    EXPECT_EQ(loose.Items(0)->ChartSetup().Count(), 0);
 }
 
 TEST(ChartSetupBands, ResetSizeLaysOutBandsTopToBottom)
