@@ -1,11 +1,14 @@
 // Runtime folder, shared segment, process keys and the table lock.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -104,17 +107,28 @@ std::optional<std::uint64_t> processStartTime(pid_t pid)
     return std::nullopt;
 }
 
+namespace {
+
+// This process's key, read once and again after a fork (getpid is a system
+// call, and the same-thread send path must not pay one).
+std::atomic<pid_t> cachedPid{0};
+std::atomic<std::uint64_t> cachedStart{0};
+
+void forgetKey() { cachedPid.store(0); }
+
+} // namespace
+
 ProcessKey selfKey()
 {
-    static std::mutex m;
-    static ProcessKey key;
-    const pid_t pid = ::getpid();
-    std::lock_guard lock(m);
-    if (key.pid != pid) {
-        key.pid = pid;
-        key.start = processStartTime(pid).value_or(0);
+    pid_t pid = cachedPid.load(std::memory_order_acquire);
+    if (pid == 0) {
+        static const bool registered = [] { return ::pthread_atfork(nullptr, nullptr, forgetKey) == 0; }();
+        (void)registered;
+        pid = ::getpid();
+        cachedStart.store(processStartTime(pid).value_or(0));
+        cachedPid.store(pid, std::memory_order_release);
     }
-    return key;
+    return {pid, cachedStart.load()};
 }
 
 bool isAlive(const ProcessKey& key)
@@ -276,7 +290,7 @@ void sweepAll(Segment* s, const std::string& dir)
 RuntimeState openRuntime()
 {
     RuntimeState st;
-    st.dir = runtimeFolderPath();
+    st.dir = runtimeDir();
     st.status = prepareRuntimeFolder(st.dir);
     auto fail = [&](const std::string& why) {
         st.status = {make_error_code(errc::RuntimeFolder), "runtime folder " + st.dir + ": " + why};
@@ -332,7 +346,14 @@ RuntimeState& runtimeState()
 } // namespace
 
 Segment* segment() { return runtimeState().segment; }
-const std::string& runtimeDir() { return runtimeState().dir; }
+
+const std::string& runtimeDir()
+{
+    // Fixed at first use, apart from the segment's state: the first-use
+    // sweep builds paths while the segment is still being opened.
+    static const std::string* dir = new std::string(runtimeFolderPath());
+    return *dir;
+}
 
 TableLock::TableLock(Segment* s) : s_(s) { relock(); }
 

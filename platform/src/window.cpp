@@ -525,7 +525,7 @@ void Port::readConn(const std::shared_ptr<InConn>& c)
         } else if (posted.size() < kMaxPosted) {
             posted.push_back({h.target, h.msg, static_cast<std::intptr_t>(h.wParam),
                               static_cast<std::intptr_t>(h.lParam),
-                              c->peerPid == ::getpid() ? Origin::OtherThread : Origin::OtherProcess, c->peerPid,
+                              c->peerPid == selfKey().pid ? Origin::OtherThread : Origin::OtherProcess, c->peerPid,
                               c->id});
         }
         off += need;
@@ -593,7 +593,7 @@ void Port::dispatchOne(SentFrame& f)
     m.msg = f.header.msg;
     m.wParam = static_cast<std::intptr_t>(f.header.wParam);
     m.lParam = static_cast<std::intptr_t>(f.header.lParam);
-    m.origin = f.conn->peerPid == ::getpid() ? Origin::OtherThread : Origin::OtherProcess;
+    m.origin = f.conn->peerPid == selfKey().pid ? Origin::OtherThread : Origin::OtherProcess;
     m.senderPid = f.conn->peerPid;
     if (m.msg == WM_COPYDATA) {
         m.hasCopyData = true;
@@ -858,7 +858,7 @@ SendOutcome directCall(const std::shared_ptr<WindowImpl>& win, std::uint32_t msg
     m.wParam = w;
     m.lParam = l;
     m.origin = Origin::SameThread;
-    m.senderPid = ::getpid();
+    m.senderPid = selfKey().pid;
     if (cd) {
         m.hasCopyData = true;
         m.copy = *cd;
@@ -1169,7 +1169,7 @@ pid_t ownerOf(Handle h)
         auto& t = localTable();
         std::lock_guard lock(t.mutex);
         if (t.windows.count(h))
-            return ::getpid();
+            return selfKey().pid;
     }
     Segment* s = segment();
     if (!s)
@@ -1235,7 +1235,7 @@ bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wParam, std::intptr_
         if (port) {
             const bool own = ts->port == port;
             return port->postLocal({h, msg, wParam, lParam, own ? Origin::SameThread : Origin::OtherThread,
-                                    ::getpid(), 0});
+                                    selfKey().pid, 0});
         }
     }
     std::string path;

@@ -259,4 +259,27 @@ TEST(KernelObjectsProcess, DeathInsideTheTableLockIsRecovered)
     ASSERT_TRUE(event.set());
     EXPECT_EQ(waiter.readLine(), "Signalled");
     EXPECT_EQ(sendMessage(keeper, plattest::kAdd, 2, 3), 5);
+
+    // A process whose first use of the folder meets the dead helper's rows
+    // sweeps them and starts normally.
+    HelperProcess fresh({"window", "Fresh", "after"});
+    EXPECT_NE(fresh.ready(), 0);
+}
+
+TEST(KernelObjectsProcess, SharedBlockReaderLockAcrossProcesses)
+{
+    auto mutex = Mutex::create("MTX_BLK");
+    auto event = Event::create("EVT_BLK", Event::Reset::Manual, true);
+    auto sem = Semaphore::create("SMP_BLK", 0, 100);
+    auto go = Event::create("GO_BLK", Event::Reset::Manual, false);
+    HelperProcess reader({"reader", "BLK"});
+    ASSERT_EQ(reader.readLine(), "READY");
+    EXPECT_EQ(event.wait(0ms), WaitResult::Timeout) << "the first reader resets the event";
+    Object* writer[] = {&mutex, &event};
+    EXPECT_EQ(waitAll(writer, 100ms), WaitResult::Timeout);
+    go.set();
+    EXPECT_EQ(reader.readLine(), "ENDED");
+    EXPECT_EQ(waitAll(writer, 5000ms), WaitResult::Signalled) << "the last reader set it again";
+    EXPECT_TRUE(mutex.release());
+    EXPECT_EQ(sem.wait(0ms), WaitResult::Timeout) << "no reader left on the semaphore";
 }

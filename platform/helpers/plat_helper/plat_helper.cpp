@@ -8,6 +8,8 @@
 //   event-set <name>                   creates a manual event, prints EXISTED 0|1, sets it, exits
 //   event-wait <name>                  opens the event, waits up to 10 s, prints the result
 //   find-all <class> <count> <index>   a window titled <index>, then waits until all <count> are found
+//   reader <name>                      takes the read side of the shared-block lock (MTX_, EVT_, SMP_ + name),
+//                                      waits for the event GO_<name>, gives it back and prints ENDED
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +172,39 @@ int runFindAll(const std::string& cls, int count, int index)
     return loop.run();
 }
 
+// The cross-process reader/writer lock of a shared block: a mutex, a manual
+// event set while there are no readers, and a semaphore counting readers.
+int runReader(const std::string& name)
+{
+    auto mutex = kobj::Mutex::create("MTX_" + name);
+    auto event = kobj::Event::create("EVT_" + name, kobj::Event::Reset::Manual, true);
+    auto sem = kobj::Semaphore::create("SMP_" + name, 0, 100);
+    auto go = kobj::Event::create("GO_" + name, kobj::Event::Reset::Manual, false);
+    if (!mutex || !event || !sem || !go) {
+        say("ERROR");
+        return 2;
+    }
+    // BeginRead
+    mutex.wait();
+    int previous = -1;
+    sem.release(1, &previous);
+    if (previous == 0)
+        event.reset();
+    mutex.release();
+    say("READY");
+    go.wait(std::chrono::milliseconds(20000));
+    // EndRead
+    kobj::Object* both[] = {&mutex, &sem};
+    kobj::waitAll(both, kobj::Infinite);
+    if (sem.wait(std::chrono::milliseconds(0)) != kobj::WaitResult::Signalled)
+        event.set();
+    else
+        sem.release(1);
+    mutex.release();
+    say("ENDED");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,6 +231,8 @@ int main(int argc, char** argv)
         say(resultName(e.wait(std::chrono::milliseconds(10000))));
         return 0;
     }
+    if (cmd == "reader")
+        return runReader(arg(2));
     if (cmd == "find-all")
         return runFindAll(arg(2), std::atoi(arg(3).c_str()), std::atoi(arg(4).c_str()));
     return 64;
