@@ -1,7 +1,8 @@
 #include "UKivFuncRoutines.h"
 
 #include <cmath>
-#include <cstdlib>
+
+#include "UKivChartUtil.h"
 
 namespace routines {
 
@@ -56,7 +57,7 @@ std::string_view Part(std::string_view date, size_t pos, size_t len)
 // MonthOpen / YearOpen: the period key is date characters [pos, pos+len).
 double PeriodOpen(TTextView Dates, TColumnView Open, int Start, size_t pos, size_t len, bool& Error)
 {
-    if (Start < 1 || Start >= Dates.Count || Error) {
+    if (Start < 1 || Start >= Dates.Count() || Error) {
         Error = true;
         return 0.0;
     }
@@ -457,7 +458,7 @@ double YearOpen(TTextView Dates, TColumnView Open, int Start, bool& Error)
 double DayOpen(TTextView Dates, TColumnView Open, int Index, int Period, bool& Error)
 {
     if (Period == 1) return Open[Index];
-    if ((Period != 5 && Period != 6) || Error || Index < 0 || Index >= Dates.Count) {
+    if ((Period != 5 && Period != 6) || Error || Index < 0 || Index >= Dates.Count()) {
         Error = true;
         return 0.0;
     }
@@ -469,7 +470,7 @@ double DayOpen(TTextView Dates, TColumnView Open, int Index, int Period, bool& E
 
 int PosMonStart(TTextView Dates, int MonCnt, int Start)
 {
-    if (Start < 0 || Start >= Dates.Count) return 0;
+    if (Start < 0 || Start >= Dates.Count()) return 0;
     std::string_view month = Part(Dates[Start], 4, 2);
     int taken = 0;
     for (int i = Start - 1; i >= 0; --i) {
@@ -508,8 +509,7 @@ bool IsLongMBong(TColumnView Open, TColumnView Close, int Index, int iCnt)
 
 bool CandleUpDown(TColumnView Open, TColumnView Close, double AxisMaximum, double PaneMinimum, double PaneMaximum)
 {
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    const double rounded = std::nearbyint(AxisMaximum - 1.5);
+    const double rounded = roundHalfEven(AxisMaximum - 1.5);
     if (!(rounded > 0) || !(rounded < Close.Count)) return false;
     const int a = static_cast<int>(rounded);
     const double m = (PaneMaximum + PaneMinimum) / 2;

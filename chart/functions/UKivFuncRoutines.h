@@ -32,19 +32,25 @@ struct TColumnView {
     double operator[](int i) const { return (i >= 0 && i < Count) ? Values[i] : 0.0; }
 };
 
-// A read-only view of a list of date (or time) texts.
-struct TTextView {
-    const std::string* Items = nullptr;
-    int Count = 0;
-
+// A read-only view of a list of date (or time) texts (any indexed container
+// of strings: the bar series keep theirs in a deque).
+class TTextView {
+public:
     TTextView() = default;
-    TTextView(const std::string* items, int count) : Items(items), Count(count) {}
-    explicit TTextView(const std::vector<std::string>& v) : Items(v.data()), Count(static_cast<int>(v.size())) {}
-
-    std::string_view operator[](int i) const
+    template <class C>
+    explicit TTextView(const C& Items)
+        : FItems(&Items), FCount(static_cast<int>(Items.size())),
+          FAt([](const void* p, int i) -> std::string_view { return (*static_cast<const C*>(p))[i]; })
     {
-        return (i >= 0 && i < Count) ? std::string_view(Items[i]) : std::string_view();
     }
+
+    int Count() const { return FCount; }
+    std::string_view operator[](int i) const { return i >= 0 && i < FCount ? FAt(FItems, i) : std::string_view(); }
+
+private:
+    const void* FItems = nullptr;
+    int FCount = 0;
+    std::string_view (*FAt)(const void*, int) = nullptr;
 };
 
 // Wave codes: the shape of two consecutive moves (earlier E, last L).

@@ -65,6 +65,8 @@ public:
     const std::string& Name() const { return FName; }
     void SetName(std::string AName) { FName = std::move(AName); }
     int Count() const { return FCount; }
+    // The elements 0..Count-1 as one array, for loops that read many of them.
+    const double* Data() const { return FValues.data(); }
     int Capacity() const { return static_cast<int>(FValues.size()); }
     double TempValue() const { return FTempValue; }
     void SetTempValue(double Value) { FTempValue = Value; }

@@ -1,0 +1,391 @@
+#include "UKivFuncInter.h"
+
+#include "UKivSetupItem.h"
+
+using routines::TColumnView;
+
+namespace {
+
+// A routine's column argument: the view, or nullptr for a missing column.
+class TArg {
+public:
+    explicit TArg(const TValueList* List)
+        : FView(List ? TColumnView(List->Data(), List->Count()) : TColumnView()), FValid(List != nullptr)
+    {
+    }
+    const TColumnView* operator&() const { return FValid ? &FView : nullptr; }
+
+private:
+    TColumnView FView;
+    bool FValid;
+};
+
+}  // namespace
+
+TInterFunction::TInterFunction() = default;
+TInterFunction::~TInterFunction() = default;
+
+void TInterFunction::SetScript(std::unique_ptr<TFunctionOutput> Script) { FScript = std::move(Script); }
+
+routines::TColumnView TInterFunction::View(const TValueList* List)
+{
+    return List ? TColumnView(List->Data(), List->Count()) : TColumnView();
+}
+
+routines::TTextView TInterFunction::Dates() const
+{
+    return FDate ? routines::TTextView(*FDate) : routines::TTextView();
+}
+
+void TInterFunction::SetQuoteValue(TQuoteValuePtr Value)
+{
+    TObjectFunction::SetQuoteValue(std::move(Value));
+    if (FScript) FScript->SetQuoteValue(FQuoteValue.get());
+}
+
+void TInterFunction::Initialize()
+{
+    TObjectFunction::Initialize();
+    if (FScript) FScript->Initialize(this);
+    Reset();
+}
+
+void TInterFunction::Reset()
+{
+    TObjectFunction::Reset();
+    if (FScript) FScript->Reset();
+    ReExecute();
+}
+
+void TInterFunction::Execute(int iIndex)
+{
+    TObjectFunction::Execute(iIndex);
+    if (FScript) FScript->SetIndex(iIndex);
+}
+
+void TInterFunction::Clear()
+{
+    TObjectFunction::Clear();
+    if (FScript) FScript->Clear();
+}
+
+void TInterFunction::FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
+                                 double& aMaxValue)
+{
+    // A function run over another series shows nothing until that data came.
+    if (!FExecuteKey.empty() && (FQuote == nullptr || FQuote->DataCount(FQuoteList) <= 0)) return;
+    if (FScript) FScript->FindYMinMax(aStartPos, aEndPos, aMinPos, aMaxPos, aMinValue, aMaxValue);
+    FMinPos = aMinPos;
+    FMaxPos = aMaxPos;
+    if (FFixedMaxMin) {
+        aMinValue = FMinValue;
+        aMaxValue = FMaxValue;
+    } else {
+        FMinValue = aMinValue;
+        FMaxValue = aMaxValue;
+    }
+}
+
+void TInterFunction::SetYMinMax(int, int, double aMinValue, double aMaxValue)
+{
+    if (FParent) FParent->SetVertRange(aMinValue, aMaxValue);
+}
+
+void TInterFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                          QPoint& RightTop, QPoint& RightBottom)
+{
+    if (FScript) FScript->Draw(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
+}
+
+void TInterFunction::DrawReverse(int, int, int, int, QPoint&, QPoint&, QPoint&, QPoint&) {}
+
+void TInterFunction::ChangeVertAxis()
+{
+    if (FParent) {
+        FSubItem = FParent->SubItem();
+        FSetupItem = FParent->SetupItem();
+        FQuote = FParent->Quote();
+    }
+    if (FScript) FScript->ChangeVertAxis(FSetupItem);
+}
+
+// --- parameters ----------------------------------------------------------------
+
+int TInterFunction::GetVarToInt(std::string_view Name, int Default)
+{
+    const TSetupChartVar* var = FSetupItem ? FSetupItem->Vars.Find(Name) : nullptr;
+    return var ? var->AsInteger() : Default;
+}
+
+double TInterFunction::GetVarToDbl(std::string_view Name, double Default)
+{
+    if (FSetupItem == nullptr) return Default;
+    if (const TSetupChartVar* var = FSetupItem->Vars.Find(Name)) return var->AsDouble();
+    FSetupItem->AddVar(Name, TSetupValue(Default));
+    return Default;
+}
+
+bool TInterFunction::GetVarToBln(std::string_view Name, bool Default)
+{
+    if (FSetupItem == nullptr) return Default;
+    if (const TSetupChartVar* var = FSetupItem->Vars.Find(Name)) return var->AsBoolean();
+    FSetupItem->AddVar(Name, TSetupValue(Default));
+    return Default;
+}
+
+bool TInterFunction::SetIntToVar(std::string_view Name, int Value)
+{
+    TSetupChartVar* var = FSetupItem ? FSetupItem->Vars.Find(Name) : nullptr;
+    if (var == nullptr) return false;
+    var->SetAsInteger(Value);
+    return true;
+}
+
+bool TInterFunction::SetBlnToVar(std::string_view Name, bool Value)
+{
+    TSetupChartVar* var = FSetupItem ? FSetupItem->Vars.Find(Name) : nullptr;
+    if (var == nullptr) return false;
+    var->SetAsBoolean(Value);
+    return true;
+}
+
+// --- output operations -------------------------------------------------------------
+
+TPlotItem* TInterFunction::Buy(const std::string& SignalName, int Image, const std::string& Mark)
+{
+    if (FError) return nullptr;
+    // Requested before the mark is placed, so it sounds even where no price
+    // pane takes the mark.
+    if (FIsLast && FParent) FParent->SignalSound(2, Image);
+    return FScript ? FScript->Buy(SignalName, Image, Mark) : nullptr;
+}
+
+TPlotItem* TInterFunction::Sell(const std::string& SignalName, int Image, const std::string& Mark)
+{
+    if (FError) return nullptr;
+    if (FIsLast && FParent) FParent->SignalSound(1, Image);
+    return FScript ? FScript->Sell(SignalName, Image, Mark) : nullptr;
+}
+
+TPlotItem* TInterFunction::NotSellBuy(const std::string& SignalName, int Pos)
+{
+    return Gated() ? nullptr : FScript->NotSellBuy(SignalName, Pos);
+}
+
+TPlotItem* TInterFunction::PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
+                                   int XValue)
+{
+    return Gated() ? nullptr : FScript->PlotBuy(Name, YValue, Image, Mark, XValue);
+}
+
+TPlotItem* TInterFunction::PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
+                                    int XValue)
+{
+    return Gated() ? nullptr : FScript->PlotSell(Name, YValue, Image, Mark, XValue);
+}
+
+TPlotItem* TInterFunction::PlotNotSellBuy(const std::string& Name, int XValue)
+{
+    return Gated() ? nullptr : FScript->PlotNotSellBuy(Name, XValue);
+}
+
+TPlotItem* TInterFunction::Plot(double Value, const std::string& Name, int XValue)
+{
+    return Gated() ? nullptr : FScript->Plot(Value, Name, XValue);
+}
+
+TPlotItem* TInterFunction::PlotEx(double Value, const std::string& Name, TColor Color)
+{
+    return Gated() ? nullptr : FScript->PlotEx(Value, Name, Color);
+}
+
+TPlotItem* TInterFunction::PlotRange(double Value1, double Value2, const std::string& Name, TColor Color)
+{
+    return Gated() ? nullptr : FScript->PlotEx(Value1, Value2, Name, Color);
+}
+
+TPlotItem* TInterFunction::PlotCandle(double dOpen, double dHigh, double dLow, double dClose,
+                                      const std::string& Name, int XValue)
+{
+    return Gated() ? nullptr : FScript->Plot(dOpen, dHigh, dLow, dClose, Name, XValue);
+}
+
+TPlotItem* TInterFunction::PlotCandleEx(double dOpen, double dHigh, double dLow, double dClose, int Cnt,
+                                        int Effect, const std::string& Name)
+{
+    return Gated() ? nullptr : FScript->Plot(dOpen, dHigh, dLow, dClose, Cnt, Effect, Name);
+}
+
+TPlotItem* TInterFunction::FindPlot(const std::string& Name)
+{
+    return FSetupItem && FScript ? FScript->Plot(Name) : nullptr;
+}
+
+TBaseItem* TInterFunction::SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                                       bool ValueVisible)
+{
+    return FScript ? FScript->SetBaseLine(Name, Value, Color, Width, Style, ValueVisible) : nullptr;
+}
+
+// --- routines ------------------------------------------------------------------------
+
+double TInterFunction::Ma(TColumnArg VList, int Period)
+{
+    const TArg v(VList.List());
+    return routines::Ma(&v, FIndex, Period, FError);
+}
+
+double TInterFunction::Ma(TColumnArg VList, int Start, int Period)
+{
+    const TArg v(VList.List());
+    return routines::Ma(&v, Start, Period, FError);
+}
+
+int TInterFunction::MaUpDown(TColumnArg VList, int Start, int Period)
+{
+    const TArg v(VList.List());
+    return routines::MaUpDown(&v, Start, Period, FError);
+}
+
+int TInterFunction::MaWave(TColumnArg VList, int Start, int Period)
+{
+    const TArg v(VList.List());
+    return routines::MaWave(&v, Start, Period, FError);
+}
+
+int TInterFunction::MaWaveEx(TColumnArg VList, int Start, int Period, int Count)
+{
+    const TArg v(VList.List());
+    return routines::MaWaveEx(&v, Start, Period, Count, FError);
+}
+
+int TInterFunction::MaEdge(TColumnArg VList, int Start, int Period, int front, int back)
+{
+    const TArg v(VList.List());
+    return routines::MaEdge(&v, Start, Period, front, back, FError);
+}
+
+int TInterFunction::LineWaveEx(TColumnArg VList, int Start, int Count)
+{
+    const TArg v(VList.List());
+    return routines::LineWaveEx(&v, Start, Count, FError);
+}
+
+int TInterFunction::MaMiddle(TColumnArg VList, int Start, int Period1, int Period2, int Count)
+{
+    const TArg v(VList.List());
+    return routines::MaMiddle(&v, Start, Period1, Period2, Count);
+}
+
+int TInterFunction::MaUpLowerEx(TColumnArg VList, int Start, int Period1, int Period2, int Seq, int Front,
+                                int MaxGap)
+{
+    const TArg v(VList.List());
+    return routines::MaUpLowerEx(&v, Start, Period1, Period2, Seq, Front, MaxGap);
+}
+
+int TInterFunction::MaCrossTurn(TColumnArg VList, int Start, int Period1, int Period2, int Front, int Back)
+{
+    const TArg v(VList.List());
+    return routines::MaCrossTurn(&v, Start, Period1, Period2, Front, Back, FError);
+}
+
+int TInterFunction::MaGoldDead(TColumnArg Open, TColumnArg Close, int Start, int Period, int Count)
+{
+    const TArg o(Open.List()), c(Close.List());
+    return routines::MaGoldDead(&o, &c, Start, Period, Count);
+}
+
+int TInterFunction::MaTwin(TColumnArg VList, int Start, int Period, int Count, int Front, int Back, int MaxGap)
+{
+    const TArg v(VList.List()), low(FL.get()), high(FH.get());
+    return routines::MaTwin(&v, &low, &high, Start, Period, Count, Front, Back, MaxGap, FError);
+}
+
+int TInterFunction::MaTwin2(TColumnArg VList, int Start, int Period, int Count, int Front, int Back, int MaxGap,
+                            int& PPos)
+{
+    const TArg v(VList.List()), low(FL.get()), high(FH.get());
+    return routines::MaTwin(&v, &low, &high, Start, Period, Count, Front, Back, MaxGap, FError, &PPos);
+}
+
+int TInterFunction::MaTwinEx(TColumnArg VList, int Start, int Period, int Count, int Front, int Back, int MaxGap)
+{
+    const TArg v(VList.List()), low(FL.get()), high(FH.get());
+    return routines::MaTwinEx(&v, &low, &high, Start, Period, Count, Front, Back, MaxGap, FError);
+}
+
+bool TInterFunction::CheckTwoEdge(TColumnArg VList, int First, int Second, int UpDown, int Count)
+{
+    const TArg v(VList.List());
+    return routines::CheckTwoEdge(&v, First, Second, UpDown, Count);
+}
+
+double TInterFunction::MaxPosValue(TColumnArg VList, int Start, int Count)
+{
+    const TArg v(VList.List());
+    return routines::MaxPosValue(&v, Start, Count, FError);
+}
+
+double TInterFunction::MinPosValue(TColumnArg VList, int Start, int Count)
+{
+    const TArg v(VList.List());
+    return routines::MinPosValue(&v, Start, Count, FError);
+}
+
+double TInterFunction::Simrido(TColumnArg VList, int Start, int Period)
+{
+    const TArg v(VList.List());
+    return routines::Simrido(&v, Start, Period, FError);
+}
+
+double TInterFunction::MonthOpen(int Start)
+{
+    return routines::MonthOpen(Dates(), Column(FO), Start < 0 ? FIndex : Start, FError);
+}
+
+double TInterFunction::YearOpen(int Start)
+{
+    return routines::YearOpen(Dates(), Column(FO), Start < 0 ? FIndex : Start, FError);
+}
+
+double TInterFunction::DayOpen() { return routines::DayOpen(Dates(), Column(FO), FIndex, Period(), FError); }
+
+int TInterFunction::PosMonStart(int MonCnt, int Start) { return routines::PosMonStart(Dates(), MonCnt, Start); }
+
+double TInterFunction::CalcRate(int Index)
+{
+    if (!FQuoteValue || Index >= BarCount()) return 0;
+    return routines::CalcRate(Column(FC), Index);
+}
+
+bool TInterFunction::IsMinPrice(int Index)
+{
+    if (!FQuoteValue) return false;
+    return routines::IsMinPrice(Column(FC), Index < 0 ? BarCount() - 1 : Index);
+}
+
+bool TInterFunction::IsLongMBong(int Index, int iCnt)
+{
+    return routines::IsLongMBong(Column(FO), Column(FC), Index, iCnt);
+}
+
+bool TInterFunction::CandleUpDown()
+{
+    double bottomMaximum = 0, paneMinimum = 0, paneMaximum = 0;
+    if (FParent == nullptr || !FParent->AxisRanges(bottomMaximum, paneMinimum, paneMaximum)) return false;
+    return routines::CandleUpDown(Column(FO), Column(FC), bottomMaximum, paneMinimum, paneMaximum);
+}
+
+TColor TInterFunction::SignalDay(int Pos)
+{
+    // Computed even when a routine lacks history; the outputs of the bar are
+    // then suppressed by the error flag.
+    const double close = FC ? FC->GetValue(Pos) : 0;
+    const double monthOpen = MonthOpen(Pos);
+    const double ma5 = Ma(FC, Pos, 5);
+    const bool rising = Ma(FC, Pos - 1, 4) < Ma(FC, Pos, 4);
+    if (close > monthOpen && (close > ma5 || rising)) return clSignalRed;
+    if (close < monthOpen && (close < ma5 || !rising)) return clSignalBlue;
+    return clSignalYellow;
+}

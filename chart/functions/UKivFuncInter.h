@@ -1,0 +1,141 @@
+#pragma once
+// The base of every concrete chart function (indicators, signal systems,
+// price sub-lines). It owns the function's output object and connects it to
+// the run (binding, initialising, resetting, moving it to the current bar,
+// legends and the pane's range); it offers the output operations a class
+// calls from its Execute, the parameters of its catalogue item by name, and
+// the routine library of moving-average, wave, cross, twin and period
+// routines that indicator and signal rules are built from.
+//
+// While the error flag is set for the bar being executed (a routine lacked
+// history), every output operation except FindPlot and SetBaseLine writes
+// nothing and answers nullptr.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "UKivFuncObject.h"
+#include "UKivFuncOutput.h"
+#include "UKivFuncRoutines.h"
+
+// A column argument of the routines: a column of the quote store or of the
+// function (nullptr allowed).
+class TColumnArg {
+public:
+    TColumnArg(const TValueList* List) : FList(List) {}
+    TColumnArg(const TValueListPtr& List) : FList(List.get()) {}
+    TColumnArg(std::nullptr_t) : FList(nullptr) {}
+    const TValueList* List() const { return FList; }
+
+private:
+    const TValueList* FList;
+};
+
+// Traffic-light colours.
+inline constexpr TColor clSignalRed = 0x0000FF;
+inline constexpr TColor clSignalBlue = 0xFF0000;
+inline constexpr TColor clSignalYellow = 0x00FFFF;
+
+class TInterFunction : public TObjectFunction {
+public:
+    TInterFunction();
+    ~TInterFunction() override;
+
+    void SetQuoteValue(TQuoteValuePtr Value) override;
+    void FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
+                     double& aMaxValue) override;
+    void SetYMinMax(int aMinPos, int aMaxPos, double aMinValue, double aMaxValue) override;
+    void Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft, QPoint& RightTop,
+              QPoint& RightBottom) override;
+    void DrawReverse(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                     QPoint& RightTop, QPoint& RightBottom) override;
+    void ChangeVertAxis() override;
+    // Binds the output object and initialises it, then the class's Reset.
+    void Initialize() override;
+    // The bookkeeping, then the output object moves to the bar. A class
+    // calls it first and then computes bar iIndex.
+    void Execute(int iIndex) override;
+    // Clears the per-run state, re-applies the output settings and runs every
+    // bar. A class sets its switches and zeroes its bar-to-bar state first and
+    // calls this last.
+    void Reset() override;
+    void Clear() override;
+
+    // The output object (owned).
+    TFunctionOutput* Script() const { return FScript.get(); }
+    void SetScript(std::unique_ptr<TFunctionOutput> Script);
+
+    // Parameters of the catalogue item by name.
+    // The value, or Default when missing (nothing is added).
+    int GetVarToInt(std::string_view Name, int Default);
+    // The value; a missing setting is added with the value Default.
+    double GetVarToDbl(std::string_view Name, double Default);
+    bool GetVarToBln(std::string_view Name, bool Default);
+    // Sets an existing setting; false (nothing added) when missing.
+    bool SetIntToVar(std::string_view Name, int Value);
+    bool SetBlnToVar(std::string_view Name, bool Value);
+
+protected:
+    // --- output operations ----------------------------------------------------
+    // Buy and sell marks on the price pane; on the last bar the chart's buy
+    // (sell) sound is requested first.
+    TPlotItem* Buy(const std::string& SignalName, int Image, const std::string& Mark);
+    TPlotItem* Sell(const std::string& SignalName, int Image, const std::string& Mark);
+    TPlotItem* NotSellBuy(const std::string& SignalName, int Pos);
+    TPlotItem* PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark, int XValue);
+    TPlotItem* PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark, int XValue);
+    TPlotItem* PlotNotSellBuy(const std::string& Name, int XValue);
+    TPlotItem* Plot(double Value, const std::string& Name, int XValue);
+    TPlotItem* PlotEx(double Value, const std::string& Name, TColor Color);
+    TPlotItem* PlotRange(double Value1, double Value2, const std::string& Name, TColor Color);
+    TPlotItem* PlotCandle(double dOpen, double dHigh, double dLow, double dClose, const std::string& Name,
+                          int XValue);
+    TPlotItem* PlotCandleEx(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
+                            const std::string& Name);
+    // Not gated by the error flag.
+    TPlotItem* FindPlot(const std::string& Name);
+    TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                           bool ValueVisible);
+
+    // --- routines (see UKivFuncRoutines.h for each one's contract) --------------
+    // MA(Period) at the current bar; the error flag when Period <= 0,
+    // Period >= the current bar index or the column is missing.
+    double Ma(TColumnArg VList, int Period);
+    double Ma(TColumnArg VList, int Start, int Period);
+    int MaUpDown(TColumnArg VList, int Start, int Period);
+    int MaWave(TColumnArg VList, int Start, int Period);
+    int MaWaveEx(TColumnArg VList, int Start, int Period, int Count);
+    int MaEdge(TColumnArg VList, int Start, int Period, int front, int back);
+    int LineWaveEx(TColumnArg VList, int Start, int Count);
+    int MaMiddle(TColumnArg VList, int Start, int Period1, int Period2, int Count);
+    int MaUpLowerEx(TColumnArg VList, int Start, int Period1, int Period2, int Seq, int Front, int MaxGap);
+    int MaCrossTurn(TColumnArg VList, int Start, int Period1, int Period2, int Front, int Back);
+    int MaGoldDead(TColumnArg Open, TColumnArg Close, int Start, int Period, int Count);
+    int MaTwin(TColumnArg VList, int Start, int Period, int Count, int Front, int Back, int MaxGap);
+    int MaTwin2(TColumnArg VList, int Start, int Period, int Count, int Front, int Back, int MaxGap, int& PPos);
+    int MaTwinEx(TColumnArg VList, int Start, int Period, int Count, int Front, int Back, int MaxGap);
+    bool CheckTwoEdge(TColumnArg VList, int First, int Second, int UpDown, int Count);
+    double MaxPosValue(TColumnArg VList, int Start, int Count);
+    double MinPosValue(TColumnArg VList, int Start, int Count);
+    double Simrido(TColumnArg VList, int Start, int Period);
+    // Start < 0: the current bar.
+    double MonthOpen(int Start);
+    double YearOpen(int Start);
+    double DayOpen();
+    int PosMonStart(int MonCnt, int Start);
+    double CalcRate(int Index);
+    // Index < 0: the last bar.
+    bool IsMinPrice(int Index);
+    bool IsLongMBong(int Index, int iCnt);
+    bool CandleUpDown();
+    // The day traffic light of bar Pos: red, blue or yellow.
+    TColor SignalDay(int Pos);
+
+private:
+    static routines::TColumnView View(const TValueList* List);
+    routines::TColumnView Column(const TValueListPtr& List) const { return View(List.get()); }
+    routines::TTextView Dates() const;
+    bool Gated() const { return FError || !FScript; }
+
+    std::unique_ptr<TFunctionOutput> FScript;
+};

@@ -1,0 +1,213 @@
+#pragma once
+// The root of every chart function (indicators, signal systems, price
+// sub-lines): the execution contract through which the catalogue describes a
+// function class and the chart binds, runs, draws and scales an instance; the
+// binding to one bar series of the quote store; the per-bar bookkeeping done
+// at the start of every Execute (new bar or repeat, last bar, error flag,
+// higher-period aggregates, expiry date); and the columns read from other
+// series, whose reader registrations are released when no longer read.
+//
+// A function computes bar by bar. Reset re-runs every bar from the first
+// (ReExecute); a real-time update of the last bar runs Execute for it again
+// (IsAdd false) and a new last bar goes through LastAdd (IsAdd true). State
+// that a bar moves forward is committed only on a new bar; a repeat of the
+// same bar recomputes from what the bars before it left, so repeating a bar,
+// or updating it twice, gives what a single execution of its final data
+// gives.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <QPoint>
+
+#include "UKivChartQuote.h"
+#include "UKivFuncOutput.h"
+
+class TKivChart;
+class TKivChartQuote;
+class TSetupChartItem;
+class TSubChartItem;
+
+class TObjectFunction {
+public:
+    TObjectFunction();
+    virtual ~TObjectFunction();
+    TObjectFunction(const TObjectFunction&) = delete;
+    TObjectFunction& operator=(const TObjectFunction&) = delete;
+
+    // --- the execution contract, in slot order ---------------------------
+    // Binds the bar series (its date and time lists and its seven columns);
+    // nullptr unbinds. Does not re-run the function.
+    virtual void SetQuoteValue(TQuoteValuePtr Value);
+    // Class operations: the catalogue entry is filled by each class.
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+    // Whether the class works on that chart; the base accepts every chart.
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    virtual void FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
+                             double& aMaxValue);
+    virtual void SetYMinMax(int aMinPos, int aMaxPos, double aMinValue, double aMaxValue);
+    virtual void Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                      QPoint& RightTop, QPoint& RightBottom);
+    virtual void DrawReverse(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                             QPoint& RightTop, QPoint& RightBottom);
+    virtual void ChangeVertAxis();
+    // Takes the pane entry, catalogue item, store and chart from the parent.
+    virtual void Initialize();
+    // A full run: clears the parent series and the aggregates, then executes
+    // every bar (of the ExecuteKey series when set).
+    virtual void ReExecute();
+    // A new last bar: one parent point, then Execute. Only an empty key list
+    // is ever passed.
+    virtual void LastAdd(int aIndex, const std::vector<std::string>& Keys);
+    // The per-bar bookkeeping; every class calls it first.
+    virtual void Execute(int aIndex);
+    // Clears the per-run state and validates the catalogue item's mode.
+    virtual void Reset();
+    // The parent series was cleared: index -1, aggregates empty.
+    virtual void Clear();
+
+    // --- binding ------------------------------------------------------------
+    void SetParent(TFunctionParent* Parent) { FParent = Parent; }
+    TFunctionParent* Parent() const { return FParent; }
+    void SetQuote(TKivChartQuote* Quote) { FQuote = Quote; }
+    TKivChartQuote* Quote() const { return FQuote; }
+    void SetSetupItem(TSetupChartItem* Item) { FSetupItem = Item; }
+    TSetupChartItem* SetupItem() const { return FSetupItem; }
+    TSubChartItem* SubItem() const { return FSubItem; }
+    TKivChart* ParentChart() const { return FParentChart; }
+    const TQuoteValuePtr& QuoteValue() const { return FQuoteValue; }
+    const std::string& Path() const { return FPath; }
+    void SetPath(const std::string& Value) { FPath = Value; }
+    const std::string& ExecuteKey() const { return FExecuteKey; }
+    void SetExecuteKey(const std::string& Value) { FExecuteKey = Value; }
+
+    // The period code (1..7) and step of the catalogue group the function
+    // was made from; 0 without a catalogue item.
+    int Period() const;
+    int Step() const;
+
+    // --- read-only state ----------------------------------------------------
+    int Index() const { return FIndex; }
+    bool IsAdd() const { return FIsAdd; }
+    bool IsLast() const { return FIsLast; }
+    bool Error() const { return FError; }
+    // Column keys ("market.code.period.step.field") read in this run, sorted.
+    const std::vector<std::string>& QuoteList() const { return FQuoteList; }
+    bool FixedMaxMin() const { return FFixedMaxMin; }
+    double MinValue() const { return FMinValue; }
+    double MaxValue() const { return FMaxValue; }
+    int MinPos() const { return FMinPos; }
+    int MaxPos() const { return FMaxPos; }
+
+    // --- columns of this and other series ------------------------------------
+    // The column Field of the bound series (created and requested when
+    // absent), with this function registered as its reader.
+    TValueListPtr GetList(const std::string& Field);
+    // The column Field of the series KeyEx ("market.code.period.step").
+    TValueListPtr GetList(const std::string& KeyEx, const std::string& Field);
+    // The time list of the existing series KeyEx; nullptr when none.
+    const TQuoteTextList* GetTime(const std::string& KeyEx) const;
+    // The value of column aVList at the element matching bar Index of the
+    // bound series by date (day to year periods) or date and time; 0 when
+    // none matches.
+    double GetValue(const TValueList* aVList, int Index) const;
+    double GetValue(const TValueListPtr& aVList, int Index) const { return GetValue(aVList.get(), Index); }
+
+protected:
+    // The date (time) text of bar i of the bound series; empty outside.
+    std::string_view DateAt(int i) const;
+    std::string_view TimeAt(int i) const;
+    int BarCount() const { return FQuoteValue ? FQuoteValue->Count() : 0; }
+
+    std::string FExecuteKey;
+    std::vector<std::string> FQuoteList;
+    bool FError = false;
+    bool FFixedMaxMin = false;
+    int FIndex = 0;
+    int FMinPos = 0;
+    int FMaxPos = 0;
+    double FMinValue = 0;
+    double FMaxValue = 0;
+    std::string FPath;
+    TSubChartItem* FSubItem = nullptr;
+    TSetupChartItem* FSetupItem = nullptr;
+    TKivChartQuote* FQuote = nullptr;
+    TQuoteValuePtr FQuoteValue;
+    TKivChart* FParentChart = nullptr;
+    bool FIsAdd = false;
+    bool FIsLast = false;
+
+    // Aggregates to build during Execute; a class sets the ones it needs in
+    // its Reset, before the inherited Reset runs the bars.
+    bool FUseMin = false;  // 30-minute
+    bool FUseMon = false;
+    bool FUseWek = false;
+    bool FUseDay = false;
+    bool FUseYer = false;
+    bool FUseExpDate = false;
+    // Bars in the newest bucket of each aggregate.
+    int FCntMin = 0, FCntMon = 0, FCntWek = 0, FCntDay = 0, FCntYer = 0;
+    // Key of the newest (open) bucket of each aggregate; empty before the first bar.
+    std::string FBaseMin, FBaseWek, FBaseDay, FBaseMon, FBaseYer;
+
+    // The bound series' lists and columns (shared, not owned).
+    const TQuoteTextList* FDate = nullptr;
+    const TQuoteTextList* FTime = nullptr;
+    TValueListPtr FO, FH, FL, FC, FV, FM, FK;
+
+    // Aggregates: one bucket is one element at the same index in its four
+    // columns; the newest bucket holds the current bar.
+    TValueListPtr FMinO, FMinH, FMinL, FMinC;
+    TValueListPtr FDayO, FDayH, FDayL, FDayC;
+    TValueListPtr FWekO, FWekH, FWekL, FWekC;
+    TValueListPtr FMonO, FMonH, FMonL, FMonC;
+    TValueListPtr FYerO, FYerH, FYerL, FYerC;
+    // Per week (month) bucket: the date of the newest bar added to it.
+    std::vector<std::string> FDateWek, FDateMon;
+
+    TFunctionParent* FParent = nullptr;
+
+private:
+    // One aggregate's columns, open-bucket key and counter, and what the
+    // current bar found before it touched them (restored when the same bar
+    // runs again).
+    struct TAggregate {
+        TValueListPtr* O = nullptr;
+        TValueListPtr* H = nullptr;
+        TValueListPtr* L = nullptr;
+        TValueListPtr* C = nullptr;
+        int* Count = nullptr;
+        std::string* Key = nullptr;
+        std::vector<std::string>* Dates = nullptr;  // week and month only
+        // Before the current bar:
+        int SavedSize = 0;
+        double SavedH = 0, SavedL = 0, SavedC = 0;
+        int SavedCount = 0;
+        std::string SavedKey;
+        std::string SavedDate;
+        bool Saved = false;
+    };
+    enum { aggMin, aggDay, aggMon, aggWek, aggYer, aggCount };
+
+    void BindAggregates();
+    void UpdateAggregate(int Which, int aIndex);
+    void ClearAggregate(TAggregate& A);
+    std::string BucketKey(int Which, int aIndex, const TAggregate& A) const;
+    void UpdateExpiryDate(int aIndex);
+    void RecordKey(const std::string& Key, const TQuoteValuePtr& Series, const std::string& Field);
+    // Drops the reader registrations of columns not read since the last time.
+    void ReleaseUnread();
+
+    TAggregate FAggregates[aggCount];
+    // Every column this function holds a reader registration on: key ->
+    // (series, field, read since the last release).
+    struct THeld {
+        std::weak_ptr<TQuoteValue> Series;
+        std::string Field;
+        bool Read = false;
+    };
+    std::unordered_map<std::string, THeld> FHeld;
+};
