@@ -1,0 +1,518 @@
+#pragma once
+// Headless harness for chart functions: builds bar series from fixtures
+// (CSV files in tests/data or seeded random walks), runs a function class
+// through a full execution and a tick-by-tick real-time replay, records what
+// it outputs (plot values, marks, own-plot marks, base lines) and checks the
+// three invariants every function keeps:
+//   I1  after Reset, the output equals that of a fresh object on the same data;
+//   I2  executing the last bar k times equals executing it once;
+//   I3  updating the last bar with D1 and then D2 equals D2 alone.
+// Each check answers an empty text when it holds, else what differed.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "UKivChartQuote.h"
+#include "UKivFuncInter.h"
+#include "UKivFuncOutput.h"
+#include "UKivSetupItem.h"
+
+namespace kivtest {
+
+// ---- recording output ----------------------------------------------------------
+
+class TRecordingOutput : public TFunctionOutput {
+public:
+    struct TMark {
+        int Kind = 0;  // 1 sell, 2 buy
+        int Image = 0;
+        std::string Mark;
+        double Y = 0;
+        bool operator==(const TMark&) const = default;
+    };
+    struct TBase {
+        double Value = 0;
+        TColor Color = 0;
+        int Width = 0;
+        int Style = 0;
+        bool ValueVisible = false;
+        bool operator==(const TBase&) const = default;
+    };
+
+    int Index = -1;
+    // Plot name -> bar -> the values written (plus colour, count, effect).
+    std::map<std::string, std::map<double, std::vector<double>>> Plots;
+    // Price-pane marks: (signal name, bar, kind).
+    std::map<std::tuple<std::string, int, int>, TMark> Marks;
+    // Marks on the function's own SELLBUY plots: (plot name, bar).
+    std::map<std::pair<std::string, int>, TMark> PlotMarks;
+    std::map<std::string, TBase> Bases;
+    int NonFinite = 0;
+    int Resets = 0;
+    int Clears = 0;
+    // Every output call in order, for tests of the call sequence.
+    std::vector<std::string> Log;
+
+    void SetQuoteValue(TQuoteValue*) override {}
+    void Initialize(TInterFunction*) override {}
+    bool Reset() override
+    {
+        ++Resets;
+        Marks.clear();
+        return true;
+    }
+    void SetIndex(int i) override { Index = i; }
+    void Clear() override
+    {
+        ++Clears;
+        for (auto& [name, points] : Plots) points.clear();
+        PlotMarks.clear();
+        Index = -1;
+    }
+    void ChangeVertAxis(TSetupChartItem*) override {}
+    void FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
+                     double& aMaxValue) override
+    {
+        for (const auto& [name, points] : Plots)
+            for (const auto& [x, values] : points) {
+                if (x < aStartPos || x > aEndPos || values.empty()) continue;
+                if (values[0] < aMinValue) aMinValue = values[0], aMinPos = static_cast<int>(x);
+                if (values[0] > aMaxValue) aMaxValue = values[0], aMaxPos = static_cast<int>(x);
+            }
+    }
+    void Draw(int, int, int, int, QPoint&, QPoint&, QPoint&, QPoint&) override {}
+
+    TPlotItem* Buy(const std::string& SignalName, int Image, const std::string& Mark) override
+    {
+        Log.push_back("Buy " + SignalName);
+        Marks[{SignalName, Index, 2}] = {2, Image, Mark, 0};
+        return nullptr;
+    }
+    TPlotItem* Sell(const std::string& SignalName, int Image, const std::string& Mark) override
+    {
+        Log.push_back("Sell " + SignalName);
+        Marks[{SignalName, Index, 1}] = {1, Image, Mark, 0};
+        return nullptr;
+    }
+    TPlotItem* NotSellBuy(const std::string& SignalName, int Pos) override
+    {
+        const int bar = Pos < 0 ? Index : Pos;
+        Marks.erase({SignalName, bar, 1});
+        Marks.erase({SignalName, bar, 2});
+        return nullptr;
+    }
+    TPlotItem* PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
+                       int XValue) override
+    {
+        return OwnMark(Name, 2, YValue, Image, Mark, XValue);
+    }
+    TPlotItem* PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
+                        int XValue) override
+    {
+        return OwnMark(Name, 1, YValue, Image, Mark, XValue);
+    }
+    TPlotItem* PlotNotSellBuy(const std::string& Name, int XValue) override
+    {
+        Plots[Name];
+        PlotMarks.erase({Name, XValue < 0 ? Index : XValue});
+        return nullptr;
+    }
+    TPlotItem* Plot(double Value, const std::string& Name, int XValue) override
+    {
+        return Write(Name, XValue < 0 ? Index : XValue, {Value});
+    }
+    TPlotItem* PlotEx(double Value, const std::string& Name, TColor Color) override
+    {
+        return Write(Name, Index, {Value, static_cast<double>(Color)});
+    }
+    TPlotItem* PlotEx(double Value1, double Value2, const std::string& Name, TColor Color) override
+    {
+        return Write(Name, Index, {Value1, Value2, static_cast<double>(Color)});
+    }
+    TPlotItem* Plot(double dOpen, double dHigh, double dLow, double dClose, const std::string& Name,
+                    int XValue) override
+    {
+        return Write(Name, XValue < 0 ? Index : XValue, {dOpen, dHigh, dLow, dClose});
+    }
+    TPlotItem* Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
+                    const std::string& Name) override
+    {
+        return Write(Name, Index, {dOpen, dHigh, dLow, dClose, double(Cnt), double(Effect)});
+    }
+    TPlotItem* Plot(const std::string& Name) override
+    {
+        Plots[Name];
+        return nullptr;
+    }
+    TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                           bool ValueVisible) override
+    {
+        auto it = Bases.find(Name);
+        if (it == Bases.end()) {
+            Bases[Name] = {Value, Color, Width == -1 ? 1 : Width, Style == -1 ? 0 : Style, ValueVisible};
+            return nullptr;
+        }
+        TBase& b = it->second;
+        if (Color != clNone) b.Color = Color;
+        if (Width >= 0) b.Width = Width;
+        if (Style >= 0) b.Style = Style;
+        b.Value = Value;
+        return nullptr;
+    }
+
+    // A canonical text of everything recorded (not the call log).
+    std::string Snapshot() const
+    {
+        std::ostringstream s;
+        s.precision(17);
+        for (const auto& [name, points] : Plots) {
+            s << "plot " << name << ":";
+            for (const auto& [x, values] : points) {
+                s << " " << x << "=";
+                for (double v : values) s << v << ",";
+            }
+            s << "\n";
+        }
+        for (const auto& [key, m] : Marks)
+            s << "mark " << std::get<0>(key) << "@" << std::get<1>(key) << " kind " << m.Kind << " image " << m.Image
+              << " '" << m.Mark << "'\n";
+        for (const auto& [key, m] : PlotMarks)
+            s << "plotmark " << key.first << "@" << key.second << " kind " << m.Kind << " y " << m.Y << " image "
+              << m.Image << " '" << m.Mark << "'\n";
+        for (const auto& [name, b] : Bases)
+            s << "base " << name << " " << b.Value << " " << b.Color << " " << b.Width << " " << b.Style << " "
+              << b.ValueVisible << "\n";
+        return s.str();
+    }
+
+private:
+    TPlotItem* Write(const std::string& Name, double X, std::vector<double> Values)
+    {
+        for (double v : Values)
+            if (!std::isfinite(v)) ++NonFinite;
+        Log.push_back("Plot " + Name);
+        Plots[Name][X] = std::move(Values);
+        return nullptr;
+    }
+    TPlotItem* OwnMark(const std::string& Name, int Kind, double Y, int Image, const std::string& Mark, int XValue)
+    {
+        Plots[Name];
+        PlotMarks[{Name, XValue < 0 ? Index : XValue}] = {Kind, Image, Mark, Y};
+        return nullptr;
+    }
+};
+
+// ---- parent series and pane ---------------------------------------------------
+
+class TRecordingParent : public TFunctionParent {
+public:
+    std::vector<double> Points;
+    TSetupChartItem* Item = nullptr;
+    TKivChartQuote* Store = nullptr;
+    std::vector<std::pair<int, int>> Sounds;  // (kind, image)
+    std::vector<std::string>* Log = nullptr;  // shared with the output, when set
+    double RangeMin = 0, RangeMax = 0;
+    bool HasAxes = false;
+    double BottomMaximum = 0, PaneMinimum = 0, PaneMaximum = 0;
+
+    void ClearPoints() override { Points.clear(); }
+    void AddPoint(double X, double) override { Points.push_back(X); }
+    int PointCount() const override { return static_cast<int>(Points.size()); }
+    TSubChartItem* SubItem() const override { return nullptr; }
+    TSetupChartItem* SetupItem() const override { return Item; }
+    TKivChartQuote* Quote() const override { return Store; }
+    TKivChart* Chart() const override { return nullptr; }
+    void SetVertRange(double aMinValue, double aMaxValue) override
+    {
+        RangeMin = aMinValue;
+        RangeMax = aMaxValue;
+    }
+    bool AxisRanges(double& B, double& PMin, double& PMax) const override
+    {
+        B = BottomMaximum;
+        PMin = PaneMinimum;
+        PMax = PaneMaximum;
+        return HasAxes;
+    }
+    void SignalSound(int Kind, int Image) override
+    {
+        Sounds.emplace_back(Kind, Image);
+        if (Log) Log->push_back("Sound " + std::to_string(Kind));
+    }
+};
+
+// ---- bars ------------------------------------------------------------------------
+
+struct TBar {
+    std::string Date, Time;
+    double O = 0, H = 0, L = 0, C = 0, V = 0;
+};
+
+// Bars from a CSV file "date,time,open,high,low,close,volume" (a first line
+// that does not start with a digit is a header).
+inline std::vector<TBar> LoadBars(const std::string& Path)
+{
+    std::vector<TBar> bars;
+    std::ifstream in(Path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+        std::istringstream s(line);
+        TBar b;
+        std::string field;
+        std::getline(s, b.Date, ',');
+        std::getline(s, b.Time, ',');
+        double* values[] = {&b.O, &b.H, &b.L, &b.C, &b.V};
+        for (double* v : values)
+            if (std::getline(s, field, ',')) *v = std::stod(field);
+        bars.push_back(b);
+    }
+    return bars;
+}
+
+// A seeded random walk of Count bars. Period 1: one bar per weekday from
+// 2023-01-02; period 5: Step-minute bars of a 09:00-15:30 session on weekdays;
+// period 6: bars a few seconds apart within the session.
+inline std::vector<TBar> RandomWalk(unsigned Seed, int Count, int Period = 1, int Step = 1, double Start = 10000)
+{
+    std::mt19937 rng(Seed);
+    std::uniform_int_distribution<int> move(-30, 30), wick(0, 15), volume(100, 5000);
+    std::vector<TBar> bars;
+    int y = 2023, m = 1, d = 2, minutes = 9 * 60, seconds = 0;
+    auto daysIn = [](int yy, int mm) {
+        static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        return mm == 2 && yy % 4 == 0 ? 29 : days[mm - 1];
+    };
+    int weekday = 1;  // 2023-01-02 is a Monday
+    auto nextDay = [&] {
+        do {
+            if (++d > daysIn(y, m)) d = 1, m = m == 12 ? (++y, 1) : m + 1;
+            weekday = (weekday + 1) % 7;
+        } while (weekday == 0 || weekday == 6);
+    };
+    double close = Start;
+    for (int i = 0; i < Count; ++i) {
+        if (Period == 5) {
+            minutes += Step < 1 ? 1 : Step;
+            if (minutes > 15 * 60 + 30) minutes = 9 * 60 + (Step < 1 ? 1 : Step), nextDay();
+        } else if (Period == 6) {
+            seconds += 7;
+            if (seconds >= 6 * 3600 + 1800) seconds = 0, nextDay();
+        } else if (i > 0) {
+            nextDay();
+        }
+        TBar b;
+        char date[32], time[32];
+        std::snprintf(date, sizeof date, "%04d%02d%02d", y, m, d);
+        const int hh = Period == 6 ? 9 + seconds / 3600 : minutes / 60;
+        const int mm = Period == 6 ? (seconds / 60) % 60 : minutes % 60;
+        const int ss = Period == 6 ? seconds % 60 : 0;
+        std::snprintf(time, sizeof time, "%02d%02d%02d00", Period == 1 ? 0 : hh, Period == 1 ? 0 : mm, ss);
+        b.Date = date;
+        b.Time = time;
+        b.O = close;
+        b.C = std::max(10.0, close + move(rng));
+        b.H = std::max(b.O, b.C) + wick(rng);
+        b.L = std::max(1.0, std::min(b.O, b.C) - wick(rng));
+        b.V = volume(rng);
+        close = b.C;
+        bars.push_back(b);
+    }
+    return bars;
+}
+
+// The chart a fixture series is bound to, so that it stays in its store
+// while functions come and go.
+class TFixtureChart : public TQuoteChartLink {
+public:
+    void QuoteSettingsChanged() override {}
+};
+inline TFixtureChart FixtureChart;
+
+// A series of the store filled with Bars (no host events), bound to a chart.
+inline TQuoteValuePtr MakeSeries(TKivChartQuote& Store, const std::vector<TBar>& Bars, int Period = 1, int Step = 0,
+                                 const std::string& Code = "005930", const std::string& Market = "1")
+{
+    TQuoteValuePtr series = Store.AddNoEvent(Market, Code, Period, Step, 0);
+    series->AddChart(&FixtureChart);
+    for (const TBar& b : Bars) series->AddOHLC(b.Date, b.Time, b.O, b.H, b.L, b.C, b.V, b.V * b.C, 0);
+    return series;
+}
+
+// ---- running a function ----------------------------------------------------------
+
+// One function object bound to a series as the chart factory binds it, with
+// a recording output and parent.
+struct TFunctionRun {
+    std::unique_ptr<TSetupChartItems> List;
+    TSetupChartItem* Item = nullptr;
+    TRecordingParent Parent;
+    TRecordingOutput* Output = nullptr;  // owned by Func
+    std::unique_ptr<TInterFunction> Func;
+
+    std::string Snapshot() const { return Output->Snapshot(); }
+};
+
+// Creates a function of class aClass for the series (catalogue group of the
+// series' period and step), lets Prepare adjust its catalogue entry, and
+// initialises it (which runs every bar). nullptr when the class creates no
+// function object.
+inline std::unique_ptr<TFunctionRun> StartFunction(TFunctionClass aClass, TKivChartQuote& Store,
+                                                   const TQuoteValuePtr& Series,
+                                                   const std::function<void(TSetupChartItem&)>& Prepare = {})
+{
+    auto run = std::make_unique<TFunctionRun>();
+    run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, Series->Period());
+    run->Item = run->List->Add(aClass);
+    run->Item->Step = Series->Step();
+    if (Prepare) Prepare(*run->Item);
+    TObjectFunction* created = CreateFunction(aClass);
+    auto* func = dynamic_cast<TInterFunction*>(created);
+    if (func == nullptr) {
+        delete created;
+        return nullptr;
+    }
+    run->Func.reset(func);
+    auto output = std::make_unique<TRecordingOutput>();
+    run->Output = output.get();
+    run->Parent.Item = run->Item;
+    run->Parent.Store = &Store;
+    run->Parent.Log = &run->Output->Log;
+    run->Item->Func = func;
+    func->SetQuote(&Store);
+    func->SetScript(std::move(output));
+    func->SetQuoteValue(Series);
+    func->SetParent(&run->Parent);
+    func->Initialize();
+    return run;
+}
+
+// Ticks that build a bar from its open: open, the nearer extreme, the other
+// extreme, close; volume grows to the bar's volume.
+inline std::vector<TBar> TicksOf(const TBar& b)
+{
+    const bool up = b.C >= b.O;
+    const double prices[] = {b.O, up ? b.L : b.H, up ? b.H : b.L, b.C};
+    std::vector<TBar> ticks;
+    for (int k = 0; k < 4; ++k) {
+        TBar t = b;
+        t.C = prices[k];
+        t.V = b.V * (k + 1) / 4;
+        ticks.push_back(t);
+    }
+    return ticks;
+}
+
+// The chart's real-time path for one tick on the series: a tick that opens a
+// bar appends it and runs LastAdd; any other updates the last bar and runs
+// Execute for it again.
+inline void Tick(const TQuoteValuePtr& Series, const std::vector<TFunctionRun*>& Runs, const TBar& t, bool NewBar)
+{
+    if (NewBar) {
+        Series->AddOHLC(t.Date, t.Time, t.C, t.C, t.C, t.C, t.V, t.V * t.C, 0);
+        for (TFunctionRun* r : Runs) r->Func->LastAdd(Series->Count() - 1, {});
+    } else {
+        Series->Update(t.Date, t.Time, t.C, t.V, t.V * t.C, 0);
+        for (TFunctionRun* r : Runs) r->Func->Execute(Series->Count() - 1);
+    }
+}
+
+// Replays Bars as ticks onto the series.
+inline void Replay(const TQuoteValuePtr& Series, const std::vector<TFunctionRun*>& Runs, const std::vector<TBar>& Bars)
+{
+    for (const TBar& b : Bars) {
+        const std::vector<TBar> ticks = TicksOf(b);
+        for (size_t k = 0; k < ticks.size(); ++k) Tick(Series, Runs, ticks[k], k == 0);
+    }
+}
+
+inline std::string Differ(const std::string& What, const std::string& A, const std::string& B)
+{
+    if (A == B) return {};
+    return What + ":\n--- expected\n" + B + "--- got\n" + A;
+}
+
+// I1 and the real-time path: a function that followed the last Tail bars
+// tick by tick and is then Reset shows what a new function on the final data
+// shows. (Before the Reset, the replayed one may differ where a class
+// deliberately keeps a mark from an earlier tick.)
+inline std::string CheckReset(TFunctionClass aClass, const std::vector<TBar>& Bars, int Tail, int Period = 1,
+                              int Step = 0)
+{
+    TKivChartQuote store;
+    const std::vector<TBar> head(Bars.begin(), Bars.end() - Tail), tail(Bars.end() - Tail, Bars.end());
+    const TQuoteValuePtr series = MakeSeries(store, head, Period, Step);
+    auto replayed = StartFunction(aClass, store, series);
+    if (!replayed) return {};
+    Replay(series, {replayed.get()}, tail);
+    replayed->Func->Reset();
+    const std::string afterFirst = replayed->Snapshot();
+    replayed->Func->Reset();
+    auto fresh = StartFunction(aClass, store, series);
+    std::string r = Differ("Reset after a replay", afterFirst, fresh->Snapshot());
+    if (r.empty()) r = Differ("a second Reset", replayed->Snapshot(), fresh->Snapshot());
+    return r;
+}
+
+// I2: executing the last bar again (Repeats times) changes nothing, and the
+// next bar then gives what it gives after a single execution.
+inline std::string CheckRepeat(TFunctionClass aClass, const std::vector<TBar>& Bars, int Repeats = 3, int Period = 1,
+                               int Step = 0)
+{
+    TKivChartQuote store;
+    const std::vector<TBar> head(Bars.begin(), Bars.end() - 1);
+    const TQuoteValuePtr series = MakeSeries(store, head, Period, Step);
+    auto repeated = StartFunction(aClass, store, series);
+    if (!repeated) return {};
+    auto once = StartFunction(aClass, store, series);
+    for (int k = 0; k < Repeats; ++k) repeated->Func->Execute(series->Count() - 1);
+    std::string r = Differ("the last bar executed again", repeated->Snapshot(), once->Snapshot());
+    if (!r.empty()) return r;
+    const TBar& next = Bars.back();
+    series->AddOHLC(next.Date, next.Time, next.O, next.H, next.L, next.C, next.V, next.V * next.C, 0);
+    for (TFunctionRun* run : {repeated.get(), once.get()}) run->Func->LastAdd(series->Count() - 1, {});
+    return Differ("the bar after repeats", repeated->Snapshot(), once->Snapshot());
+}
+
+// I3: the last bar as D1 (its first ticks) updated to D2 (the whole bar)
+// equals D2 alone, and so does the bar after it.
+inline std::string CheckUpdate(TFunctionClass aClass, const std::vector<TBar>& Bars, int Period = 1, int Step = 0)
+{
+    TKivChartQuote store;
+    const std::vector<TBar> head(Bars.begin(), Bars.end() - 2);
+    const TQuoteValuePtr series = MakeSeries(store, head, Period, Step);
+    const TBar& last = Bars[Bars.size() - 2];
+    const std::vector<TBar> ticks = TicksOf(last);
+    Tick(series, {}, ticks[0], true);
+    Tick(series, {}, ticks[1], false);
+    auto updated = StartFunction(aClass, store, series);
+    if (!updated) return {};
+    Tick(series, {updated.get()}, ticks[2], false);
+    Tick(series, {updated.get()}, ticks[3], false);
+    auto direct = StartFunction(aClass, store, series);
+    std::string r = Differ("the last bar updated D1 -> D2", updated->Snapshot(), direct->Snapshot());
+    if (!r.empty()) return r;
+    const TBar& next = Bars.back();
+    series->AddOHLC(next.Date, next.Time, next.O, next.H, next.L, next.C, next.V, next.V * next.C, 0);
+    for (TFunctionRun* run : {updated.get(), direct.get()}) run->Func->LastAdd(series->Count() - 1, {});
+    return Differ("the bar after the update", updated->Snapshot(), direct->Snapshot());
+}
+
+// All three; empty when they hold.
+inline std::string CheckInvariants(TFunctionClass aClass, const std::vector<TBar>& Bars, int Period = 1, int Step = 0)
+{
+    std::string r = CheckReset(aClass, Bars, 5, Period, Step);
+    if (r.empty()) r = CheckRepeat(aClass, Bars, 3, Period, Step);
+    if (r.empty()) r = CheckUpdate(aClass, Bars, Period, Step);
+    return r;
+}
+
+}  // namespace kivtest
