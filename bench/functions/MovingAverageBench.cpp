@@ -1,0 +1,110 @@
+// A 20-bar moving average executed through the function framework: a full
+// run over 1,000,000 daily bars (ns per bar), and real-time ticks on the last
+// bar of a series of 10,000 or 1,000,000 bars (ns per tick; the cost must not
+// grow with the history).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "UKivChartQuote.h"
+#include "UKivFuncInter.h"
+
+namespace {
+
+// Keeps the last value written per bar; nothing else.
+class TBenchOutput : public TFunctionOutput {
+public:
+    std::vector<double> Values;
+    int Index = -1;
+
+    void SetQuoteValue(TQuoteValue*) override {}
+    void Initialize(TInterFunction*) override {}
+    bool Reset() override { return true; }
+    void SetIndex(int i) override { Index = i; }
+    void Clear() override { Values.clear(); }
+    void ChangeVertAxis(TSetupChartItem*) override {}
+    void FindYMinMax(int, int, int&, int&, double&, double&) override {}
+    void Draw(int, int, int, int, QPoint&, QPoint&, QPoint&, QPoint&) override {}
+    TPlotItem* Buy(const std::string&, int, const std::string&) override { return nullptr; }
+    TPlotItem* Sell(const std::string&, int, const std::string&) override { return nullptr; }
+    TPlotItem* NotSellBuy(const std::string&, int) override { return nullptr; }
+    TPlotItem* PlotBuy(const std::string&, double, int, const std::string&, int) override { return nullptr; }
+    TPlotItem* PlotSell(const std::string&, double, int, const std::string&, int) override { return nullptr; }
+    TPlotItem* PlotNotSellBuy(const std::string&, int) override { return nullptr; }
+    TPlotItem* Plot(double Value, const std::string&, int XValue) override
+    {
+        const size_t x = static_cast<size_t>(XValue < 0 ? Index : XValue);
+        if (Values.size() <= x) Values.resize(x + 1);
+        Values[x] = Value;
+        return nullptr;
+    }
+    TPlotItem* PlotEx(double, const std::string&, TColor) override { return nullptr; }
+    TPlotItem* PlotEx(double, double, const std::string&, TColor) override { return nullptr; }
+    TPlotItem* Plot(double, double, double, double, const std::string&, int) override { return nullptr; }
+    TPlotItem* Plot(double, double, double, double, int, int, const std::string&) override { return nullptr; }
+    TPlotItem* Plot(const std::string&) override { return nullptr; }
+    TBaseItem* SetBaseLine(const std::string&, double, TColor, int, int, bool) override { return nullptr; }
+};
+
+class TMovingAverage20 : public TInterFunction {
+public:
+    void Execute(int i) override
+    {
+        TInterFunction::Execute(i);
+        Plot(Ma(FC, 20), "MA", -1);
+    }
+};
+
+struct TBenchSeries {
+    TKivChartQuote Store;
+    TQuoteValuePtr Series;
+    std::unique_ptr<TMovingAverage20> Func;
+
+    explicit TBenchSeries(int Bars)
+    {
+        Series = Store.AddNoEvent("1", "005930", 1, 0, 0);
+        char date[32];
+        double close = 10000;
+        for (int i = 0; i < Bars; ++i) {
+            // Increasing date texts; only their order matters here.
+            std::snprintf(date, sizeof date, "%04d%02d%02d", 1000 + i / 372, (i / 31) % 12 + 1, i % 31 + 1);
+            close += (i * 7919 % 61) - 30;
+            Series->AddOHLC(date, "00000000", close, close + 10, close - 10, close, 1000, 0, 0);
+        }
+        Func = std::make_unique<TMovingAverage20>();
+        Func->SetScript(std::make_unique<TBenchOutput>());
+        Func->SetQuoteValue(Series);
+        Func->Initialize();
+    }
+};
+
+void BM_MovingAverageFull(benchmark::State& state)
+{
+    TBenchSeries bench(static_cast<int>(state.range(0)));
+    for (auto _ : state) bench.Func->Reset();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ns_per_bar"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MovingAverageFull)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_MovingAverageTick(benchmark::State& state)
+{
+    TBenchSeries bench(static_cast<int>(state.range(0)));
+    const int last = bench.Series->Count() - 1;
+    const std::string date = bench.Series->Date().back();
+    double price = bench.Series->Close()->GetValue(last);
+    double volume = 1000;
+    for (auto _ : state) {
+        price += (static_cast<int>(volume) % 7) - 3;
+        volume += 1;
+        bench.Series->Update(date, "00000000", price, volume, 0, 0);
+        bench.Func->Execute(last);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MovingAverageTick)->Arg(10000)->Arg(1000000);
+
+}  // namespace
