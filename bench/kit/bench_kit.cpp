@@ -1,0 +1,149 @@
+// Frame and overlay costs of a full chart: 1000 x 600, four panes, 10,000
+// bars with candles, volume bars and 10 indicator lines (two 2 px wide),
+// bottom labels and pane labels.
+#include "KitChart.h"
+#include "KitSeriesKinds.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "bench_kit";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication a(argc, argv);
+    return a;
+}
+
+struct FullChart {
+    static constexpr int kBars = 10000;
+    explicit FullChart(int visible)
+    {
+        chart.resize(1000, 600);
+        chart.setMargins(55, 0, 55, 0);
+        kit::Axis& b = chart.bottomAxis();
+        b.setMinMax(kBars - visible - 0.5, kBars);
+        b.setMaximumOffset(20);
+        b.gridPen = kit::Pen{0x800080, 1, kit::PenStyle::Dot};
+        const double bounds[5] = {0, 50, 70, 85, 100};
+        for (int k = 0; k < 4; ++k) {
+            kit::Axis* a = chart.addCustomAxis(kit::Axis::Orientation::Vertical);
+            a->setStartPosition(bounds[k]);
+            a->setEndPosition(bounds[k + 1]);
+            a->labelsSize = 55;
+            a->setMaximumOffset(k == 0 ? 36 : 18);
+            a->setMinimumOffset(k == 0 ? 18 : 5);
+            a->gridPen = kit::Pen{0xC0C0C0, 1, kit::PenStyle::Dot};
+            // the engine's hook draws a left copy of every label as well
+            a->onDrawLabel = [this](kit::Axis&, int&, int& y, QString& text, bool&) {
+                if (kit::Canvas* c = chart.canvas())
+                    c->textOut(5, y + 14, text);
+            };
+            panes.push_back(a);
+        }
+        candles.setChart(&chart);
+        candles.setVertAxis(panes[0]);
+        candles.candleWidth = visible <= 200 ? 2 : 1;
+        volume.setChart(&chart);
+        volume.setVertAxis(panes[1]);
+        volume.pen.width = visible <= 200 ? 2 : 1;
+        for (int k = 0; k < 10; ++k) {
+            auto l = std::make_unique<kit::LineSeries>(&chart);
+            l->setVertAxis(panes[k < 6 ? 0 : (k < 8 ? 2 : 3)]);
+            l->color = kit::Color(0x102030 * (k + 1)) & 0xFFFFFF;
+            if (k < 2)
+                l->pen.width = 2;
+            lines.push_back(std::move(l));
+        }
+        double price = 10000;
+        unsigned seed = 1;
+        for (int i = 0; i < kBars; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const double step = double(int(seed >> 16) % 201 - 100);
+            const double open = price;
+            price += step;
+            candles.addOHLC(i, open, std::max(open, price) + 30, std::min(open, price) - 30, price);
+            volume.addXY(i, 1000 + (seed >> 8) % 50000, price >= open ? 0x0000FF : 0xFF0000);
+            for (int k = 0; k < 10; ++k)
+                lines[std::size_t(k)]->addXY(i, k < 8 ? price + 50 * k - 200 : (seed >> (k + 4)) % 100);
+        }
+        for (int i = kBars - 2000; i < kBars; i += 20)
+            b.addCustomLabel(i - 0.5, QStringLiteral("12/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')));
+        panes[0]->setMinMax(8000, 12000);
+        panes[1]->setMinMax(1000, 51000);
+        panes[2]->setMinMax(9000, 11000);
+        panes[3]->setMinMax(0, 100);
+        // legends, drawn after the frame as the engine does
+        chart.onAfterDraw = [this](kit::Canvas& c) {
+            for (std::size_t k = 0; k < lines.size(); ++k)
+                c.textOut(60 + int(k % 5) * 120, panes[k < 6 ? 0 : 2]->iStartPos() + 3 + int(k / 5) * 14,
+                          QStringLiteral("MA %1  12,345").arg(k * 5 + 5));
+        };
+        chart.renderFrameIfDirty();
+    }
+    QApplication& application = app(); // before any widget
+    kit::Chart chart;
+    std::vector<kit::Axis*> panes;
+    kit::CandleSeries candles;
+    kit::VolumeSeries volume;
+    std::vector<std::unique_ptr<kit::LineSeries>> lines;
+};
+
+void BM_FullRepaint(benchmark::State& state)
+{
+    FullChart f(int(state.range(0)));
+    for (auto _ : state) {
+        f.chart.repaintChart();
+        f.chart.renderFrameIfDirty();
+    }
+}
+BENCHMARK(BM_FullRepaint)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_LastBarRepaint(benchmark::State& state)
+{
+    FullChart f(200);
+    const int last = FullChart::kBars - 1;
+    double tick = 0;
+    for (auto _ : state) {
+        tick = tick > 50 ? 0 : tick + 1;
+        f.candles.setClose(last, 10000 + tick);
+        f.volume.setY(last, 20000 + tick);
+        for (auto& l : f.lines)
+            l->setY(last, l->y(last) + (tick > 25 ? 1 : -1));
+        f.chart.repaintChart();
+        f.chart.renderFrameIfDirty();
+    }
+}
+BENCHMARK(BM_LastBarRepaint)->Unit(benchmark::kMillisecond);
+
+// One cross-hair move: a blit of the frame and the overlay's lines and label.
+void BM_OverlayRepaint(benchmark::State& state)
+{
+    FullChart f(200);
+    f.chart.show();
+    QApplication::processEvents();
+    int x = 100, y = 100;
+    f.chart.onDrawOverlay = [&](kit::Canvas& c) {
+        c.setPen(kit::Pen{});
+        c.line(55, y, 945, y);
+        c.line(x, 0, x, 580);
+        c.textOut(950, y - 7, QStringLiteral("10,234"));
+    };
+    for (auto _ : state) {
+        x = 100 + (x + 7) % 800;
+        y = 20 + (y + 5) % 500;
+        f.chart.repaint();
+    }
+    state.counters["frames_rendered"] = double(f.chart.frameRenders());
+}
+BENCHMARK(BM_OverlayRepaint)->Unit(benchmark::kMillisecond);
+
+} // namespace

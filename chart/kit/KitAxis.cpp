@@ -1,0 +1,383 @@
+#include "KitAxis.h"
+
+#include "KitChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+constexpr int kMaxAutoLabels = 100;
+// The label event's y is the value row minus this; the text top is y + 14.
+constexpr int kLabelRowOffset = 21;
+constexpr int kLabelTextOffset = 14;
+} // namespace
+
+Axis::Axis(Chart* chart, Role role, Orientation orientation)
+    : chart_(chart), role_(role), orientation_(orientation)
+{
+}
+
+void Axis::changed()
+{
+    if (chart_)
+        chart_->markDirty();
+}
+
+void Axis::setOtherSide(bool v)
+{
+    if (otherSide_ != v) {
+        otherSide_ = v;
+        changed();
+    }
+}
+
+void Axis::setStartPosition(double pct)
+{
+    if (startPct_ != pct) {
+        startPct_ = pct;
+        changed();
+    }
+}
+
+void Axis::setEndPosition(double pct)
+{
+    if (endPct_ != pct) {
+        endPct_ = pct;
+        changed();
+    }
+}
+
+void Axis::setPositionPixels(int px)
+{
+    if (positionPx_ != px) {
+        positionPx_ = px;
+        changed();
+    }
+}
+
+void Axis::setPositionPercent(double pct)
+{
+    if (positionPct_ != pct) {
+        positionPct_ = pct;
+        changed();
+    }
+}
+
+int Axis::spanStart() const
+{
+    const QRect r = chart_ ? chart_->chartRect() : QRect();
+    return isVertical() ? r.top() : r.left();
+}
+
+int Axis::spanEnd() const
+{
+    const QRect r = chart_ ? chart_->chartRect() : QRect();
+    return isVertical() ? r.bottom() : r.right();
+}
+
+int Axis::iStartPos() const
+{
+    const int a = spanStart(), b = spanEnd();
+    return a + roundPixel(startPct_ * (b - a) / 100.0);
+}
+
+int Axis::iEndPos() const
+{
+    const int a = spanStart(), b = spanEnd();
+    return a + roundPixel(endPct_ * (b - a) / 100.0);
+}
+
+int Axis::iPosition() const
+{
+    const QRect r = chart_ ? chart_->chartRect() : QRect();
+    switch (role_) {
+    case Role::Bottom: return r.bottom();
+    case Role::Left: return r.left();
+    case Role::Right: return r.right();
+    case Role::Custom: break;
+    }
+    if (isVertical())
+        return r.right() + positionPx_;
+    return r.top() + roundPixel(positionPct_ * (r.bottom() - r.top()) / 100.0);
+}
+
+void Axis::setMinMax(double min, double max)
+{
+    if (min_ != min || max_ != max) {
+        min_ = min;
+        max_ = max;
+        changed();
+    }
+}
+
+void Axis::setMinimum(double v) { setMinMax(v, max_); }
+void Axis::setMaximum(double v) { setMinMax(min_, v); }
+
+void Axis::setInverted(bool v)
+{
+    if (!isVertical())
+        return; // horizontal axes are never inverted
+    if (inverted_ != v) {
+        inverted_ = v;
+        changed();
+    }
+}
+
+void Axis::setMinimumOffset(int px)
+{
+    if (minOffset_ != px) {
+        minOffset_ = px;
+        changed();
+    }
+}
+
+void Axis::setMaximumOffset(int px)
+{
+    if (maxOffset_ != px) {
+        maxOffset_ = px;
+        changed();
+    }
+}
+
+void Axis::pixelRange(double& pMin, double& pMax) const
+{
+    const int s = iStartPos(), e = iEndPos();
+    if (isVertical() && !inverted_) {
+        pMax = s + maxOffset_;
+        pMin = e - minOffset_;
+    } else {
+        pMin = s + minOffset_;
+        pMax = e - maxOffset_;
+    }
+}
+
+Axis::Mapping Axis::mapping() const
+{
+    double pMin, pMax;
+    pixelRange(pMin, pMax);
+    Mapping m;
+    const double range = max_ - min_;
+    m.min = min_;
+    m.pMin = pMin;
+    m.mid = (pMin + pMax) / 2;
+    m.flat = range == 0 || pMax == pMin || !std::isfinite(range);
+    m.factor = m.flat ? 0 : (pMax - pMin) / range;
+    return m;
+}
+
+int Axis::calcPosValue(double value) const { return mapping().pos(value); }
+
+double Axis::calcPosPoint(int pixel) const
+{
+    double pMin, pMax;
+    pixelRange(pMin, pMax);
+    if (pMax == pMin || max_ == min_)
+        return min_;
+    return min_ + (pixel - pMin) * (max_ - min_) / (pMax - pMin);
+}
+
+int Axis::pixelOfMinimum() const
+{
+    double pMin, pMax;
+    pixelRange(pMin, pMax);
+    return roundPixel(pMin);
+}
+
+int Axis::pixelOfMaximum() const
+{
+    double pMin, pMax;
+    pixelRange(pMin, pMax);
+    return roundPixel(pMax);
+}
+
+void Axis::addCustomLabel(double value, const QString& text)
+{
+    auto it = std::upper_bound(customLabels_.begin(), customLabels_.end(), value,
+                               [](double v, const auto& e) { return v < e.first; });
+    customLabels_.insert(it, {value, text});
+    custom_labels_ = true;
+    changed();
+}
+
+void Axis::clearCustomLabels()
+{
+    customLabels_.clear();
+    custom_labels_ = true;
+    changed();
+}
+
+void Axis::useAutomaticLabels()
+{
+    customLabels_.clear();
+    custom_labels_ = false;
+    changed();
+}
+
+QRect Axis::labelArea() const
+{
+    if (!chart_)
+        return {};
+    const QRect r = chart_->chartRect();
+    if (role_ == Role::Left || role_ == Role::Right)
+        return {};
+    if (role_ == Role::Bottom)
+        return QRect(r.left(), r.bottom() + 1, r.right() - r.left() + 1, Chart::kBottomAxisHeight);
+    if (isVertical())
+        return QRect(iPosition(), iStartPos(), std::max(0, labelsSize) + 1, iEndPos() - iStartPos() + 1);
+    const int h = tickLength + 1 + qFontMetrics(labelFont).height();
+    if (otherSide_)
+        return QRect(r.left(), iPosition() - h, r.right() - r.left() + 1, h);
+    return QRect(r.left(), iPosition() + 1, r.right() - r.left() + 1, h);
+}
+
+void Axis::layoutLabels()
+{
+    layout_.clear();
+    if (!visible || !labelsVisible)
+        return;
+    const QFontMetrics& fm = qFontMetrics(labelFont);
+    const double lo = std::min(min_, max_), hi = std::max(min_, max_);
+    if (custom_labels_) {
+        auto first = std::lower_bound(customLabels_.begin(), customLabels_.end(), lo,
+                                      [](const auto& e, double v) { return e.first < v; });
+        auto last = std::upper_bound(customLabels_.begin(), customLabels_.end(), hi,
+                                     [](double v, const auto& e) { return v < e.first; });
+        for (auto it = first; it != last; ++it)
+            layout_.push_back(Label{it->first, calcPosValue(it->first), it->second, false});
+    } else {
+        const double range = max_ - min_;
+        double pMin, pMax;
+        pixelRange(pMin, pMax);
+        const double pixels = std::fabs(pMax - pMin);
+        if (!std::isfinite(range) || range <= 0 || pixels <= 0 || !std::isfinite(min_) || !std::isfinite(max_))
+            return;
+        const double minStep = range * 2.0 * fm.height() / pixels;
+        const double base = std::pow(10.0, std::floor(std::log10(minStep)));
+        double step = 10 * base;
+        for (double m : {1.0, 2.0, 5.0, 10.0}) {
+            if (m * base >= minStep * (1 - 1e-12)) {
+                step = m * base;
+                break;
+            }
+        }
+        if (!(step > 0) || !std::isfinite(step))
+            return;
+        const double k0 = std::ceil(min_ / step - 1e-9), k1 = std::floor(max_ / step + 1e-9);
+        if (k1 - k0 + 1 > kMaxAutoLabels || k1 < k0)
+            return;
+        const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9));
+        for (double k = k0; k <= k1; k += 1) {
+            const double v = k * step;
+            layout_.push_back(Label{v, calcPosValue(v), formatThousands(v == 0 ? 0.0 : v, decimals), false});
+        }
+    }
+    // Skip labels whose text box overlaps the last kept one.
+    bool haveKept = false;
+    int keptLo = 0, keptHi = 0;
+    for (auto& l : layout_) {
+        int a, b;
+        if (isVertical()) {
+            a = l.pixel - kLabelRowOffset + kLabelTextOffset;
+            b = a + fm.height() - 1;
+        } else {
+            const int w = fm.horizontalAdvance(l.text);
+            a = l.pixel - w / 2;
+            b = a + w - 1;
+        }
+        if (haveKept && a <= keptHi && b >= keptLo) {
+            l.skipped = true;
+            continue;
+        }
+        haveKept = true;
+        keptLo = a;
+        keptHi = b;
+    }
+}
+
+void Axis::drawGrid(Canvas& c)
+{
+    if (!visible || !gridVisible || !gridPen.draws() || !chart_)
+        return;
+    const QRect r = chart_->chartRect();
+    c.setPen(gridPen);
+    for (const auto& l : layout_) {
+        if (l.skipped)
+            continue;
+        if (isVertical()) {
+            if (l.pixel >= r.top() && l.pixel <= r.bottom())
+                c.line(r.left(), l.pixel, r.right(), l.pixel);
+        } else if (l.pixel >= r.left() && l.pixel <= r.right()) {
+            c.line(l.pixel, r.top(), l.pixel, r.bottom());
+        }
+    }
+}
+
+void Axis::drawAxis(Canvas& c)
+{
+    if (!visible || !chart_ || role_ == Role::Left || role_ == Role::Right)
+        return;
+    const QRect r = chart_->chartRect();
+    const int pos = iPosition();
+    if (axisPen.width > 0 && axisPen.draws()) {
+        c.setPen(axisPen);
+        if (isVertical())
+            c.line(pos, iStartPos(), pos, iEndPos());
+        else
+            c.line(r.left(), pos, r.right(), pos);
+    }
+    const QFontMetrics& fm = qFontMetrics(labelFont);
+    const bool up = !isVertical() && otherSide_;
+    for (const auto& l : layout_) {
+        if (!l.skipped && tickLength > 0 && tickPen.draws()) {
+            c.setPen(tickPen);
+            if (isVertical())
+                c.line(pos, l.pixel, pos + tickLength, l.pixel);
+            else if (up)
+                c.line(l.pixel, pos, l.pixel, pos - tickLength);
+            else
+                c.line(l.pixel, pos, l.pixel, pos + tickLength);
+        }
+        int x, y;
+        if (isVertical()) {
+            x = pos + labelsSize;
+            y = l.pixel - kLabelRowOffset;
+        } else {
+            x = l.pixel;
+            y = up ? pos - tickLength - 1 - fm.height() : pos + tickLength + 1;
+        }
+        QString text = l.text;
+        bool draw = true;
+        c.setFont(labelFont);
+        c.setTextAlign(isVertical() ? HAlign::Right : HAlign::Center);
+        if (onDrawLabel)
+            onDrawLabel(*this, x, y, text, draw);
+        if (draw && !l.skipped) {
+            c.setFont(labelFont);
+            c.setTextAlign(isVertical() ? HAlign::Right : HAlign::Center);
+            c.setTransparentText(true);
+            c.textOut(x, isVertical() ? y + kLabelTextOffset : y, text);
+        }
+    }
+    c.setTextAlign(HAlign::Left);
+}
+
+QRect Axis::drawAxisLabel(Canvas& c, int x, int y, const QString& text, const TextShape& frame) const
+{
+    TextShape shape = frame;
+    shape.text = text;
+    shape.autoSize = true;
+    const QSize s = shape.extent(TextMetrics(shape.font));
+    QRect box;
+    if (role_ == Role::Left)
+        box = QRect(x - s.width(), y - s.height() / 2, s.width(), s.height());
+    else if (isVertical())
+        box = QRect(x, y - s.height() / 2, s.width(), s.height());
+    else
+        box = QRect(x - s.width() / 2, y, s.width(), s.height());
+    shape.draw(c, box);
+    return box;
+}
+
+} // namespace kit

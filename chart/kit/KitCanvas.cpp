@@ -1,0 +1,429 @@
+#include "KitCanvas.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace kit {
+
+QColor toQColor(Color c)
+{
+    if (c == clNone)
+        return QColor(0, 0, 0, 0);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+Color fromQColor(const QColor& c)
+{
+    if (c.alpha() == 0)
+        return clNone;
+    return Color(c.red()) | (Color(c.green()) << 8) | (Color(c.blue()) << 16);
+}
+
+namespace {
+
+struct FontKey {
+    QString family;
+    int sizePt;
+    bool bold;
+    bool operator<(const FontKey& o) const
+    {
+        return std::tie(sizePt, bold, family) < std::tie(o.sizePt, o.bold, o.family);
+    }
+};
+
+struct FontEntry {
+    QFont font;
+    QFontMetrics metrics;
+};
+
+// One QFont and one QFontMetrics per (family, size, bold) for the process:
+// they are never built per call. Map nodes are stable, so the references
+// handed out stay valid.
+const FontEntry& fontEntry(const Font& f)
+{
+    static std::map<FontKey, FontEntry> cache;
+    FontKey key{f.family, f.sizePt, f.bold};
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    QFont qf;
+    QStringList families;
+    if (!f.family.isEmpty())
+        families << f.family;
+    families << QStringLiteral("NanumGothic") << QStringLiteral("Noto Sans CJK KR");
+    qf.setFamilies(families);
+    qf.setPixelSize(std::max(1, pointsToPixels(f.sizePt)));
+    qf.setBold(f.bold);
+    qf.setKerning(false);
+    return cache.emplace(key, FontEntry{qf, QFontMetrics(qf)}).first->second;
+}
+
+} // namespace
+
+const QFont& qFont(const Font& f) { return fontEntry(f).font; }
+const QFontMetrics& qFontMetrics(const Font& f) { return fontEntry(f).metrics; }
+
+QString formatThousands(double v, int decimals)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    decimals = std::clamp(decimals, 0, 15);
+    QString s = QString::number(std::fabs(v), 'f', decimals);
+    bool nonZero = false;
+    for (QChar ch : s)
+        nonZero = nonZero || (ch >= QLatin1Char('1') && ch <= QLatin1Char('9'));
+    const bool negative = v < 0 && nonZero;
+    int point = s.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = s.size();
+    for (int i = point - 3; i > 0; i -= 3)
+        s.insert(i, QLatin1Char(','));
+    if (negative)
+        s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+// ---- CanvasCache ----
+
+const QPen& CanvasCache::pen(const Pen& p)
+{
+    for (auto& e : pens_)
+        if (e.first == p)
+            return e.second;
+    QPen qp;
+    if (!p.draws()) {
+        qp = QPen(Qt::NoPen);
+    } else {
+        qp = QPen(toQColor(p.color));
+        qp.setWidth(p.width <= 1 ? 1 : p.width);
+        switch (p.style) {
+        case PenStyle::Dot: qp.setStyle(Qt::DotLine); break;
+        case PenStyle::Dash: qp.setStyle(Qt::DashLine); break;
+        case PenStyle::DashDot: qp.setStyle(Qt::DashDotLine); break;
+        case PenStyle::DashDotDot: qp.setStyle(Qt::DashDotDotLine); break;
+        default: qp.setStyle(Qt::SolidLine); break;
+        }
+        // A one-pixel line with a flat cap leaves out its last pixel; the kit
+        // draws both end points, so thin pens use a square cap.
+        if (p.width <= 1)
+            qp.setCapStyle(Qt::SquareCap);
+        else if (p.cap == PenCap::Flat)
+            qp.setCapStyle(Qt::FlatCap);
+        else if (p.cap == PenCap::Square)
+            qp.setCapStyle(Qt::SquareCap);
+        else
+            qp.setCapStyle(Qt::RoundCap);
+        // Round joins cost a curve per vertex in the stroker; bevels look the
+        // same at chart line widths.
+        qp.setJoinStyle(Qt::BevelJoin);
+    }
+    if (pens_.size() < kLimit) {
+        pens_.emplace_back(p, qp);
+        return pens_.back().second;
+    }
+    auto& slot = pens_[nextPen_];
+    nextPen_ = (nextPen_ + 1) % kLimit;
+    slot = {p, qp};
+    return slot.second;
+}
+
+const QBrush& CanvasCache::brush(const Brush& b)
+{
+    for (auto& e : brushes_)
+        if (e.first == b)
+            return e.second;
+    QBrush qb = (b.clear || b.color == clNone) ? QBrush(Qt::NoBrush) : QBrush(toQColor(b.color));
+    if (brushes_.size() < kLimit) {
+        brushes_.emplace_back(b, qb);
+        return brushes_.back().second;
+    }
+    auto& slot = brushes_[nextBrush_];
+    nextBrush_ = (nextBrush_ + 1) % kLimit;
+    slot = {b, qb};
+    return slot.second;
+}
+
+// ---- Canvas ----
+
+Canvas::Canvas(QPainter& painter, CanvasCache* cache)
+    : painter_(painter), cache_(cache ? cache : &ownCache_)
+{
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void Canvas::reset(const Font& font)
+{
+    pen_ = Pen{};
+    brush_ = Brush{};
+    font_ = font;
+    align_ = HAlign::Left;
+    transparentText_ = true;
+    penApplied_ = false;
+    brushState_ = 0;
+    fontApplied_ = false;
+    painter_.setOpacity(1.0);
+    painter_.setClipping(false);
+}
+
+void Canvas::applyPen()
+{
+    if (penApplied_ && appliedPen_ == pen_)
+        return;
+    painter_.setPen(cache_->pen(pen_));
+    appliedPen_ = pen_;
+    penApplied_ = true;
+}
+
+void Canvas::applyBrush()
+{
+    if (brushState_ == 1 && appliedBrush_ == brush_)
+        return;
+    painter_.setBrush(cache_->brush(brush_));
+    appliedBrush_ = brush_;
+    brushState_ = 1;
+}
+
+void Canvas::applyNoBrush()
+{
+    if (brushState_ == 2)
+        return;
+    painter_.setBrush(Qt::NoBrush);
+    brushState_ = 2;
+}
+
+void Canvas::applyFont()
+{
+    if (fontApplied_ && appliedFont_ == font_)
+        return;
+    painter_.setFont(qFont(font_));
+    appliedFont_ = font_;
+    fontApplied_ = true;
+}
+
+void Canvas::textOut(int x, int y, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QString shown = text;
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+        shown.remove(QLatin1Char('\r'));
+        shown.remove(QLatin1Char('\n'));
+    }
+    const QFontMetrics& fm = qFontMetrics(font_);
+    const int w = fm.horizontalAdvance(shown);
+    int left = x;
+    if (align_ == HAlign::Center)
+        left = x - w / 2;
+    else if (align_ == HAlign::Right)
+        left = x - w;
+    if (!transparentText_ && !brush_.clear)
+        painter_.fillRect(QRect(left, y, w, fm.height()), toQColor(brush_.color));
+    applyFont();
+    // Text takes the font's colour; the pen is rebuilt at the next primitive.
+    painter_.setPen(toQColor(font_.color));
+    penApplied_ = false;
+    painter_.drawText(QPoint(left, y + fm.ascent()), shown);
+}
+
+void Canvas::textOutCentered(const QRect& r, const QString& text)
+{
+    const QFontMetrics& fm = qFontMetrics(font_);
+    const HAlign old = align_;
+    align_ = HAlign::Center;
+    textOut(r.left() + r.width() / 2, r.top() + (r.height() - fm.height()) / 2, text);
+    align_ = old;
+}
+
+int Canvas::textWidth(const QString& text) { return qFontMetrics(font_).horizontalAdvance(text); }
+int Canvas::textHeight(const QString&) { return qFontMetrics(font_).height(); }
+
+void Canvas::line(int x0, int y0, int x1, int y1)
+{
+    if (!pen_.draws())
+        return;
+    applyPen();
+    painter_.drawLine(x0, y0, x1, y1);
+}
+
+void Canvas::polyline(std::span<const QPoint> pts)
+{
+    if (pts.size() < 2 || !pen_.draws())
+        return;
+    applyPen();
+    painter_.drawPolyline(pts.data(), int(pts.size()));
+}
+
+void Canvas::polygon(std::span<const QPoint> pts)
+{
+    if (pts.size() < 3)
+        return;
+    applyPen();
+    applyBrush();
+    painter_.drawPolygon(pts.data(), int(pts.size()));
+}
+
+void Canvas::rectangle(const QRect& r)
+{
+    if (r.isEmpty())
+        return;
+    if (!brush_.clear && brush_.color != clNone)
+        painter_.fillRect(r, toQColor(brush_.color));
+    if (pen_.draws()) {
+        applyPen();
+        applyNoBrush();
+        if (r.width() == 1 || r.height() == 1)
+            painter_.drawLine(r.topLeft(), r.bottomRight());
+        else
+            painter_.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+}
+
+void Canvas::fillRect(const QRect& r, Color c)
+{
+    if (c == clNone || r.isEmpty())
+        return;
+    painter_.fillRect(r, toQColor(c));
+}
+
+void Canvas::ellipse(const QRect& r)
+{
+    if (r.isEmpty())
+        return;
+    applyPen();
+    applyBrush();
+    painter_.drawEllipse(r.adjusted(0, 0, -1, -1));
+}
+
+void Canvas::arrow(QPoint from, QPoint to, int headWidth, int headHeight, bool filled)
+{
+    line(from.x(), from.y(), to.x(), to.y());
+    const double dx = to.x() - from.x(), dy = to.y() - from.y();
+    const double len = std::hypot(dx, dy);
+    if (len <= 0)
+        return;
+    const double ux = dx / len, uy = dy / len;
+    const double bx = to.x() - ux * headHeight, by = to.y() - uy * headHeight;
+    const double hw = headWidth / 2.0;
+    const QPoint head[3] = {to, QPoint(roundPixel(bx - uy * hw), roundPixel(by + ux * hw)),
+                            QPoint(roundPixel(bx + uy * hw), roundPixel(by - ux * hw))};
+    if (filled) {
+        polygon(head);
+    } else {
+        line(head[1].x(), head[1].y(), to.x(), to.y());
+        line(head[2].x(), head[2].y(), to.x(), to.y());
+    }
+}
+
+void Canvas::draw(const QRect& target, const QPixmap& pm)
+{
+    if (pm.isNull() || target.isEmpty())
+        return;
+    if (target.size() == pm.size())
+        painter_.drawPixmap(target.topLeft(), pm);
+    else
+        painter_.drawPixmap(target, pm);
+}
+
+void Canvas::setClipRect(const QRect& r) { painter_.setClipRect(r); }
+void Canvas::clearClip() { painter_.setClipping(false); }
+
+void Canvas::beginBlend(int transparencyPercent)
+{
+    const int t = std::clamp(transparencyPercent, 0, 100);
+    painter_.setOpacity(1.0 - t / 100.0);
+}
+
+void Canvas::endBlend() { painter_.setOpacity(1.0); }
+
+// ---- TextShape ----
+
+std::vector<QString> splitLines(const QString& text)
+{
+    std::vector<QString> lines;
+    QString current;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            lines.push_back(current);
+            current.clear();
+            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else {
+            current.append(ch);
+        }
+    }
+    lines.push_back(current);
+    return lines;
+}
+
+QSize TextShape::extent(const TextMetrics& m) const
+{
+    if (!autoSize)
+        return QSize(width, height);
+    int w = 0;
+    const auto lines = splitLines(text);
+    for (const auto& l : lines)
+        w = std::max(w, m.width(l));
+    const int h = m.fm.height() * int(lines.size());
+    const int pen = framePen.draws() ? std::max(1, framePen.width) : 0;
+    return QSize(w + margins.left() + margins.right() + 2 * pen,
+                 h + margins.top() + margins.bottom() + 2 * pen);
+}
+
+QRect TextShape::bounds(const TextMetrics& m) const
+{
+    return QRect(QPoint(left, top), extent(m));
+}
+
+void TextShape::draw(Canvas& c, const QRect& r) const
+{
+    if (!visible || r.isEmpty())
+        return;
+    const Pen oldPen = c.pen();
+    const Brush oldBrush = c.brush();
+    const Font oldFont = c.font();
+    const HAlign oldAlign = c.textAlign();
+    const bool oldTransparent = c.transparentText();
+    c.setPen(framePen);
+    c.setBrush(transparent ? Brush{0, true} : brush);
+    c.rectangle(r);
+    c.setFont(font);
+    c.setTransparentText(true);
+    const int pen = framePen.draws() ? std::max(1, framePen.width) : 0;
+    const QRect inner = r.adjusted(pen + margins.left(), pen + margins.top(),
+                                   -(pen + margins.right()), -(pen + margins.bottom()));
+    QPainter& p = c.painter();
+    const bool hadClip = p.hasClipping();
+    const QRegion oldClip = hadClip ? p.clipRegion() : QRegion();
+    if (clipText)
+        p.setClipRect(r, hadClip ? Qt::IntersectClip : Qt::ReplaceClip);
+    const auto lines = splitLines(text);
+    const int lh = c.textHeight(QString());
+    int y = inner.top();
+    for (const auto& l : lines) {
+        switch (textAlign) {
+        case HAlign::Left: c.setTextAlign(HAlign::Left); c.textOut(inner.left(), y, l); break;
+        case HAlign::Center: c.setTextAlign(HAlign::Center); c.textOut(inner.left() + inner.width() / 2, y, l); break;
+        case HAlign::Right: c.setTextAlign(HAlign::Right); c.textOut(inner.right() + 1, y, l); break;
+        }
+        y += lh;
+    }
+    if (clipText) {
+        if (hadClip)
+            p.setClipRegion(oldClip);
+        else
+            p.setClipping(false);
+    }
+    c.setPen(oldPen);
+    c.setBrush(oldBrush);
+    c.setFont(oldFont);
+    c.setTextAlign(oldAlign);
+    c.setTransparentText(oldTransparent);
+}
+
+} // namespace kit

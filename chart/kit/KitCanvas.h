@@ -1,0 +1,130 @@
+#pragma once
+// The canvas of one paint: the current pen, brush and font as plain values,
+// turned into Qt objects only when they changed, from caches that live
+// across paints so that point loops allocate nothing.
+#include "KitTypes.h"
+
+#include <QBrush>
+#include <QMargins>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <span>
+#include <vector>
+
+namespace kit {
+
+// Caches of QPen and QBrush keyed by value. A chart owns one, so that its
+// paints reuse the Qt objects built by earlier paints.
+class CanvasCache {
+public:
+    const QPen& pen(const Pen& p);
+    const QBrush& brush(const Brush& b);
+
+private:
+    static constexpr std::size_t kLimit = 64;
+    std::vector<std::pair<Pen, QPen>> pens_;
+    std::vector<std::pair<Brush, QBrush>> brushes_;
+    std::size_t nextPen_ = 0, nextBrush_ = 0;
+};
+
+class Canvas {
+public:
+    explicit Canvas(QPainter& painter, CanvasCache* cache = nullptr);
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Back to the state every paint starts from: pen black, width 1, solid;
+    // brush white; the given font; text aligned left on a clear background.
+    void reset(const Font& font);
+
+    Pen& pen() { return pen_; }
+    void setPen(const Pen& p) { pen_ = p; }
+    Brush& brush() { return brush_; }
+    void setBrush(const Brush& b) { brush_ = b; }
+    Font& font() { return font_; }
+    void setFont(const Font& f) { font_ = f; }
+    void setTextAlign(HAlign a) { align_ = a; }
+    HAlign textAlign() const { return align_; }
+    void setTransparentText(bool t) { transparentText_ = t; }
+    bool transparentText() const { return transparentText_; }
+
+    // One line of text; y is the top of the text, x its left edge, centre or
+    // right edge by the text alignment. Line breaks are drawn as nothing.
+    void textOut(int x, int y, const QString& text);
+    void textOutCentered(const QRect& r, const QString& text);
+    int textWidth(const QString& text);
+    int textHeight(const QString& text);
+
+    // Both end points are drawn.
+    void line(int x0, int y0, int x1, int y1);
+    void polyline(std::span<const QPoint> pts);
+    void polygon(std::span<const QPoint> pts);
+    // Outline with the pen on the rectangle's edge pixels, inside with the brush.
+    void rectangle(const QRect& r);
+    void fillRect(const QRect& r, Color c);
+    void ellipse(const QRect& r);
+    // Line from 'from' to 'to' with a head at 'to': headHeight long along the
+    // line, headWidth wide across; filled with the brush when 'filled'.
+    void arrow(QPoint from, QPoint to, int headWidth, int headHeight, bool filled);
+    // The pixmap stretched (without smoothing) into target; alpha kept.
+    void draw(const QRect& target, const QPixmap& pm);
+
+    void setClipRect(const QRect& r);
+    void clearClip();
+    // Transparency in per cent: 0 opaque, 100 invisible, until endBlend.
+    void beginBlend(int transparencyPercent);
+    void endBlend();
+
+    QPainter& painter() { return painter_; }
+
+private:
+    void applyPen();
+    void applyBrush();
+    void applyNoBrush();
+    void applyFont();
+
+    QPainter& painter_;
+    CanvasCache ownCache_;
+    CanvasCache* cache_;
+    Pen pen_;
+    Brush brush_;
+    Font font_;
+    HAlign align_ = HAlign::Left;
+    bool transparentText_ = true;
+    // What the painter holds now.
+    Pen appliedPen_;
+    bool penApplied_ = false;
+    Brush appliedBrush_;
+    int brushState_ = 0; // 0 unknown, 1 brush, 2 no brush
+    Font appliedFont_;
+    bool fontApplied_ = false;
+};
+
+// A framed box of text: the annotation's shape and the cross-label frame.
+// Lines split on "\r\n", "\r" and "\n".
+struct TextShape {
+    QString text;
+    bool autoSize = true, clipText = true, visible = true, transparent = false;
+    QMargins margins{3, 2, 3, 2};
+    Font font;
+    Brush brush;
+    Pen framePen;
+    HAlign textAlign = HAlign::Left;
+    int left = 0, top = 0, width = 0, height = 0;
+    CursorId cursor = CursorId::Default;
+
+    // Auto-size: the text's extent plus margins and the frame pen; otherwise
+    // width x height. Placed at (left, top).
+    QRect bounds(const TextMetrics& m) const;
+    QSize extent(const TextMetrics& m) const;
+    // Draws the box and the text into r.
+    void draw(Canvas& c, const QRect& r) const;
+};
+
+// Splits text into lines on "\r\n", "\r" and "\n".
+std::vector<QString> splitLines(const QString& text);
+
+} // namespace kit

@@ -1,0 +1,548 @@
+#include "KitChart.h"
+
+#include "KitSeries.h"
+#include "KitTool.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kit {
+
+Chart::Chart(QWidget* parent)
+    : QWidget(parent)
+    , bottom_(std::make_unique<Axis>(this, Axis::Role::Bottom, Axis::Orientation::Horizontal))
+    , left_(std::make_unique<Axis>(this, Axis::Role::Left, Axis::Orientation::Vertical))
+    , right_(std::make_unique<Axis>(this, Axis::Role::Right, Axis::Orientation::Vertical))
+{
+    setMouseTracking(true);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+Chart::~Chart()
+{
+    // Tools that go with the chart die with it; every other series, tool and
+    // listener is detached so that it never reaches a dead chart.
+    adopted_.clear();
+    for (Tool* t : tools_) {
+        t->chart_ = nullptr;
+        t->chartDestroyed();
+    }
+    tools_.clear();
+    for (Series* s : series_)
+        s->detachFromChart();
+    series_.clear();
+    listeners_.clear();
+}
+
+// ---- layout ----
+
+void Chart::setMargins(int left, int top, int right, int bottom)
+{
+    const QMargins m(left, top, right, bottom);
+    if (m != margins_) {
+        margins_ = m;
+        markDirty();
+    }
+}
+
+void Chart::setColor(Color c)
+{
+    if (c != color_) {
+        color_ = c;
+        markDirty();
+    }
+}
+
+QRect Chart::chartRect() const
+{
+    const int l = margins_.left(), t = margins_.top();
+    const int r = width() - margins_.right();
+    const int b = height() - margins_.bottom() - kBottomAxisHeight;
+    return QRect(QPoint(l, t), QPoint(r, b));
+}
+
+// ---- painting ----
+
+void Chart::markDirty()
+{
+    if (rendering_)
+        return;
+    dirty_ = true;
+    if (!updateRequested_) {
+        updateRequested_ = true;
+        update();
+    }
+}
+
+void Chart::repaintChart() { markDirty(); }
+
+void Chart::updateOverlay(const QRect& r)
+{
+    if (r.isEmpty())
+        update();
+    else
+        update(r);
+}
+
+void Chart::renderFrameIfDirty()
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize want(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (dirty_ || frame_.size() != want || frame_.devicePixelRatio() != dpr)
+        renderFrame();
+}
+
+void Chart::renderFrame()
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize want(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (frame_.size() != want || frame_.devicePixelRatio() != dpr) {
+        frame_ = QImage(want, QImage::Format_RGB32);
+        frame_.setDevicePixelRatio(dpr);
+    }
+    dirty_ = false;
+    updateRequested_ = false;
+    if (frame_.isNull())
+        return;
+    rendering_ = true;
+    {
+        QPainter p(&frame_);
+        Canvas c(p, &cache_);
+        canvas_ = &c;
+        c.reset(chartFont_);
+        // 1. background
+        p.fillRect(QRect(0, 0, width(), height()), toQColor(color_));
+        // label layout, then 2. grids and 3. axes
+        bottom_->layoutLabels();
+        for (auto& a : customAxes_)
+            a->layoutLabels();
+        bottom_->drawGrid(c);
+        for (auto& a : customAxes_)
+            a->drawGrid(c);
+        bottom_->drawAxis(c);
+        for (auto& a : customAxes_)
+            a->drawAxis(c);
+        // 4. tools before the series
+        for (std::size_t i = 0; i < tools_.size(); ++i) {
+            if (tools_[i]->active()) {
+                c.reset(chartFont_);
+                tools_[i]->chartEvent(DrawPhase::BeforeSeries, c);
+            }
+        }
+        // 5. series in z-order
+        for (std::size_t i = 0; i < series_.size(); ++i) {
+            Series* s = series_[i];
+            if (!s->active())
+                continue;
+            c.reset(chartFont_);
+            s->drawSeries(c);
+            c.clearClip();
+            c.endBlend();
+        }
+        // 6. tools after the drawing
+        for (std::size_t i = 0; i < tools_.size(); ++i) {
+            if (tools_[i]->active()) {
+                c.reset(chartFont_);
+                tools_[i]->chartEvent(DrawPhase::AfterDraw, c);
+            }
+        }
+        // 7. the owner's after-draw
+        c.reset(chartFont_);
+        if (onAfterDraw)
+            onAfterDraw(c);
+        canvas_ = nullptr;
+    }
+    rendering_ = false;
+    ++frameRenders_;
+}
+
+void Chart::paintOverlay(Canvas& c)
+{
+    for (std::size_t i = 0; i < tools_.size(); ++i) {
+        if (tools_[i]->active()) {
+            c.reset(chartFont_);
+            tools_[i]->drawOverlay(c);
+        }
+    }
+    c.reset(chartFont_);
+    if (onDrawOverlay)
+        onDrawOverlay(c);
+}
+
+QImage Chart::snapshot()
+{
+    renderFrameIfDirty();
+    QImage img = frame_.copy();
+    if (img.isNull())
+        return img;
+    QPainter p(&img);
+    Canvas c(p, &cache_);
+    canvas_ = &c;
+    c.reset(chartFont_);
+    paintOverlay(c);
+    canvas_ = nullptr;
+    return img;
+}
+
+void Chart::paintEvent(QPaintEvent* e)
+{
+    renderFrameIfDirty();
+    updateRequested_ = false;
+    QPainter p(this);
+    const qreal dpr = frame_.devicePixelRatio();
+    for (const QRect& r : e->region()) {
+        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        p.drawImage(QRectF(r), frame_, source);
+    }
+    Canvas c(p, &cache_);
+    canvas_ = &c;
+    c.reset(chartFont_);
+    paintOverlay(c);
+    canvas_ = nullptr;
+    ++overlayPaints_;
+}
+
+void Chart::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    markDirty();
+}
+
+// ---- axes ----
+
+Axis* Chart::addCustomAxis(Axis::Orientation o)
+{
+    customAxes_.push_back(std::make_unique<Axis>(this, Axis::Role::Custom, o));
+    markDirty();
+    return customAxes_.back().get();
+}
+
+void Chart::deleteCustomAxis(Axis* axis)
+{
+    auto it = std::find_if(customAxes_.begin(), customAxes_.end(), [axis](const auto& a) { return a.get() == axis; });
+    if (it == customAxes_.end())
+        return;
+    for (Series* s : series_) {
+        if (s->horiz_ == axis)
+            s->horiz_ = nullptr;
+        if (s->vert_ == axis)
+            s->vert_ = nullptr;
+    }
+    for (Tool* t : tools_)
+        t->axisRemoved(axis);
+    customAxes_.erase(it);
+    markDirty();
+}
+
+Axis* Chart::customAxis(int i) const
+{
+    return i >= 0 && i < int(customAxes_.size()) ? customAxes_[std::size_t(i)].get() : nullptr;
+}
+
+// ---- series ----
+
+Series* Chart::series(int i) const
+{
+    return i >= 0 && i < int(series_.size()) ? series_[std::size_t(i)] : nullptr;
+}
+
+int Chart::seriesIndex(const Series* s) const
+{
+    auto it = std::find(series_.begin(), series_.end(), s);
+    return it == series_.end() ? -1 : int(it - series_.begin());
+}
+
+void Chart::exchangeSeries(int a, int b)
+{
+    const int n = int(series_.size());
+    if (a < 0 || b < 0 || a >= n || b >= n || a == b)
+        return;
+    std::swap(series_[std::size_t(a)], series_[std::size_t(b)]);
+    markDirty();
+}
+
+int Chart::addSeriesListener(std::function<void(SeriesEvent, Series&)> listener)
+{
+    listeners_.push_back({nextListenerId_, std::move(listener)});
+    return nextListenerId_++;
+}
+
+void Chart::removeSeriesListener(int id)
+{
+    std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+}
+
+void Chart::notifySeries(SeriesEvent ev, Series& s)
+{
+    // A listener may remove listeners: run over a copy.
+    const auto copy = listeners_;
+    for (const auto& l : copy)
+        if (l.fn)
+            l.fn(ev, s);
+}
+
+void Chart::registerSeries(Series* s)
+{
+    series_.push_back(s);
+    markDirty();
+    notifySeries(SeriesEvent::Added, *s);
+}
+
+void Chart::unregisterSeries(Series* s)
+{
+    auto it = std::find(series_.begin(), series_.end(), s);
+    if (it == series_.end())
+        return;
+    series_.erase(it);
+    for (Tool* t : tools_)
+        t->seriesRemoved(s);
+    markDirty();
+    notifySeries(SeriesEvent::Removed, *s);
+}
+
+// ---- tools ----
+
+Tool* Chart::tool(int i) const
+{
+    return i >= 0 && i < int(tools_.size()) ? tools_[std::size_t(i)] : nullptr;
+}
+
+int Chart::toolIndex(const Tool* t) const
+{
+    auto it = std::find(tools_.begin(), tools_.end(), t);
+    return it == tools_.end() ? -1 : int(it - tools_.begin());
+}
+
+void Chart::adoptTool(std::unique_ptr<Tool> tool)
+{
+    if (!tool)
+        return;
+    if (tool->chart() != this)
+        tool->setChart(this);
+    adopted_.push_back(std::move(tool));
+}
+
+void Chart::registerTool(Tool* t)
+{
+    tools_.push_back(t);
+    markDirty();
+}
+
+void Chart::unregisterTool(Tool* t)
+{
+    auto it = std::find(tools_.begin(), tools_.end(), t);
+    if (it == tools_.end())
+        return;
+    tools_.erase(it);
+    markDirty();
+}
+
+// ---- mouse ----
+
+void Chart::setPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+
+void Chart::dispatch(const MouseEvent& e)
+{
+    cancelMouse_ = false;
+    if (e.action == MouseAction::Down) {
+        if (e.button == MouseButton::Left)
+            leftPressed_ = true;
+        if (e.button == MouseButton::Right) {
+            rightPressed_ = true;
+            popupSuppressed_ = false;
+        }
+    }
+    switch (e.action) {
+    case MouseAction::Down:
+        if (onMouseDown)
+            onMouseDown(e);
+        break;
+    case MouseAction::Move:
+        if (onMouseMove)
+            onMouseMove(e);
+        break;
+    case MouseAction::Up:
+        if (onMouseUp)
+            onMouseUp(e);
+        break;
+    }
+    // The tools, over a snapshot of the list: a tool destroyed by an earlier
+    // handler of this dispatch is skipped.
+    struct Entry {
+        Tool* tool;
+        std::shared_ptr<bool> alive;
+    };
+    std::vector<Entry> snapshot;
+    snapshot.reserve(tools_.size());
+    for (Tool* t : tools_)
+        snapshot.push_back({t, t->aliveToken()});
+    for (const auto& entry : snapshot) {
+        if (!*entry.alive || !entry.tool->active())
+            continue;
+        entry.tool->mouseEvent(e);
+        if (cancelMouse_)
+            break;
+    }
+    if (e.action == MouseAction::Up) {
+        if (e.button == MouseButton::Left && leftPressed_) {
+            leftPressed_ = false;
+            if (onClick)
+                onClick();
+        } else if (e.button == MouseButton::Right && rightPressed_) {
+            rightPressed_ = false;
+            if (!popupSuppressed_ && popupMenu_)
+                popupMenu_->popup(mapToGlobal(QPoint(e.x, e.y)));
+        }
+    }
+}
+
+MouseEvent Chart::translate(QMouseEvent* e, MouseAction action, bool doubleClick) const
+{
+    MouseEvent m;
+    m.action = action;
+    switch (e->button()) {
+    case Qt::LeftButton: m.button = MouseButton::Left; break;
+    case Qt::RightButton: m.button = MouseButton::Right; break;
+    case Qt::MiddleButton: m.button = MouseButton::Middle; break;
+    default: m.button = MouseButton::None; break;
+    }
+    const auto mods = e->modifiers();
+    const auto buttons = e->buttons();
+    m.shift.shift = mods.testFlag(Qt::ShiftModifier);
+    m.shift.ctrl = mods.testFlag(Qt::ControlModifier);
+    m.shift.alt = mods.testFlag(Qt::AltModifier);
+    m.shift.left = buttons.testFlag(Qt::LeftButton);
+    m.shift.right = buttons.testFlag(Qt::RightButton);
+    m.shift.middle = buttons.testFlag(Qt::MiddleButton);
+    m.shift.doubleClick = doubleClick;
+    const QPoint p = e->position().toPoint();
+    m.x = p.x();
+    m.y = p.y();
+    return m;
+}
+
+void Chart::mousePressEvent(QMouseEvent* e) { dispatch(translate(e, MouseAction::Down, false)); }
+void Chart::mouseDoubleClickEvent(QMouseEvent* e) { dispatch(translate(e, MouseAction::Down, true)); }
+void Chart::mouseMoveEvent(QMouseEvent* e) { dispatch(translate(e, MouseAction::Move, false)); }
+void Chart::mouseReleaseEvent(QMouseEvent* e) { dispatch(translate(e, MouseAction::Up, false)); }
+
+void Chart::leaveEvent(QEvent* e)
+{
+    QWidget::leaveEvent(e);
+    std::vector<std::pair<Tool*, std::shared_ptr<bool>>> snapshot;
+    for (Tool* t : tools_)
+        snapshot.emplace_back(t, t->aliveToken());
+    for (auto& [t, alive] : snapshot)
+        if (*alive)
+            t->mouseLeft();
+}
+
+ClickedPart Chart::clickedPart(int x, int y) const
+{
+    ClickedPart part;
+    for (auto it = series_.rbegin(); it != series_.rend(); ++it) {
+        Series* s = *it;
+        if (!s->active() || !s->marks().visible)
+            continue;
+        const auto [first, last] = s->visibleRange();
+        for (int i = first; i <= last; ++i) {
+            if (s->markVisible(i) && s->marks().bounds(*s, i).contains(x, y)) {
+                part.kind = ClickedPartKind::SeriesMarks;
+                part.series = s;
+                part.pointIndex = i;
+                return part;
+            }
+        }
+    }
+    for (auto it = series_.rbegin(); it != series_.rend(); ++it) {
+        Series* s = *it;
+        if (!s->active())
+            continue;
+        const int i = s->clicked(x, y);
+        if (i >= 0) {
+            part.kind = ClickedPartKind::Series;
+            part.series = s;
+            part.pointIndex = i;
+            return part;
+        }
+    }
+    const QRect r = chartRect();
+    auto axisHit = [&](Axis* a) {
+        if (!a->visible)
+            return false;
+        const int pos = a->iPosition();
+        if (a->isVertical()) {
+            if (std::abs(x - pos) <= Series::kClickTolerance && y >= a->iStartPos() && y <= a->iEndPos())
+                return true;
+        } else if (std::abs(y - pos) <= Series::kClickTolerance && x >= r.left() && x <= r.right()) {
+            return true;
+        }
+        return a->labelArea().contains(x, y);
+    };
+    if (axisHit(bottom_.get())) {
+        part.kind = ClickedPartKind::Axis;
+        part.axis = bottom_.get();
+        return part;
+    }
+    for (const auto& a : customAxes_) {
+        if (axisHit(a.get())) {
+            part.kind = ClickedPartKind::Axis;
+            part.axis = a.get();
+            return part;
+        }
+    }
+    if (r.contains(x, y))
+        part.kind = ClickedPartKind::ChartRect;
+    return part;
+}
+
+// ---- cursors ----
+
+namespace {
+std::array<QCursor, 5>& cursorSlots()
+{
+    static std::array<QCursor, 5> table;
+    return table;
+}
+} // namespace
+
+void Chart::setCursorSlot(int slot, const QCursor& cursor)
+{
+    if (slot >= 5 && slot <= 9)
+        cursorSlots()[std::size_t(slot - 5)] = cursor;
+}
+
+QCursor Chart::cursorFor(CursorId id)
+{
+    switch (id) {
+    case CursorId::Default: return QCursor(Qt::ArrowCursor);
+    case CursorId::HandPoint: return QCursor(Qt::PointingHandCursor);
+    case CursorId::SplitVertical: return QCursor(Qt::SplitVCursor);
+    case CursorId::SplitHorizontal: return QCursor(Qt::SplitHCursor);
+    case CursorId::SizeAll: return QCursor(Qt::SizeAllCursor);
+    case CursorId::SizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case CursorId::Slot5: return cursorSlots()[0];
+    case CursorId::Slot6: return cursorSlots()[1];
+    case CursorId::Slot7: return cursorSlots()[2];
+    case CursorId::Slot8: return cursorSlots()[3];
+    case CursorId::Slot9: return cursorSlots()[4];
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
+void Chart::setChartCursor(CursorId id)
+{
+    if (id == cursorId_)
+        return;
+    cursorId_ = id;
+    setCursor(cursorFor(id));
+}
+
+} // namespace kit

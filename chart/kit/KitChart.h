@@ -1,0 +1,171 @@
+#pragma once
+// The chart widget: layout, axes, the series and tool lists, the rendered
+// frame with its overlay, dirty tracking and the mouse pipeline.
+#include "KitAxis.h"
+#include "KitCanvas.h"
+#include "KitTypes.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QMenu>
+
+namespace kit {
+
+class Series;
+class Tool;
+
+enum class SeriesEvent { Added, Removed, ActiveChanged };
+
+enum class ClickedPartKind { None, Legend, Axis, Series, Title, Foot, ChartRect, SeriesMarks, SubTitle, SubFoot, AxisTitle };
+struct ClickedPart {
+    ClickedPartKind kind = ClickedPartKind::None;
+    int pointIndex = -1;
+    Series* series = nullptr;
+    Axis* axis = nullptr;
+};
+
+class Chart : public QWidget {
+    Q_OBJECT
+public:
+    explicit Chart(QWidget* parent = nullptr);
+    ~Chart() override;
+
+    // ---- layout ----
+    void setMargins(int left, int top, int right, int bottom);
+    QMargins margins() const { return margins_; }
+    void setColor(Color c);
+    Color color() const { return color_; }
+    // The plot area: left = margin.left, top = margin.top, right = width -
+    // margin.right, bottom = height - margin.bottom - kBottomAxisHeight.
+    QRect chartRect() const;
+    static constexpr int kBottomAxisHeight = 20;
+    int tag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+    Font& chartFont() { return chartFont_; }
+
+    // ---- painting ----
+    // Marks the frame dirty and asks for one paint; ignored during a render.
+    void repaintChart();
+    // Asks for an overlay paint of r (empty: the whole widget).
+    void updateOverlay(const QRect& r = {});
+    const QImage& frame() const { return frame_; }
+    // Renders now when dirty and returns the frame with the overlay on top.
+    QImage snapshot();
+    quint64 frameRenders() const { return frameRenders_; }
+    quint64 overlayPaints() const { return overlayPaints_; }
+    bool frameDirty() const { return dirty_; }
+    TextMetrics metrics(const Font& f) const { return TextMetrics(f); }
+    // The canvas of the render or overlay paint that is running, else null.
+    Canvas* canvas() const { return canvas_; }
+    bool rendering() const { return rendering_; }
+    std::function<void(Canvas&)> onAfterDraw, onDrawOverlay;
+    // Renders the frame now if it is dirty (the paint handler does the same).
+    void renderFrameIfDirty();
+
+    // ---- axes ----
+    Axis& bottomAxis() { return *bottom_; }
+    Axis& leftAxis() { return *left_; }
+    Axis& rightAxis() { return *right_; }
+    Axis* addCustomAxis(Axis::Orientation o);
+    void deleteCustomAxis(Axis* axis);
+    int customAxisCount() const { return int(customAxes_.size()); }
+    Axis* customAxis(int i) const;
+
+    // ---- series ----
+    int seriesCount() const { return int(series_.size()); }
+    Series* series(int i) const;
+    int seriesIndex(const Series* s) const;
+    void exchangeSeries(int a, int b); // out-of-range indexes: nothing happens
+    int addSeriesListener(std::function<void(SeriesEvent, Series&)> listener);
+    void removeSeriesListener(int id);
+
+    // ---- tools ----
+    int toolCount() const { return int(tools_.size()); }
+    Tool* tool(int i) const;
+    int toolIndex(const Tool* t) const;
+    // For tools that go with the chart: owned and destroyed by it.
+    void adoptTool(std::unique_ptr<Tool> tool);
+
+    // ---- mouse ----
+    std::function<void(const MouseEvent&)> onMouseDown, onMouseMove, onMouseUp;
+    std::function<void()> onClick;
+    bool cancelMouse() const { return cancelMouse_; }
+    void setCancelMouse(bool v) { cancelMouse_ = v; }
+    void setPopupMenu(QMenu* menu);
+    QMenu* popupMenu() const { return popupMenu_; }
+    void suppressPopupMenu() { popupSuppressed_ = true; }
+    // Runs one mouse event through the chart's handler and the tools.
+    void dispatch(const MouseEvent& e);
+    ClickedPart clickedPart(int x, int y) const;
+
+    // ---- cursors ----
+    void setChartCursor(CursorId id);
+    CursorId chartCursor() const { return cursorId_; }
+    static void setCursorSlot(int slot, const QCursor& cursor);
+    static QCursor cursorFor(CursorId id);
+
+    // Called by kit objects whose change alters the frame.
+    void markDirty();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    friend class Series;
+    friend class Tool;
+    void registerSeries(Series* s);
+    void unregisterSeries(Series* s);
+    void notifySeries(SeriesEvent ev, Series& s);
+    void registerTool(Tool* t);
+    void unregisterTool(Tool* t);
+    void renderFrame();
+    void paintOverlay(Canvas& c);
+    MouseEvent translate(QMouseEvent* e, MouseAction action, bool doubleClick) const;
+
+    QMargins margins_;
+    Color color_ = clWhite;
+    int tag_ = 0;
+    Font chartFont_;
+    std::unique_ptr<Axis> bottom_, left_, right_;
+    std::vector<std::unique_ptr<Axis>> customAxes_;
+    std::vector<Series*> series_;
+    std::vector<Tool*> tools_;
+    std::vector<std::unique_ptr<Tool>> adopted_;
+    struct Listener {
+        int id;
+        std::function<void(SeriesEvent, Series&)> fn;
+    };
+    std::vector<Listener> listeners_;
+    int nextListenerId_ = 1;
+
+    QImage frame_;
+    CanvasCache cache_;
+    Canvas* canvas_ = nullptr;
+    bool dirty_ = true;
+    bool updateRequested_ = false;
+    bool rendering_ = false;
+    quint64 frameRenders_ = 0;
+    quint64 overlayPaints_ = 0;
+
+    bool cancelMouse_ = false;
+    bool leftPressed_ = false, rightPressed_ = false;
+    bool popupSuppressed_ = false;
+    bool dispatching_ = false;
+    QPointer<QMenu> popupMenu_;
+    CursorId cursorId_ = CursorId::Default;
+};
+
+} // namespace kit

@@ -1,0 +1,343 @@
+#include "KitSeries.h"
+
+#include "KitAxis.h"
+#include "KitChart.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace kit {
+
+void ValueList::set(int i, double v)
+{
+    values_[std::size_t(i)] = v;
+    if (owner_)
+        owner_->dataChanged();
+}
+
+// ---- marks ----
+
+QString SeriesMarks::text(double value)
+{
+    QString s = formatThousands(value, 3);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+QRect SeriesMarks::bounds(const Series& s, int i) const
+{
+    const QFontMetrics& fm = qFontMetrics(font);
+    const int w = fm.horizontalAdvance(text(s.y(i))) + 6;
+    const int h = fm.height() + 2;
+    const int x = s.calcXPos(i), y = s.calcYPos(i);
+    return QRect(x - w / 2, y - distance - h, w, h);
+}
+
+// ---- series ----
+
+Series::Series(Chart* chart)
+{
+    if (chart)
+        setChart(chart);
+}
+
+Series::~Series()
+{
+    if (chart_)
+        chart_->unregisterSeries(this);
+}
+
+void Series::detachFromChart()
+{
+    chart_ = nullptr;
+    horiz_ = vert_ = nullptr;
+}
+
+void Series::setChart(Chart* chart)
+{
+    if (chart == chart_)
+        return;
+    if (chart_) {
+        Chart* old = chart_;
+        chart_ = nullptr;
+        horiz_ = vert_ = nullptr;
+        old->unregisterSeries(this);
+    }
+    chart_ = chart;
+    if (chart_)
+        chart_->registerSeries(this);
+}
+
+Axis* Series::horizAxis() const
+{
+    if (horiz_)
+        return horiz_;
+    return chart_ ? &chart_->bottomAxis() : nullptr;
+}
+
+Axis* Series::vertAxis() const
+{
+    if (vert_)
+        return vert_;
+    return chart_ ? &chart_->leftAxis() : nullptr;
+}
+
+void Series::setHorizAxis(Axis* a)
+{
+    horiz_ = a;
+    dataChanged();
+}
+
+void Series::setVertAxis(Axis* a)
+{
+    vert_ = a;
+    dataChanged();
+}
+
+void Series::setActive(bool v)
+{
+    if (active_ == v)
+        return;
+    active_ = v;
+    if (chart_) {
+        chart_->markDirty();
+        chart_->notifySeries(SeriesEvent::ActiveChanged, *this);
+    }
+}
+
+void Series::setTransparency(int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (percent != transparency_) {
+        transparency_ = percent;
+        dataChanged();
+    }
+}
+
+void Series::dataChanged()
+{
+    if (chart_)
+        chart_->markDirty();
+}
+
+void Series::setX(int i, double v)
+{
+    assert((i == 0 || x_[std::size_t(i - 1)] <= v) && (i + 1 >= count() || v <= x_[std::size_t(i + 1)]));
+    x_[std::size_t(i)] = v;
+    dataChanged();
+}
+
+void Series::setY(int i, double v)
+{
+    y_[std::size_t(i)] = v;
+    dataChanged();
+}
+
+Color Series::pointColor(int i) const
+{
+    return colors_.empty() ? clDefault : colors_[std::size_t(i)];
+}
+
+void Series::setPointColor(int i, Color c)
+{
+    if (colors_.empty()) {
+        if (c == clDefault)
+            return;
+        colors_.assign(x_.size(), clDefault);
+    }
+    colors_[std::size_t(i)] = c;
+    dataChanged();
+}
+
+ValueList& Series::addValueList(const QString& name)
+{
+    if (ValueList* l = valueList(name))
+        return *l;
+    lists_.push_back(std::make_unique<ValueList>(this, name));
+    lists_.back()->values_.assign(x_.size(), 0.0);
+    return *lists_.back();
+}
+
+ValueList* Series::valueList(const QString& name) const
+{
+    for (const auto& l : lists_)
+        if (l->name() == name)
+            return l.get();
+    return nullptr;
+}
+
+int Series::indexOfX(double x) const
+{
+    auto it = std::lower_bound(x_.begin(), x_.end(), x);
+    if (it == x_.end() || *it != x)
+        return -1;
+    return int(it - x_.begin());
+}
+
+int Series::addPoint(double x, double y, Color c)
+{
+    std::size_t pos = x_.size();
+    if (!x_.empty() && x < x_.back())
+        pos = std::size_t(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin());
+    x_.insert(x_.begin() + std::ptrdiff_t(pos), x);
+    y_.insert(y_.begin() + std::ptrdiff_t(pos), y);
+    if (!colors_.empty())
+        colors_.insert(colors_.begin() + std::ptrdiff_t(pos), c);
+    else if (c != clDefault) {
+        colors_.assign(x_.size(), clDefault);
+        colors_[pos] = c;
+    }
+    for (auto& l : lists_)
+        l->values_.insert(l->values_.begin() + std::ptrdiff_t(pos), 0.0);
+    dataChanged();
+    return int(pos);
+}
+
+void Series::deletePoint(int i)
+{
+    if (i < 0 || i >= count())
+        return;
+    x_.erase(x_.begin() + i);
+    y_.erase(y_.begin() + i);
+    if (!colors_.empty())
+        colors_.erase(colors_.begin() + i);
+    for (auto& l : lists_)
+        l->values_.erase(l->values_.begin() + i);
+    dataChanged();
+}
+
+void Series::clear()
+{
+    x_.clear();
+    y_.clear();
+    colors_.clear();
+    for (auto& l : lists_)
+        l->values_.clear();
+    dataChanged();
+    if (onCleared)
+        onCleared();
+}
+
+int Series::calcXPos(int i) const { return calcXPosValue(x(i)); }
+int Series::calcYPos(int i) const { return calcYPosValue(y(i)); }
+
+int Series::calcXPosValue(double v) const
+{
+    const Axis* a = horizAxis();
+    return a ? a->calcPosValue(v) : 0;
+}
+
+int Series::calcYPosValue(double v) const
+{
+    const Axis* a = vertAxis();
+    return a ? a->calcPosValue(v) : 0;
+}
+
+std::pair<int, int> Series::indexRange(double lo, double hi) const
+{
+    const int f = int(std::lower_bound(x_.begin(), x_.end(), lo) - x_.begin());
+    const int l = int(std::upper_bound(x_.begin(), x_.end(), hi) - x_.begin()) - 1;
+    return {f, l};
+}
+
+std::pair<int, int> Series::visibleRange() const
+{
+    const Axis* h = horizAxis();
+    if (!h || x_.empty())
+        return {0, -1};
+    const double lo = std::min(h->minimum(), h->maximum());
+    const double hi = std::max(h->minimum(), h->maximum());
+    const double margin = 1 + maxHalfWidth();
+    auto [f, l] = indexRange(lo - margin, hi + margin);
+    const int n = neighbourPoints();
+    if (n > 0) {
+        f = std::max(0, f - n);
+        l = std::min(count() - 1, l + n);
+    }
+    return {f, l};
+}
+
+std::pair<int, int> Series::hitRange(int x, int extraPixels) const
+{
+    const Axis* h = horizAxis();
+    if (!h || x_.empty())
+        return {0, -1};
+    const int d = kClickTolerance + std::max(0, extraPixels);
+    double a = h->calcPosPoint(x - d), b = h->calcPosPoint(x + d);
+    if (a > b)
+        std::swap(a, b);
+    const double half = maxHalfWidth();
+    auto [f, l] = indexRange(a - half, b + half);
+    const auto [vf, vl] = visibleRange();
+    return {std::max(f, vf), std::min(l, vl)};
+}
+
+int Series::clicked(int, int) const { return -1; }
+
+void Series::drawSeries(Canvas& c)
+{
+    const Axis* h = horizAxis();
+    const Axis* v = vertAxis();
+    if (!h || !v)
+        return;
+    paintX_ = h->mapping();
+    paintY_ = v->mapping();
+    if (onBeforeDraw)
+        onBeforeDraw(*this, c);
+    const auto [first, last] = visibleRange();
+    if (transparency_ > 0)
+        c.beginBlend(transparency_);
+    if (first <= last)
+        drawAllPoints(c, first, last);
+    if (transparency_ > 0)
+        c.endBlend();
+    if (marks_.visible)
+        for (int i = first; i <= last; ++i)
+            if (markVisible(i))
+                drawMark(c, i);
+    if (onAfterDraw)
+        onAfterDraw(*this, c);
+}
+
+void Series::drawAllPoints(Canvas& c, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        drawPoint(c, i);
+}
+
+void Series::drawPoint(Canvas&, int) {}
+
+Color Series::resolveColor(int i) const
+{
+    const Color c = pointColor(i);
+    return c == clDefault ? color : c;
+}
+
+bool Series::markVisible(int) const { return true; }
+
+void Series::drawMark(Canvas& c, int i)
+{
+    const QRect box = marks_.bounds(*this, i);
+    if (!marks_.transparent)
+        c.fillRect(box, marks_.backColor);
+    if (marks_.frameVisible) {
+        c.setPen(Pen{});
+        c.setBrush(Brush{0, true});
+        c.rectangle(box);
+    }
+    Font f = marks_.font;
+    f.color = marks_.textColor;
+    c.setFont(f);
+    c.setTransparentText(true);
+    c.textOutCentered(box, SeriesMarks::text(y(i)));
+}
+
+} // namespace kit

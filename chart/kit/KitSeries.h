@@ -1,0 +1,162 @@
+#pragma once
+// The series base: points sorted by X with one main value list, optional
+// per-point colours and extra value lists, drawing hooks, marks, and the
+// visible range that keeps a paint to the bars in view.
+#include "KitAxis.h"
+#include "KitCanvas.h"
+#include "KitTypes.h"
+
+#include <QRect>
+#include <QString>
+#include <any>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+class Axis;
+class Chart;
+class Series;
+
+enum class SeriesKind { FastLine, Line, Candle, Volume, Area, HighLow, Point, ImagePoint, Bar, Shape };
+
+// A named list of one double per point; grows and shrinks with the points.
+class ValueList {
+public:
+    ValueList(Series* owner, QString name) : owner_(owner), name_(std::move(name)) {}
+    const QString& name() const { return name_; }
+    int count() const { return int(values_.size()); }
+    double operator[](int i) const { return values_[std::size_t(i)]; }
+    void set(int i, double v);
+
+private:
+    friend class Series;
+    Series* owner_;
+    QString name_;
+    std::vector<double> values_;
+};
+
+struct SeriesMarks {
+    bool visible = false;
+    Font font;
+    Color textColor = 0;
+    Color backColor = 0xFFFFFF;
+    bool transparent = false;
+    bool frameVisible = true;
+    int distance = 8; // gap between the point and the box
+    // The mark box of point i, centred above the point.
+    QRect bounds(const Series& s, int i) const;
+    // The mark text: the value with "," separators and at most three decimals.
+    static QString text(double value);
+};
+
+class Series {
+public:
+    explicit Series(Chart* chart = nullptr);
+    virtual ~Series();
+    Series(const Series&) = delete;
+    Series& operator=(const Series&) = delete;
+
+    virtual SeriesKind kind() const = 0;
+    Chart* chart() const { return chart_; }
+    // Joins the end of the chart's series list (nullptr: leaves the chart).
+    void setChart(Chart* chart);
+    Axis* horizAxis() const;
+    void setHorizAxis(Axis* a); // nullptr: the chart's bottom axis
+    Axis* vertAxis() const;
+    void setVertAxis(Axis* a);  // nullptr: the chart's left axis
+    bool active() const { return active_; }
+    void setActive(bool v);
+
+    QString title;
+    Color color = 0x0000FF;
+    Pen pen;
+    Brush brush;
+    int transparency() const { return transparency_; }
+    void setTransparency(int percent);
+    int tag = 0;
+    std::any owner;
+    template <class T> T* ownerAs() const
+    {
+        auto p = std::any_cast<T*>(&owner);
+        return p ? *p : nullptr;
+    }
+    SeriesMarks& marks() { return marks_; }
+    const SeriesMarks& marks() const { return marks_; }
+
+    // ---- data (i is a point index) ----
+    int count() const { return int(x_.size()); }
+    double x(int i) const { return x_[std::size_t(i)]; }
+    double y(int i) const { return y_[std::size_t(i)]; }
+    void setX(int i, double v);
+    void setY(int i, double v);
+    Color pointColor(int i) const;
+    void setPointColor(int i, Color c);
+    ValueList& addValueList(const QString& name);
+    ValueList* valueList(const QString& name) const;
+    int indexOfX(double x) const; // exact match, -1 when none
+    void deletePoint(int i);
+    virtual void clear();        // empties the points, then calls onCleared
+    std::function<void()> onCleared;
+    std::function<void(Series&, Canvas&)> onBeforeDraw, onAfterDraw;
+
+    // ---- conversion through the series' own axes ----
+    int calcXPos(int i) const;
+    int calcYPos(int i) const;
+    int calcXPosValue(double v) const;
+    int calcYPosValue(double v) const;
+    // First and last index to draw (first > last when none).
+    std::pair<int, int> visibleRange() const;
+    // The point under (x, y) within 3 px, or -1.
+    virtual int clicked(int x, int y) const;
+    static constexpr int kClickTolerance = 3;
+
+    // Draws the series as one frame step: hooks, points, marks. The chart
+    // calls it; tests may call it on a canvas of their own.
+    virtual void drawSeries(Canvas& c);
+
+    // Point index range whose X lies within [lo, hi] (first > last when none).
+    std::pair<int, int> indexRange(double lo, double hi) const;
+
+protected:
+    virtual void drawAllPoints(Canvas& c, int first, int last);
+    virtual void drawPoint(Canvas& c, int i);
+    virtual Color resolveColor(int i) const;
+    virtual bool markVisible(int i) const;
+    virtual void drawMark(Canvas& c, int i);
+    // Extra culling margin in X units beyond one bar.
+    virtual double maxHalfWidth() const { return 0; }
+    // Points beyond the visible ones drawn on each side (lines: 1).
+    virtual int neighbourPoints() const { return 0; }
+    // Candidates for a hit test at pixel x: the index range to look at.
+    std::pair<int, int> hitRange(int x, int extraPixels) const;
+
+    // Inserts a point at its place by X (appending is O(1)); returns its index.
+    int addPoint(double x, double y, Color c = clDefault);
+    void dataChanged();
+    bool hasPointColors() const { return !colors_.empty(); }
+    // The axes' mappings, captured at the start of drawSeries for the point
+    // loops of the paint.
+    int paintX(double v) const { return paintX_.pos(v); }
+    int paintY(double v) const { return paintY_.pos(v); }
+
+private:
+    friend class Chart;
+    friend class ValueList;
+    void detachFromChart(); // the chart died first
+
+    Chart* chart_ = nullptr;
+    Axis::Mapping paintX_, paintY_;
+    Axis* horiz_ = nullptr;
+    Axis* vert_ = nullptr;
+    bool active_ = true;
+    int transparency_ = 0;
+    SeriesMarks marks_;
+    std::vector<double> x_, y_;
+    std::vector<Color> colors_;
+    std::vector<std::unique_ptr<ValueList>> lists_;
+};
+
+} // namespace kit

@@ -1,0 +1,299 @@
+#include "KitSeriesKinds.h"
+
+#include "KitAxis.h"
+#include "KitChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+// Distance from p to the segment a-b, in pixels.
+double segmentDistance(QPoint p, QPoint a, QPoint b)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double len2 = dx * dx + dy * dy;
+    double t = 0;
+    if (len2 > 0)
+        t = std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2, 0.0, 1.0);
+    const double cx = a.x() + t * dx - p.x(), cy = a.y() + t * dy - p.y();
+    return std::sqrt(cx * cx + cy * cy);
+}
+
+double pointDistance2(QPoint a, QPoint b)
+{
+    const double dx = a.x() - b.x(), dy = a.y() - b.y();
+    return dx * dx + dy * dy;
+}
+
+// The line hit test shared by the line kinds: the nearer end point of the
+// first segment within the tolerance.
+int lineClicked(const Series& s, int x, int y, std::pair<int, int> range)
+{
+    const int n = s.count();
+    if (n == 0)
+        return -1;
+    const int first = std::max(0, range.first - 1), last = std::min(n - 1, range.second + 1);
+    const QPoint p(x, y);
+    if (first == last) {
+        const QPoint a(s.calcXPos(first), s.calcYPos(first));
+        return pointDistance2(a, p) <= Series::kClickTolerance * Series::kClickTolerance ? first : -1;
+    }
+    for (int i = first + 1; i <= last; ++i) {
+        const QPoint a(s.calcXPos(i - 1), s.calcYPos(i - 1));
+        const QPoint b(s.calcXPos(i), s.calcYPos(i));
+        if (segmentDistance(p, a, b) <= Series::kClickTolerance)
+            return pointDistance2(p, a) <= pointDistance2(p, b) ? i - 1 : i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---- PolylineBuffer ----
+
+void PolylineBuffer::reset()
+{
+    out_.clear();
+    count_ = 0;
+}
+
+void PolylineBuffer::add(QPoint p)
+{
+    if (count_ > 0 && p.x() != last_.x())
+        flushColumn();
+    if (count_ < 4)
+        first_[count_] = p;
+    if (count_ == 0 || p.y() < low_.y()) {
+        low_ = p;
+        lowOrder_ = count_;
+    }
+    if (count_ == 0 || p.y() > high_.y()) {
+        high_ = p;
+        highOrder_ = count_;
+    }
+    last_ = p;
+    ++count_;
+}
+
+void PolylineBuffer::flushColumn()
+{
+    if (count_ <= 4) {
+        out_.insert(out_.end(), first_, first_ + count_);
+    } else {
+        // first, the extremes in their order, last
+        out_.push_back(first_[0]);
+        const int lastOrder = count_ - 1;
+        struct Pick {
+            int order;
+            QPoint p;
+        } picks[2] = {{lowOrder_, low_}, {highOrder_, high_}};
+        if (picks[0].order > picks[1].order)
+            std::swap(picks[0], picks[1]);
+        int prev = 0;
+        for (const auto& pk : picks) {
+            if (pk.order != prev && pk.order != lastOrder) {
+                out_.push_back(pk.p);
+                prev = pk.order;
+            }
+        }
+        out_.push_back(last_);
+    }
+    count_ = 0;
+}
+
+std::span<const QPoint> PolylineBuffer::finish()
+{
+    if (count_ > 0)
+        flushColumn();
+    return out_;
+}
+
+// ---- FastLineSeries ----
+
+void FastLineSeries::drawAllPoints(Canvas& c, int first, int last)
+{
+    if (!pen.draws() || color == clNone)
+        return;
+    buffer_.reset();
+    for (int i = first; i <= last; ++i)
+        buffer_.add(QPoint(paintX(x(i)), paintY(y(i))));
+    Pen p = pen;
+    p.color = color;
+    c.setPen(p);
+    const auto pts = buffer_.finish();
+    if (pts.size() == 1)
+        c.line(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y());
+    else
+        c.polyline(pts);
+}
+
+int FastLineSeries::clicked(int x, int y) const { return lineClicked(*this, x, y, hitRange(x, 0)); }
+
+// ---- LineSeries ----
+
+void LineSeries::drawAllPoints(Canvas& c, int first, int last)
+{
+    if (!pen.draws())
+        return;
+    Pen p = pen;
+    auto flush = [&](Color runColor) {
+        const auto pts = buffer_.finish();
+        if (runColor == clNone || pts.empty())
+            return;
+        p.color = runColor;
+        c.setPen(p);
+        if (pts.size() == 1)
+            c.line(pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y());
+        else
+            c.polyline(pts);
+    };
+    buffer_.reset();
+    QPoint prev(paintX(x(first)), paintY(y(first)));
+    buffer_.add(prev);
+    Color runColor = resolveColor(first < last ? first + 1 : first);
+    for (int i = first + 1; i <= last; ++i) {
+        const QPoint pt(paintX(x(i)), paintY(y(i)));
+        const Color segColor = resolveColor(i);
+        if (segColor != runColor) {
+            flush(runColor);
+            buffer_.reset();
+            buffer_.add(prev);
+            runColor = segColor;
+        }
+        buffer_.add(pt);
+        prev = pt;
+    }
+    flush(runColor);
+}
+
+int LineSeries::clicked(int x, int y) const { return lineClicked(*this, x, y, hitRange(x, 0)); }
+
+// ---- CandleSeries ----
+
+CandleSeries::CandleSeries(Chart* chart)
+    : Series(chart)
+{
+    open_ = &addValueList(QStringLiteral("Open"));
+    high_ = &addValueList(QStringLiteral("High"));
+    low_ = &addValueList(QStringLiteral("Low"));
+}
+
+int CandleSeries::addOHLC(double x, double open, double high, double low, double close)
+{
+    const int i = addPoint(x, close);
+    open_->set(i, open);
+    high_->set(i, high);
+    low_->set(i, low);
+    return i;
+}
+
+Color CandleSeries::candleColor(int i) const
+{
+    const double o = open(i), c = close(i);
+    if (o > c)
+        return downColor;
+    if (o < c)
+        return upColor;
+    if (i > 0 && close(i - 1) > c)
+        return downColor;
+    return upColor;
+}
+
+QRect CandleSeries::bodyRect(int i, int width) const
+{
+    const int w = std::max(0, width);
+    const int w1 = w / 2, w2 = w - w1;
+    const int x = calcXPos(i);
+    const int yo = calcYPosValue(open(i)), yc = calcYPosValue(close(i));
+    return QRect(QPoint(x - w1, std::min(yo, yc)), QPoint(x + w2, std::max(yo, yc)));
+}
+
+void CandleSeries::drawCandle(Canvas& c, int i, Color color, int width, int bodyTransparency)
+{
+    const int w = std::max(0, width);
+    const int w1 = w / 2, w2 = w - w1;
+    const int x = paintX(this->x(i));
+    const int yo = paintY(open(i)), yc = paintY(close(i));
+    const QRect body(QPoint(x - w1, std::min(yo, yc)), QPoint(x + w2, std::max(yo, yc)));
+    const int yh = paintY(high(i)), yl = paintY(low(i));
+    const int top = std::min(yh, yl), bottom = std::max(yh, yl);
+    if (top < body.top())
+        c.fillRect(QRect(QPoint(x, top), QPoint(x, body.top() - 1)), color);
+    if (bottom > body.bottom())
+        c.fillRect(QRect(QPoint(x, body.bottom() + 1), QPoint(x, bottom)), color);
+    if (bodyTransparency > 0) {
+        QPainter& p = c.painter();
+        const qreal old = p.opacity();
+        p.setOpacity(old * (1.0 - std::clamp(bodyTransparency, 0, 100) / 100.0));
+        c.fillRect(body, color);
+        p.setOpacity(old);
+    } else {
+        c.fillRect(body, color);
+    }
+}
+
+void CandleSeries::drawPoint(Canvas& c, int i) { drawCandle(c, i, candleColor(i), candleWidth, 0); }
+
+int CandleSeries::clicked(int x, int y) const
+{
+    const auto [first, last] = hitRange(x, candleWidth);
+    const int t = kClickTolerance;
+    for (int i = last; i >= first; --i) {
+        if (bodyRect(i, candleWidth).adjusted(-t, -t, t, t).contains(x, y))
+            return i;
+        const int xc = calcXPos(i);
+        const int yh = calcYPosValue(high(i)), yl = calcYPosValue(low(i));
+        if (std::abs(x - xc) <= t && y >= std::min(yh, yl) - t && y <= std::max(yh, yl) + t)
+            return i;
+    }
+    return -1;
+}
+
+// ---- VolumeSeries ----
+
+int VolumeSeries::basePixel() const
+{
+    const Axis* a = vertAxis();
+    if (!a)
+        return 0;
+    if (useOrigin)
+        return a->calcPosValue(origin);
+    return a->inverted() ? a->iStartPos() : a->iEndPos();
+}
+
+QRect VolumeSeries::barRect(int i) const
+{
+    const int w = std::max(1, pen.width);
+    const int x = calcXPos(i) - w / 2;
+    const int yv = calcYPos(i), base = basePixel();
+    return QRect(QPoint(x, std::min(yv, base)), QPoint(x + w - 1, std::max(yv, base)));
+}
+
+void VolumeSeries::drawPoint(Canvas& c, int i)
+{
+    const int w = std::max(1, pen.width);
+    const int x = paintX(this->x(i)) - w / 2;
+    const int yv = paintY(y(i));
+    c.fillRect(QRect(QPoint(x, std::min(yv, paintBase_)), QPoint(x + w - 1, std::max(yv, paintBase_))), resolveColor(i));
+}
+
+void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
+{
+    paintBase_ = basePixel();
+    Series::drawAllPoints(c, first, last);
+}
+
+int VolumeSeries::clicked(int x, int y) const
+{
+    const auto [first, last] = hitRange(x, pen.width);
+    const int t = kClickTolerance;
+    for (int i = last; i >= first; --i)
+        if (barRect(i).adjusted(-t, -t, t, t).contains(x, y))
+            return i;
+    return -1;
+}
+
+} // namespace kit

@@ -1,0 +1,119 @@
+#pragma once
+// The series kinds of the kit.
+#include "KitSeries.h"
+
+#include <QPixmap>
+#include <QPoint>
+#include <vector>
+
+namespace kit {
+
+// Builds a polyline from points in X order. Where more than four points
+// share a pixel column only the column's first, lowest, highest and last
+// point are kept, in their order, which leaves a 1 px line's pixels as they
+// were. The buffer lives across paints.
+class PolylineBuffer {
+public:
+    void reset();
+    void add(QPoint p);
+    std::span<const QPoint> finish();
+    std::size_t size() const { return out_.size(); }
+
+private:
+    void flushColumn();
+    std::vector<QPoint> out_;
+    QPoint first_[4];
+    int count_ = 0;
+    QPoint low_, high_, last_;
+    int lowOrder_ = 0, highOrder_ = 0;
+};
+
+// One polyline in the series colour; a clear pen draws nothing.
+class FastLineSeries : public Series {
+public:
+    using Series::Series;
+    SeriesKind kind() const override { return SeriesKind::FastLine; }
+    int addXY(double x, double y) { return addPoint(x, y); }
+    int clicked(int x, int y) const override;
+
+protected:
+    void drawAllPoints(Canvas& c, int first, int last) override;
+    int neighbourPoints() const override { return 1; }
+    PolylineBuffer buffer_;
+};
+
+// Polylines in runs of equal colour; a segment takes its end point's colour.
+class LineSeries : public Series {
+public:
+    using Series::Series;
+    SeriesKind kind() const override { return SeriesKind::Line; }
+    int addXY(double x, double y, Color c = clDefault) { return addPoint(x, y, c); }
+    int clicked(int x, int y) const override;
+
+protected:
+    void drawAllPoints(Canvas& c, int first, int last) override;
+    int neighbourPoints() const override { return 1; }
+    PolylineBuffer buffer_;
+};
+
+// Candle-sticks. The body fills columns x - w/2 .. x + (w - w/2) (w + 1
+// columns) and the rows from open to close, both included; the wick runs
+// from high to the row above the body and from the row below it to low.
+class CandleSeries : public Series {
+public:
+    explicit CandleSeries(Chart* chart = nullptr);
+    SeriesKind kind() const override { return SeriesKind::Candle; }
+    int addOHLC(double x, double open, double high, double low, double close);
+    double open(int i) const { return (*open_)[i]; }
+    double high(int i) const { return (*high_)[i]; }
+    double low(int i) const { return (*low_)[i]; }
+    double close(int i) const { return y(i); }
+    void setOpen(int i, double v) { open_->set(i, v); }
+    void setHigh(int i, double v) { high_->set(i, v); }
+    void setLow(int i, double v) { low_->set(i, v); }
+    void setClose(int i, double v) { setY(i, v); }
+    ValueList& openValues() { return *open_; }
+    ValueList& highValues() { return *high_; }
+    ValueList& lowValues() { return *low_; }
+    Color upColor = 0x0000FF;
+    Color downColor = 0xFF0000;
+    int candleWidth = 6;
+    int clicked(int x, int y) const override;
+    // The body rectangle and the wick's rows of point i at width w.
+    QRect bodyRect(int i, int width) const;
+
+protected:
+    void drawPoint(Canvas& c, int i) override;
+    // Down when open > close; on open = close up for the first point, down
+    // when the previous close is greater, else up.
+    Color candleColor(int i) const;
+    void drawCandle(Canvas& c, int i, Color color, int width, int bodyTransparency);
+
+private:
+    ValueList* open_;
+    ValueList* high_;
+    ValueList* low_;
+};
+
+// Volume bars: columns x - w/2 .. x - w/2 + w - 1 with w = pen.width, from
+// the origin, or without one from the axis' edge at its minimum end.
+class VolumeSeries : public Series {
+public:
+    using Series::Series;
+    SeriesKind kind() const override { return SeriesKind::Volume; }
+    int addXY(double x, double y, Color c = clDefault) { return addPoint(x, y, c); }
+    bool useOrigin = false;
+    double origin = 0;
+    int clicked(int x, int y) const override;
+    QRect barRect(int i) const;
+
+protected:
+    void drawAllPoints(Canvas& c, int first, int last) override;
+    void drawPoint(Canvas& c, int i) override;
+    int basePixel() const;
+
+private:
+    int paintBase_ = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,321 @@
+// Series storage, the series list, and the pixels each series kind draws.
+#include "kit_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <vector>
+
+using kit::Color;
+
+namespace {
+
+TEST(SeriesData, PointsStaySortedWithColoursAndValueListsInStep)
+{
+    kit::LineSeries s;
+    kit::ValueList& size = s.addValueList(QStringLiteral("Size"));
+    s.addXY(1, 10);
+    s.addXY(3, 30, 0x00FF00);
+    s.addXY(2, 20); // inserted in the middle
+    s.addXY(3, 31); // equal X goes after the existing one
+    ASSERT_EQ(s.count(), 4);
+    EXPECT_EQ(s.y(1), 20);
+    EXPECT_EQ(s.y(2), 30);
+    EXPECT_EQ(s.y(3), 31);
+    EXPECT_EQ(s.pointColor(2), 0x00FF00u);
+    EXPECT_EQ(s.pointColor(1), kit::clDefault);
+    ASSERT_EQ(size.count(), 4);
+    size.set(1, 7);
+    s.deletePoint(0);
+    EXPECT_EQ(size.count(), 3);
+    EXPECT_EQ(size[0], 7);
+    EXPECT_EQ(s.indexOfX(2), 0);
+    EXPECT_EQ(s.indexOfX(2.5), -1);
+    EXPECT_EQ(s.valueList(QStringLiteral("Size")), &size);
+    EXPECT_EQ(s.valueList(QStringLiteral("Effect")), nullptr);
+
+    int cleared = 0;
+    s.onCleared = [&] { ++cleared; };
+    s.clear();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(s.count(), 0);
+    EXPECT_EQ(size.count(), 0);
+    s.addXY(5, 1);
+    EXPECT_EQ(size.count(), 1);
+    EXPECT_EQ(s.pointColor(0), kit::clDefault);
+}
+
+struct Owner {
+    int n = 0;
+};
+
+TEST(SeriesData, OwnerReadsBackOnlyAsTheStoredType)
+{
+    kit::LineSeries s;
+    Owner o;
+    s.owner = &o;
+    EXPECT_EQ(s.ownerAs<Owner>(), &o);
+    EXPECT_EQ(s.ownerAs<int>(), nullptr);
+    EXPECT_EQ(kit::LineSeries().ownerAs<Owner>(), nullptr);
+}
+
+TEST(SeriesList, ListenersJoinLeaveAndTheChartDyingFirstDetaches)
+{
+    auto chart = std::make_unique<kit::Chart>();
+    std::vector<std::pair<kit::SeriesEvent, kit::Series*>> events;
+    chart->addSeriesListener([&](kit::SeriesEvent e, kit::Series& s) { events.push_back({e, &s}); });
+    auto a = std::make_unique<kit::LineSeries>(chart.get());
+    kit::CandleSeries b(chart.get());
+    EXPECT_EQ(chart->seriesCount(), 2);
+    EXPECT_EQ(a->horizAxis(), &chart->bottomAxis());
+    EXPECT_EQ(a->vertAxis(), &chart->leftAxis());
+    a->setActive(false);
+    kit::Series* ap = a.get();
+    a.reset();
+    EXPECT_EQ(chart->seriesCount(), 1);
+    EXPECT_EQ(chart->series(0), &b);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[2], std::make_pair(kit::SeriesEvent::ActiveChanged, ap));
+    EXPECT_EQ(events[3], std::make_pair(kit::SeriesEvent::Removed, ap));
+    chart->exchangeSeries(0, 5); // out of range: nothing
+    chart.reset();
+    EXPECT_EQ(b.chart(), nullptr);
+    EXPECT_EQ(b.vertAxis(), nullptr);
+    b.addOHLC(1, 1, 2, 0, 1); // still usable without a chart
+}
+
+// A fixture of candles on the price pane and volumes on the lower pane.
+struct Drawn : kittest::Panes {
+    Drawn() : Panes(10)
+    {
+        price->setMinMax(100, 200);
+        lower->setMinMax(1000, 5000);
+    }
+};
+
+TEST(SeriesPixels, CandleBodyIsWidthPlusOneColumnsInItsDirectionColour)
+{
+    Drawn d;
+    kit::CandleSeries c(d.chart.get());
+    c.setVertAxis(d.price);
+    c.candleWidth = 7;
+    c.upColor = 0x0000FF;
+    c.downColor = 0xFF0000;
+    c.addOHLC(0, 120, 180, 110, 160); // up
+    c.addOHLC(1, 150, 170, 130, 150); // doji after a higher close: down
+    c.addOHLC(2, 140, 190, 105, 120); // down
+    const QImage img = d.chart->snapshot();
+    kittest::save(img, "kit_candles");
+    struct Probe {
+        int index;
+        Color colour;
+    };
+    for (auto [i, colour] : {Probe{0, 0x0000FF}, Probe{1, 0xFF0000}, Probe{2, 0xFF0000}}) {
+        SCOPED_TRACE(i);
+        const int x = c.calcXPos(i);
+        const int y = c.calcYPosValue((c.open(i) + c.close(i)) / 2);
+        for (int col = x - 3; col <= x + 4; ++col)
+            EXPECT_EQ(kittest::pixel(img, col, y), colour) << "column " << col;
+        EXPECT_EQ(kittest::pixel(img, x - 4, y), kit::clWhite);
+        EXPECT_EQ(kittest::pixel(img, x + 5, y), kit::clWhite);
+        // the wick: high and low rows included, one column wide
+        EXPECT_EQ(kittest::pixel(img, x, c.calcYPosValue(c.high(i))), colour);
+        EXPECT_EQ(kittest::pixel(img, x, c.calcYPosValue(c.low(i))), colour);
+        EXPECT_EQ(kittest::pixel(img, x + 1, c.calcYPosValue(c.high(i))), kit::clWhite);
+        EXPECT_EQ(kittest::pixel(img, x, c.calcYPosValue(c.high(i)) - 1), kit::clWhite);
+    }
+    // body rows from open to close, both included
+    const QRect body = c.bodyRect(0, 7);
+    EXPECT_EQ(body.top(), c.calcYPosValue(160));
+    EXPECT_EQ(body.bottom(), c.calcYPosValue(120));
+    EXPECT_EQ(body.width(), 8);
+}
+
+TEST(SeriesPixels, VolumeWithoutOriginRisesFromThePaneBottom)
+{
+    Drawn d;
+    kit::VolumeSeries v(d.chart.get());
+    v.setVertAxis(d.lower);
+    v.pen.width = 5;
+    v.color = 0x008000;
+    v.addXY(4, 1000); // the axis minimum still gets a bar
+    v.addXY(5, 3000);
+    const QImage img = d.chart->snapshot();
+    const int bottom = d.lower->iEndPos();
+    const int x = v.calcXPos(1);
+    const int top = v.calcYPos(1);
+    EXPECT_EQ(kittest::pixel(img, x, bottom), 0x008000u);
+    EXPECT_EQ(kittest::pixel(img, x, top), 0x008000u);
+    EXPECT_EQ(kittest::pixel(img, x, top - 1), kit::clWhite);
+    EXPECT_EQ(kittest::pixel(img, x - 2, top), 0x008000u);
+    EXPECT_EQ(kittest::pixel(img, x + 2, top), 0x008000u);
+    EXPECT_EQ(kittest::pixel(img, x - 3, top), kit::clWhite);
+    EXPECT_EQ(kittest::pixel(img, x + 3, top), kit::clWhite);
+    EXPECT_EQ(kittest::pixel(img, v.calcXPos(0), v.calcYPos(0) - 1), kit::clWhite);
+    EXPECT_EQ(kittest::pixel(img, v.calcXPos(0), bottom), 0x008000u);
+    // with an origin the bar runs from the origin's row
+    v.useOrigin = true;
+    v.origin = 2000;
+    d.chart->repaintChart();
+    const QImage img2 = d.chart->snapshot();
+    EXPECT_EQ(kittest::pixel(img2, x, bottom - 1), kit::clWhite);
+    EXPECT_EQ(kittest::pixel(img2, x, d.lower->calcPosValue(2000)), 0x008000u);
+}
+
+TEST(SeriesPixels, LaterSeriesIsOnTopUntilExchanged)
+{
+    Drawn d;
+    kit::VolumeSeries a(d.chart.get()), b(d.chart.get());
+    for (auto* s : {&a, &b}) {
+        s->setVertAxis(d.lower);
+        s->pen.width = 9;
+        s->addXY(3, 4000);
+    }
+    a.color = 0x00FF00;
+    b.color = 0xFF00FF;
+    const int x = a.calcXPos(0), y = a.calcYPos(0) + 3;
+    EXPECT_EQ(kittest::pixel(d.chart->snapshot(), x, y), 0xFF00FFu);
+    d.chart->exchangeSeries(0, 1);
+    EXPECT_EQ(d.chart->series(0), &b);
+    EXPECT_EQ(kittest::pixel(d.chart->snapshot(), x, y), 0x00FF00u);
+}
+
+TEST(SeriesPixels, HookClipKeepsTheOtherPaneAndTheRightGapClean)
+{
+    Drawn d;
+    kit::LineSeries l(d.chart.get());
+    l.setVertAxis(d.price);
+    l.pen.width = 3;
+    l.color = 0x0000FF;
+    // runs far below the pane and past the last bar into the right gap
+    l.addXY(0, 150);
+    l.addXY(5, -1000);
+    l.addXY(12, 150);
+    l.onBeforeDraw = [&](kit::Series& s, kit::Canvas& c) {
+        kit::Axis* h = s.horizAxis();
+        kit::Axis* v = s.vertAxis();
+        c.setClipRect(QRect(QPoint(h->iStartPos(), v->iStartPos()),
+                            QPoint(h->iEndPos() - h->maximumOffset(), v->iEndPos())));
+    };
+    kit::VolumeSeries other(d.chart.get()); // drawn after: the clip must be gone
+    other.setVertAxis(d.lower);
+    other.pen.width = 3;
+    other.color = 0x00AA00;
+    other.addXY(9, 5000);
+    const QImage img = d.chart->snapshot();
+    kittest::save(img, "kit_hook_clip");
+    int inLower = 0, inGap = 0, inPane = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            if (kittest::pixel(img, x, y) != 0x0000FFu)
+                continue;
+            if (y > d.price->iEndPos())
+                ++inLower;
+            else if (x > 945 - 20)
+                ++inGap;
+            else
+                ++inPane;
+        }
+    EXPECT_GT(inPane, 100);
+    EXPECT_EQ(inLower, 0);
+    EXPECT_EQ(inGap, 0);
+    EXPECT_EQ(kittest::pixel(img, other.calcXPos(0), other.calcYPos(0)), 0x00AA00u);
+}
+
+// The drawn pixels of a 1 px line are the same with the column reduction as
+// with every point drawn.
+TEST(SeriesPixels, ColumnReductionLeavesAThinLineUnchanged)
+{
+    kittest::Panes p(2000);
+    p.chart->resize(300, 200);
+    p.chart->setMargins(10, 0, 10, 0);
+    p.price->setEndPosition(100);
+    p.price->setMinMax(-100, 100);
+    for (kit::Axis* a : {&p.chart->bottomAxis(), p.price, p.lower})
+        a->visible = false;
+    kit::LineSeries l(p.chart.get());
+    l.setVertAxis(p.price);
+    l.color = 0;
+    unsigned seed = 7;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        l.addXY(i, double(int(seed >> 16) % 200 - 100));
+    }
+    const QImage drawn = p.chart->snapshot();
+    QImage expected(drawn.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        std::vector<QPoint> all;
+        const auto [first, last] = l.visibleRange();
+        for (int i = first; i <= last; ++i)
+            all.push_back(QPoint(l.calcXPos(i), l.calcYPos(i)));
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap));
+        painter.drawPolyline(all.data(), int(all.size()));
+    }
+    int differ = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            differ += (drawn.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(SeriesPixels, LineRunsTakeTheirEndPointColour)
+{
+    Drawn d;
+    kit::LineSeries l(d.chart.get());
+    l.setVertAxis(d.price);
+    l.color = 0x0000FF;
+    l.addXY(1, 150);
+    l.addXY(3, 150, 0x00FF00);
+    l.addXY(5, 150);
+    const QImage img = d.chart->snapshot();
+    const int y = l.calcYPos(0);
+    EXPECT_EQ(kittest::pixel(img, d.chart->bottomAxis().calcPosValue(2), y), 0x00FF00u);
+    EXPECT_EQ(kittest::pixel(img, d.chart->bottomAxis().calcPosValue(4), y), 0x0000FFu);
+    // a fast line with a clear pen draws nothing
+    kit::FastLineSeries parent(d.chart.get());
+    parent.setVertAxis(d.price);
+    parent.pen.style = kit::PenStyle::Clear;
+    parent.addXY(0, 120);
+    parent.addXY(9, 120);
+    EXPECT_EQ(kittest::pixel(d.chart->snapshot(), d.chart->bottomAxis().calcPosValue(4), parent.calcYPos(0)), kit::clWhite);
+}
+
+// Counts the points it is asked to draw.
+class CountingSeries : public kit::VolumeSeries {
+public:
+    using VolumeSeries::VolumeSeries;
+    int drawn = 0;
+    double halfWidth = 0;
+
+protected:
+    void drawPoint(kit::Canvas& c, int i) override
+    {
+        ++drawn;
+        VolumeSeries::drawPoint(c, i);
+    }
+    double maxHalfWidth() const override { return halfWidth; }
+};
+
+TEST(SeriesCulling, OnlyTheBarsInViewAreDrawn)
+{
+    kittest::Panes p(10000);
+    p.chart->bottomAxis().setMinMax(10000 - 200 - 0.5, 10000);
+    CountingSeries s(p.chart.get());
+    for (int i = 0; i < 10000; ++i)
+        s.addXY(i, i);
+    p.chart->snapshot();
+    EXPECT_GE(s.drawn, 200);
+    EXPECT_LE(s.drawn, 200 + 2 + 1);
+    // a spanning candle whose centre is far off screen but whose half width
+    // reaches into the view is drawn
+    CountingSeries wide(p.chart.get());
+    wide.halfWidth = 60;
+    wide.addXY(10000 - 200 - 50, 1);
+    p.chart->repaintChart();
+    p.chart->snapshot();
+    EXPECT_EQ(wide.drawn, 1);
+}
+
+} // namespace
