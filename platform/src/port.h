@@ -101,6 +101,7 @@ public:
     bool hasWork() const { return !sent.empty() || !posted.empty(); }
     // Any thread: queues a post for this port's thread.
     bool postLocal(const PostedMessage& m);
+    void dispatchLocalPost();
 
     std::string path;
     std::uint32_t number = 0;
@@ -117,6 +118,8 @@ private:
     void readConn(const std::shared_ptr<InConn>& c);
     void closeConn(const std::shared_ptr<InConn>& c);
     void dispatchOne(SentFrame& f);
+    void dispatchPostedMessage(const PostedMessage& p);
+    void takeLocalPosts();
 
     std::mutex localMutex_;
     std::deque<PostedMessage> localPosts_;

@@ -446,24 +446,32 @@ void Port::pollFds(std::vector<pollfd>& out) const
             out.push_back({c->fd, POLLIN, 0});
 }
 
+void Port::takeLocalPosts()
+{
+    std::deque<PostedMessage> moved;
+    {
+        std::lock_guard lock(localMutex_);
+        std::uint64_t v;
+        if (eventFd >= 0)
+            [[maybe_unused]] auto n = ::read(eventFd, &v, sizeof v);
+        moved.swap(localPosts_);
+    }
+    for (auto& m : moved)
+        posted.push_back(m);
+}
+
 void Port::service(int fd)
 {
-    if (fd < 0 || closed())
+    if (closed())
         return;
-    if (fd == listenFd) {
-        acceptAll();
+    if (fd < 0 || fd == eventFd) {
+        // A driver hands its posts over one by one (dispatchLocalPost).
+        if (!driver)
+            takeLocalPosts();
         return;
     }
-    if (fd == eventFd) {
-        std::uint64_t v;
-        std::deque<PostedMessage> moved;
-        {
-            std::lock_guard lock(localMutex_);
-            [[maybe_unused]] auto n = ::read(eventFd, &v, sizeof v);
-            moved.swap(localPosts_);
-        }
-        for (auto& m : moved)
-            posted.push_back(m);
+    if (fd == listenFd) {
+        acceptAll();
         return;
     }
     for (auto& c : conns)
@@ -565,9 +573,29 @@ bool Port::postLocal(const PostedMessage& m)
     if (localClosed_ || eventFd < 0 || localPosts_.size() >= kMaxPosted)
         return false;
     localPosts_.push_back(m);
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(eventFd, &one, sizeof one);
+    if (driver) {
+        // Through the driver's own queue, so posts keep their order with
+        // the loop's other queued work.
+        driver->localPosted();
+    } else {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(eventFd, &one, sizeof one);
+    }
     return true;
+}
+
+void Port::dispatchLocalPost()
+{
+    PostedMessage m;
+    {
+        std::lock_guard lock(localMutex_);
+        if (localPosts_.empty())
+            return;
+        m = localPosts_.front();
+        localPosts_.pop_front();
+    }
+    auto keep = shared_from_this();
+    dispatchPostedMessage(m);
 }
 
 void Port::dispatchSent()
@@ -628,23 +656,28 @@ void Port::dispatchPosted()
             return;
         const PostedMessage p = posted.front();
         posted.pop_front();
-        auto it = windows.find(p.target);
-        if (it == windows.end() || it->second->destroyed)
-            continue;
-        auto win = it->second;
-        Message m;
-        m.msg = p.msg;
-        m.wParam = p.wParam;
-        m.lParam = p.lParam;
-        m.origin = p.origin;
-        m.senderPid = p.senderPid;
-        try {
-            win->handler(m);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "platform: handler of window %d failed: %s\n", win->handle, e.what());
-        } catch (...) {
-            std::fprintf(stderr, "platform: handler of window %d failed\n", win->handle);
-        }
+        dispatchPostedMessage(p);
+    }
+}
+
+void Port::dispatchPostedMessage(const PostedMessage& p)
+{
+    auto it = windows.find(p.target);
+    if (it == windows.end() || it->second->destroyed)
+        return;
+    auto win = it->second;
+    Message m;
+    m.msg = p.msg;
+    m.wParam = p.wParam;
+    m.lParam = p.lParam;
+    m.origin = p.origin;
+    m.senderPid = p.senderPid;
+    try {
+        win->handler(m);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "platform: handler of window %d failed: %s\n", win->handle, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "platform: handler of window %d failed\n", win->handle);
     }
 }
 
@@ -1351,6 +1384,28 @@ bool waitServing(int fd, std::chrono::milliseconds timeout)
 }
 
 void setPortDriverFactory(PortDriverFactory factory) { driverFactory.store(factory); }
+
+void dispatchLocalPost()
+{
+    ThreadState* ts = threadState();
+    if (ts && ts->port)
+        ts->port->dispatchLocalPost();
+}
+
+void destroyThreadWindows()
+{
+    ThreadState* ts = threadState();
+    if (!ts || !ts->port)
+        return;
+    auto port = ts->port;
+    std::vector<std::shared_ptr<WindowImpl>> left;
+    for (auto& [h, w] : port->windows)
+        left.push_back(w);
+    for (auto& w : left)
+        destroyWindow(*w);
+    port->close();
+    ts->port.reset();
+}
 
 void serviceFd(int fd)
 {

@@ -20,12 +20,13 @@ namespace plattest {
 class HelperProcess {
 public:
     // extraEnv: "NAME=value" entries that replace or add to the environment.
-    explicit HelperProcess(std::vector<std::string> args, std::vector<std::string> extraEnv = {})
+    explicit HelperProcess(std::vector<std::string> args, std::vector<std::string> extraEnv = {},
+                           const char* program = "plat_helper")
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
-        std::vector<std::string> argv{std::string(KIV_BIN_DIR) + "/plat_helper"};
+        std::vector<std::string> argv{std::string(KIV_BIN_DIR) + "/" + program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> av;
         for (auto& a : argv)

@@ -23,6 +23,7 @@ enum : std::uint32_t {
     kPostBack = platform::WM_USER + 12,  // posts kMarker to window wParam, sleeps lParam ms, returns 1
     kMarker = platform::WM_USER + 13,
     kDestroy = platform::WM_USER + 14,   // destroys the helper's window
+    kModal = platform::WM_USER + 15,     // Qt helper: runs a nested event loop for wParam ms, printing MODAL
 };
 
 inline constexpr std::size_t kBlastBytes = 262144;

@@ -1,0 +1,111 @@
+// Windows served by a Qt event loop: in a helper process (with a modal
+// loop inside a handler) and on this process's GUI thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "helper_process.h"
+#include "plat_protocol.h"
+#include "platform/qt.h"
+#include "platform/window.h"
+
+using namespace platform;
+using namespace plattest;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::byte> pattern(std::size_t n)
+{
+    std::vector<std::byte> b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = patternByte(i);
+    return b;
+}
+
+// Runs the Qt loop until done() holds or the time-out passes.
+bool processUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(QtLoopProcess, CopyDataToAQtReceiverAndServingInsideAModalLoop)
+{
+    HelperProcess helper({"QtEcho", "echo"}, {}, "plat_qt_helper");
+    const Handle echo = helper.ready();
+    ASSERT_NE(echo, 0);
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{200}, std::size_t{65540},
+                             std::size_t{100087}, kMaxCopyData}) {
+        const auto bytes = pattern(size);
+        for (std::uint64_t dw : {std::uint64_t{0}, std::uint64_t{109}, UINT64_MAX})
+            EXPECT_EQ(sendCopyData(echo, 0, dw, bytes).result, copyDataDigest(dw, bytes)) << size << " " << dw;
+    }
+
+    std::atomic<bool> modalReturned{false};
+    std::thread modalSender([&] {
+        EXPECT_EQ(sendMessage(echo, kModal, 1500, 0), 1);
+        modalReturned = true;
+    });
+    ASSERT_EQ(helper.readLine(), "MODAL");
+    EXPECT_EQ(sendMessage(echo, kAdd, 40, 2), 42);
+    EXPECT_FALSE(modalReturned.load()) << "answered inside the modal loop, before it ended";
+    modalSender.join();
+    EXPECT_EQ(sendMessage(echo, kQuit, 0, 0), 1);
+    EXPECT_EQ(helper.wait(), 0);
+}
+
+TEST(QtLoop, GuiThreadWindowServesThreadsAndKeepsPostOrder)
+{
+    platform::qt::install();
+    std::vector<int> order;
+    std::atomic<int> sentServed{0};
+    Window w = Window::create({"QtSelf", "gui"}, [&](const Message& m) -> std::intptr_t {
+        if (m.msg == WM_USER + 1) {
+            order.push_back(static_cast<int>(m.wParam));
+            return 0;
+        }
+        if (m.msg == WM_USER + 2) {
+            ++sentServed;
+            return m.wParam * 2;
+        }
+        if (m.msg == WM_USER + 3)
+            postQuitMessage(static_cast<int>(m.wParam));
+        return 0;
+    });
+    ASSERT_TRUE(w.valid());
+
+    std::atomic<std::intptr_t> fromWorker{0};
+    std::thread worker([&] { fromWorker = sendMessage(w.handle(), WM_USER + 2, 21, 0); });
+    ASSERT_TRUE(processUntil([&] { return fromWorker.load() != 0; }));
+    worker.join();
+    EXPECT_EQ(fromWorker.load(), 42);
+
+    // Posts share the Qt queue with queued calls, in order.
+    ASSERT_TRUE(postMessage(w.handle(), WM_USER + 1, 1, 0));
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { order.push_back(2); }, Qt::QueuedConnection);
+    ASSERT_TRUE(postMessage(w.handle(), WM_USER + 1, 3, 0));
+    std::thread([&] { postMessage(w.handle(), WM_USER + 1, 4, 0); }).join();
+    ASSERT_TRUE(processUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+
+    ASSERT_TRUE(postMessage(w.handle(), WM_USER + 3, 7, 0));
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(-1); });
+    EXPECT_EQ(QCoreApplication::exec(), 7) << "postQuitMessage ends the Qt loop with its code";
+}
