@@ -168,8 +168,9 @@ public:
         return nullptr;
     }
 
-    // A canonical text of everything recorded (not the call log).
-    std::string Snapshot() const
+    // A canonical text of everything recorded (not the call log); marks left
+    // out when WithMarks is false.
+    std::string Snapshot(bool WithMarks = true) const
     {
         std::ostringstream s;
         s.precision(17);
@@ -181,10 +182,10 @@ public:
             }
             s << "\n";
         }
-        for (const auto& [key, m] : Marks)
+        for (const auto& [key, m] : WithMarks ? Marks : decltype(Marks){})
             s << "mark " << std::get<0>(key) << "@" << std::get<1>(key) << " kind " << m.Kind << " image " << m.Image
               << " '" << m.Mark << "'\n";
-        for (const auto& [key, m] : PlotMarks)
+        for (const auto& [key, m] : WithMarks ? PlotMarks : decltype(PlotMarks){})
             s << "plotmark " << key.first << "@" << key.second << " kind " << m.Kind << " y " << m.Y << " image "
               << m.Image << " '" << m.Mark << "'\n";
         for (const auto& [name, b] : Bases)
@@ -279,7 +280,7 @@ inline std::vector<TBar> LoadBars(const std::string& Path)
 }
 
 // A seeded random walk of Count bars. Period 1: one bar per weekday from
-// 2023-01-02; period 5: Step-minute bars of a 09:00-15:30 session on weekdays;
+// 2023-01-02 (period 2: one a week, period 3: one a month); period 5: Step-minute bars of a 09:00-15:30 session on weekdays;
 // period 6: bars a few seconds apart within the session.
 inline std::vector<TBar> RandomWalk(unsigned Seed, int Count, int Period = 1, int Step = 1, double Start = 10000)
 {
@@ -306,6 +307,11 @@ inline std::vector<TBar> RandomWalk(unsigned Seed, int Count, int Period = 1, in
         } else if (Period == 6) {
             seconds += 7;
             if (seconds >= 6 * 3600 + 1800) seconds = 0, nextDay();
+        } else if (Period == 2 && i > 0) {
+            for (int k = 0; k < 5; ++k) nextDay();  // one bar a week
+        } else if (Period == 3 && i > 0) {
+            const int month = m;
+            while (m == month) nextDay();  // the first weekday of the next month
         } else if (i > 0) {
             nextDay();
         }
@@ -358,7 +364,7 @@ struct TFunctionRun {
     TRecordingOutput* Output = nullptr;  // owned by Func
     std::unique_ptr<TInterFunction> Func;
 
-    std::string Snapshot() const { return Output->Snapshot(); }
+    std::string Snapshot(bool WithMarks = true) const { return Output->Snapshot(WithMarks); }
 };
 
 // Creates a function of class aClass for the series (catalogue group of the
@@ -483,8 +489,10 @@ inline std::string CheckRepeat(TFunctionClass aClass, const std::vector<TBar>& B
 }
 
 // I3: the last bar as D1 (its first ticks) updated to D2 (the whole bar)
-// equals D2 alone, and so does the bar after it.
-inline std::string CheckUpdate(TFunctionClass aClass, const std::vector<TBar>& Bars, int Period = 1, int Step = 0)
+// equals D2 alone, and so does the bar after it. A class that deliberately
+// leaves a mark an earlier tick of the bar placed is compared without marks.
+inline std::string CheckUpdate(TFunctionClass aClass, const std::vector<TBar>& Bars, int Period = 1, int Step = 0,
+                               bool WithMarks = true)
 {
     TKivChartQuote store;
     const std::vector<TBar> head(Bars.begin(), Bars.end() - 2);
@@ -498,20 +506,22 @@ inline std::string CheckUpdate(TFunctionClass aClass, const std::vector<TBar>& B
     Tick(series, {updated.get()}, ticks[2], false);
     Tick(series, {updated.get()}, ticks[3], false);
     auto direct = StartFunction(aClass, store, series);
-    std::string r = Differ("the last bar updated D1 -> D2", updated->Snapshot(), direct->Snapshot());
+    std::string r =
+        Differ("the last bar updated D1 -> D2", updated->Snapshot(WithMarks), direct->Snapshot(WithMarks));
     if (!r.empty()) return r;
     const TBar& next = Bars.back();
     series->AddOHLC(next.Date, next.Time, next.O, next.H, next.L, next.C, next.V, next.V * next.C, 0);
     for (TFunctionRun* run : {updated.get(), direct.get()}) run->Func->LastAdd(series->Count() - 1, {});
-    return Differ("the bar after the update", updated->Snapshot(), direct->Snapshot());
+    return Differ("the bar after the update", updated->Snapshot(WithMarks), direct->Snapshot(WithMarks));
 }
 
 // All three; empty when they hold.
-inline std::string CheckInvariants(TFunctionClass aClass, const std::vector<TBar>& Bars, int Period = 1, int Step = 0)
+inline std::string CheckInvariants(TFunctionClass aClass, const std::vector<TBar>& Bars, int Period = 1, int Step = 0,
+                                   bool UpdateWithMarks = true)
 {
     std::string r = CheckReset(aClass, Bars, 5, Period, Step);
     if (r.empty()) r = CheckRepeat(aClass, Bars, 3, Period, Step);
-    if (r.empty()) r = CheckUpdate(aClass, Bars, Period, Step);
+    if (r.empty()) r = CheckUpdate(aClass, Bars, Period, Step, UpdateWithMarks);
     return r;
 }
 

@@ -1,0 +1,46 @@
+// Every registered chart function class that computes keeps the three
+// invariants on every chart period: after Reset it shows what a fresh object
+// shows, repeating its last bar changes nothing, and updating its last bar
+// twice gives what the final data gives. Classes that cannot compute yet
+// create no object and are skipped, so each class joins as it is built.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "UKivChartRegistry.h"
+#include "func_harness.h"
+
+using namespace kivtest;
+
+namespace {
+
+// Classes that deliberately leave a mark placed by an earlier tick of the
+// same bar (no call removes it): their marks are not compared on an update.
+const std::set<std::string> KeepsEarlierTickMarks{"TWaveFunction",      "TDualChartFunction", "TTripleSignal",
+                                                  "TAttackTripleSignal", "TMonDaySameSignal",  "TDaySellSignal",
+                                                  "TFiveEdgeSignal"};
+
+class RegisteredClasses : public ::testing::TestWithParam<size_t> {};
+
+}  // namespace
+
+TEST_P(RegisteredClasses, KeepTheInvariantsOnEveryPeriod)
+{
+    const TFunctionClass aClass = ChartRegistrations()[GetParam()].FuncClass;
+    if (aClass == nullptr || aClass->Create == nullptr) GTEST_SKIP() << "not computed yet";
+    const bool withMarks = KeepsEarlierTickMarks.count(aClass->ClassName) == 0;
+    struct Chart { int period, step, bars; };
+    for (const Chart c : {Chart{1, 0, 300}, Chart{2, 0, 120}, Chart{3, 0, 80}, Chart{5, 5, 300}, Chart{6, 1, 200}}) {
+        const std::vector<TBar> bars = RandomWalk(1000 + static_cast<unsigned>(GetParam()), c.bars, c.period, c.step);
+        EXPECT_EQ(CheckInvariants(aClass, bars, c.period, c.step, withMarks), "")
+            << aClass->ClassName << " on period " << c.period;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, RegisteredClasses, ::testing::Range<size_t>(0, ChartRegistrations().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             const TFunctionClass aClass = ChartRegistrations()[info.param].FuncClass;
+                             return std::to_string(info.param) + "_" +
+                                    (aClass && aClass->ClassName[0] ? aClass->ClassName : "none");
+                         });
