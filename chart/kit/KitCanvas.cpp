@@ -258,13 +258,13 @@ void Canvas::polyline(std::span<const QPoint> pts)
     painter_.drawPolyline(pts.data(), int(pts.size()));
 }
 
-void Canvas::polygon(std::span<const QPoint> pts)
+void Canvas::polygon(std::span<const QPoint> pts, bool winding)
 {
     if (pts.size() < 3)
         return;
     applyPen();
     applyBrush();
-    painter_.drawPolygon(pts.data(), int(pts.size()));
+    painter_.drawPolygon(pts.data(), int(pts.size()), winding ? Qt::WindingFill : Qt::OddEvenFill);
 }
 
 void Canvas::rectangle(const QRect& r)

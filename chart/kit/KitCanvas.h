@@ -61,7 +61,8 @@ public:
     // Both end points are drawn.
     void line(int x0, int y0, int x1, int y1);
     void polyline(std::span<const QPoint> pts);
-    void polygon(std::span<const QPoint> pts);
+    // Pen and brush; 'winding' fills self-crossing outlines completely.
+    void polygon(std::span<const QPoint> pts, bool winding = false);
     // Outline with the pen on the rectangle's edge pixels, inside with the brush.
     void rectangle(const QRect& r);
     void fillRect(const QRect& r, Color c);

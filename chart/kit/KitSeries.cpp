@@ -201,6 +201,17 @@ int Series::addPoint(double x, double y, Color c)
     return int(pos);
 }
 
+void Series::assignPoints(std::span<const double> xs, std::span<const double> ys)
+{
+    const std::size_t n = std::min(xs.size(), ys.size());
+    x_.assign(xs.begin(), xs.begin() + std::ptrdiff_t(n));
+    y_.assign(ys.begin(), ys.begin() + std::ptrdiff_t(n));
+    colors_.clear();
+    for (auto& l : lists_)
+        l->values_.assign(n, 0.0);
+    dataChanged();
+}
+
 void Series::deletePoint(int i)
 {
     if (i < 0 || i >= count())

@@ -11,6 +11,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,8 @@ protected:
     // Candidates for a hit test at pixel x: the index range to look at.
     std::pair<int, int> hitRange(int x, int extraPixels) const;
 
+    // Replaces the points by these, in the given order (not sorted).
+    void assignPoints(std::span<const double> xs, std::span<const double> ys);
     // Inserts a point at its place by X (appending is O(1)); returns its index.
     int addPoint(double x, double y, Color c = clDefault);
     void dataChanged();

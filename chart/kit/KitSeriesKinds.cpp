@@ -296,4 +296,291 @@ int VolumeSeries::clicked(int x, int y) const
     return -1;
 }
 
+// ---- AreaSeries ----
+
+int AreaSeries::basePixel() const
+{
+    const Axis* a = vertAxis();
+    if (!a)
+        return 0;
+    if (useOrigin)
+        return a->calcPosValue(origin);
+    return a->inverted() ? a->iStartPos() : a->iEndPos();
+}
+
+void AreaSeries::drawAllPoints(Canvas& c, int first, int last)
+{
+    if (first >= last)
+        return;
+    const int base = basePixel();
+    c.setPen(Pen{0, 1, PenStyle::Clear});
+    // Runs of segments of one colour become one polygon down to the base.
+    int runStart = first;
+    while (runStart < last) {
+        const Color colour = resolveColor(runStart + 1);
+        int runEnd = runStart + 1;
+        while (runEnd < last && resolveColor(runEnd + 1) == colour)
+            ++runEnd;
+        if (colour != clNone) {
+            buffer_.clear();
+            buffer_.push_back(QPoint(paintX(x(runStart)), base));
+            for (int i = runStart; i <= runEnd; ++i)
+                buffer_.push_back(QPoint(paintX(x(i)), paintY(y(i))));
+            buffer_.push_back(QPoint(paintX(x(runEnd)), base));
+            c.setBrush(Brush{colour});
+            c.polygon(buffer_, true);
+        }
+        runStart = runEnd;
+    }
+}
+
+int AreaSeries::clicked(int px, int py) const
+{
+    const auto [f, l] = hitRange(px, 0);
+    const int first = std::max(0, f - 1), last = std::min(count() - 1, l + 1);
+    const int base = basePixel();
+    const QPoint p(px, py);
+    for (int i = first + 1; i <= last; ++i) {
+        const QPoint a(calcXPos(i - 1), calcYPos(i - 1)), b(calcXPos(i), calcYPos(i));
+        const QPolygon poly({QPoint(a.x(), base), a, b, QPoint(b.x(), base)});
+        if (poly.containsPoint(p, Qt::WindingFill) || segmentDistance(p, a, b) <= kClickTolerance)
+            return std::abs(px - a.x()) <= std::abs(px - b.x()) ? i - 1 : i;
+    }
+    return -1;
+}
+
+// ---- HighLowSeries ----
+
+HighLowSeries::HighLowSeries(Chart* chart)
+    : Series(chart)
+{
+    low_ = &addValueList(QStringLiteral("Low"));
+    pen.visible = false;
+}
+
+int HighLowSeries::addHighLow(double x, double high, double low, Color c)
+{
+    const int i = addPoint(x, high, c);
+    low_->set(i, low);
+    return i;
+}
+
+Color HighLowSeries::segmentColor(int i) const
+{
+    const Color c = pointColor(i);
+    if (c != clDefault)
+        return c;
+    const Brush& b = high(i) >= low(i) ? highBrush : lowBrush;
+    return b.clear ? clNone : b.color;
+}
+
+void HighLowSeries::drawAllPoints(Canvas& c, int first, int last)
+{
+    if (first >= last)
+        return;
+    c.setPen(Pen{0, 1, PenStyle::Clear});
+    int runStart = first;
+    while (runStart < last) {
+        const Color colour = segmentColor(runStart + 1);
+        int runEnd = runStart + 1;
+        while (runEnd < last && segmentColor(runEnd + 1) == colour)
+            ++runEnd;
+        if (colour != clNone) {
+            band_.clear();
+            for (int i = runStart; i <= runEnd; ++i)
+                band_.push_back(QPoint(paintX(x(i)), paintY(high(i))));
+            for (int i = runEnd; i >= runStart; --i)
+                band_.push_back(QPoint(paintX(x(i)), paintY(low(i))));
+            c.setBrush(Brush{colour});
+            c.polygon(band_, true);
+        }
+        runStart = runEnd;
+    }
+}
+
+int HighLowSeries::clicked(int px, int py) const
+{
+    const auto [f, l] = hitRange(px, 0);
+    const int first = std::max(0, f - 1), last = std::min(count() - 1, l + 1);
+    const QPoint p(px, py);
+    for (int i = first + 1; i <= last; ++i) {
+        const QPoint h0(calcXPos(i - 1), calcYPosValue(high(i - 1))), h1(calcXPos(i), calcYPosValue(high(i)));
+        const QPoint l0(calcXPos(i - 1), calcYPosValue(low(i - 1))), l1(calcXPos(i), calcYPosValue(low(i)));
+        const QPolygon poly({h0, h1, l1, l0});
+        if (poly.containsPoint(p, Qt::WindingFill) || segmentDistance(p, h0, h1) <= kClickTolerance
+            || segmentDistance(p, l0, l1) <= kClickTolerance)
+            return std::abs(px - h0.x()) <= std::abs(px - h1.x()) ? i - 1 : i;
+    }
+    return -1;
+}
+
+// ---- PointSeries ----
+
+QRect PointSeries::pointRect(int i) const
+{
+    const int w = std::max(1, pointerWidth), h = std::max(1, pointerHeight);
+    return QRect(calcXPos(i) - w / 2, calcYPos(i) - h / 2, w, h);
+}
+
+void PointSeries::drawPoint(Canvas& c, int i)
+{
+    const int w = std::max(1, pointerWidth), h = std::max(1, pointerHeight);
+    const QRect r(pointPixelX(i) - w / 2, pointPixelY(i) - h / 2, w, h);
+    c.setBrush(Brush{resolveColor(i)});
+    Pen p = pen;
+    p.visible = pointerPenVisible && pen.visible;
+    c.setPen(p);
+    c.rectangle(r);
+}
+
+double PointSeries::maxHalfWidth() const
+{
+    const Axis* a = horizAxis();
+    if (!a)
+        return 0;
+    const double factor = std::fabs(a->mapping().factor);
+    if (factor <= 0)
+        return 0;
+    int w = pointerWidth;
+    if (kind() == SeriesKind::ImagePoint)
+        w = std::max(w, static_cast<const ImagePointSeries*>(this)->image().width());
+    return (w / 2 + 1) / factor;
+}
+
+int PointSeries::clicked(int x, int y) const
+{
+    const auto [first, last] = hitRange(x, std::max(pointerWidth, kind() == SeriesKind::ImagePoint
+                                                                         ? static_cast<const ImagePointSeries*>(this)->image().width()
+                                                                         : 0));
+    const int t = kClickTolerance;
+    for (int i = last; i >= first; --i)
+        if (pointRect(i).adjusted(-t, -t, t, t).contains(x, y))
+            return i;
+    return -1;
+}
+
+// ---- ImagePointSeries ----
+
+QRect ImagePointSeries::pointRect(int i) const
+{
+    if (image_.isNull())
+        return PointSeries::pointRect(i);
+    const QSize s = image_.deviceIndependentSize().toSize();
+    return QRect(calcXPos(i) - s.width() / 2, calcYPos(i) - s.height() / 2, s.width(), s.height());
+}
+
+void ImagePointSeries::drawPoint(Canvas& c, int i)
+{
+    if (image_.isNull()) {
+        PointSeries::drawPoint(c, i);
+        return;
+    }
+    const QSize s = image_.deviceIndependentSize().toSize();
+    c.draw(QRect(pointPixelX(i) - s.width() / 2, pointPixelY(i) - s.height() / 2, s.width(), s.height()), image_);
+}
+
+// ---- BarSeries ----
+
+BarSeries::BarSeries(Chart* chart)
+    : Series(chart)
+{
+    offset_ = &addValueList(QStringLiteral("Offset"));
+}
+
+int BarSeries::addBar(double x, double y, double offset, Color c)
+{
+    const int i = addPoint(x, y, c);
+    offset_->set(i, offset);
+    return i;
+}
+
+QRect BarSeries::barRect(int i) const
+{
+    const int w = std::max(1, barWidth);
+    const int x = calcXPos(i) - w / 2;
+    const int yv = calcYPos(i), yo = calcYPosValue(offset(i));
+    return QRect(QPoint(x, std::min(yv, yo)), QPoint(x + w - 1, std::max(yv, yo)));
+}
+
+void BarSeries::drawPoint(Canvas& c, int i)
+{
+    const int w = std::max(1, barWidth);
+    const int x = paintX(this->x(i)) - w / 2;
+    const int yv = paintY(y(i)), yo = paintY(offset(i));
+    c.fillRect(QRect(QPoint(x, std::min(yv, yo)), QPoint(x + w - 1, std::max(yv, yo))), resolveColor(i));
+}
+
+int BarSeries::clicked(int x, int y) const
+{
+    const auto [first, last] = hitRange(x, barWidth);
+    const int t = kClickTolerance;
+    for (int i = last; i >= first; --i)
+        if (barRect(i).adjusted(-t, -t, t, t).contains(x, y))
+            return i;
+    return -1;
+}
+
+// ---- ShapeSeries ----
+
+void ShapeSeries::setPoints(double x0, double y0, double x1, double y1)
+{
+    const double xs[2] = {x0, x1}, ys[2] = {y0, y1};
+    assignPoints(xs, ys);
+}
+
+QRect ShapeSeries::screenBounds() const
+{
+    if (count() < 2 || !horizAxis() || !vertAxis())
+        return {};
+    const int x0 = calcXPos(0), x1 = calcXPos(1);
+    const int y0 = calcYPos(0), y1 = calcYPos(1);
+    if (style == Style::HorizLine)
+        return QRect(QPoint(std::min(x0, x1), y0), QPoint(std::max(x0, x1), y0));
+    return QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
+}
+
+int ShapeSeries::clicked(int x, int y) const
+{
+    const QRect b = screenBounds();
+    if (b.isEmpty() || !chart() || !b.intersects(chart()->chartRect()))
+        return -1;
+    if (style == Style::HorizLine) {
+        const int t = kClickTolerance;
+        return std::abs(y - b.top()) <= t && x >= b.left() - t && x <= b.right() + t ? 0 : -1;
+    }
+    return b.contains(x, y) ? 0 : -1;
+}
+
+void ShapeSeries::drawSeries(Canvas& c)
+{
+    const QRect b = screenBounds();
+    if (b.isEmpty() || !chart() || !b.intersects(chart()->chartRect()))
+        return;
+    if (onBeforeDraw)
+        onBeforeDraw(*this, c);
+    if (transparency() > 0)
+        c.beginBlend(transparency());
+    drawBody(c, b);
+    if (!text.isEmpty()) {
+        c.setFont(font);
+        c.setTransparentText(true);
+        c.textOutCentered(b, text);
+    }
+    if (transparency() > 0)
+        c.endBlend();
+    if (onAfterDraw)
+        onAfterDraw(*this, c);
+}
+
+void ShapeSeries::drawBody(Canvas& c, const QRect& b)
+{
+    c.setPen(pen);
+    if (style == Style::HorizLine) {
+        c.line(b.left(), b.top(), b.right(), b.top());
+        return;
+    }
+    c.setBrush(transparent ? Brush{0, true} : brush);
+    c.rectangle(b);
+}
+
 } // namespace kit

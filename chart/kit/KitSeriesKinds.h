@@ -116,4 +116,126 @@ private:
     int paintBase_ = 0;
 };
 
+// A filled area from the origin, or without one from the axis' edge at its
+// minimum end, up to the line; each segment in its end point's colour. No
+// outline.
+class AreaSeries : public Series {
+public:
+    using Series::Series;
+    SeriesKind kind() const override { return SeriesKind::Area; }
+    int addXY(double x, double y, Color c = clDefault) { return addPoint(x, y, c); }
+    bool useOrigin = false;
+    double origin = 0;
+    int clicked(int x, int y) const override;
+
+protected:
+    void drawAllPoints(Canvas& c, int first, int last) override;
+    int neighbourPoints() const override { return 1; }
+    int basePixel() const;
+    std::vector<QPoint> buffer_;
+};
+
+// A band between a high and a low line, filled per segment in the end
+// point's colour, or without one in highBrush where high >= low, else in
+// lowBrush. Pens are off.
+class HighLowSeries : public Series {
+public:
+    explicit HighLowSeries(Chart* chart = nullptr);
+    SeriesKind kind() const override { return SeriesKind::HighLow; }
+    int addHighLow(double x, double high, double low, Color c = clDefault);
+    double high(int i) const { return y(i); }
+    double low(int i) const { return (*low_)[i]; }
+    void setHigh(int i, double v) { setY(i, v); }
+    void setLow(int i, double v) { low_->set(i, v); }
+    Brush highBrush{0x00FF00};
+    Brush lowBrush{0x0000FF};
+    int clicked(int x, int y) const override;
+
+protected:
+    void drawAllPoints(Canvas& c, int first, int last) override;
+    int neighbourPoints() const override { return 1; }
+    Color segmentColor(int i) const;
+
+private:
+    ValueList* low_;
+    std::vector<QPoint> band_;
+};
+
+// A filled rectangle of pointer size centred on each point.
+class PointSeries : public Series {
+public:
+    using Series::Series;
+    SeriesKind kind() const override { return SeriesKind::Point; }
+    int addXY(double x, double y, Color c = clDefault) { return addPoint(x, y, c); }
+    int pointerWidth = 7;
+    int pointerHeight = 7;
+    bool pointerPenVisible = true;
+    int clicked(int x, int y) const override;
+    // The pointer (or picture) rectangle of point i.
+    virtual QRect pointRect(int i) const;
+
+protected:
+    void drawPoint(Canvas& c, int i) override;
+    double maxHalfWidth() const override;
+    int pointPixelX(int i) const { return paintX(x(i)); }
+    int pointPixelY(int i) const { return paintY(y(i)); }
+};
+
+// The picture centred on each point (a pointer rectangle without one).
+class ImagePointSeries : public PointSeries {
+public:
+    using PointSeries::PointSeries;
+    SeriesKind kind() const override { return SeriesKind::ImagePoint; }
+    void setImage(const QPixmap& pm) { image_ = pm; }
+    const QPixmap& image() const { return image_; }
+    QRect pointRect(int i) const override;
+
+protected:
+    void drawPoint(Canvas& c, int i) override;
+
+private:
+    QPixmap image_;
+};
+
+// Flat bars from an offset to the value; columns as for volume bars.
+class BarSeries : public Series {
+public:
+    explicit BarSeries(Chart* chart = nullptr);
+    SeriesKind kind() const override { return SeriesKind::Bar; }
+    int addBar(double x, double y, double offset = 0, Color c = clDefault);
+    double offset(int i) const { return (*offset_)[i]; }
+    void setOffset(int i, double v) { offset_->set(i, v); }
+    int barWidth = 6;
+    int clicked(int x, int y) const override;
+    QRect barRect(int i) const;
+
+protected:
+    void drawPoint(Canvas& c, int i) override;
+
+private:
+    ValueList* offset_;
+};
+
+// A rectangle or a horizontal line given by two points in axis values, kept
+// as given (not sorted), with a text centred in it.
+class ShapeSeries : public Series {
+public:
+    enum class Style { Rectangle, HorizLine };
+    using Series::Series;
+    SeriesKind kind() const override { return SeriesKind::Shape; }
+    void setPoints(double x0, double y0, double x1, double y1);
+    Style style = Style::Rectangle;
+    bool transparent = false; // no fill
+    QString text;
+    Font font;
+    // The normalised rectangle through the two points' pixels, edges
+    // included; a horizontal line's bounds are one row high at y0.
+    QRect screenBounds() const;
+    int clicked(int x, int y) const override; // 0 on a hit
+    void drawSeries(Canvas& c) override;
+
+protected:
+    virtual void drawBody(Canvas& c, const QRect& bounds);
+};
+
 } // namespace kit
