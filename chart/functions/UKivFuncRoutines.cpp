@@ -69,6 +69,21 @@ double PeriodOpen(TTextView Dates, TColumnView Open, int Start, size_t pos, size
     return 0.0;
 }
 
+// The last step of the twin routines: the second bottom (top) must not lie
+// more than 0.2 below (must lie at least 0.2 below) the first, comparing the
+// lows (highs) of the five bars up to each turn.
+int ConfirmTwin(int dir, const TColumnView* Low, const TColumnView* High, int Start, int p, bool& Error)
+{
+    if (dir == 1) {
+        const double now = MinPosValue(Low, Start, 5, Error);
+        const double then = MinPosValue(Low, p, 5, Error);
+        return now - then >= -0.2 ? 1 : 0;
+    }
+    const double now = MaxPosValue(High, Start, 5, Error);
+    const double then = MaxPosValue(High, p, 5, Error);
+    return now - then <= -0.2 ? -1 : 0;
+}
+
 bool WaveGuardFails(const TColumnView* v, int Start, int Period)
 {
     return v == nullptr || Start <= 0 || Period <= 0 || Period + 1 >= Start;
@@ -373,16 +388,8 @@ int MaTwin(const TColumnView* v, const TColumnView* Low, const TColumnView* High
     }
     if (p == 0) return 0;
     if (p > 1 && PPos != nullptr) *PPos = v->Count - p;
-    // 4. Confirmation by the lows (highs) around both turns.
     if (p <= 1) return 0;
-    if (dir == 1) {
-        const double now = MinPosValue(Low, Start, 5, Error);
-        const double then = MinPosValue(Low, p, 5, Error);
-        return now - then >= -0.2 ? 1 : 0;
-    }
-    const double now = MaxPosValue(High, Start, 5, Error);
-    const double then = MaxPosValue(High, p, 5, Error);
-    return now - then <= -0.2 ? -1 : 0;
+    return ConfirmTwin(dir, Low, High, Start, p, Error);
 }
 
 int MaTwinEx(const TColumnView* v, const TColumnView* Low, const TColumnView* High, int Start, int Period,
@@ -418,14 +425,7 @@ int MaTwinEx(const TColumnView* v, const TColumnView* Low, const TColumnView* Hi
         }
     }
     if (p <= 1) return 0;
-    if (dir == 1) {
-        const double now = MinPosValue(Low, Start, 5, Error);
-        const double then = MinPosValue(Low, p, 5, Error);
-        return now - then >= -0.2 ? 1 : 0;
-    }
-    const double now = MaxPosValue(High, Start, 5, Error);
-    const double then = MaxPosValue(High, p, 5, Error);
-    return now - then <= -0.2 ? -1 : 0;
+    return ConfirmTwin(dir, Low, High, Start, p, Error);
 }
 
 bool CheckTwoEdge(const TColumnView* v, int First, int Second, int UpDown, int Count)
