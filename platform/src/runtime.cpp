@@ -61,7 +61,9 @@ const std::error_category& platformCategory() noexcept
     return category;
 }
 
-std::optional<std::uint64_t> processStartTime(pid_t pid)
+std::optional<std::uint64_t> processStartTime(pid_t pid) { return detail::readStartTime(pid, false); }
+
+std::optional<std::uint64_t> detail::readStartTime(pid_t pid, bool acceptZombie)
 {
     if (pid <= 0)
         return std::nullopt;
@@ -93,7 +95,7 @@ std::optional<std::uint64_t> processStartTime(pid_t pid)
         if (field == 3)
             state = p;
         if (field == 22) {
-            if (state && (*state == 'Z' || *state == 'X'))
+            if (!acceptZombie && state && (*state == 'Z' || *state == 'X'))
                 return std::nullopt;
             char* end = nullptr;
             const unsigned long long v = std::strtoull(p, &end, 10);

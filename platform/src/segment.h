@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -122,6 +123,9 @@ bool copyField(char* field, std::size_t size, std::string_view text);
 std::string_view fieldView(const char* field, std::size_t size);
 
 bool holderAlive(const Holder& h);
+
+// Start time of a process; a zombie's too when acceptZombie.
+std::optional<std::uint64_t> readStartTime(pid_t pid, bool acceptZombie);
 
 // Row helpers; the table lock must be held.
 void freeObjectRow(Segment* s, int row);

@@ -1385,6 +1385,15 @@ bool waitServing(int fd, std::chrono::milliseconds timeout)
 
 void setPortDriverFactory(PortDriverFactory factory) { driverFactory.store(factory); }
 
+std::int32_t allocateHandle()
+{
+    Segment* s = segment();
+    if (!s)
+        return 0;
+    TableLock lock(s);
+    return allocateHandleLocked(s);
+}
+
 void dispatchLocalPost()
 {
     ThreadState* ts = threadState();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,13 +21,14 @@ namespace plattest {
 class HelperProcess {
 public:
     // extraEnv: "NAME=value" entries that replace or add to the environment.
+    // program: a file name in bin/, or in `folder` when one is given.
     explicit HelperProcess(std::vector<std::string> args, std::vector<std::string> extraEnv = {},
-                           const char* program = "plat_helper")
+                           const char* program = "plat_helper", const std::string& folder = KIV_BIN_DIR)
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
-        std::vector<std::string> argv{std::string(KIV_BIN_DIR) + "/" + program};
+        std::vector<std::string> argv{folder + "/" + program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> av;
         for (auto& a : argv)
@@ -63,6 +65,10 @@ public:
     }
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
+    HelperProcess(HelperProcess&& o) noexcept
+        : pid_(std::exchange(o.pid_, -1)), out_(std::exchange(o.out_, -1)), status_(o.status_), buf_(std::move(o.buf_))
+    {
+    }
 
     pid_t pid() const { return pid_; }
 

@@ -11,9 +11,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
+
+#include <dlfcn.h>
 
 #include "helper_process.h"
 #include "plat_protocol.h"
+#include "platform/lib.h"
 #include "platform/qt.h"
 #include "platform/window.h"
 
@@ -108,4 +112,52 @@ TEST(QtLoop, GuiThreadWindowServesThreadsAndKeepsPostOrder)
     ASSERT_TRUE(postMessage(w.handle(), WM_USER + 3, 7, 0));
     QTimer::singleShot(10000, [] { QCoreApplication::exit(-1); });
     EXPECT_EQ(QCoreApplication::exec(), 7) << "postQuitMessage ends the Qt loop with its code";
+}
+
+TEST(QtLoop, ALoadedLibrarySharesThePlatformAndEmbedsByHandle)
+{
+    platform::qt::install();
+    auto probe = lib::Library::openFromExeDir("plat_probe");
+    ASSERT_TRUE(probe) << probe.errorText();
+
+    // One copy of the platform library and of the application on both sides.
+    Dl_info mine{}, theirs{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&platform::findWindow), &mine), 0);
+    ASSERT_NE(dladdr(probe.symbol<void*()>("plat_probe_platform_symbol")(), &theirs), 0);
+    EXPECT_STREQ(mine.dli_fname, theirs.dli_fname);
+    EXPECT_EQ(probe.symbol<void*()>("plat_probe_application")(), QCoreApplication::instance());
+
+    QWidget host;
+    auto* panel = new QWidget(&host);
+    const Handle panelHandle = platform::qt::handleOf(panel);
+    EXPECT_NE(panelHandle, 0);
+    EXPECT_EQ(probe.symbol<int(void*)>("plat_probe_handle_of")(panel), panelHandle);
+    EXPECT_EQ(probe.symbol<void*(int)>("plat_probe_widget_of")(panelHandle), panel);
+
+    const int formHandle = probe.symbol<int(int)>("plat_probe_embed")(panelHandle);
+    ASSERT_NE(formHandle, 0);
+    QWidget* form = platform::qt::widgetOf(formHandle);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->parentWidget(), panel);
+    EXPECT_EQ(form->geometry(), QRect(3, 4, 50, 60));
+    EXPECT_EQ(probe.symbol<int(int)>("plat_probe_embed")(12345), 0) << "no widget has that handle";
+
+    // The library's notice to the host's window is a direct call.
+    QWidget mainForm;
+    std::string seen;
+    Origin origin = Origin::OtherProcess;
+    Window target = platform::qt::createWindowFor(&mainForm, {"Tfrm9140", "host"}, [&](const Message& m) -> std::intptr_t {
+        origin = m.origin;
+        if (const char* text = m.pointer<const char>())
+            seen = text;
+        return 9;
+    });
+    EXPECT_EQ(platform::qt::widgetOf(target.handle()), &mainForm);
+    EXPECT_EQ(probe.symbol<std::intptr_t(int, const char*)>("plat_probe_notify")(target.handle(), "1.A005930"), 9);
+    EXPECT_EQ(origin, Origin::SameThread);
+    EXPECT_EQ(seen, "1.A005930");
+
+    delete form;
+    EXPECT_EQ(platform::qt::widgetOf(formHandle), nullptr) << "released with the widget";
+    std::thread([&] { EXPECT_EQ(platform::qt::widgetOf(panelHandle), nullptr) << "another thread's widget"; }).join();
 }

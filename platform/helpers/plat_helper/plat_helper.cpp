@@ -8,6 +8,11 @@
 //   event-set <name>                   creates a manual event, prints EXISTED 0|1, sets it, exits
 //   event-wait <name>                  opens the event, waits up to 10 s, prints the result
 //   find-all <class> <count> <index>   a window titled <index>, then waits until all <count> are found
+//   argv-cwd <file> [args...]         writes its arguments, working folder and open fds above 2 to <file>
+//   late-title <ms> <title>            a window titled "early", retitled <title> after <ms> ms
+//   exit-now                           exits at once, without a window
+//   sleep                              sleeps without a window until killed
+//   kill-own-name                      ends processes of its own program name; prints KILLED <n>
 //   reader <name>                      takes the read side of the shared-block lock (MTX_, EVT_, SMP_ + name),
 //                                      waits for the event GO_<name>, gives it back and prints ENDED
 #include <chrono>
@@ -18,16 +23,20 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "plat_protocol.h"
 #include "platform/kobj.h"
 #include "platform/message_loop.h"
+#include "platform/proc.h"
+#include "platform/fs.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 
 using namespace platform;
 using namespace plattest;
+using platform::fs::programName;
 
 namespace {
 
@@ -205,6 +214,34 @@ int runReader(const std::string& name)
     return 0;
 }
 
+int runArgvCwd(int argc, char** argv)
+{
+    if (argc < 3)
+        return 64;
+    std::FILE* f = std::fopen(argv[2], "w");
+    if (!f)
+        return 2;
+    for (int i = 3; i < argc; ++i)
+        std::fprintf(f, "arg %s\n", argv[i]);
+    char cwd[4096];
+    std::fprintf(f, "cwd %s\n", getcwd(cwd, sizeof cwd) ? cwd : "?");
+    const int own = fileno(f);
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != own && fcntl(fd, F_GETFD) != -1)
+            std::fprintf(f, "fd %d\n", fd);
+    std::fclose(f);
+    return 0;
+}
+
+int runLateTitle(int ms, const std::string& title)
+{
+    MessageLoop loop;
+    Window win = Window::create({"Late", "early"}, [](const Message&) -> std::intptr_t { return 0; });
+    loop.runFor(std::chrono::milliseconds(ms));
+    win.setTitle(title);
+    return loop.run();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -229,6 +266,20 @@ int main(int argc, char** argv)
         auto e = kobj::Event::open(arg(2));
         say(e ? "READY" : "ERROR");
         say(resultName(e.wait(std::chrono::milliseconds(10000))));
+        return 0;
+    }
+    if (cmd == "argv-cwd")
+        return runArgvCwd(argc, argv);
+    if (cmd == "late-title")
+        return runLateTitle(std::atoi(arg(2).c_str()), arg(3));
+    if (cmd == "exit-now")
+        return 0;
+    if (cmd == "sleep") {
+        for (;;)
+            pause();
+    }
+    if (cmd == "kill-own-name") {
+        say("KILLED " + std::to_string(proc::killByName(programName(argv[0]))));
         return 0;
     }
     if (cmd == "reader")

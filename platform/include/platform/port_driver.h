@@ -3,6 +3,7 @@
 // glue installs a factory; when a thread creates its first window and has no
 // MessageLoop, the factory is asked for a driver for that thread. The driver
 // watches the port's fds and calls serviceFd() when one is readable.
+#include <cstdint>
 #include <memory>
 
 #include "platform/export.h"
@@ -34,6 +35,10 @@ KIV_PLATFORM_API void setPortDriverFactory(PortDriverFactory factory);
 KIV_PLATFORM_API void serviceFd(int fd);
 // Dispatches the oldest message this process posted to the calling thread's port.
 KIV_PLATFORM_API void dispatchLocalPost();
+// A new handle from the machine-wide counter, for in-process targets that
+// are not windows of this layer (widget handles of the Qt glue).
+KIV_PLATFORM_API std::int32_t allocateHandle();
+
 // Destroys the calling thread's windows and closes its port now (for loops
 // that end before the thread does, such as the GUI thread's QApplication).
 KIV_PLATFORM_API void destroyThreadWindows();

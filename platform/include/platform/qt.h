@@ -1,6 +1,9 @@
 #pragma once
 // The Qt glue of the platform layer (libkivplatform_qt.so).
 #include "platform/export.h"
+#include "platform/window.h"
+
+class QWidget;
 
 namespace platform::qt {
 
@@ -9,5 +12,19 @@ namespace platform::qt {
 // and other nested loops), and the GUI thread's windows are destroyed while
 // the QApplication still exists.
 KIV_PLATFORM_API void install();
+
+// Integer handles of in-process widgets (child windows), for the places
+// where a window crosses an interface as a number: the handle is made on
+// the first call and released when the widget is destroyed.
+KIV_PLATFORM_API Handle handleOf(QWidget* widget);
+// nullptr when the handle is unknown, its widget is gone, or the widget
+// belongs to another thread.
+KIV_PLATFORM_API QWidget* widgetOf(Handle handle);
+// A window of this layer for the widget: messages to its handle reach the
+// handler, and widgetOf() resolves the same handle to the widget.
+KIV_PLATFORM_API Window createWindowFor(QWidget* widget, WindowOptions options, Handler handler);
+// Parents `child` into the widget of `parent` (keeping its geometry) and
+// shows it; false when the parent handle names no widget of this thread.
+KIV_PLATFORM_API bool embed(QWidget* child, Handle parent);
 
 } // namespace platform::qt

@@ -1,0 +1,37 @@
+#pragma once
+// Traces to the log-viewer window: each line goes as WM_COPYDATA (CP949
+// bytes, dwData 0) to the window with the given title. Nothing happens when
+// no such window exists; a hung viewer stalls a sender for at most 200 ms and
+// a trace never dispatches a nested message. KIV_TRACE_STDERR=1 copies every
+// line to stderr.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/export.h"
+#include "platform/window.h"
+
+namespace platform::logview {
+
+// Looks the viewer up for every line and sends the line's bytes, without
+// a terminator.
+KIV_PLATFORM_API void send(std::string_view title, std::string_view utf8Line);
+
+// Looks the viewer up once, at construction; each line then goes in a
+// zero-filled block of blockSize bytes, zero-terminated, cut on a CP949
+// character boundary.
+class KIV_PLATFORM_API FixedBlockSender {
+public:
+    explicit FixedBlockSender(std::string_view title, std::size_t blockSize = 260);
+    void send(std::string_view utf8Line) const;
+    Handle target() const { return target_; }
+
+private:
+    Handle target_ = 0;
+    std::size_t blockSize_;
+};
+
+// Debug output (OutputDebugString): written to stderr.
+KIV_PLATFORM_API void debugOutput(std::string_view utf8);
+
+} // namespace platform::logview
