@@ -5,6 +5,7 @@
 #include "KitSeriesKinds.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -123,6 +124,23 @@ void BM_LastBarRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LastBarRepaint)->Unit(benchmark::kMillisecond);
+
+// The text share of a frame: the 250 or so texts one frame draws (pane
+// labels three times over, bottom labels, legends), alone.
+void BM_FrameTexts(benchmark::State& state)
+{
+    app();
+    QImage img(1000, 600, QImage::Format_RGB32);
+    kit::CanvasCache cache;
+    for (auto _ : state) {
+        QPainter p(&img);
+        kit::Canvas c(p, &cache);
+        c.reset(kit::Font{});
+        for (int k = 0; k < 250; ++k)
+            c.textOut(10 + (k % 10) * 90, 5 + (k / 10) * 20, QStringLiteral("%1  ").arg(10000 + k * 7));
+    }
+}
+BENCHMARK(BM_FrameTexts)->Unit(benchmark::kMillisecond);
 
 // One cross-hair move: a blit of the frame and the overlay's lines and label.
 void BM_OverlayRepaint(benchmark::State& state)

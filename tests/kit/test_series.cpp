@@ -282,6 +282,25 @@ TEST(SeriesPixels, LineRunsTakeTheirEndPointColour)
     EXPECT_EQ(kittest::pixel(d.chart->snapshot(), d.chart->bottomAxis().calcPosValue(4), parent.calcYPos(0)), kit::clWhite);
 }
 
+TEST(SeriesPixels, MarksAreBoxedAboveTheirPointsWithTheValueText)
+{
+    Drawn d;
+    kit::LineSeries l(d.chart.get());
+    l.setVertAxis(d.price);
+    l.addXY(3, 150);
+    l.addXY(6, 1234.5);
+    l.marks().visible = true;
+    l.marks().backColor = 0xC0FFC0;
+    EXPECT_EQ(kit::SeriesMarks::text(1234.5), QStringLiteral("1,234.5"));
+    EXPECT_EQ(kit::SeriesMarks::text(-0.0001), QStringLiteral("0"));
+    EXPECT_EQ(kit::SeriesMarks::text(2.0), QStringLiteral("2"));
+    const QRect box = l.marks().bounds(l, 0);
+    EXPECT_EQ(box.bottom() + 1 + l.marks().distance, l.calcYPos(0));
+    const QImage img = d.chart->snapshot();
+    EXPECT_EQ(kittest::pixel(img, box.left(), box.center().y()), 0u);      // frame
+    EXPECT_EQ(kittest::pixel(img, box.left() + 1, box.top() + 1), 0xC0FFC0u); // back colour
+}
+
 // Counts the points it is asked to draw.
 class CountingSeries : public kit::VolumeSeries {
 public:
