@@ -283,7 +283,7 @@ void TTraderDayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 13 일중 순매매
 void TTraderTodayFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "순매매 지표", "일중 순매매", ctChart, csChart, true);
+    Identity(Item, "VEZ 지표", "일중 순매매", ctChart, csChart, true);
     Item.Multiplier = 1;
 }
 void TTraderTodayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
@@ -310,7 +310,7 @@ void TTraderTodayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 // 14 일중KOSPI순매매
 void TTraderTodayKospiFunction_RegClass(TSetupChartItem& Item)
 {
-    Identity(Item, "순매매 지표", "일중KOSPI순매매", ctChart, csChart, true);
+    Identity(Item, "VEZ 지표", "일중KOSPI순매매", ctChart, csChart, true);
     Item.Multiplier = 100000;
 }
 void TTraderTodayKospiFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)

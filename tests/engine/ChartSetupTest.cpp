@@ -26,8 +26,8 @@ const char* const kGolden = R"(
 10|I|거래량 지표|거래량|TVolumeFunction
 11|I|기간활용 지표|심리선|TSimridoFunction
 12|I|순매매 지표|일별 순매매|TTraderDayFunction
-13|I|순매매 지표|일중 순매매|TTraderTodayFunction
-14|I|순매매 지표|일중KOSPI순매매|TTraderTodayKospiFunction
+13|I|VEZ 지표|일중 순매매|TTraderTodayFunction
+14|I|VEZ 지표|일중KOSPI순매매|TTraderTodayKospiFunction
 15|I|VEZ 지표|Option Band|TForeCastMonFunction
 16|I|VEZ 지표|빅|TBigGDFunction
 17|I|VEZ 지표|인터벌선|TInterLineFunction
