@@ -343,6 +343,15 @@ public:
 };
 inline TFixtureChart FixtureChart;
 
+// Count bars of one unchanging price and no volume, on the dates and times of
+// RandomWalk: the fixture where averages are flat and ranges are empty.
+inline std::vector<TBar> FlatBars(int Count, int Period = 1, int Step = 1, double Price = 1000)
+{
+    std::vector<TBar> bars = RandomWalk(1, Count, Period, Step);
+    for (TBar& b : bars) b.O = b.H = b.L = b.C = Price, b.V = 0;
+    return bars;
+}
+
 // A series of the store filled with Bars (no host events), bound to a chart.
 inline TQuoteValuePtr MakeSeries(TKivChartQuote& Store, const std::vector<TBar>& Bars, int Period = 1, int Step = 0,
                                  const std::string& Code = "005930", const std::string& Market = "1")
@@ -513,6 +522,20 @@ inline std::string CheckUpdate(TFunctionClass aClass, const std::vector<TBar>& B
     series->AddOHLC(next.Date, next.Time, next.O, next.H, next.L, next.C, next.V, next.V * next.C, 0);
     for (TFunctionRun* run : {updated.get(), direct.get()}) run->Func->LastAdd(series->Count() - 1, {});
     return Differ("the bar after the update", updated->Snapshot(WithMarks), direct->Snapshot(WithMarks));
+}
+
+// No plot receives an infinite or undefined value, in a full run or over a
+// replay of the last Tail bars.
+inline std::string CheckFinite(TFunctionClass aClass, const std::vector<TBar>& Bars, int Tail, int Period = 1,
+                               int Step = 0)
+{
+    TKivChartQuote store;
+    const TQuoteValuePtr series = MakeSeries(store, {Bars.begin(), Bars.end() - Tail}, Period, Step);
+    auto run = StartFunction(aClass, store, series);
+    if (!run) return {};
+    Replay(series, {run.get()}, {Bars.end() - Tail, Bars.end()});
+    if (run->Output->NonFinite == 0) return {};
+    return std::to_string(run->Output->NonFinite) + " values not finite:\n" + run->Snapshot();
 }
 
 // All three; empty when they hold.

@@ -134,3 +134,22 @@ TEST(Harness, CatchesStateClearedAfterTheInheritedReset)
     const std::vector<TBar> bars = RandomWalk(41, 20);
     EXPECT_NE(CheckReset(&LateResetClass, bars, 3), "");
 }
+
+TEST(Harness, CatchesValuesThatAreNotFinite)
+{
+    // Close over the 5-bar range: undefined where the range is empty.
+    class TRatioProbe : public TInterFunction {
+    public:
+        static void RegClass(TSetupChartItem&) {}
+        static void RegSetup(TSetupChartItem&) {}
+        void Execute(int i) override
+        {
+            TInterFunction::Execute(i);
+            const double range = MaxPosValue(FH, i, 5) - MinPosValue(FL, i, 5);
+            Plot((FC->GetValue(i) - MinPosValue(FL, i, 5)) / range, "R", -1);
+        }
+    };
+    static const TFunctionClassInfo ratioClass = MakeFunctionClass<TRatioProbe>("TRatioProbe");
+    EXPECT_EQ(CheckFinite(&ratioClass, RandomWalk(51, 30), 3), "");
+    EXPECT_NE(CheckFinite(&ratioClass, FlatBars(30), 3), "");
+}

@@ -1,7 +1,8 @@
 // Every registered chart function class that computes keeps the three
 // invariants on every chart period: after Reset it shows what a fresh object
 // shows, repeating its last bar changes nothing, and updating its last bar
-// twice gives what the final data gives. Classes that cannot compute yet
+// twice gives what the final data gives; and no plot of it receives an
+// infinite or undefined value where prices stand still. Classes that cannot compute yet
 // create no object and are skipped, so each class joins as it is built.
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ class RegisteredClasses : public ::testing::TestWithParam<size_t> {};
 
 }  // namespace
 
-TEST_P(RegisteredClasses, KeepTheInvariantsOnEveryPeriod)
+TEST_P(RegisteredClasses, KeepTheInvariantsAndWriteOnlyFiniteValues)
 {
     const TFunctionClass aClass = ChartRegistrations()[GetParam()].FuncClass;
     if (aClass == nullptr || aClass->Create == nullptr) GTEST_SKIP() << "not computed yet";
@@ -35,6 +36,9 @@ TEST_P(RegisteredClasses, KeepTheInvariantsOnEveryPeriod)
         const std::vector<TBar> bars = RandomWalk(1000 + static_cast<unsigned>(GetParam()), c.bars, c.period, c.step);
         EXPECT_EQ(CheckInvariants(aClass, bars, c.period, c.step, withMarks), "")
             << aClass->ClassName << " on period " << c.period;
+        // Prices that stand still: flat averages, empty ranges, no volume.
+        EXPECT_EQ(CheckFinite(aClass, FlatBars(c.bars, c.period, c.step), 3, c.period, c.step), "")
+            << aClass->ClassName << " on flat period " << c.period;
     }
 }
 
