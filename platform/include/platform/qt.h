@@ -3,6 +3,13 @@
 #include "platform/export.h"
 #include "platform/window.h"
 
+#include <functional>
+#include <memory>
+
+class QIcon;
+class QMenu;
+class QAction;
+class QString;
 class QWidget;
 
 namespace platform::qt {
@@ -26,5 +33,29 @@ KIV_PLATFORM_API Window createWindowFor(QWidget* widget, WindowOptions options, 
 // Parents `child` into the widget of `parent` (keeping its geometry) and
 // shows it; false when the parent handle names no widget of this thread.
 KIV_PLATFORM_API bool embed(QWidget* child, Handle parent);
+
+// The tray icon. add() answers false when the desktop has no tray (as
+// offscreen, or without a status-notifier host); the icon then appears by
+// itself once a tray shows up (checked every 5 s).
+class KIV_PLATFORM_API TrayIcon {
+public:
+    TrayIcon();
+    ~TrayIcon();
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    bool add(const QIcon& icon, const QString& tip);
+    void remove();
+    bool shown() const;
+    void onDoubleClick(std::function<void()> callback);
+    // The context menu; its default (bold) item is `defaultAction`, the
+    // exit command.
+    void setMenu(QMenu* menu, QAction* defaultAction);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
 
 } // namespace platform::qt

@@ -12,8 +12,12 @@
 
 #include "platform/port_driver.h"
 #include "platform/qt.h"
+#include "platform/ui.h"
 
 namespace platform::qt {
+
+ui::MbResult showMessageBox(const ui::MbRequest& r);
+std::shared_ptr<ui::SoundPlayer> makeSoundPlayer();
 
 namespace {
 
@@ -82,7 +86,13 @@ std::unique_ptr<PortDriver> makeDriver()
     return std::make_unique<QtPortDriver>();
 }
 
-void destroyGuiWindows() { destroyThreadWindows(); }
+void leaveGui()
+{
+    destroyThreadWindows();
+    // The Qt player and boxes go with the QApplication.
+    ui::setDefaultSoundPlayer(nullptr);
+    ui::setDefaultMessageBoxHandler(nullptr);
+}
 
 } // namespace
 
@@ -93,7 +103,9 @@ void install()
         return;
     installed = true;
     setPortDriverFactory(&makeDriver);
-    qAddPostRoutine(&destroyGuiWindows);
+    ui::setDefaultMessageBoxHandler(&showMessageBox);
+    ui::setDefaultSoundPlayer(makeSoundPlayer());
+    qAddPostRoutine(&leaveGui);
 }
 
 } // namespace platform::qt
