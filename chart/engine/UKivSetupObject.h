@@ -16,6 +16,8 @@
 // A typed value with the kind code under which it was assigned: 3 integer,
 // 5 double, 11 Boolean, 256 text; registrations also give unsigned constant
 // kinds (17 for 0..255, 19 above), which are read and written as doubles.
+// A class registering its parameters passes integer constants through
+// Const (kind 17/19) and colours as plain int (kind 3).
 class TSetupValue {
 public:
     enum : int {
