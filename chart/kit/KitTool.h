@@ -86,6 +86,7 @@ public:
 
 protected:
     void axisRemoved(Axis* a) override;
+    void chartDestroyed() override { axis_ = nullptr; } // its axes died with it
 
 private:
     Axis* axis_ = nullptr;

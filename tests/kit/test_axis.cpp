@@ -1,6 +1,8 @@
 // Axis placement, value <-> pixel conversion and the label pass.
 #include "kit_fixture.h"
 
+#include "KitTool.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +12,11 @@ using kit::Axis;
 
 namespace {
 
+enum class Which { Bottom, Left, CustomVertical, CustomHorizontal };
+
 struct RoundTripCase {
     const char* name;
-    Axis::Orientation orientation;
+    Which which;
     double startPct, endPct, min, max;
     int minOffset, maxOffset;
     bool inverted;
@@ -21,19 +25,26 @@ struct RoundTripCase {
 TEST(AxisConversion, PixelValuePixelIsExactAndValuesStayInTheSpan)
 {
     const RoundTripCase cases[] = {
-        {"price pane", Axis::Orientation::Vertical, 0, 60, 1000, 2000, 18, 36, false},
-        {"price pane inverted", Axis::Orientation::Vertical, 0, 60, 1000, 2000, 36, 18, true},
-        {"lower pane", Axis::Orientation::Vertical, 60, 100, 0, 5e6, 5, 18, false},
-        {"tiny range", Axis::Orientation::Vertical, 60, 100, 1.0, 1.0 + 1e-9, 5, 18, false},
-        {"bottom bars", Axis::Orientation::Horizontal, 0, 100, -0.5, 200, 0, 20, false},
-        {"negative range", Axis::Orientation::Vertical, 20, 80, -50, -10, 0, 0, false},
-        {"empty range", Axis::Orientation::Vertical, 0, 100, 7, 7, 0, 0, false},
+        {"price pane", Which::CustomVertical, 0, 60, 1000, 2000, 18, 36, false},
+        {"price pane inverted", Which::CustomVertical, 0, 60, 1000, 2000, 36, 18, true},
+        {"lower pane", Which::CustomVertical, 60, 100, 0, 5e6, 5, 18, false},
+        {"tiny range", Which::CustomVertical, 60, 100, 1.0, 1.0 + 1e-9, 5, 18, false},
+        {"bottom bars", Which::Bottom, 0, 100, -0.5, 200, 0, 20, false},
+        {"negative range", Which::CustomVertical, 20, 80, -50, -10, 0, 0, false},
+        {"empty range", Which::CustomVertical, 0, 100, 7, 7, 0, 0, false},
+        {"standard left axis", Which::Left, 0, 100, 0, 100, 0, 0, false},
+        {"intraday horizontal axis", Which::CustomHorizontal, 0, 100, 900, 1530, 0, 0, false},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
         kittest::Panes p;
-        Axis* a = tc.orientation == Axis::Orientation::Horizontal ? &p.chart->bottomAxis()
-                                                                    : p.chart->addCustomAxis(tc.orientation);
+        Axis* a = nullptr;
+        switch (tc.which) {
+        case Which::Bottom: a = &p.chart->bottomAxis(); break;
+        case Which::Left: a = &p.chart->leftAxis(); break;
+        case Which::CustomVertical: a = p.chart->addCustomAxis(Axis::Orientation::Vertical); break;
+        case Which::CustomHorizontal: a = p.chart->addCustomAxis(Axis::Orientation::Horizontal); break;
+        }
         a->setStartPosition(tc.startPct);
         a->setEndPosition(tc.endPct);
         a->setMinMax(tc.min, tc.max);
@@ -123,10 +134,19 @@ TEST(AxisPlacement, ChartRectPanesAndTheSeparatorFormulaAgree)
     kit::LineSeries s(p.chart.get());
     s.setVertAxis(p.lower);
     s.setHorizAxis(h);
+    kit::AxisTool onLower(p.chart.get()), onPrice(p.chart.get());
+    onLower.setAxis(p.lower);
+    onPrice.setAxis(p.price);
     p.chart->deleteCustomAxis(p.lower);
     p.chart->deleteCustomAxis(h);
     EXPECT_EQ(s.vertAxis(), &p.chart->leftAxis());
     EXPECT_EQ(s.horizAxis(), &p.chart->bottomAxis());
+    EXPECT_EQ(onLower.axis(), &p.chart->leftAxis());
+    EXPECT_EQ(onPrice.axis(), p.price);
+    // a chart that dies first leaves its tools without axes or chart
+    p.chart.reset();
+    EXPECT_EQ(onPrice.axis(), nullptr);
+    EXPECT_EQ(onPrice.chart(), nullptr);
 }
 
 struct Recorded {
