@@ -180,7 +180,7 @@ std::intptr_t CClientProtocol::onLogout(Bytes block)
     return 0;
 }
 
-void CClientProtocol::deliverReply(const Packet& reply)
+void CClientProtocol::deliverReply(Bytes reply)
 {
     const PacketView view(reply);
     if (!view.hasReplyHeader()) {
@@ -203,7 +203,7 @@ void CClientProtocol::deliverReply(const Packet& reply)
     m_tables.dropRequest(serial);
 }
 
-void CClientProtocol::deliverPush(const Packet& push)
+void CClientProtocol::deliverPush(Bytes push)
 {
     const PacketView view(push);
     const std::int32_t key = view.requestKey();
@@ -242,6 +242,22 @@ void CClientProtocol::sendStatusText(int server, int status, std::string_view te
     }
     const std::string wire = m_hooks.toWireText ? m_hooks.toWireText(text) : std::string(text);
     const Packet block = buildStatusBlock(server, status, wire);
+    for (const Handle window : subscription->subscriberWindows())
+        m_link.sendCopyData(window, server, CD_STATUS, block);
+}
+
+void CClientProtocol::sendStatusWire(int server, int status, std::string_view wireText)
+{
+    wireText = wireText.substr(0, wireText.find('\0'));
+    while (!wireText.empty() && wireText.back() == ' ')
+        wireText.remove_suffix(1);
+    const std::int32_t key = m_statusKey.load();
+    SubscriptionPtr subscription = m_tables.findByKey(key);
+    if (!subscription) {
+        Trace("[%d]STATUS KEY를  찾을수 없습니다.", key);
+        return;
+    }
+    const Packet block = buildStatusBlock(server, status, wireText);
     for (const Handle window : subscription->subscriberWindows())
         m_link.sendCopyData(window, server, CD_STATUS, block);
 }

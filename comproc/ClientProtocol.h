@@ -54,16 +54,20 @@ public:
 
     // A reply from a server (not an announcement answer): CD_REPLY to the
     // window that made the request.
-    void deliverReply(const Packet& reply);
+    void deliverReply(Bytes reply);
     // A push from a server: into the subscription's ring, CD_PUSH to every
     // subscriber.
-    void deliverPush(const Packet& push);
+    void deliverPush(Bytes push);
 
     // WM_COMM_STATUS (server, status) to every status subscriber.
     void sendStatus(int server, int status);
     // CD_STATUS (server, status, text) to every status subscriber; the text
     // is given in UTF-8.
     void sendStatusText(int server, int status, std::string_view text);
+
+    // CD_STATUS with a text already in the wire code page (a server's own
+    // ResultMessage), cut at its first zero byte and trailing blanks.
+    void sendStatusWire(int server, int status, std::string_view wireText);
 
     // Sends the kept subscription packets of a server again.
     void resubscribe(int server);

@@ -16,7 +16,7 @@ using MutexGuard = ACE_Guard<ACE_Thread_Mutex>;
 
 // ---------------------------------------------------------------- CPacketData
 
-CPacketData::CPacketData(const Packet& packet)
+CPacketData::CPacketData(Bytes packet)
 {
     const PacketView view(packet);
     m_clientWindow = view.clientWindow();
@@ -25,13 +25,13 @@ CPacketData::CPacketData(const Packet& packet)
     m_subject = view.subjectText();
 }
 
-int CPacketData::putIntoRing(const Packet& packet)
+int CPacketData::putIntoRing(Bytes packet)
 {
     RingGuard guard(m_lock);
     const int slot = m_writeIndex;
     m_lastIndex = slot;
     m_server = PacketView(packet).serverNo();
-    m_ring[static_cast<std::size_t>(slot)] = packet;
+    m_ring[static_cast<std::size_t>(slot)].assign(packet.begin(), packet.end());
     m_writeIndex = (slot + 1) % RingSize;
     ++m_written;
     return slot;
@@ -164,7 +164,7 @@ int CSBPtrList::keptServer() const
     return PacketView(m_kept).serverNo();
 }
 
-void CSBPtrList::copyPushExtra(const Packet& push)
+void CSBPtrList::copyPushExtra(Bytes push)
 {
     MutexGuard guard(m_keptLock);
     std::copy_n(push.begin() + hdr::PushExtra, hdr::PushExtraSize, m_kept.begin() + hdr::PushExtra);

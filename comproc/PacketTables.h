@@ -34,7 +34,7 @@ class CPacketData {
 public:
     static constexpr int RingSize = 100;
 
-    explicit CPacketData(const Packet& packet);
+    explicit CPacketData(Bytes packet);
 
     Handle clientWindow() const { return m_clientWindow; }
     const std::array<std::uint8_t, hdr::RequestSize>& header() const { return m_header; }
@@ -42,7 +42,7 @@ public:
     const std::string& subject() const { return m_subject; }
 
     // Copies the packet into the next slot and returns the slot written.
-    int putIntoRing(const Packet& packet);
+    int putIntoRing(Bytes packet);
     // The packet written last; false before the first.
     bool latest(Packet& out) const;
     Packet slot(int index) const;
@@ -102,7 +102,7 @@ public:
     Packet keptPacket() const;
     int keptServer() const;
     // Copies bytes 60-71 of the push into the kept packet.
-    void copyPushExtra(const Packet& push);
+    void copyPushExtra(Bytes push);
 
 private:
     const std::int32_t m_key;

@@ -1,0 +1,60 @@
+#pragma once
+// The communication process assembled: the tables, the client protocol, the
+// server side and the login, with the main window's message handling. The
+// window itself (a platform window in the program, a stand-in in tests) and
+// the timer live outside; they call windowProc() and tick().
+#include <functional>
+#include <memory>
+
+#include "ClientProtocol.h"
+#include "Login.h"
+#include "LoginInfo.h"
+#include "PacketTables.h"
+#include "ProcessWindow.h"
+#include "ServerMgr.h"
+
+namespace comproc {
+
+struct ProcessHooks {
+    std::function<void()> startTimer;
+    std::function<void()> stopTimer;
+    std::function<std::string(std::string_view)> toWireText;
+    std::function<bool()> askForcedLogin;
+    std::function<void(Packet)> moduleRoute;
+};
+
+class CComProcess {
+public:
+    CComProcess(CConfig config, IClientLink& link, IProcessWindow& window, ProcessHooks hooks = {});
+    ~CComProcess();
+
+    // Starts the receive and send tasks.
+    int Initialize();
+
+    // The main window's handling of WM_COPYDATA, WM_COMM_CONTROL and the
+    // process's own WM_COMM_STATUS; 0 for anything else.
+    std::intptr_t windowProc(std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
+                             std::uintptr_t dwData = 0, Bytes data = {});
+
+    // One second of the heartbeat timer: TRN99999 to every logged-in server
+    // numbered 202-899 that has been idle for a multiple of five seconds.
+    void tick();
+    static Packet heartbeatPacket(int server);
+
+    CPacketTables& tables() { return m_tables; }
+    CLoginInfo& info() { return m_info; }
+    CClientProtocol& protocol() { return m_protocol; }
+    CServerMap& servers() { return m_servers; }
+    CLogin& login() { return m_login; }
+
+private:
+    IProcessWindow& m_window;
+    ProcessHooks m_hooks;
+    CPacketTables m_tables;
+    CLoginInfo m_info;
+    CClientProtocol m_protocol;
+    CServerMap m_servers;
+    CLogin m_login;
+};
+
+} // namespace comproc

@@ -1,0 +1,103 @@
+#include "ConnectorRecv.h"
+
+#include <ace/Guard_T.h>
+#include <ace/Message_Block.h>
+
+#include <thread>
+
+#include "Trace.h"
+
+namespace comproc {
+
+namespace {
+
+constexpr std::string_view AnnouncementTrId = "TRN99102";
+constexpr std::string_view DisconnectTrId = "99999999";
+
+} // namespace
+
+CConnectorRecv::CConnectorRecv(RecvRoutes routes) : m_routes(std::move(routes)) {}
+
+CConnectorRecv::~CConnectorRecv()
+{
+    stop();
+}
+
+int CConnectorRecv::start(int threads)
+{
+    if (threads <= 0)
+        return 0;
+    return activate(THR_NEW_LWP | THR_JOINABLE, threads);
+}
+
+void CConnectorRecv::stop()
+{
+    msg_queue()->deactivate();
+    wait();
+    msg_queue()->flush();
+}
+
+bool CConnectorRecv::put(Packet packet)
+{
+    auto* block = new ACE_Message_Block(packet.size());
+    block->copy(reinterpret_cast<const char*>(packet.data()), packet.size());
+    if (putq(block) == -1) {
+        block->release();
+        return false;
+    }
+    return true;
+}
+
+void CConnectorRecv::handle(Bytes packet)
+{
+    const PacketView view(packet);
+    const int server = view.serverNo();
+    if (m_routes.markActivity)
+        m_routes.markActivity(server);
+    switch (view.svcType()) {
+    case SVC_REPLY:
+        if (view.trId() == AnnouncementTrId) {
+            m_routes.announcementAnswer(packet);
+        } else {
+            ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_deliveryLock);
+            m_routes.reply(packet);
+        }
+        break;
+    case SVC_PUSH: {
+        ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_deliveryLock);
+        m_routes.push(packet);
+        break;
+    }
+    case SVC_CONTROL:
+        // Announcement answers may come as control packets too.
+        if (view.trId() == AnnouncementTrId) {
+            m_routes.announcementAnswer(packet);
+        } else if (view.trId() == DisconnectTrId) {
+            m_routes.disconnectNotice(packet);
+        } else {
+            Trace("RECV CT MSG [%.8s] [%d]", view.trId().data(), server);
+        }
+        break;
+    default:
+        Trace("RECV SVCTYPE ERROR PACKET SERVER>>[%d]", server);
+        m_routes.unknownService(server);
+        break;
+    }
+}
+
+int CConnectorRecv::svc()
+{
+    for (;;) {
+        ACE_Message_Block* block = nullptr;
+        if (getq(block) == -1) {
+            if (!msg_queue()->deactivated())
+                Trace("[ERROR] ConnectorRecv this->getq(pMb)");
+            return 0;
+        }
+        handle(Bytes(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length()));
+        block->release();
+        std::this_thread::yield();
+    }
+}
+
+} // namespace comproc

@@ -1,0 +1,42 @@
+#pragma once
+// The receive task: THREAD_RECV threads take the packets the connections
+// read and route them by service type. Replies and pushes are delivered
+// under one delivery lock, one packet at a time across all threads.
+#include <ace/Recursive_Thread_Mutex.h>
+#include <ace/Task.h>
+
+#include <functional>
+
+#include "Protocol.h"
+
+namespace comproc {
+
+struct RecvRoutes {
+    std::function<void(int server)> markActivity;
+    std::function<void(Bytes)> reply;                // CD_REPLY delivery
+    std::function<void(Bytes)> push;                 // CD_PUSH delivery
+    std::function<void(Bytes)> announcementAnswer;   // TRN99102 answers
+    std::function<void(Bytes)> disconnectNotice;     // '9' with TrId "99999999"
+    std::function<void(int server)> unknownService;  // re-login of every server
+};
+
+class CConnectorRecv : public ACE_Task<ACE_MT_SYNCH> {
+public:
+    explicit CConnectorRecv(RecvRoutes routes);
+    ~CConnectorRecv() override;
+
+    int start(int threads);
+    void stop();
+    bool put(Packet packet);
+
+    // Routes one packet (what each thread does with what it takes).
+    void handle(Bytes packet);
+
+    int svc() override;
+
+private:
+    RecvRoutes m_routes;
+    ACE_Recursive_Thread_Mutex m_deliveryLock;
+};
+
+} // namespace comproc

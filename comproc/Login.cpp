@@ -1,0 +1,372 @@
+#include "Login.h"
+
+#include <ace/INET_Addr.h>
+#include <ace/SOCK_Connector.h>
+#include <ace/SOCK_Stream.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ProcessWindow.h"
+#include "Trace.h"
+
+namespace comproc {
+
+namespace {
+
+constexpr std::uint8_t FS = 0x1C;
+constexpr int ForcedLoginCode = 9111;
+constexpr std::size_t LoginDataSize = 82;
+constexpr std::size_t AnnouncementDataSize = 89;
+constexpr std::size_t ServerRecordSize = 26;
+constexpr std::size_t ServerRecordsAt = 69;
+
+// Writes the value of `text` (up to its first blank or zero byte) from `at`,
+// cut at `width`; the rest of the field stays blank.
+void putValue(Packet& packet, std::size_t at, std::size_t width, std::string_view text)
+{
+    std::size_t n = 0;
+    while (n < text.size() && text[n] != ' ' && text[n] != '\0')
+        ++n;
+    putText(packet, at, width, text.substr(0, n));
+}
+
+std::string trimmed(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+int atoiText(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    long long v = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        v = v * 10 + (text[i] - '0');
+        ++i;
+    }
+    return static_cast<int>(v);
+}
+
+enum class ReadFailure { None, Prefix, Rest };
+
+// Reads one framed packet: five length digits, then 83 + L bytes.
+ReadFailure readPacket(ACE_SOCK_Stream& stream, Packet& packet, const ACE_Time_Value* timeout)
+{
+    packet.assign(hdr::RequestSize, ' ');
+    size_t got = 0;
+    if (stream.recv_n(packet.data(), hdr::DataLengthSize, timeout, &got) <= 0 || got != hdr::DataLengthSize)
+        return ReadFailure::Prefix;
+    const long long length = parseDigits(packet, hdr::DataLength, hdr::DataLengthSize);
+    if (length < 0)
+        return ReadFailure::Rest;
+    packet.resize(hdr::RequestSize + static_cast<std::size_t>(length));
+    const std::size_t rest = packet.size() - hdr::DataLengthSize;
+    got = 0;
+    if (stream.recv_n(packet.data() + hdr::DataLengthSize, rest, timeout, &got) <= 0 || got != rest)
+        return ReadFailure::Rest;
+    return ReadFailure::None;
+}
+
+bool sendAll(ACE_SOCK_Stream& stream, const Packet& packet, const ACE_Time_Value* timeout)
+{
+    size_t sent = 0;
+    return stream.send_n(packet.data(), packet.size(), timeout, &sent) > 0 && sent == packet.size();
+}
+
+std::string_view fieldOf(const Packet& packet, std::size_t at, std::size_t width)
+{
+    if (at >= packet.size())
+        return {};
+    return {reinterpret_cast<const char*>(packet.data() + at), std::min(width, packet.size() - at)};
+}
+
+} // namespace
+
+CLogin::CLogin(CLoginInfo& info, CServerMap& servers, CClientProtocol& protocol, IProcessWindow& window)
+    : m_info(info), m_servers(servers), m_protocol(protocol), m_window(window)
+{
+}
+
+Packet CLogin::loginPacket(char mode) const
+{
+    Packet packet = blankPacket(hdr::RequestSize + LoginDataSize);
+    setDataLength(packet, static_cast<int>(LoginDataSize));
+    setSvcType(packet, SVC_REQUEST);
+    setServerNo(packet, SERVER_LOGIN);
+    setTrId(packet, "TRN99101");
+    const std::size_t d = hdr::RequestSize;
+    putValue(packet, d + 0, 4, m_info.groupId);
+    packet[d + 4] = FS;
+    putValue(packet, d + 5, 20, m_info.userId);
+    packet[d + 25] = FS;
+    putValue(packet, d + 26, 20, m_info.passWd);
+    packet[d + 46] = FS;
+    putValue(packet, d + 47, 32, m_info.publicKey);
+    packet[d + 79] = FS;
+    packet[d + 80] = static_cast<std::uint8_t>(mode);
+    packet[d + 81] = FS;
+    return packet;
+}
+
+Packet CLogin::announcement(int server) const
+{
+    Packet packet = blankPacket(hdr::RequestSize + AnnouncementDataSize);
+    setDataLength(packet, static_cast<int>(AnnouncementDataSize));
+    setSvcType(packet, SVC_REQUEST);
+    setServerNo(packet, server);
+    setTrId(packet, "TRN99102");
+    const std::size_t d = hdr::RequestSize;
+    putValue(packet, d + 0, 4, m_info.groupId);
+    packet[d + 4] = FS;
+    putValue(packet, d + 5, 20, m_info.userId);
+    packet[d + 25] = FS;
+    putValue(packet, d + 26, 20, m_info.passWd);
+    packet[d + 46] = FS;
+    putValue(packet, d + 47, 8, m_info.loginCode);
+    packet[d + 55] = FS;
+    putValue(packet, d + 56, 32, m_info.loginKey);
+    packet[d + 88] = FS;
+    return packet;
+}
+
+int CLogin::fail(std::string_view text, int result)
+{
+    m_protocol.sendStatusText(SERVER_LOGIN, -1, text);
+    m_info.setOverall(OverallState::Idle);
+    return result;
+}
+
+int CLogin::Login(const LoginBlock& block)
+{
+    if (!m_info.moveOverall(OverallState::Idle, OverallState::Closed))
+        return -1;
+    m_servers.CloseAll();
+    m_info.setOverall(OverallState::LoggingIn);
+
+    const CConfig& config = m_info.config;
+    m_info.groupId.assign(block.groupId.data(), block.groupId.size());
+    m_info.userId = fieldValue(block.userId);
+    m_info.passWd = fieldValue(block.passWd);
+    m_info.publicKey = fieldValue(block.publicKey);
+    Trace("LOGIN CONNECT [%s] [%d] [%s]", config.serverIp.c_str(), config.serverPort, m_info.userId.c_str());
+    Packet request = loginPacket('C');
+
+    const ACE_INET_Addr address(static_cast<u_short>(config.serverPort), config.serverIp.c_str(), AF_INET);
+    ACE_SOCK_Connector connector;
+    ACE_SOCK_Stream stream;
+    const ACE_Time_Value waitTime(std::max(config.waitTime, 0));
+    if (config.serverIp.empty() || connector.connect(stream, address, &waitTime) == -1) {
+        stream.close();
+        return fail("로그인서버에 접속할수 없습니다.", -1);
+    }
+    const ACE_Time_Value sendLimit(10);
+    if (!sendAll(stream, request, &sendLimit)) {
+        stream.close();
+        return fail("로그인서버에 접속중 에러가 발생했습니다.", -1);
+    }
+    const ACE_Time_Value answerLimit(m_answerTimeout);
+    Packet answer;
+    switch (readPacket(stream, answer, &answerLimit)) {
+    case ReadFailure::Prefix:
+        stream.close();
+        return fail("B로그인서버에 접속중 에러가 발생했습니다.", -1);
+    case ReadFailure::Rest:
+        stream.close();
+        return fail("로그인서버에 접속중 에러가 발생했습니다.", -1);
+    case ReadFailure::None:
+        break;
+    }
+    stream.close();
+
+    if (answer.size() >= hdr::ReplySize && PacketView(answer).resultCode() == ForcedLoginCode) {
+        const bool yes = m_ask && m_ask();
+        if (!yes) {
+            m_protocol.sendStatusWire(SERVER_LOGIN, -1, PacketView(answer).resultMessage());
+            m_info.setOverall(OverallState::Idle);
+            return 0;
+        }
+        if (connector.connect(stream, address) == -1) {
+            stream.close();
+            return fail("로그인서버에 접속할수 없습니다.", -1);
+        }
+        request[hdr::RequestSize + 80] = 'F';
+        if (!sendAll(stream, request, &sendLimit)) {
+            stream.close();
+            return fail("로그인서버에 데이터 전송중 에러가 발생했습니다.", -1);
+        }
+        if (readPacket(stream, answer, &answerLimit) != ReadFailure::None) {
+            stream.close();
+            return fail("로그인 서버에서 응답중 에러가 발생했습니다.", -1);
+        }
+        stream.close();
+    }
+
+    if (answer.size() < hdr::ReplySize) {
+        // An answer without its result fields is no answer.
+        return fail("로그인서버에 접속중 에러가 발생했습니다.", -1);
+    }
+    const PacketView view(answer);
+    if (view.resultCode() > 0) {
+        const std::string message = trimmed(view.resultMessage());
+        Trace("SERVER STATUS  [%d] [%s]", view.resultCode(), message.c_str());
+        m_protocol.sendStatusWire(SERVER_LOGIN, -1, view.resultMessage());
+        m_info.setOverall(OverallState::Idle);
+        return 0;
+    }
+
+    // The server list: count at data byte 63, records of 26 bytes from 69.
+    const std::size_t d = hdr::ReplySize;
+    const std::size_t dataSize = answer.size() - d;
+    long long count = atoiText(fieldOf(answer, d + 63, 5));
+    const long long fits = dataSize > ServerRecordsAt
+                               ? static_cast<long long>((dataSize - ServerRecordsAt) / ServerRecordSize)
+                               : 0;
+    const long long bounded = std::min<long long>({count, static_cast<long long>(CLoginInfo::MaxServers), fits});
+    if (bounded < count)
+        Trace("SERVER LIST CUT [%lld] -> [%lld]", count, bounded);
+    count = bounded;
+    if (count <= 0)
+        return fail("접속할 서버가 없습니다.", -1);
+
+    m_info.loginCode = fieldValue(std::span<const char>(fieldOf(answer, d + 0, 8)));
+    m_info.loginKey = fieldValue(std::span<const char>(fieldOf(answer, d + 9, 32)));
+
+    m_info.setServers({});
+    for (long long k = 0; k < count; ++k) {
+        const std::size_t at = d + ServerRecordsAt + static_cast<std::size_t>(k) * ServerRecordSize;
+        CServerEntry entry;
+        entry.number = atoiText(fieldOf(answer, at, 4));
+        const std::string address = trimmed(fieldOf(answer, at + 4, 15));
+        entry.address = address;
+        entry.address.resize(16, ' ');
+        entry.port = atoiText(fieldOf(answer, at + 20, 6));
+        m_info.addServer(entry);
+        Trace("Connect Server !! [%d]", entry.number);
+        if (entry.number >= SERVER_MODULE_FIRST) {
+            if (!m_modules.load || !m_modules.load(entry.number, address))
+                return fail("증권사 모듈 로딩하는 과정에서 에러가 발생했습니다.", -1);
+            if (!m_modules.login || !m_modules.login(entry.number, m_info))
+                return fail("증권사 모듈 변경으로 재구동 해야 합니다. 재접속 하시기 바랍니다.", -1);
+            m_info.setServerState(entry.number, SERVER_LOGGED_IN);
+            Trace("CONNECT SERVER 900 [%d] IP [%s] PORT[%d]", entry.number, address.c_str(), entry.port);
+        } else {
+            m_servers.Start(entry.number, address, entry.port, announcement(entry.number));
+            Trace("CONNECT SERVER[%d]", entry.number);
+        }
+    }
+    m_info.setOverall(OverallState::LoggedIn);
+    return 1;
+}
+
+void CLogin::Logout(int server)
+{
+    if (server == 0) {
+        m_info.setOverall(OverallState::Closed);
+        m_servers.CloseAll();
+        return;
+    }
+    m_info.setServerState(server, SERVER_LOGGED_OUT);
+    m_servers.CloseOne(server);
+}
+
+void CLogin::Shutdown()
+{
+    m_info.setOverall(OverallState::Closed);
+    m_servers.CloseAll();
+}
+
+void CLogin::AnnouncementAnswer(Bytes packet)
+{
+    const PacketView view(packet);
+    const int server = view.serverNo();
+    Trace("RECV CT MSG [%.8s] [%d]", view.trId().data(), server);
+    // A control packet may come without the result fields: no failure code.
+    const int result = packet.size() >= hdr::ResultCode + hdr::ResultCodeSize ? view.resultCode() : 0;
+    const int state = result == 0 ? SERVER_LOGGED_IN : SERVER_RELOGIN;
+
+    if (m_info.serverState(server) == SERVER_RELOGIN && state == SERVER_LOGGED_IN) {
+        Trace("RELOGIN !! [%d]", server);
+        m_info.setServerState(server, SERVER_LOGGED_IN);
+        m_window.send(WM_COMM_STATUS, ReasonReloginDone, server);
+        m_protocol.sendStatus(server, 1);
+        return;
+    }
+    const int first = m_info.setServerStateAndCheck(server, state);
+    if (first == 0)
+        Trace("SERVER STATUS CONNECT !!!!!!!!!!!!!!!!");
+    else
+        Trace("SERVER STATUS NO CONNECT [%d]", first);
+    const std::string message = packet.size() >= hdr::ReplySize ? trimmed(view.resultMessage()) : std::string();
+    Trace("[%.8s]LOGIN MSG [R:%d] [%d] [%d] [%.80s]", view.trId().data(), result, server, state, message.c_str());
+    if (first == 0) {
+        m_protocol.sendStatus(SERVER_LOGIN, 1);
+        Trace("CONNECT OK !! [%d][%d]", server, m_protocol.statusKey());
+    } else {
+        Trace("CONNECT WAIT [%d] !!!!", first);
+    }
+}
+
+void CLogin::DisconnectNotice(Bytes packet)
+{
+    const int server = PacketView(packet).serverNo();
+    m_info.setServerState(server, SERVER_LISTED);
+    m_protocol.sendStatus(SERVER_LOGIN, 0);
+    Trace("RECV DISCONNECT MSG !! [%d] [%d]", server, m_protocol.statusKey());
+    m_window.post(WM_COMM_STATUS, ReasonDisconnect, server);
+}
+
+void CLogin::startRelogin(int server)
+{
+    m_protocol.sendStatusText(server, 4, "");
+    m_info.setServerState(server, SERVER_RELOGIN);
+    Trace("RELOGIN [%d] [%d]", server, m_protocol.statusKey());
+    Relogin(server);
+}
+
+void CLogin::OnOwnStatus(std::intptr_t reason, std::intptr_t lParam)
+{
+    const int server = static_cast<int>(lParam);
+    switch (reason) {
+    case ReasonLost: {
+        const int state = m_info.serverState(server);
+        if (state == SERVER_LOGGED_IN || state == SERVER_RELOGIN)
+            startRelogin(server);
+        else
+            Trace("Relogin Error not Found !! [%d]", server);
+        break;
+    }
+    case ReasonReloginDone:
+        m_protocol.resubscribe(server);
+        m_protocol.sendStatusText(server, 1, "");
+        break;
+    case ReasonReloginAll:
+        // Broker-module servers keep their module: only TCP servers are
+        // logged in again.
+        for (const CServerEntry& entry : m_info.servers()) {
+            if (entry.number > 201 && entry.number < SERVER_MODULE_FIRST && entry.state != SERVER_RELOGIN)
+                startRelogin(entry.number);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CLogin::Relogin(int server)
+{
+    m_servers.CloseOne(server);
+    const auto entry = m_info.server(server);
+    if (!entry) {
+        Trace("Relogin Error not Found !! [%d]", server);
+        return;
+    }
+    m_servers.Start(server, trimmed(entry->address), entry->port, announcement(server));
+    Trace("RELOGIN SERVER[%d]", server);
+}
+
+} // namespace comproc

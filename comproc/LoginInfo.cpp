@@ -1,0 +1,112 @@
+#include "LoginInfo.h"
+
+#include <ace/Guard_T.h>
+
+namespace comproc {
+
+using StateGuard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
+
+OverallState CLoginInfo::overall() const
+{
+    StateGuard guard(m_stateLock);
+    return m_overall;
+}
+
+void CLoginInfo::setOverall(OverallState state)
+{
+    StateGuard guard(m_stateLock);
+    m_overall = state;
+}
+
+bool CLoginInfo::moveOverall(OverallState from, OverallState to)
+{
+    StateGuard guard(m_stateLock);
+    if (m_overall != from)
+        return false;
+    m_overall = to;
+    return true;
+}
+
+void CLoginInfo::setServers(std::vector<CServerEntry> servers)
+{
+    StateGuard guard(m_stateLock);
+    m_servers = std::move(servers);
+}
+
+void CLoginInfo::addServer(CServerEntry entry)
+{
+    StateGuard guard(m_stateLock);
+    m_servers.push_back(std::move(entry));
+}
+
+int CLoginInfo::setServerStateAndCheck(int number, int state)
+{
+    StateGuard guard(m_stateLock);
+    setServerState(number, state);
+    return firstNotLoggedIn();
+}
+
+std::vector<CServerEntry> CLoginInfo::servers() const
+{
+    StateGuard guard(m_stateLock);
+    return m_servers;
+}
+
+std::optional<CServerEntry> CLoginInfo::server(int number) const
+{
+    StateGuard guard(m_stateLock);
+    for (const auto& s : m_servers)
+        if (s.number == number)
+            return s;
+    return std::nullopt;
+}
+
+int CLoginInfo::serverState(int number) const
+{
+    StateGuard guard(m_stateLock);
+    for (const auto& s : m_servers)
+        if (s.number == number)
+            return s.state;
+    return -1;
+}
+
+void CLoginInfo::setServerState(int number, int state)
+{
+    StateGuard guard(m_stateLock);
+    for (auto& s : m_servers)
+        if (s.number == number)
+            s.state = state;
+}
+
+void CLoginInfo::resetIdle(int number)
+{
+    StateGuard guard(m_stateLock);
+    for (auto& s : m_servers)
+        if (s.number == number)
+            s.idle = 0;
+}
+
+std::vector<int> CLoginInfo::tickIdle()
+{
+    StateGuard guard(m_stateLock);
+    std::vector<int> due;
+    for (auto& s : m_servers) {
+        if (s.state != SERVER_LOGGED_IN || s.number < 202 || s.number > 899)
+            continue;
+        ++s.idle;
+        if (s.idle % 5 == 0)
+            due.push_back(s.number);
+    }
+    return due;
+}
+
+int CLoginInfo::firstNotLoggedIn() const
+{
+    StateGuard guard(m_stateLock);
+    for (const auto& s : m_servers)
+        if (s.state != SERVER_LOGGED_IN)
+            return s.number;
+    return 0;
+}
+
+} // namespace comproc

@@ -1,0 +1,66 @@
+#pragma once
+// CServerMap, the root object of the communication process's server side:
+// the map of server connections (number -> CQZTCPClient) under a
+// reader/writer lock, the send and receive tasks, and the router that
+// decides where an outgoing packet goes.
+#include <ace/Map_Manager.h>
+#include <ace/Null_Mutex.h>
+#include <ace/RW_Thread_Mutex.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ConnectorRecv.h"
+#include "ConnectorSend.h"
+#include "LoginInfo.h"
+#include "Protocol.h"
+#include "TCPClient.h"
+
+namespace comproc {
+
+class IProcessWindow;
+
+class CServerMap {
+public:
+    // `moduleRoute` takes the packets for servers numbered 900 and above
+    // (broker modules); without it they are dropped with a trace.
+    CServerMap(CLoginInfo& login, IProcessWindow& window, RecvRoutes routes,
+               std::function<void(Packet)> moduleRoute = {});
+    ~CServerMap();
+
+    // Starts the receive and send tasks with the configured thread counts.
+    int Initialize();
+    // Ends the tasks and closes every connection.
+    void Finalize();
+
+    // Servers 900 and above: the broker module; others: the send task.
+    void route(Packet packet);
+
+    // Creates the connection of a server, binds it and starts its connect
+    // thread (a connection already bound under that number is closed first).
+    void Start(int server, const std::string& address, int port, Packet announcement);
+    void CloseAll();
+    void CloseOne(int server);
+    std::shared_ptr<CQZTCPClient> find(int server) const;
+    std::size_t size() const;
+
+    // Resets the server's idle counter (every packet sent or received).
+    void markActivity(int server);
+
+    CConnectorSend& sender() { return m_send; }
+    CConnectorRecv& receiver() { return m_recv; }
+
+private:
+    using ServerTable = ACE_Map_Manager<int, std::shared_ptr<CQZTCPClient>, ACE_Null_Mutex>;
+
+    CLoginInfo& m_login;
+    IProcessWindow& m_window;
+    std::function<void(Packet)> m_moduleRoute;
+    mutable ACE_RW_Thread_Mutex m_mapLock;
+    mutable ServerTable m_servers;
+    CConnectorRecv m_recv;
+    CConnectorSend m_send;
+};
+
+} // namespace comproc

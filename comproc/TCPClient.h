@@ -1,0 +1,109 @@
+#pragma once
+// TCP clients of the communication process. CTCPClient is a blocking client
+// with a connect thread that retries without end and a receive thread;
+// CQZTCPClient is the lasting connection to one server: it reads framed
+// packets into the receive task and announces the user on every connect.
+//
+// Threads stop cooperatively: Close() shuts the socket down, wakes the
+// retry wait and joins both threads, so a connection's threads are gone
+// before it is freed.
+#include <ace/INET_Addr.h>
+#include <ace/SOCK_Stream.h>
+#include <ace/Thread_Mutex.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Protocol.h"
+
+namespace comproc {
+
+class CConnectorRecv;
+class IProcessWindow;
+
+class CTCPClient {
+public:
+    CTCPClient();
+    virtual ~CTCPClient();
+    CTCPClient(const CTCPClient&) = delete;
+    CTCPClient& operator=(const CTCPClient&) = delete;
+
+    // Stores the address and starts the connect thread (ending a running one).
+    void Open(const std::string& address, int port);
+    // One connect attempt with a time-out (none when null); runs OnOpen on
+    // success. Returns 0, or the errno of the failure.
+    int Connect(const ACE_Time_Value* timeout);
+    // Stops the threads and closes the socket.
+    void Close();
+
+    bool connected() const { return m_connected.load(); }
+    const std::string& address() const { return m_address; }
+    int port() const { return m_port; }
+
+    // Sends the whole packet (one writer at a time). false when the socket is
+    // not connected or the send failed.
+    enum class SendResult { Sent, NotConnected, Failed };
+    SendResult sendPacket(Bytes packet);
+
+    // Time of one connect attempt of the connect thread, and the waits after
+    // a failed one (1 s, 5 s more when refused).
+    static constexpr int AttemptSeconds = 2;
+
+protected:
+    virtual bool OnRecv() { return true; }
+    virtual void StopRecv() {}
+    virtual bool OnOpen() { return true; }
+
+    // Starts the receive thread (OnRecv until it fails or the client stops).
+    void startRecvThread();
+    // Reads exactly n bytes; false on a closed peer or an error.
+    bool readExactly(std::uint8_t* into, std::size_t n);
+    // Called when a read or a send on the connected socket failed, unless the
+    // client is stopping.
+    virtual void onConnectionLost() {}
+    bool stopping() const { return m_stopping.load(); }
+
+private:
+    void connectLoop();
+    // Sleeps unless Close() interrupts; false when interrupted.
+    bool pause(int milliseconds);
+    void shutdownSocket();
+
+    std::string m_address;
+    int m_port = 0;
+    ACE_SOCK_Stream m_stream;
+    std::mutex m_socketLock;      // the handle against Close
+    ACE_Thread_Mutex m_sendLock;  // one packet on the wire at a time
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_waitLock;
+    std::condition_variable m_wake;
+    std::thread m_connectThread;
+    std::thread m_recvThread;
+};
+
+class CQZTCPClient : public CTCPClient {
+public:
+    CQZTCPClient(int server, CConnectorRecv& receiver, IProcessWindow& window, Packet announcement);
+    ~CQZTCPClient() override;
+
+    int server() const { return m_server; }
+
+protected:
+    bool OnRecv() override;
+    void StopRecv() override;
+    bool OnOpen() override;
+    void onConnectionLost() override;
+
+private:
+    const int m_server;
+    CConnectorRecv& m_receiver;
+    IProcessWindow& m_window;
+    const Packet m_announcement;
+    std::atomic<bool> m_lostReported{false};
+};
+
+} // namespace comproc
