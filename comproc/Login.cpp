@@ -236,16 +236,24 @@ int CLogin::Login(const LoginBlock& block)
     m_info.loginCode = fieldValue(std::span<const char>(fieldOf(answer, d + 0, 8)));
     m_info.loginKey = fieldValue(std::span<const char>(fieldOf(answer, d + 9, 32)));
 
-    m_info.setServers({});
+    // The whole table is listed (state 0) before the first connection starts,
+    // so no announcement answer can find every server logged in early.
+    std::vector<CServerEntry> entries;
+    std::vector<std::string> addresses;
     for (long long k = 0; k < count; ++k) {
         const std::size_t at = d + ServerRecordsAt + static_cast<std::size_t>(k) * ServerRecordSize;
         CServerEntry entry;
         entry.number = atoiText(fieldOf(answer, at, 4));
-        const std::string address = trimmed(fieldOf(answer, at + 4, 15));
-        entry.address = address;
+        addresses.push_back(trimmed(fieldOf(answer, at + 4, 15)));
+        entry.address = addresses.back();
         entry.address.resize(16, ' ');
         entry.port = atoiText(fieldOf(answer, at + 20, 6));
-        m_info.addServer(entry);
+        entries.push_back(entry);
+    }
+    m_info.setServers(entries);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const CServerEntry& entry = entries[k];
+        const std::string& address = addresses[k];
         Trace("Connect Server !! [%d]", entry.number);
         if (entry.number >= SERVER_MODULE_FIRST) {
             if (!m_modules.load || !m_modules.load(entry.number, address))

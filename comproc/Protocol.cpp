@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <platform/text.h>
+
 namespace comproc {
 
 std::int32_t getInt32(Bytes bytes, std::size_t at)
@@ -49,7 +51,8 @@ long long parseDigits(Bytes bytes, std::size_t at, std::size_t width)
 void putText(Packet& packet, std::size_t at, std::size_t width, std::string_view text)
 {
     const std::size_t n = std::min(width, text.size());
-    std::memcpy(packet.data() + at, text.data(), n);
+    if (n > 0)
+        std::memcpy(packet.data() + at, text.data(), n);
     std::memset(packet.data() + at + n, ' ', width - n);
 }
 
@@ -191,32 +194,14 @@ std::string fieldValue(std::span<const char> field)
     return std::string(field.data(), n);
 }
 
-namespace {
-
-// The longest prefix of `text` of at most `width` bytes that ends on a whole
-// character of the Korean code page (a lead byte 0x81-0xFE takes two bytes).
-std::size_t cutOnCharacter(std::string_view text, std::size_t width)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t len = (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) ? 2 : 1;
-        if (i + len > width)
-            break;
-        i += len;
-    }
-    return i;
-}
-
-} // namespace
-
 Packet buildStatusBlock(int server, int status, std::string_view text)
 {
     Packet block(StatusBlockSize, 0);
     putInt32(block, 0, server);
     putInt32(block, 4, status);
-    const std::size_t n = cutOnCharacter(text, StatusTextSize);
-    std::memcpy(block.data() + 12, text.data(), n);
+    const std::size_t n = platform::text::cp949Boundary(text, StatusTextSize);
+    if (n > 0)
+        std::memcpy(block.data() + 12, text.data(), n);
     return block;
 }
 

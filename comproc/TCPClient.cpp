@@ -45,6 +45,9 @@ int CTCPClient::Connect(const ACE_Time_Value* timeout)
         stream.close();
         return error;
     }
+    // The connector leaves the socket non-blocking after a timed connect; the
+    // receive thread blocks in its reads.
+    stream.disable(ACE_NONBLOCK);
     {
         std::lock_guard guard(m_socketLock);
         if (m_stopping) {
@@ -148,9 +151,11 @@ CTCPClient::SendResult CTCPClient::sendPacket(Bytes packet)
         ACE_Guard<ACE_Thread_Mutex> guard(m_sendLock);
         if (!m_connected)
             return SendResult::NotConnected;
-        const ACE_Time_Value limit(10);
+        // A blocking send: a timed one would switch the shared handle to
+        // non-blocking under the receive thread's read. Close() shuts the
+        // socket down, which ends a stalled send.
         size_t transferred = 0;
-        sent = m_stream.send_n(packet.data(), packet.size(), &limit, &transferred);
+        sent = m_stream.send_n(packet.data(), packet.size(), nullptr, &transferred);
         if (sent <= 0 || transferred != packet.size())
             sent = -1;
     }

@@ -1,0 +1,446 @@
+#include "StandIn.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kivservers {
+
+using namespace comproc;
+
+// ----------------------------------------------------------------- Connection
+
+Connection::~Connection()
+{
+    ::close(m_fd);
+}
+
+bool Connection::send(Bytes bytes)
+{
+    std::lock_guard guard(m_sendLock);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void Connection::drop()
+{
+    ::shutdown(m_fd, SHUT_RDWR);
+}
+
+// ------------------------------------------------------------------- Listener
+
+Listener::~Listener()
+{
+    stop();
+}
+
+bool Listener::start(int port)
+{
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listenFd < 0)
+        return false;
+    const int on = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 16) != 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        return false;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void Listener::stop()
+{
+    if (m_stopping.exchange(true))
+        return;
+    if (m_listenFd >= 0)
+        ::shutdown(m_listenFd, SHUT_RDWR);
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    dropConnections();
+    std::vector<std::thread> readers;
+    {
+        std::lock_guard guard(m_lock);
+        readers.swap(m_readers);
+    }
+    for (auto& r : readers)
+        r.join();
+    if (m_listenFd >= 0)
+        ::close(m_listenFd);
+    m_listenFd = -1;
+}
+
+void Listener::acceptLoop()
+{
+    while (!m_stopping) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        auto connection = std::make_shared<Connection>(fd);
+        std::lock_guard guard(m_lock);
+        if (m_stopping) {
+            connection->drop();
+            return;
+        }
+        m_connections.push_back(connection);
+        m_readers.emplace_back([this, connection] { readLoop(connection); });
+    }
+}
+
+namespace {
+
+bool readAll(int fd, std::uint8_t* into, std::size_t n)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::recv(fd, into + done, n - done, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+void Listener::readLoop(ConnectionPtr connection)
+{
+    for (;;) {
+        Packet packet(hdr::RequestSize);
+        if (!readAll(connection->fd(), packet.data(), hdr::DataLengthSize))
+            break;
+        const long long length = parseDigits(packet, hdr::DataLength, hdr::DataLengthSize);
+        if (length < 0)
+            break;
+        packet.resize(hdr::RequestSize + static_cast<std::size_t>(length));
+        if (!readAll(connection->fd(), packet.data() + hdr::DataLengthSize, packet.size() - hdr::DataLengthSize))
+            break;
+        onPacket(connection, std::move(packet));
+    }
+    connection->drop();
+    onClosed(connection);
+    std::lock_guard guard(m_lock);
+    m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection), m_connections.end());
+}
+
+void Listener::dropConnections()
+{
+    for (auto& c : connections())
+        c->drop();
+}
+
+std::size_t Listener::connectionCount()
+{
+    std::lock_guard guard(m_lock);
+    return m_connections.size();
+}
+
+std::vector<ConnectionPtr> Listener::connections()
+{
+    std::lock_guard guard(m_lock);
+    return m_connections;
+}
+
+// ------------------------------------------------------------------ PacketLog
+
+void PacketLog::add(const Packet& packet)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_packets.push_back(packet);
+    }
+    m_changed.notify_all();
+}
+
+std::vector<Packet> PacketLog::all()
+{
+    std::lock_guard guard(m_lock);
+    return m_packets;
+}
+
+bool PacketLog::waitFor(const std::function<bool(const std::vector<Packet>&)>& pred, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_lock);
+    return m_changed.wait_for(lock, timeout, [&] { return pred(m_packets); });
+}
+
+std::size_t PacketLog::countTrId(std::string_view trId)
+{
+    std::lock_guard guard(m_lock);
+    return static_cast<std::size_t>(std::count_if(m_packets.begin(), m_packets.end(),
+                                                   [&](const Packet& p) { return PacketView(p).trId() == trId; }));
+}
+
+// ---------------------------------------------------------------------- reply
+
+Packet makeReply(const Packet& request, std::string_view data, int resultCode, std::string_view message)
+{
+    Packet reply = blankPacket(hdr::ReplySize + data.size());
+    std::copy_n(request.begin(), std::min(request.size(), hdr::RequestSize), reply.begin());
+    setDataLength(reply, static_cast<int>(hdr::ReplyExtra + data.size()));
+    setSvcType(reply, SVC_REPLY);
+    putDigits(reply, hdr::ResultCode, hdr::ResultCodeSize, resultCode);
+    putText(reply, hdr::ResultMessage, hdr::ResultMessageSize, message);
+    std::copy(data.begin(), data.end(), reply.begin() + hdr::ReplySize);
+    return reply;
+}
+
+// ---------------------------------------------------------------- LoginServer
+
+void LoginServer::configure(Settings settings)
+{
+    std::lock_guard guard(m_lock);
+    m_settings = std::move(settings);
+}
+
+void LoginServer::onPacket(const ConnectionPtr& connection, Packet packet)
+{
+    m_log.add(packet);
+    Settings s;
+    {
+        std::lock_guard guard(m_lock);
+        s = m_settings;
+    }
+    if (s.silent || PacketView(packet).trId() != "TRN99101")
+        return;
+    const char mode = packet.size() > hdr::RequestSize + 80 ? static_cast<char>(packet[hdr::RequestSize + 80]) : 'C';
+    if (s.alreadyConnected && mode != 'F') {
+        connection->send(makeReply(packet, {}, 9111, s.resultMessage.empty() ? "ALREADY CONNECTED" : s.resultMessage));
+        return;
+    }
+    if (s.resultCode != 0) {
+        connection->send(makeReply(packet, {}, s.resultCode, s.resultMessage));
+        return;
+    }
+    // LoginCode 8, one byte, LoginKey 32, 22 other bytes, count 5 at 63, one
+    // byte, then 26-byte server records.
+    std::string data(69, ' ');
+    data.replace(0, std::min<std::size_t>(8, s.loginCode.size()), s.loginCode.substr(0, 8));
+    data.replace(9, std::min<std::size_t>(32, s.loginKey.size()), s.loginKey.substr(0, 32));
+    const int count = s.claimedCount >= 0 ? s.claimedCount : static_cast<int>(s.servers.size());
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%05d", count % 100000);
+    data.replace(63, 5, digits);
+    for (const ServerRecord& r : s.servers) {
+        std::string record(26, ' ');
+        std::snprintf(digits, sizeof digits, "%04d", r.number % 10000);
+        record.replace(0, 4, digits);
+        record.replace(4, std::min<std::size_t>(15, r.address.size()), r.address.substr(0, 15));
+        std::snprintf(digits, sizeof digits, "%06d", r.port % 1000000);
+        record.replace(20, 6, digits);
+        data += record;
+    }
+    connection->send(makeReply(packet, data));
+}
+
+// ----------------------------------------------------------------- DataServer
+
+DataServer::DataServer(int number) : m_number(number)
+{
+    m_pushMaker = [](const std::string&, const std::string& subject, long sequence) {
+        return subject.substr(0, subject.find(' ')) + " " + std::to_string(sequence);
+    };
+    m_pushThread = std::thread([this] { pushLoop(); });
+}
+
+DataServer::~DataServer()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_pushThread.join();
+    stop();
+}
+
+void DataServer::setHandler(const std::string& trId, TrHandler handler)
+{
+    std::lock_guard guard(m_lock);
+    m_handlers[trId] = std::move(handler);
+}
+
+void DataServer::setDefaultReply(std::string data)
+{
+    std::lock_guard guard(m_lock);
+    m_defaultReply = std::move(data);
+}
+
+void DataServer::setAnnouncementAnswer(int resultCode, char svcType)
+{
+    std::lock_guard guard(m_lock);
+    m_announceResult = resultCode;
+    m_announceSvc = svcType;
+}
+
+void DataServer::setPushMaker(PushMaker maker)
+{
+    std::lock_guard guard(m_lock);
+    m_pushMaker = std::move(maker);
+}
+
+void DataServer::setPushInterval(std::chrono::milliseconds interval)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_interval = interval;
+    }
+    m_wake.notify_all();
+}
+
+std::size_t DataServer::subscriptionCount()
+{
+    std::lock_guard guard(m_lock);
+    return m_subscriptions.size();
+}
+
+void DataServer::onPacket(const ConnectionPtr& connection, Packet packet)
+{
+    m_log.add(packet);
+    const PacketView view(packet);
+    const std::string trId(view.trId());
+    if (trId == "TRN99102") {
+        int result;
+        char svc;
+        {
+            std::lock_guard guard(m_lock);
+            result = m_announceResult;
+            svc = m_announceSvc;
+        }
+        Packet answer = makeReply(packet, {}, result, result == 0 ? "" : "ANNOUNCEMENT REFUSED");
+        setSvcType(answer, svc);
+        connection->send(answer);
+        return;
+    }
+    switch (view.svcType()) {
+    case SVC_SUBSCRIBE: {
+        std::lock_guard guard(m_lock);
+        m_subscriptions.push_back(
+            {connection, Packet(packet.begin(), packet.begin() + hdr::RequestSize), trId, view.subjectText(), 0});
+        return;
+    }
+    case SVC_UNSUBSCRIBE: {
+        std::lock_guard guard(m_lock);
+        const std::string subject = view.subjectText();
+        const auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+                                     [&](const Subscription& s) { return s.trId == trId && s.subject == subject; });
+        if (it != m_subscriptions.end())
+            m_subscriptions.erase(it);
+        return;
+    }
+    case SVC_REQUEST: {
+        std::string data;
+        {
+            std::lock_guard guard(m_lock);
+            const auto it = m_handlers.find(trId);
+            if (it != m_handlers.end())
+                data = it->second(packet);
+            else if (trId == "TRN99999")
+                data.clear();
+            else if (!m_defaultReply.empty())
+                data = m_defaultReply;
+            else
+                data.assign(packet.begin() + hdr::RequestSize, packet.end());
+        }
+        connection->send(makeReply(packet, data));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void DataServer::onClosed(const ConnectionPtr& connection)
+{
+    std::lock_guard guard(m_lock);
+    m_subscriptions.erase(std::remove_if(m_subscriptions.begin(), m_subscriptions.end(),
+                                         [&](const Subscription& s) { return s.connection == connection; }),
+                          m_subscriptions.end());
+}
+
+int DataServer::pushNow()
+{
+    std::vector<std::pair<ConnectionPtr, Packet>> out;
+    {
+        std::lock_guard guard(m_lock);
+        for (Subscription& s : m_subscriptions) {
+            const std::string data = m_pushMaker(s.trId, s.subject, ++s.sequence);
+            Packet push = blankPacket(hdr::RequestSize + data.size());
+            std::copy(s.header.begin(), s.header.end(), push.begin());
+            setDataLength(push, static_cast<int>(data.size()));
+            setServerNo(push, m_number);
+            setSvcType(push, SVC_PUSH);
+            setSubjectFlag(push, 'N');
+            std::copy(data.begin(), data.end(), push.begin() + hdr::RequestSize);
+            out.emplace_back(s.connection, std::move(push));
+        }
+    }
+    int sent = 0;
+    for (auto& [connection, push] : out)
+        sent += connection->send(push) ? 1 : 0;
+    return sent;
+}
+
+void DataServer::pushLoop()
+{
+    std::unique_lock lock(m_lock);
+    while (!m_stopping) {
+        if (m_interval.count() <= 0) {
+            m_wake.wait(lock);
+            continue;
+        }
+        if (m_wake.wait_for(lock, m_interval, [this] { return m_stopping.load(); }))
+            break;
+        lock.unlock();
+        pushNow();
+        lock.lock();
+    }
+}
+
+void DataServer::sendRaw(Bytes bytes)
+{
+    for (auto& c : connections())
+        c->send(bytes);
+}
+
+void DataServer::sendDisconnectNotice()
+{
+    Packet notice = blankPacket(hdr::RequestSize);
+    setDataLength(notice, 0);
+    setServerNo(notice, m_number);
+    setTrId(notice, "99999999");
+    setSvcType(notice, SVC_CONTROL);
+    for (auto& c : connections())
+        c->send(notice);
+}
+
+} // namespace kivservers

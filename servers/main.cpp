@@ -1,0 +1,125 @@
+// kivservers: the stand-in login and data servers on loopback.
+//
+//   kivservers [--login-port N] [--server NUMBER[:PORT]]... [--push-ms N]
+//
+// Prints one line "READY login=<port> <number>=<port> ..." once every server
+// listens. Commands on standard input, one per line: "drop N" (close server
+// N's connections), "disconnect N" (send its disconnect notice), "push N"
+// (one push to every subscription), "quit". Ends on "quit", SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <pthread.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StandIn.h"
+
+using namespace kivservers;
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: kivservers [--login-port N] [--server NUMBER[:PORT]]... [--push-ms N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int loginPort = 0;
+    int pushMs = 1000;
+    std::vector<std::pair<int, int>> wanted;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const std::string value = argv[++i];
+        if (arg == "--login-port") {
+            loginPort = std::atoi(value.c_str());
+        } else if (arg == "--push-ms") {
+            pushMs = std::atoi(value.c_str());
+        } else if (arg == "--server") {
+            const auto colon = value.find(':');
+            wanted.emplace_back(std::atoi(value.substr(0, colon).c_str()),
+                                colon == std::string::npos ? 0 : std::atoi(value.substr(colon + 1).c_str()));
+        } else {
+            return usage();
+        }
+    }
+    if (wanted.empty())
+        wanted = {{201, 0}, {301, 0}};
+
+    // Signals are taken by one thread; every other thread blocks them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    std::vector<std::unique_ptr<DataServer>> servers;
+    LoginServer::Settings settings;
+    for (const auto& [number, port] : wanted) {
+        auto server = std::make_unique<DataServer>(number);
+        if (!server->start(port)) {
+            std::fprintf(stderr, "kivservers: cannot listen for server %d on port %d\n", number, port);
+            return 1;
+        }
+        server->setPushInterval(std::chrono::milliseconds(pushMs));
+        settings.servers.push_back({number, "127.0.0.1", server->port()});
+        servers.push_back(std::move(server));
+    }
+    LoginServer login;
+    login.configure(settings);
+    if (!login.start(loginPort)) {
+        std::fprintf(stderr, "kivservers: cannot listen for the login server on port %d\n", loginPort);
+        return 1;
+    }
+    std::printf("READY login=%d", login.port());
+    for (const auto& s : servers)
+        std::printf(" %d=%d", s->number(), s->port());
+    std::printf("\n");
+    std::fflush(stdout);
+
+    auto find = [&](int number) -> DataServer* {
+        for (auto& s : servers)
+            if (s->number() == number)
+                return s.get();
+        return nullptr;
+    };
+    std::thread commands([&] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            std::istringstream in(line);
+            std::string command;
+            int number = 0;
+            in >> command >> number;
+            if (command == "quit") {
+                kill(getpid(), SIGTERM);
+                return;
+            }
+            DataServer* server = find(number);
+            if (!server)
+                continue;
+            if (command == "drop")
+                server->dropConnections();
+            else if (command == "disconnect")
+                server->sendDisconnectNotice();
+            else if (command == "push")
+                server->pushNow();
+        }
+    });
+    commands.detach();
+    int received = 0;
+    sigwait(&signals, &received);
+    login.stop();
+    servers.clear();
+    std::_Exit(0);
+}

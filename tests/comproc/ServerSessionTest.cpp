@@ -1,0 +1,334 @@
+// The communication process against the stand-in servers on loopback: the
+// login, the relay of requests and pushes, the re-login of a lost server.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ProcessHarness.h"
+#include "StandIn.h"
+
+using namespace comproc;
+using namespace comproc::test;
+using kivservers::DataServer;
+using kivservers::LoginServer;
+
+namespace {
+
+constexpr Handle A = 0x1001, B = 0x1002;
+
+bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::string wire(std::string_view utf8)
+{
+    return platform::text::utf8ToCp949(utf8);
+}
+
+class ServerSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data201.start());
+        ASSERT_TRUE(data301.start());
+        ASSERT_TRUE(loginServer.start());
+        settings.servers = {{201, "127.0.0.1", data201.port()}, {301, "127.0.0.1", data301.port()}};
+        loginServer.configure(settings);
+    }
+
+    void startProcess(int answerTimeout = 10)
+    {
+        CConfig config;
+        config.serverIp = "127.0.0.1";
+        config.serverPort = loginServer.port();
+        config.waitTime = 5;
+        config.threadRecv = 2;
+        config.threadSend = 2;
+        ProcessHooks hooks;
+        hooks.toWireText = [](std::string_view t) { return platform::text::utf8ToCp949(t); };
+        hooks.askForcedLogin = [this] {
+            ++asked;
+            return answerYes;
+        };
+        process = std::make_unique<CComProcess>(config, window, window, hooks);
+        process->login().setAnswerTimeout(answerTimeout);
+        window.attach(process.get());
+        ASSERT_EQ(process->Initialize(), 0);
+    }
+
+    void TearDown() override
+    {
+        if (process)
+            process->servers().Finalize();
+        window.stop();
+        process.reset();
+    }
+
+    // Registers A for status, logs in and waits for (101, 1).
+    void loginToBoth()
+    {
+        startProcess();
+        window.control(A, 1);
+        ASSERT_EQ(window.clientSend(A, CD_LOGIN, loginBlock("kim")), 0);
+        ASSERT_TRUE(window.waitFor([](const auto& in) {
+            return has(in, [](const Sent& s) { return isStatus(s, A, 101, 1); });
+        }));
+    }
+
+    bool waitForStatusText(Handle to, int server, int status)
+    {
+        return window.waitFor([&](const auto& in) {
+            return has(in, [&](const Sent& s) { return isStatusText(s, to, server, status); });
+        });
+    }
+
+    DataServer data201{201};
+    DataServer data301{301};
+    LoginServer loginServer;
+    LoginServer::Settings settings;
+    WindowThread window;
+    std::unique_ptr<CComProcess> process;
+    int asked = 0;
+    bool answerYes = false;
+};
+
+TEST_F(ServerSessionTest, LoginWithTwoListedServersReachesStatusOne)
+{
+    data301.setAnnouncementAnswer(0, SVC_CONTROL);  // an answer may come as a control packet
+    startProcess();
+    window.control(A, 1);
+    EXPECT_EQ(window.clientSend(A, CD_LOGIN, loginBlock("averyveryverylonguserid", "pa ss")), 0);
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 101, 1); });
+    }));
+    EXPECT_EQ(data201.log().countTrId("TRN99102"), 1u);
+    EXPECT_EQ(data301.log().countTrId("TRN99102"), 1u);
+    EXPECT_EQ(process->info().overall(), OverallState::LoggedIn);
+
+    // The login request: values up to their first blank, cut at their widths.
+    const Packet rq = loginServer.log().all().at(0);
+    ASSERT_EQ(rq.size(), 170u);
+    const std::string d(reinterpret_cast<const char*>(rq.data()) + 88, 82);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rq.data()), 16), "00082101TRN99101");
+    EXPECT_EQ(d, "21  \x1C" "averyveryverylongus" "e\x1C" "pa                  \x1C"
+                 "CERT                            \x1C" "C\x1C");
+
+    // The announcement carries the issued code and key.
+    const Packet an = data301.log().all().at(0);
+    ASSERT_EQ(an.size(), 177u);
+    const std::string a(reinterpret_cast<const char*>(an.data()) + 88, 89);
+    EXPECT_EQ(a.substr(47, 8), "LC000001");
+    EXPECT_EQ(a.substr(56, 32), settings.loginKey);
+    for (const std::size_t fs : {4, 25, 46, 55, 88})
+        EXPECT_EQ(a[fs], '\x1C') << fs;
+
+    // A second login while logged in is refused without a status.
+    EXPECT_EQ(process->login().Login(LoginBlock{}), -1);
+    EXPECT_EQ(loginServer.log().all().size(), 1u);
+}
+
+TEST_F(ServerSessionTest, StatusOneWaitsForEveryServer)
+{
+    data301.setAnnouncementAnswer(7);
+    startProcess();
+    window.control(A, 1);
+    window.clientSend(A, CD_LOGIN, loginBlock("kim"));
+    ASSERT_TRUE(eventually([&] { return process->info().serverState(301) == SERVER_RELOGIN; }));
+    ASSERT_TRUE(eventually([&] { return process->info().serverState(201) == SERVER_LOGGED_IN; }));
+    EXPECT_FALSE(has(window.inbox(), [](const Sent& s) { return s.code == WM_COMM_STATUS; }));
+}
+
+TEST_F(ServerSessionTest, ForcedLoginIsAskedAndFollowsTheAnswer)
+{
+    settings.alreadyConnected = true;
+    settings.resultMessage = wire("다른 곳에서 접속중");
+    loginServer.configure(settings);
+    startProcess();
+    window.control(A, 1);
+
+    // No: the clients get the server's own message, and the login may be tried again.
+    window.clientSend(A, CD_LOGIN, loginBlock("kim"));
+    ASSERT_TRUE(waitForStatusText(A, 101, -1));
+    EXPECT_EQ(asked, 1);
+    const auto refused = window.inbox();
+    EXPECT_EQ(statusText(refused[static_cast<std::size_t>(
+                  indexOf(refused, [](const Sent& s) { return isStatusText(s, A, 101, -1); }))]),
+              wire("다른 곳에서 접속중"));
+    EXPECT_TRUE(eventually([&] { return process->info().overall() == OverallState::Idle; }));
+
+    // Yes: the same request goes again in the forced mode and the login completes.
+    answerYes = true;
+    window.clientSend(A, CD_LOGIN, loginBlock("kim"));
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 101, 1); });
+    }));
+    const auto requests = loginServer.log().all();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1][88 + 80], 'C');
+    EXPECT_EQ(requests[2][88 + 80], 'F');
+}
+
+TEST_F(ServerSessionTest, LoginFailuresReachTheClientsAsText)
+{
+    startProcess();
+    window.control(A, 1);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string text;
+        std::intptr_t loginResult;
+    };
+    LoginServer::Settings refused = settings;
+    refused.resultCode = 3;
+    refused.resultMessage = wire("비밀번호 오류");
+    LoginServer::Settings empty = settings;
+    empty.servers.clear();
+    const Case cases[] = {
+        {"server code", [&] { loginServer.configure(refused); }, wire("비밀번호 오류"), 0},
+        {"empty list", [&] { loginServer.configure(empty); }, wire("접속할 서버가 없습니다."), -1},
+        {"no login server", [&] { loginServer.stop(); }, wire("로그인서버에 접속할수 없습니다."), -1},
+    };
+    for (const Case& c : cases) {
+        window.clearInbox();
+        c.arrange();
+        window.clientSend(A, CD_LOGIN, loginBlock("kim"));
+        ASSERT_TRUE(waitForStatusText(A, 101, -1)) << c.name;
+        const auto in = window.inbox();
+        EXPECT_EQ(statusText(in[static_cast<std::size_t>(
+                      indexOf(in, [](const Sent& s) { return isStatusText(s, A, 101, -1); }))]),
+                  c.text)
+            << c.name;
+        EXPECT_TRUE(eventually([&] { return process->info().overall() == OverallState::Idle; })) << c.name;
+    }
+}
+
+TEST_F(ServerSessionTest, LoginServerThatNeverAnswersTimesOut)
+{
+    settings.silent = true;
+    loginServer.configure(settings);
+    startProcess(1);
+    window.control(A, 1);
+    const auto started = std::chrono::steady_clock::now();
+    window.clientSend(A, CD_LOGIN, loginBlock("kim"));
+    ASSERT_TRUE(waitForStatusText(A, 101, -1));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    const auto in = window.inbox();
+    EXPECT_EQ(statusText(in.back()), wire("B로그인서버에 접속중 에러가 발생했습니다."));
+    EXPECT_TRUE(eventually([&] { return process->info().overall() == OverallState::Idle; }));
+}
+
+TEST_F(ServerSessionTest, RequestIsRelayedAndItsReplyReachesTheAskingWindow)
+{
+    loginToBoth();
+    data301.setDefaultReply("REPLYDATA");
+    window.control(B, 1);
+    Packet rq = clientPacket(301, "TRN03001", "", SVC_REQUEST, "1.005930.1.0");
+    const std::intptr_t serialA = window.clientSend(A, CD_REQUEST, rq);
+    EXPECT_EQ(serialA, 200);
+    ASSERT_TRUE(window.waitFor([&](const auto& in) {
+        return has(in, [&](const Sent& s) { return s.code == CD_REPLY && s.to == A; });
+    }));
+    const auto in = window.inbox();
+    const Sent& reply = in[static_cast<std::size_t>(indexOf(in, [](const Sent& s) { return s.code == CD_REPLY; }))];
+    EXPECT_EQ(reply.wParam, serialA);
+    const PacketView view(reply.bytes);
+    EXPECT_EQ(view.requestKey(), serialA);
+    EXPECT_EQ(view.clientUse(), 7);
+    EXPECT_EQ(view.resultCode(), 0);
+    EXPECT_EQ(std::string(reply.bytes.begin() + 172, reply.bytes.end()), "REPLYDATA");
+    EXPECT_FALSE(has(in, [](const Sent& s) { return s.code == CD_REPLY && s.to == B; }));
+    // The server got the request as the client built it, with window and serial.
+    const auto got = data301.log().all().back();
+    EXPECT_EQ(PacketView(got).clientWindow(), A);
+    EXPECT_EQ(std::string(got.begin() + 88, got.end()), "1.005930.1.0");
+}
+
+TEST_F(ServerSessionTest, LostConnectionIsLoggedInAgainWithItsSubscriptions)
+{
+    loginToBoth();
+    const std::intptr_t key =
+        window.clientSend(A, CD_SUBSCRIBE, clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930"));
+    ASSERT_EQ(key, 300);
+    ASSERT_TRUE(eventually([&] { return data301.subscriptionCount() == 1; }));
+    data301.pushNow();
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return s.code == CD_PUSH && s.to == A; });
+    }));
+    window.clearInbox();
+
+    data301.dropConnections();
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 301, 1); });
+    }));
+    const auto in = window.inbox();
+    const auto lost = indexOf(in, [](const Sent& s) { return isStatusText(s, A, 301, 4); });
+    const auto back = indexOf(in, [](const Sent& s) { return isStatusText(s, A, 301, 1); });
+    const auto ready = indexOf(in, [](const Sent& s) { return isStatus(s, A, 301, 1); });
+    ASSERT_GE(lost, 0);
+    EXPECT_LT(lost, back);
+    EXPECT_EQ(back + 1, ready);
+    EXPECT_EQ(statusText(in[static_cast<std::size_t>(lost)]), "");
+
+    // The server sees the announcement and then the subscription again, under
+    // its old key.
+    ASSERT_TRUE(data301.log().waitFor([](const auto& log) { return log.size() >= 4; }, 10s));
+    const auto log = data301.log().all();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(PacketView(log[log.size() - 2]).trId(), "TRN99102");
+    const PacketView again(log.back());
+    EXPECT_EQ(again.trId(), "TRN02001");
+    EXPECT_EQ(again.requestKey(), key);
+    EXPECT_EQ(data201.log().countTrId("TRN99102"), 1u);  // the other server is untouched
+
+    // Pushes flow again under the same key.
+    ASSERT_TRUE(eventually([&] { return data301.subscriptionCount() == 1; }));
+    window.clearInbox();
+    data301.pushNow();
+    ASSERT_TRUE(window.waitFor([&](const auto& in) {
+        return has(in, [&](const Sent& s) { return s.code == CD_PUSH && s.to == A && s.wParam == key; });
+    }));
+}
+
+TEST_F(ServerSessionTest, MalformedLengthPrefixIsALostConnection)
+{
+    loginToBoth();
+    window.clearInbox();
+    const std::string garbage = "12a45" + std::string(83, ' ');
+    data301.sendRaw(Bytes(reinterpret_cast<const std::uint8_t*>(garbage.data()), garbage.size()));
+    ASSERT_TRUE(waitForStatusText(A, 301, 4));
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 301, 1); });
+    }));
+    EXPECT_EQ(data301.log().countTrId("TRN99102"), 2u);
+}
+
+TEST_F(ServerSessionTest, ControlPacketsFromAServer)
+{
+    loginToBoth();
+    window.clearInbox();
+
+    // The disconnect notice: (101, 0) to the clients, the server back to state 0.
+    data301.sendDisconnectNotice();
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 101, 0); });
+    }));
+    EXPECT_TRUE(eventually([&] { return process->info().serverState(301) == SERVER_LISTED; }));
+
+    // An unknown service type logs in again every server above 201 not
+    // already doing so.
+    window.clearInbox();
+    Packet odd = clientPacket(201, "TRN00000", "", '7');
+    data201.sendRaw(odd);
+    ASSERT_TRUE(waitForStatusText(A, 301, 4));
+    EXPECT_FALSE(has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 201, 4); }));
+    ASSERT_TRUE(eventually([&] { return data301.log().countTrId("TRN99102") == 2; }));
+}
+
+} // namespace

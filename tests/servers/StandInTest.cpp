@@ -1,0 +1,150 @@
+// The stand-in servers speak the firm's framing: login answers with the
+// server list, replies that echo the request header, pushes under the
+// subscription's key.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "StandIn.h"
+
+using namespace comproc;
+using namespace kivservers;
+
+namespace {
+
+// A plain blocking client with a 5-second read time-out.
+class RawClient {
+public:
+    explicit RawClient(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        timeval tv{5, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawClient() { ::close(m_fd); }
+    bool connected() const { return m_connected; }
+    void send(const Packet& p) { ASSERT_EQ(::send(m_fd, p.data(), p.size(), 0), static_cast<ssize_t>(p.size())); }
+    // One framed packet; empty when the peer closed or nothing came.
+    Packet read()
+    {
+        Packet p(hdr::RequestSize);
+        if (!readAll(p.data(), 5))
+            return {};
+        const long long n = parseDigits(p, 0, 5);
+        p.resize(hdr::RequestSize + static_cast<std::size_t>(n));
+        if (!readAll(p.data() + 5, p.size() - 5))
+            return {};
+        return p;
+    }
+
+private:
+    bool readAll(std::uint8_t* into, std::size_t n)
+    {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t got = ::recv(m_fd, into + done, n - done, 0);
+            if (got <= 0)
+                return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+Packet packet(int server, std::string_view trId, std::string_view subject, char svc, std::string_view data = {})
+{
+    Packet p = blankPacket(hdr::RequestSize + data.size());
+    setDataLength(p, static_cast<int>(data.size()));
+    setServerNo(p, server);
+    setTrId(p, trId);
+    setSubject(p, subject);
+    setSvcType(p, svc);
+    setClientWindow(p, 0x1234);
+    std::copy(data.begin(), data.end(), p.begin() + hdr::RequestSize);
+    return p;
+}
+
+std::string str(const Packet& p, std::size_t at, std::size_t n)
+{
+    return std::string(reinterpret_cast<const char*>(p.data() + at), n);
+}
+
+TEST(StandIn, LoginAnswerListsTheConfiguredServers)
+{
+    LoginServer login;
+    ASSERT_TRUE(login.start());
+    LoginServer::Settings s;
+    s.servers = {{201, "127.0.0.1", 4001}, {301, "127.0.0.1", 65000}};
+    login.configure(s);
+    RawClient client(login.port());
+    ASSERT_TRUE(client.connected());
+    client.send(packet(101, "TRN99101", "", SVC_REQUEST, std::string(82, ' ')));
+    const Packet answer = client.read();
+    ASSERT_EQ(answer.size(), 172u + 69 + 2 * 26);
+    const PacketView v(answer);
+    EXPECT_EQ(v.svcType(), SVC_REPLY);
+    EXPECT_EQ(v.resultCode(), 0);
+    EXPECT_EQ(v.clientWindow(), 0x1234);
+    EXPECT_EQ(str(answer, 172, 8), s.loginCode);
+    EXPECT_EQ(str(answer, 181, 32), s.loginKey);
+    EXPECT_EQ(str(answer, 172 + 63, 5), "00002");
+    EXPECT_EQ(str(answer, 172 + 69, 26), "0201127.0.0.1       004001");
+    EXPECT_EQ(str(answer, 172 + 95, 26), "0301127.0.0.1       065000");
+}
+
+TEST(StandIn, DataServerRepliesPushesAndDrops)
+{
+    DataServer server(301);
+    ASSERT_TRUE(server.start());
+    server.setHandler("TRN05001", [](const Packet&) { return std::string("LIST"); });
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected());
+
+    struct Case { const char* trId; std::string data; std::string reply; };
+    for (const Case& c : {Case{"TRN99102", std::string(89, ' '), ""}, Case{"TRN03001", "echo me", "echo me"},
+                          Case{"TRN05001", "", "LIST"}, Case{"TRN99999", std::string(24, ' '), ""}}) {
+        Packet rq = packet(301, c.trId, "", SVC_REQUEST, c.data);
+        setRequestKey(rq, 4200);
+        client.send(rq);
+        const Packet r = client.read();
+        ASSERT_GE(r.size(), 172u) << c.trId;
+        const PacketView v(r);
+        EXPECT_EQ(v.trId(), c.trId);
+        EXPECT_EQ(v.requestKey(), 4200) << c.trId;
+        EXPECT_EQ(v.dataLength(), static_cast<int>(84 + c.reply.size())) << c.trId;
+        EXPECT_EQ(str(r, 172, r.size() - 172), c.reply) << c.trId;
+    }
+
+    Packet sb = packet(301, "TRN02001", "005930", SVC_SUBSCRIBE);
+    setRequestKey(sb, 300);
+    client.send(sb);
+    ASSERT_TRUE(server.log().waitFor([](const auto& log) { return log.size() == 5; }, std::chrono::seconds(5)));
+    EXPECT_EQ(server.pushNow(), 1);
+    const Packet push = client.read();
+    const PacketView pv(push);
+    EXPECT_EQ(pv.svcType(), SVC_PUSH);
+    EXPECT_EQ(pv.requestKey(), 300);
+    EXPECT_EQ(pv.serverNo(), 301);
+    EXPECT_EQ(pv.clientWindow(), 0x1234);
+    EXPECT_EQ(str(push, 88, push.size() - 88), "005930 1");
+
+    client.send(packet(301, "TRN02001", "005930", SVC_UNSUBSCRIBE));
+    ASSERT_TRUE(server.log().waitFor([](const auto& log) { return log.size() == 6; }, std::chrono::seconds(5)));
+    EXPECT_EQ(server.pushNow(), 0);
+
+    server.dropConnections();
+    EXPECT_TRUE(client.read().empty());
+}
+
+} // namespace
