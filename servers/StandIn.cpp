@@ -325,8 +325,12 @@ std::size_t DataServer::subscriptionCount()
 
 void DataServer::onPacket(const ConnectionPtr& connection, Packet packet)
 {
-    m_log.add(packet);
     const PacketView view(packet);
+    // Subscriptions are logged once they are in effect; everything else
+    // before it is answered.
+    const bool subscription = view.svcType() == SVC_SUBSCRIBE || view.svcType() == SVC_UNSUBSCRIBE;
+    if (!subscription)
+        m_log.add(packet);
     const std::string trId(view.trId());
     if (trId == "TRN99102") {
         int result;
@@ -346,6 +350,7 @@ void DataServer::onPacket(const ConnectionPtr& connection, Packet packet)
         std::lock_guard guard(m_lock);
         m_subscriptions.push_back(
             {connection, Packet(packet.begin(), packet.begin() + hdr::RequestSize), trId, view.subjectText(), 0});
+        m_log.add(packet);
         return;
     }
     case SVC_UNSUBSCRIBE: {
@@ -355,6 +360,7 @@ void DataServer::onPacket(const ConnectionPtr& connection, Packet packet)
                                      [&](const Subscription& s) { return s.trId == trId && s.subject == subject; });
         if (it != m_subscriptions.end())
             m_subscriptions.erase(it);
+        m_log.add(packet);
         return;
     }
     case SVC_REQUEST: {

@@ -132,6 +132,7 @@ TEST(StandIn, DataServerRepliesPushesAndDrops)
     ASSERT_TRUE(server.log().waitFor([](const auto& log) { return log.size() == 5; }, std::chrono::seconds(5)));
     EXPECT_EQ(server.pushNow(), 1);
     const Packet push = client.read();
+    ASSERT_GE(push.size(), 88u);
     const PacketView pv(push);
     EXPECT_EQ(pv.svcType(), SVC_PUSH);
     EXPECT_EQ(pv.requestKey(), 300);
