@@ -1,0 +1,8 @@
+#include "UKivHexaSeries.h"
+
+TKivHexaSeries::TKivHexaSeries(kit::Chart* chart)
+    : kit::Tool(chart)
+{
+}
+
+TKivHexaSeries::~TKivHexaSeries() = default;
