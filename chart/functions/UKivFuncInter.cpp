@@ -1,5 +1,6 @@
 #include "UKivFuncInter.h"
 
+#include "UKivScriptObject.h"
 #include "UKivSetupItem.h"
 
 using routines::TColumnView;
@@ -22,7 +23,7 @@ private:
 
 }  // namespace
 
-TInterFunction::TInterFunction() = default;
+TInterFunction::TInterFunction() : FScript(std::make_unique<TKivScriptObject>(this)) {}
 TInterFunction::~TInterFunction() = default;
 
 void TInterFunction::SetScript(std::unique_ptr<TFunctionOutput> Script) { FScript = std::move(Script); }

@@ -12,11 +12,17 @@
 //
 // Argument orders are those of the output object's operations.
 #include <string>
+#include <string_view>
 
 #include <QPoint>
 
+namespace kit {
+class Series;
+}
+
 class TBaseItem;
 class TInterFunction;
+class TObjectFunction;
 class TKivChart;
 class TKivChartQuote;
 class TPlotItem;
@@ -109,4 +115,15 @@ public:
     virtual bool AxisRanges(double& BottomMaximum, double& PaneMinimum, double& PaneMaximum) const = 0;
     // Asks the chart's signal player for a sound: 2 buy, 1 sell.
     virtual void SignalSound(int Kind, int Image) = 0;
+
+    // The parent series in the chart, which the function's plots and base
+    // lines join; nullptr where the function runs without a chart.
+    virtual kit::Series* ParentSeries() const { return nullptr; }
+    // The function of that strategy name on the same pane; nullptr when the
+    // pane has none.
+    virtual TObjectFunction* PaneFunction(std::string_view Strategy) const
+    {
+        (void)Strategy;
+        return nullptr;
+    }
 };

@@ -1,0 +1,402 @@
+#include "UKivScriptObject.h"
+
+#include <cmath>
+
+#include "KitSeriesKinds.h"
+#include "UKivFuncInter.h"
+#include "UKivSetupItem.h"
+
+namespace {
+
+// Buy and sell kinds of a mark; 0 removes.
+constexpr int kSell = 1;
+constexpr int kBuy = 2;
+
+}  // namespace
+
+TKivScriptObject::TKivScriptObject(TInterFunction* AOwner) : FFunc(AOwner) {}
+
+TKivScriptObject::~TKivScriptObject()
+{
+    if (FUsedSignal) ClearSignal();
+}
+
+// ---- binding --------------------------------------------------------------------
+
+void TKivScriptObject::SetFunc(TInterFunction* Value)
+{
+    FFunc = Value;
+    kit::Series* parent = Value && Value->Parent() ? Value->Parent()->ParentSeries() : nullptr;
+    FPlotList.SetParentSeries(parent);
+    FBaseList.SetParentSeries(parent);
+}
+
+void TKivScriptObject::SetSetupItem(TSetupChartItem* Value)
+{
+    FSetupItem = Value;
+    FPlotList.SetSetupItem(Value);
+}
+
+void TKivScriptObject::SetQuoteValue(TQuoteValue* Value)
+{
+    FQuoteValue = Value;
+    if (Value == nullptr) {
+        FOpenItem = FHighItem = FLowItem = FCloseItem = FTotVolItem = FMoneyItem = FLockItem = nullptr;
+        return;
+    }
+    FOpenItem = Value->Open();
+    FHighItem = Value->High();
+    FLowItem = Value->Low();
+    FCloseItem = Value->Close();
+    FTotVolItem = Value->Totvol();
+    FMoneyItem = Value->Money();
+    FLockItem = Value->Lock();
+}
+
+// ---- life cycle -------------------------------------------------------------------
+
+void TKivScriptObject::Initialize(TInterFunction* Func)
+{
+    SetFunc(Func);
+    if (Func) {
+        FPath = Func->Path();
+        FQuote = Func->Quote();
+        SetQuoteValue(Func->QuoteValue().get());
+        SetSetupItem(Func->SetupItem());
+    }
+    Initialize();
+}
+
+void TKivScriptObject::Initialize()
+{
+    if (FSetupItem) {
+        FTradeList.Signal = FPlotList.Signal();
+        FTradeList.Values = FQuoteValue;
+        FTradeList.TradeSetup = &FSetupItem->TradeSetup;
+        for (const auto& plot : FSetupItem->Plots) AddPlot(plot->Name, plot->SeriesName(), plot->Period);
+        for (const auto& base : FSetupItem->Bases)
+            AddBaseLine(base->Name, base->Value(), base->Color, base->Width, base->Style, base->ValueVisible);
+    }
+    Reset();
+}
+
+bool TKivScriptObject::Reset()
+{
+    if (FUsedSignal) ClearSignal();
+    if (FSetupItem == nullptr) return false;
+    bool recreated = false;
+    const TSetupChartPlots& plots = FSetupItem->Plots;
+    for (int i = plots.Count() - 1; i >= 0; --i) {
+        if (i >= FPlotList.Count()) continue;
+        TPlotItem* plot = FPlotList[i];
+        const std::string& style = plots.Items(i)->SeriesName();
+        if (style != plot->SeriesName()) {
+            plot->SetSeriesName(style);
+            recreated = true;
+        }
+    }
+    for (const auto& plot : plots)
+        for (const auto& var : plot->PlotVars) SetPlot(plot->Name, var->Name, var->Value());
+    for (const auto& base : FSetupItem->Bases) {
+        SetBase(base->Name, base->Value(), base->Color, base->Width, base->Style, base->ValueVisible);
+        if (TBaseItem* line = FBaseList.Find(base->Name)) {
+            line->SetBlink(base->Blink);
+            line->SetInvertColor(static_cast<kit::Color>(base->InvertColor));
+        }
+    }
+    return recreated;
+}
+
+void TKivScriptObject::Clear()
+{
+    FIndex = -1;
+    FPlotList.ClearData();
+    FTradeList.Clear();
+    FDataGroup.Clear();
+}
+
+void TKivScriptObject::ClearSignal()
+{
+    TPlotItem* signal = PriceSignal();
+    if (signal == nullptr) return;
+    FUsedSignal = true;
+}
+
+void TKivScriptObject::ChangeVertAxis(TSetupChartItem* SetupItem)
+{
+    SetSetupItem(SetupItem);
+    FPlotList.ChangeVertAxis();
+}
+
+void TKivScriptObject::FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
+                                   double& aMaxValue)
+{
+    FPlotList.FindYMinMax(aStartPos, aEndPos, aMinPos, aMaxPos, aMinValue, aMaxValue);
+}
+
+void TKivScriptObject::Draw(int, int, int, int, QPoint&, QPoint&, QPoint&, QPoint&) {}
+
+// ---- plots and base lines -----------------------------------------------------------
+
+TPlotItem* TKivScriptObject::AddPlot(std::string_view Name, std::string_view SeriesClass, int Period)
+{
+    TPlotItem* plot = FPlotList.Add(Name, SeriesClass, Period);
+    if (plot && FSetupItem) plot->SetSetupPlot(FSetupItem->AddPlot(Name, SeriesClass, 1));
+    return plot;
+}
+
+TBaseItem* TKivScriptObject::AddBaseLine(std::string_view Name, double Value, TColor Color, int LineWidth,
+                                         int LineStyle, bool ValueVisible)
+{
+    return FBaseList.Add(Name, Value, static_cast<kit::Color>(Color), LineWidth, LineStyle, ValueVisible);
+}
+
+TPlotItem* TKivScriptObject::SetPlot(std::string_view Name, std::string_view PropName, const TSetupValue& Value)
+{
+    TPlotItem* plot = FPlotList.Find(Name);
+    if (plot) plot->SetProp(PropName, Value);
+    return plot;
+}
+
+TBaseItem* TKivScriptObject::SetBase(std::string_view Name, double Value, TColor Color, int Width, int Style,
+                                     bool ValueVisible)
+{
+    TBaseItem* line = FBaseList.Find(Name);
+    if (line == nullptr) return nullptr;
+    line->SetValue(Value);
+    line->SetColor(static_cast<kit::Color>(Color));
+    line->SetWidth(Width);
+    line->SetStyle(Style);
+    line->SetValueVisible(ValueVisible);
+    return line;
+}
+
+TBaseItem* TKivScriptObject::SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                                         bool ValueVisible)
+{
+    TSetupChartBaseLine* definition = FSetupItem ? FSetupItem->Bases.Find(Name) : nullptr;
+    if (TBaseItem* line = FBaseList.Find(Name)) {
+        if (Color != clNone) line->SetColor(static_cast<kit::Color>(Color));
+        if (Width >= 0) line->SetWidth(Width);
+        if (Style >= 0) line->SetStyle(Style);
+        line->SetValue(Value);
+        if (definition) line->SetInvertColor(static_cast<kit::Color>(definition->InvertColor));
+        return line;
+    }
+    // A width or style left open takes the defaults: width 1, solid.
+    if (Width < 0) Width = 1;
+    if (Style < 0) Style = 0;
+    TBaseItem* line = AddBaseLine(Name, Value, Color, Width, Style, ValueVisible);
+    if (FSetupItem) {
+        definition = FSetupItem->AddBase(Name, Value, Color, Width, Style, ValueVisible);
+        line->SetInvertColor(static_cast<kit::Color>(definition->InvertColor));
+    }
+    return line;
+}
+
+// ---- output at the current bar ------------------------------------------------------
+
+TPlotItem* TKivScriptObject::EnsurePlot(const std::string& Name, std::string_view Style)
+{
+    if (FSetupItem == nullptr) return nullptr;
+    if (TPlotItem* plot = FPlotList.Find(Name)) return plot;
+    FSetupItem->AddPlot(Name, Style, 1);
+    return AddPlot(Name, Style, 1);
+}
+
+TPlotItem* TKivScriptObject::Plot(const std::string& Name) { return EnsurePlot(Name, "LINE"); }
+
+TPlotItem* TKivScriptObject::Plot(double Value, const std::string& Name, int XValue)
+{
+    if (BarRefused()) return nullptr;
+    TPlotItem* plot = EnsurePlot(Name, "LINE");
+    if (plot) plot->Plot(XValue < 0 ? FIndex : XValue, Value);
+    return plot;
+}
+
+TPlotItem* TKivScriptObject::PlotEx(double Value, const std::string& Name, TColor Color)
+{
+    if (BarRefused()) return nullptr;
+    TPlotItem* plot = EnsurePlot(Name, "LINE");
+    if (plot) plot->PlotEx(FIndex, Value, static_cast<kit::Color>(Color));
+    return plot;
+}
+
+TPlotItem* TKivScriptObject::PlotEx(double Value1, double Value2, const std::string& Name, TColor Color)
+{
+    if (BarRefused()) return nullptr;
+    TPlotItem* plot = EnsurePlot(Name, "HIGHLOW");
+    if (plot) plot->PlotEx(FIndex, Value1, Value2, static_cast<kit::Color>(Color));
+    return plot;
+}
+
+TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClose, const std::string& Name,
+                                  int XValue)
+{
+    if (BarRefused()) return nullptr;
+    TPlotItem* plot = EnsurePlot(Name, "CANDLE");
+    kit::Series* s = plot ? plot->ChartSeries() : nullptr;
+    if (s == nullptr) return plot;
+    const double lastX = plot->LastX();
+    if (auto* candle = dynamic_cast<kit::CandleSeries*>(s)) {
+        auto setLast = [&](int i) {
+            candle->setOpen(i, dOpen);
+            candle->setHigh(i, dHigh);
+            candle->setLow(i, dLow);
+            candle->setClose(i, dClose);
+        };
+        if (XValue < 0) {
+            if (candle->count() == 0 || lastX < FIndex)
+                candle->addOHLC(FIndex, dOpen, dHigh, dLow, dClose);
+            else
+                setLast(candle->count() - 1);
+        } else if (XValue < candle->count()) {
+            setLast(XValue);
+        } else {
+            // Fills the bars between the newest candle and XValue; an empty
+            // series gets the one candle at XValue.
+            const int from = candle->count() == 0 ? XValue : static_cast<int>(lastX) + 1;
+            for (int x = from; x <= XValue; ++x) candle->addOHLC(x, dOpen, dHigh, dLow, dClose);
+        }
+        return plot;
+    }
+    // Another style (the definition was changed): the closes as a line.
+    const double n = XValue >= 0 ? XValue : lastX;
+    if (s->count() == 0 || n < FIndex)
+        plot->PlotEx(FIndex, dClose, kit::clDefault);
+    else
+        s->setY(s->count() - 1, dClose);
+    return plot;
+}
+
+TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
+                                  const std::string& Name)
+{
+    if (BarRefused()) return nullptr;
+    TPlotItem* plot = EnsurePlot(Name, "CANDLE");
+    kit::Series* s = plot ? plot->ChartSeries() : nullptr;
+    if (s == nullptr) return plot;
+    // A repeat of the bar that opened a candle replaces it (real-time
+    // updates run the same bar many times).
+    const bool append = s->count() == 0 || (Cnt <= 1 && plot->LastX() < FIndex);
+    if (auto* candle = dynamic_cast<kit::CandleSeries*>(s)) {
+        const double x = Cnt > 1 ? FIndex - Cnt / 2.0 + 0.5 : FIndex;
+        int i = candle->count() - 1;
+        if (append) {
+            i = candle->addOHLC(x, dOpen, dHigh, dLow, dClose);
+        } else {
+            candle->setX(i, x);
+            candle->setOpen(i, dOpen);
+            candle->setHigh(i, dHigh);
+            candle->setLow(i, dLow);
+            candle->setClose(i, dClose);
+        }
+        if (kit::ValueList* size = candle->valueList("Size")) size->set(i, Cnt);
+        if (kit::ValueList* effect = candle->valueList("Effect")) effect->set(i, Effect);
+        return plot;
+    }
+    if (append)
+        plot->PlotEx(FIndex, dClose, kit::clDefault);
+    else
+        s->setY(s->count() - 1, dClose);
+    return plot;
+}
+
+TPlotItem* TKivScriptObject::OwnMark(const std::string& Name, int Kind, double YValue, int Image,
+                                     const std::string& Mark, int XValue)
+{
+    if (FSetupItem == nullptr) return nullptr;
+    TPlotItem* plot = EnsurePlot(Name, "SELLBUY");
+    (void)Kind;
+    (void)YValue;
+    (void)Image;
+    (void)Mark;
+    (void)XValue;
+    return plot;
+}
+
+TPlotItem* TKivScriptObject::PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
+                                     int XValue)
+{
+    return OwnMark(Name, kBuy, YValue, Image, Mark, XValue);
+}
+
+TPlotItem* TKivScriptObject::PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
+                                      int XValue)
+{
+    return OwnMark(Name, kSell, YValue, Image, Mark, XValue);
+}
+
+TPlotItem* TKivScriptObject::PlotNotSellBuy(const std::string& Name, int XValue)
+{
+    return OwnMark(Name, 0, 0, 0, std::string(), XValue);
+}
+
+// ---- marks on the price pane ----------------------------------------------------------
+
+TPlotItem* TKivScriptObject::PriceSignal() const
+{
+    TFunctionParent* parent = FFunc ? FFunc->Parent() : nullptr;
+    if (parent == nullptr) return nullptr;
+    auto* price = dynamic_cast<TInterFunction*>(parent->PaneFunction(kPriceFunctionName));
+    auto* output = price ? dynamic_cast<TKivScriptObject*>(price->Script()) : nullptr;
+    if (output == nullptr) return nullptr;
+    TPlotItem* signal = output->FPlotList.SignalPlot();
+    return signal && signal->ChartSeries() ? signal : nullptr;
+}
+
+TPlotItem* TKivScriptObject::PaneMark(const std::string& SignalName, int Bar, int Kind, double YValue, int Image,
+                                      const std::string& Mark)
+{
+    TPlotItem* signal = PriceSignal();
+    if (signal == nullptr) return nullptr;
+    FUsedSignal = true;
+    (void)SignalName;
+    (void)Bar;
+    (void)Kind;
+    (void)YValue;
+    (void)Image;
+    (void)Mark;
+    return signal;
+}
+
+TPlotItem* TKivScriptObject::Buy(const std::string& SignalName, int Image, const std::string& Mark)
+{
+    if (FIndex < 0) return nullptr;
+    const double low = FLowItem ? FLowItem->GetValue(FIndex) : 0;
+    return PaneMark(SignalName, FIndex, kBuy, low, Image, Mark);
+}
+
+TPlotItem* TKivScriptObject::Sell(const std::string& SignalName, int Image, const std::string& Mark)
+{
+    if (FIndex < 0) return nullptr;
+    const double high = FHighItem ? FHighItem->GetValue(FIndex) : 0;
+    return PaneMark(SignalName, FIndex, kSell, high, Image, Mark);
+}
+
+TPlotItem* TKivScriptObject::NotSellBuy(const std::string& SignalName, int Pos)
+{
+    const int bar = Pos < 0 ? FIndex : Pos;
+    if (bar >= 0) PaneMark(SignalName, bar, 0, 0, 0, std::string());
+    return nullptr;
+}
+
+// ---- parameters ------------------------------------------------------------------------
+
+TSetupValue TKivScriptObject::GetVar(std::string_view Name, const TSetupValue& Default)
+{
+    if (FSetupItem == nullptr) return Default;
+    if (const TSetupChartVar* var = FSetupItem->Vars.Find(Name)) return var->Value();
+    FSetupItem->AddVar(Name, Default);
+    return Default;
+}
+
+double TKivScriptObject::GetVarToDbl(std::string_view Name, double Default)
+{
+    return GetVar(Name, TSetupValue(Default)).AsDouble();
+}
+
+bool TKivScriptObject::SetVar(std::string_view Name, const TSetupValue& Value)
+{
+    return FSetupItem != nullptr && FSetupItem->SetVar(Name, Value) != nullptr;
+}

@@ -1,0 +1,348 @@
+#include "UKivScriptPlot.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "KitChart.h"
+#include "KitSeriesKinds.h"
+#include "UKivScriptBase.h"
+#include "UKivSetupObject.h"
+
+namespace {
+
+constexpr kit::Color kRed = 0x0000FF;
+constexpr kit::Color kBlue = 0xFF0000;
+// The tag of a series that is drawn beneath all others.
+constexpr int kBottomMostTag = 999;
+// The name of the candle plot that lies beneath the price candles.
+constexpr std::string_view kDoubleChartName = "더블차트";
+
+struct TStyleEntry {
+    std::string_view Name;
+    TPlotSeriesClass Class;
+};
+
+constexpr TStyleEntry kStyles[] = {
+    {"LINE", TPlotSeriesClass::LineEx},      {"VOLUME", TPlotSeriesClass::Volume},
+    {"CANDLE", TPlotSeriesClass::Candle},    {"AREA", TPlotSeriesClass::Area},
+    {"BOX", TPlotSeriesClass::Shape},        {"UPDOWN", TPlotSeriesClass::Volume},
+    {"HIGHLOW", TPlotSeriesClass::HighLow},  {"SELLBUY", TPlotSeriesClass::SellBuy},
+    {"SIGNAL", TPlotSeriesClass::Signal},    {"UDAREA", TPlotSeriesClass::Area},
+    {"POINT", TPlotSeriesClass::Point},      {"FASTLINE", TPlotSeriesClass::FastLine},
+    {"LINEEX", TPlotSeriesClass::LineEx},    {"DARVAS", TPlotSeriesClass::Darvas},
+    {"UDVOL", TPlotSeriesClass::Bar},
+};
+
+// The candle width for a bar width of w pixels.
+int CandleWidthOf(int w)
+{
+    if (w < 3) return 1;
+    if (w < 21) return w - 2;
+    return w - 4;
+}
+
+std::unique_ptr<kit::Series> NewSeries(TPlotSeriesClass Class)
+{
+    switch (Class) {
+    case TPlotSeriesClass::FastLine: return std::make_unique<kit::FastLineSeries>();
+    case TPlotSeriesClass::Volume: return std::make_unique<kit::VolumeSeries>();
+    case TPlotSeriesClass::Candle:
+    case TPlotSeriesClass::Darvas: return std::make_unique<kit::CandleSeries>();
+    case TPlotSeriesClass::SellBuy:
+    case TPlotSeriesClass::Signal: return nullptr;
+    default: return std::make_unique<kit::LineSeries>();
+    }
+}
+
+// Appends one value point of colour c (clDefault: the series colour).
+void AppendValue(kit::Series& s, double x, double y, kit::Color c)
+{
+    if (auto* line = dynamic_cast<kit::LineSeries*>(&s)) {
+        line->addXY(x, y, c);
+    } else if (auto* volume = dynamic_cast<kit::VolumeSeries*>(&s)) {
+        volume->addXY(x, y, c);
+    } else if (auto* candle = dynamic_cast<kit::CandleSeries*>(&s)) {
+        const int i = candle->addOHLC(x, y, y, y, y);
+        if (c != kit::clDefault) candle->setPointColor(i, c);
+    } else if (auto* fast = dynamic_cast<kit::FastLineSeries*>(&s)) {
+        fast->addXY(x, y);
+    }
+}
+
+bool IsValueSeries(const kit::Series& s)
+{
+    return dynamic_cast<const kit::LineSeries*>(&s) || dynamic_cast<const kit::VolumeSeries*>(&s) ||
+           dynamic_cast<const kit::CandleSeries*>(&s) || dynamic_cast<const kit::FastLineSeries*>(&s);
+}
+
+std::string Upper(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+}  // namespace
+
+TPlotSeriesClass SeriesClassOfStyle(std::string_view SeriesName)
+{
+    for (const TStyleEntry& e : kStyles)
+        if (e.Name == SeriesName) return e.Class;
+    return TPlotSeriesClass::Line;
+}
+
+// ---- TPlotItem ----------------------------------------------------------------
+
+TPlotItem::TPlotItem(TPlotList* AOwner) : FPlotList(AOwner) {}
+
+TPlotItem::~TPlotItem() = default;
+
+void TPlotItem::SetChartName(std::string_view Value)
+{
+    FChartName = Value;
+    if (FSetupPlot) FSetupPlot->Name = FChartName;
+}
+
+void TPlotItem::SetSeriesName(std::string_view Value)
+{
+    if (Value == FSeriesName) return;
+    FSeriesName = Value;
+    FSeriesClass = SeriesClassOfStyle(FSeriesName);
+    ChartCreate();
+}
+
+void TPlotItem::SetPeriod(int Value)
+{
+    if (Value > 0) FPeriod = Value;
+}
+
+void TPlotItem::ChartCreate()
+{
+    if (FParentSeries == nullptr) return;
+    kit::Chart* chart = FParentSeries->chart();
+    FChartSeries.reset();
+    std::unique_ptr<kit::Series> series = NewSeries(FSeriesClass);
+    if (!series) return;
+    series->owner = FParentSeries->owner;
+    series->clear();
+    const int w = chart ? chart->tag() : 0;
+    if (auto* candle = dynamic_cast<kit::CandleSeries*>(series.get())) {
+        if (FSeriesClass == TPlotSeriesClass::Candle && FChartName == kDoubleChartName)
+            candle->tag = kBottomMostTag;
+        candle->upColor = kRed;
+        candle->downColor = kBlue;
+        candle->candleWidth = CandleWidthOf(w);
+    }
+    series->setChart(chart);
+    series->title = QString::fromStdString(FChartName);
+    series->setVertAxis(FParentSeries->vertAxis());
+    series->setHorizAxis(nullptr);
+    series->color = kRed;
+    series->setActive(true);
+    series->onBeforeDraw = FParentSeries->onBeforeDraw;
+    series->onAfterDraw = FParentSeries->onAfterDraw;
+    ApplyStyle(*series, w);
+    FChartSeries = std::move(series);
+}
+
+void TPlotItem::ApplyStyle(kit::Series& s, int BarWidth)
+{
+    if (auto* volume = dynamic_cast<kit::VolumeSeries*>(&s)) {
+        volume->pen.width = BarWidth;
+        volume->pen.cap = kit::PenCap::Flat;
+        if (FSeriesName == "UPDOWN") {
+            volume->useOrigin = true;
+            volume->origin = 0;
+        }
+    }
+}
+
+void TPlotItem::DataClear()
+{
+    if (FChartSeries) FChartSeries->clear();
+}
+
+void TPlotItem::SetProp(std::string_view PropName, const TSetupValue& Value)
+{
+    const std::string name = Upper(PropName);
+    if (name == "PERIOD") {
+        SetPeriod(Value.AsInteger());
+        return;
+    }
+    kit::Series* s = FChartSeries.get();
+    if (s == nullptr) return;
+    auto* candle = dynamic_cast<kit::CandleSeries*>(s);
+    if (name == "COLOR") {
+        s->color = static_cast<kit::Color>(Value.AsInteger());
+    } else if (name == "LINEWIDTH") {
+        s->pen.width = Value.AsInteger();
+    } else if (name == "LINESTYLE") {
+        s->pen.style = LineStyleToKitPen(Value.AsInteger());
+    } else if (name == "TRANSPARENT") {
+        if (dynamic_cast<kit::LineSeries*>(s) || FSeriesClass == TPlotSeriesClass::Area ||
+            FSeriesClass == TPlotSeriesClass::Bar)
+            s->setTransparency(Value.AsInteger());
+    } else if (name == "COLOR_UP") {
+        if (candle) candle->upColor = static_cast<kit::Color>(Value.AsInteger());
+    } else if (name == "COLOR_DOWN") {
+        if (candle) candle->downColor = static_cast<kit::Color>(Value.AsInteger());
+    }
+}
+
+double TPlotItem::LastX() const
+{
+    const kit::Series* s = FChartSeries.get();
+    return s && s->count() > 0 ? s->x(s->count() - 1) : -1;
+}
+
+void TPlotItem::Plot(int XValue, double YValue)
+{
+    kit::Series* s = FChartSeries.get();
+    if (s == nullptr || !IsValueSeries(*s)) return;
+    const double offset = FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0;
+    if (s->count() == 0) {
+        AppendValue(*s, XValue + offset, YValue, kit::clDefault);
+        return;
+    }
+    const int b = static_cast<int>(std::trunc(LastX()));
+    if (b >= XValue) {
+        s->setY(s->count() - 1, YValue);
+        return;
+    }
+    for (int bar = b + 1; bar <= XValue; ++bar) AppendValue(*s, bar + offset, YValue, kit::clDefault);
+}
+
+void TPlotItem::PlotEx(int XValue, double YValue, kit::Color Color)
+{
+    kit::Series* s = FChartSeries.get();
+    if (s == nullptr || !IsValueSeries(*s)) return;
+    const double target = XValue + (FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0);
+    if (LastX() != target) {
+        AppendValue(*s, target, YValue, Color);
+        return;
+    }
+    const int last = s->count() - 1;
+    s->setY(last, YValue);
+    s->setPointColor(last, Color);
+}
+
+void TPlotItem::PlotEx(int XValue, double YValue1, double /*YValue2*/, kit::Color Color)
+{
+    kit::Series* s = FChartSeries.get();
+    if (s == nullptr || !IsValueSeries(*s)) return;
+    if (s->count() == 0 || std::nearbyint(LastX()) < XValue) {
+        AppendValue(*s, XValue, YValue1, Color);
+        return;
+    }
+    const int last = s->count() - 1;
+    s->setY(last, YValue1);
+    s->setPointColor(last, Color);
+}
+
+// ---- TPlotList ------------------------------------------------------------------
+
+TPlotList::TPlotList() : FSignal(std::make_unique<TPlotItem>(this)) {}
+
+TPlotList::~TPlotList()
+{
+    // The signal plot first, then the plots, as they were made.
+    FSignal.reset();
+    FList.clear();
+}
+
+TPlotItem* TPlotList::Add(std::string_view ChartName, std::string_view SeriesName, int Period)
+{
+    TPlotItem* plot = Find(ChartName);
+    if (plot == nullptr && FParentSeries != nullptr) {
+        auto item = std::make_unique<TPlotItem>(this);
+        item->SetParentSeries(FParentSeries);
+        item->SetChartName(ChartName);
+        item->SetPeriod(Period);
+        FList.push_back(std::move(item));
+        plot = FList.back().get();
+        plot->SetSeriesName(SeriesName);
+        plot->SetSetupItem(FSetupItem);
+    }
+    if (FParentSeries != nullptr) ChaneTopMost();
+    return plot;
+}
+
+TPlotItem* TPlotList::Find(std::string_view ChartName) const
+{
+    for (const auto& plot : FList)
+        if (plot->ChartName() == ChartName) return plot.get();
+    return nullptr;
+}
+
+TPlotItem* TPlotList::Signal()
+{
+    if (FSignal->ChartSeries() == nullptr && FParentSeries != nullptr) {
+        FSignal->SetParentSeries(FParentSeries);
+        FSignal->SetSeriesName("SIGNAL");
+    }
+    return FSignal.get();
+}
+
+void TPlotList::ClearData()
+{
+    FSignal->DataClear();
+    for (const auto& plot : FList) plot->DataClear();
+}
+
+void TPlotList::SetParentSeries(kit::Series* Value)
+{
+    FParentSeries = Value;
+    for (const auto& plot : FList) plot->SetParentSeries(Value);
+}
+
+void TPlotList::SetSetupItem(TSetupChartItem* Value)
+{
+    FSetupItem = Value;
+    for (const auto& plot : FList) plot->SetSetupItem(Value);
+}
+
+void TPlotList::ChaneTopMost()
+{
+    kit::Chart* chart = FParentSeries ? FParentSeries->chart() : nullptr;
+    if (chart == nullptr) return;
+    for (int i = 0; i < chart->seriesCount(); ++i)
+        if (chart->series(i)->tag == kBottomMostTag) chart->exchangeSeries(i, 0);
+}
+
+void TPlotList::ChangeVertAxis()
+{
+    if (FParentSeries == nullptr) return;
+    kit::Axis* axis = FParentSeries->vertAxis();
+    if (kit::Series* s = FSignal->ChartSeries()) s->setVertAxis(axis);
+    for (const auto& plot : FList)
+        if (kit::Series* s = plot->ChartSeries()) s->setVertAxis(axis);
+}
+
+void TPlotList::FindYMinMax(int StartPos, int EndPos, int& MinPos, int& MaxPos, double& MinValue,
+                            double& MaxValue) const
+{
+    const int parentCount = FParentSeries ? FParentSeries->count() : 0;
+    for (const auto& plot : FList) {
+        const kit::Series* s = plot->ChartSeries();
+        if (s == nullptr) continue;
+        int first = StartPos, last = EndPos;
+        kit::Chart* chart = s->chart();
+        if (chart && s->horizAxis() != &chart->bottomAxis()) first = 0, last = s->count() - 1;
+        if (auto* candle = dynamic_cast<const kit::CandleSeries*>(s)) {
+            for (int p = std::max(first, 0); p <= last && p < candle->count(); ++p) {
+                if (candle->high(p) > MaxValue) MaxValue = candle->high(p), MaxPos = p;
+                if (candle->low(p) < MinValue) MinValue = candle->low(p), MinPos = p;
+            }
+            continue;
+        }
+        if (!s->active() || plot->SeriesClass() == TPlotSeriesClass::SellBuy) continue;
+        const int count = s->count();
+        for (int p = first; p <= last; ++p) {
+            const int i = p + count - parentCount - 1;
+            if (i < 0 || i >= count) continue;
+            const double v = s->y(i);
+            if (v > MaxValue) MaxValue = v, MaxPos = p + 1;
+            if (v < MinValue) MinValue = v, MinPos = p + 1;
+        }
+    }
+}

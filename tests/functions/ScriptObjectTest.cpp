@@ -1,0 +1,391 @@
+// The output object of a function: plots made from the catalogue entry and
+// on the fly, candles at a bar and spanning bars, base lines, the trade list,
+// resets and clears, and the three run invariants of a function that uses
+// every plot style.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "UKivScriptObject.h"
+#include "func_harness.h"
+#include "script_fixture.h"
+
+using namespace kivtest;
+
+namespace {
+
+// A function whose bar rule is given by the test; its output operations are
+// opened up for the tests.
+class TProbe : public TInterFunction {
+public:
+    static void RegClass(TSetupChartItem& Item) { Item.Strategy = "probe"; }
+    static void RegSetup(TSetupChartItem&) {}
+
+    std::function<void(TProbe&, int)> Body;
+    bool UseWeek = false;
+
+    void Reset() override
+    {
+        FUseWek = UseWeek;
+        TInterFunction::Reset();
+    }
+    void Execute(int i) override
+    {
+        TInterFunction::Execute(i);
+        if (Body) Body(*this, i);
+    }
+
+    using TInterFunction::FindPlot;
+    using TInterFunction::Ma;
+    using TInterFunction::NotSellBuy;
+    using TInterFunction::Plot;
+    using TInterFunction::PlotBuy;
+    using TInterFunction::PlotCandle;
+    using TInterFunction::PlotCandleEx;
+    using TInterFunction::PlotEx;
+    using TInterFunction::PlotNotSellBuy;
+    using TInterFunction::PlotRange;
+    using TInterFunction::PlotSell;
+    using TInterFunction::SetBaseLine;
+    double Close(int i) const { return FC->GetValue(i); }
+    double High(int i) const { return FH->GetValue(i); }
+    double Low(int i) const { return FL->GetValue(i); }
+    double Open(int i) const { return FO->GetValue(i); }
+    int WeekBars() const { return FCntWek; }
+    const TValueListPtr& Closes() const { return FC; }
+};
+
+const TFunctionClassInfo ProbeClass = MakeFunctionClass<TProbe>("TProbe");
+
+struct TScriptRun {
+    TChartParent Pane;
+    std::unique_ptr<TSetupChartItems> List;
+    TSetupChartItem* Item = nullptr;
+    std::unique_ptr<TProbe> Func;
+
+    TKivScriptObject& Script() const { return *dynamic_cast<TKivScriptObject*>(Func->Script()); }
+    std::string Snapshot() const { return ScriptSnapshot(Script()); }
+};
+
+std::unique_ptr<TScriptRun> StartProbe(TKivChartQuote& Store, const TQuoteValuePtr& Series,
+                                       std::function<void(TProbe&, int)> Body,
+                                       const std::function<void(TSetupChartItem&)>& Prepare = {},
+                                       bool UseWeek = false)
+{
+    auto run = std::make_unique<TScriptRun>();
+    run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, Series->Period());
+    run->Item = run->List->Add(&ProbeClass);
+    if (Prepare) Prepare(*run->Item);
+    run->Func = std::make_unique<TProbe>();
+    run->Func->Body = std::move(Body);
+    run->Func->UseWeek = UseWeek;
+    run->Pane.Item = run->Item;
+    run->Pane.Store = &Store;
+    run->Item->Func = run->Func.get();
+    run->Func->SetQuote(&Store);
+    run->Func->SetQuoteValue(Series);
+    run->Func->SetParent(&run->Pane);
+    run->Func->Initialize();
+    return run;
+}
+
+class ScriptObjectTest : public ::testing::Test {
+protected:
+    TKivChartQuote Store;
+    TQuoteValuePtr Series = MakeSeries(Store, RandomWalk(7, 30));
+};
+
+TEST_F(ScriptObjectTest, WritesToAMissingNameMakeThePlotInTheListAndTheCatalogue)
+{
+    auto run = StartProbe(Store, Series, [](TProbe& f, int i) {
+        if (i != 4) return;
+        f.Plot(7.5, "X", -1);
+        f.PlotRange(3, 1, "R", 0x00FF00);
+        f.PlotCandle(1, 2, 0.5, 1.5, "K", -1);
+        f.PlotNotSellBuy("S", -1);
+        f.FindPlot("F");
+    });
+    const TPlotList& plots = run->Script().PlotList();
+    struct TCase {
+        const char* Name;
+        const char* Style;
+    };
+    for (TCase c : {TCase{"X", "LINE"}, {"R", "HIGHLOW"}, {"K", "CANDLE"}, {"S", "SELLBUY"}, {"F", "LINE"}}) {
+        const TPlotItem* plot = plots.Find(c.Name);
+        ASSERT_NE(plot, nullptr) << c.Name;
+        EXPECT_EQ(plot->SeriesName(), c.Style);
+        const TSetupChartPlot* definition = run->Item->Plots.Find(c.Name);
+        ASSERT_NE(definition, nullptr) << c.Name;
+        EXPECT_EQ(definition->SeriesName(), c.Style);
+        EXPECT_EQ(plot->SetupPlot(), definition);
+    }
+    const kit::Series* x = plots.Find("X")->ChartSeries();
+    ASSERT_EQ(x->count(), 1);
+    EXPECT_EQ(x->x(0), 4);
+    EXPECT_EQ(x->y(0), 7.5);
+    EXPECT_EQ(plots.Find("F")->ChartSeries()->count(), 0);
+
+    // Cleared (index -1), nothing is written; without a catalogue entry
+    // nothing is made.
+    TKivScriptObject& script = run->Script();
+    script.Clear();
+    EXPECT_EQ(script.Plot(1, "X", -1), nullptr);
+    EXPECT_EQ(script.Plot(1, "X", 3), nullptr);
+    TKivScriptObject bare;
+    bare.SetIndex(3);
+    EXPECT_EQ(bare.Plot(1, "X", -1), nullptr);
+    EXPECT_EQ(bare.Plot("X"), nullptr);
+}
+
+TEST_F(ScriptObjectTest, BarsWithoutHistoryGetNoPointAndTheLineStartsLate)
+{
+    auto run = StartProbe(Store, Series, [](TProbe& f, int) { f.Plot(f.Ma(f.Closes(), 5), "MA5", -1); });
+    const kit::Series* ma = run->Script().PlotList().Find("MA5")->ChartSeries();
+    ASSERT_EQ(ma->count(), 30 - 6);
+    EXPECT_EQ(ma->x(0), 6);
+    double sum = 0;
+    for (int i = 2; i <= 6; ++i) sum += run->Func->Close(i);
+    EXPECT_DOUBLE_EQ(ma->y(0), sum / 5);
+}
+
+TEST_F(ScriptObjectTest, CandlesAtABarAppendReplaceAndFillGaps)
+{
+    auto run = StartProbe(Store, Series, {});
+    TKivScriptObject& script = run->Script();
+    script.SetIndex(3);
+    script.Plot(1, 4, 0.5, 2, "K", -1);
+    script.Plot(1, 5, 0.5, 3, "K", -1);  // the same bar again: replaced
+    script.SetIndex(4);
+    script.Plot(2, 6, 1, 4, "K", 7);  // bars 4..7 filled
+    script.Plot(9, 9, 9, 9, "K", 1);  // point 1 replaced
+    const auto* k = dynamic_cast<const kit::CandleSeries*>(script.PlotList().Find("K")->ChartSeries());
+    ASSERT_NE(k, nullptr);
+    ASSERT_EQ(k->count(), 5);
+    EXPECT_EQ(k->x(0), 3);
+    EXPECT_EQ(k->high(0), 5);
+    EXPECT_EQ(k->close(0), 3);
+    EXPECT_EQ(k->x(4), 7);
+    EXPECT_EQ(k->close(4), 4);
+    EXPECT_EQ(k->close(1), 9);
+    EXPECT_EQ(k->x(1), 4);
+}
+
+TEST_F(ScriptObjectTest, SpanningCandlesSitInTheMiddleOfTheirBarsAndARepeatAddsNone)
+{
+    auto run = StartProbe(Store, Series, {});
+    TKivScriptObject& script = run->Script();
+    const auto candle = [&](int Index, int Cnt, double Close) {
+        script.SetIndex(Index);
+        script.Plot(1, 10, 0, Close, Cnt, 2, "W");
+    };
+    // A bucket's first bar executed three times (real-time repeats): one candle.
+    for (int k = 0; k < 3; ++k) candle(10, 1, 5);
+    const kit::Series* w = script.PlotList().Find("W")->ChartSeries();
+    ASSERT_EQ(w->count(), 1);
+    candle(11, 2, 6);
+    EXPECT_EQ(w->x(0), 10.5);
+    candle(12, 3, 7);
+    EXPECT_EQ(w->x(0), 11);
+    EXPECT_EQ(w->y(0), 7);
+    candle(13, 1, 8);  // the next bucket opens
+    candle(13, 0, 9);  // and is updated in place
+    ASSERT_EQ(w->count(), 2);
+    EXPECT_EQ(w->x(1), 13);
+    EXPECT_EQ(w->y(1), 9);
+    candle(14, 0, 4);  // count 0 on a new bar appends
+    EXPECT_EQ(w->count(), 3);
+}
+
+TEST_F(ScriptObjectTest, AStyleChangedInTheCatalogueTakesEffectAtTheNextReset)
+{
+    auto run = StartProbe(
+        Store, Series,
+        [](TProbe& f, int i) { f.PlotCandle(f.Open(i), f.High(i), f.Low(i), f.Close(i), "K", -1); },
+        [](TSetupChartItem& item) { item.AddPlot("K", "CANDLE", 1); });
+    TPlotItem* k = run->Script().PlotList().Find("K");
+    ASSERT_EQ(k->ChartSeries()->kind(), kit::SeriesKind::Candle);
+    run->Item->Plots.Find("K")->SetSeriesName("LINE");
+    run->Func->Reset();
+    ASSERT_EQ(k->SeriesName(), "LINE");
+    const kit::Series* line = k->ChartSeries();
+    ASSERT_EQ(line->kind(), kit::SeriesKind::Line);
+    ASSERT_EQ(line->count(), 30);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(line->y(i), run->Func->Close(i)) << i;
+}
+
+TEST_F(ScriptObjectTest, InitializeBuildsTheCatalogueOutputsAndResetReappliesTheirSettings)
+{
+    auto run = StartProbe(Store, Series, {}, [](TSetupChartItem& item) {
+        item.AddPlot("B", "VOLUME", 1);
+        item.AddPlot("A", "LINE", 1);
+        item.Plots.SetPlotVar("A", "COLOR", TSetupValue(0x00FF00));
+        TSetupChartBaseLine* zero = item.AddBase("기준", 0, 0x000000, 1, 2, true);
+        zero->Blink = true;
+        zero->InvertColor = 0x00FFFF;
+    });
+    TKivScriptObject& script = run->Script();
+    ASSERT_EQ(script.PlotList().Count(), 2);
+    EXPECT_EQ(script.PlotList()[0]->ChartName(), "B");
+    EXPECT_EQ(script.PlotList()[1]->ChartSeries()->color, 0x00FF00u);
+    const TBaseItem* zero = script.BaseList().Find("기준");
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->PenStyle(), kit::PenStyle::Dash);
+    EXPECT_TRUE(zero->ValueVisible());
+    EXPECT_TRUE(zero->Blink());
+    EXPECT_EQ(zero->InvertColor(), 0x00FFFFu);
+    EXPECT_EQ(zero->ParentSeries(), &run->Pane.Parent);
+
+    // The trade list is bound to the signal plot, the series and the trade settings.
+    EXPECT_EQ(script.TradeList().Signal, script.PlotList().SignalPlot());
+    EXPECT_EQ(script.TradeList().Values, Series.get());
+    EXPECT_EQ(script.TradeList().TradeSetup, &run->Item->TradeSetup);
+
+    // A change in the setup dialog reaches the chart at the next Reset.
+    run->Item->Plots.SetPlotVar("A", "COLOR", TSetupValue(0x0000FF));
+    TSetupChartBaseLine* definition = run->Item->Bases.Find("기준");
+    definition->SetValue(20);
+    definition->Style = 9;
+    definition->Blink = false;
+    run->Func->Reset();
+    EXPECT_EQ(script.PlotList()[1]->ChartSeries()->color, 0x0000FFu);
+    EXPECT_EQ(zero->Value(), 20);
+    EXPECT_EQ(zero->PenStyle(), kit::PenStyle::Solid);
+    EXPECT_FALSE(zero->Blink());
+
+    script.TradeList().EntryPos = 5;
+    script.Plot(1, "A", 3);
+    script.Clear();
+    EXPECT_EQ(script.Index(), -1);
+    EXPECT_EQ(script.PlotList()[1]->ChartSeries()->count(), 0);
+    EXPECT_EQ(script.TradeList().EntryPos, 0);
+}
+
+TEST_F(ScriptObjectTest, BaseLinesAreAddedUnderAnyNameAndSetBaseLineKeepsWhatItIsNotGiven)
+{
+    TBaseList list;
+    TBaseItem* first = list.Add("기준", 0, 0, 1, 0, false);
+    list.Add("기준", 5, 0, 1, 0, false);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Find("기준"), first);
+    EXPECT_EQ(list.Find("기준선"), nullptr);
+
+    auto run = StartProbe(Store, Series, [](TProbe& f, int i) {
+        // Not held back by the error flag of a short average.
+        f.Ma(f.Closes(), 50);
+        f.SetBaseLine("MID", i, i == 0 ? 0x0000FF : clNone, -1, -1, true);
+    });
+    const TBaseItem* mid = run->Script().BaseList().Find("MID");
+    ASSERT_NE(mid, nullptr);
+    EXPECT_EQ(mid->Value(), 29);
+    EXPECT_EQ(mid->Color(), 0x0000FFu);
+    EXPECT_EQ(mid->Width(), 1);
+    EXPECT_EQ(mid->Style(), 0);
+    const TSetupChartBaseLine* definition = run->Item->Bases.Find("MID");
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->Width, 1);
+    EXPECT_EQ(definition->Style, 0);
+
+    TKivScriptObject& script = run->Script();
+    script.SetBaseLine("MID", 3, 0x00FF00, 4, 2, false);
+    script.SetBaseLine("MID", 6, clNone, -1, -1, true);
+    EXPECT_EQ(mid->Value(), 6);
+    EXPECT_EQ(mid->Color(), 0x00FF00u);
+    EXPECT_EQ(mid->Width(), 4);
+    EXPECT_EQ(mid->Style(), 2);
+    EXPECT_EQ(script.BaseList().Count(), 1);
+    EXPECT_EQ(script.SetBase("NONE", 1, 0, 1, 0, false), nullptr);
+    EXPECT_EQ(script.BaseList().Count(), 1);
+}
+
+// Every style, with on-the-fly plots, candles at a bar and spanning a week,
+// coloured points and a base line, over a full run and the real-time path.
+void EveryStyle(TProbe& f, int i)
+{
+    const double c = f.Close(i);
+    for (const char* name : {"C", "V", "A", "U", "UA", "P", "F", "LX", "B"}) f.Plot(c, name, -1);
+    f.PlotCandle(f.Open(i), f.High(i), f.Low(i), c, "D", -1);
+    f.PlotCandle(i - 1, f.High(i), i, f.Low(i), "BX", -1);
+    f.Plot(f.Ma(f.Closes(), 5), "MA", -1);
+    f.PlotEx(c, "COL", c > f.Open(i) ? 0x0000FF : 0xFF0000);
+    f.PlotRange(f.High(i), f.Low(i), "HL", 0x00FF00);
+    f.PlotCandle(f.Open(i), f.High(i), f.Low(i), c, "K", -1);
+    f.PlotCandleEx(f.Open(i), f.High(i), f.Low(i), c, f.WeekBars(), 1, "W");
+    if (c > f.Open(i))
+        f.PlotBuy("S", f.Low(i), 1, "B", -1);
+    else
+        f.PlotNotSellBuy("S", -1);
+    f.SetBaseLine("MID", c, clNone, -1, -1, false);
+}
+
+void EveryStyleCatalogue(TSetupChartItem& item)
+{
+    const std::pair<const char*, const char*> plots[] = {
+        {"C", "LINE"},     {"V", "VOLUME"}, {"A", "AREA"},   {"U", "UPDOWN"}, {"UA", "UDAREA"}, {"P", "POINT"},
+        {"F", "FASTLINE"}, {"LX", "LINEEX"}, {"D", "DARVAS"}, {"B", "UDVOL"},  {"BX", "BOX"},
+    };
+    for (auto [name, style] : plots) item.AddPlot(name, style, 1);
+}
+
+std::unique_ptr<TScriptRun> StartEveryStyle(TKivChartQuote& Store, const TQuoteValuePtr& Series)
+{
+    return StartProbe(Store, Series, EveryStyle, EveryStyleCatalogue, true);
+}
+
+TEST(ScriptObjectRun, AFunctionUsingEveryStyleKeepsTheRunInvariants)
+{
+    const std::vector<TBar> bars = RandomWalk(5, 60);
+
+    // Reset after a tick-by-tick replay, and a second Reset, equal a new object.
+    {
+        TKivChartQuote store;
+        const TQuoteValuePtr series = MakeSeries(store, {bars.begin(), bars.end() - 5});
+        auto live = StartEveryStyle(store, series);
+        std::vector<TBar> tail(bars.end() - 5, bars.end());
+        for (const TBar& b : tail) {
+            const std::vector<TBar> ticks = TicksOf(b);
+            for (size_t k = 0; k < ticks.size(); ++k) {
+                if (k == 0) {
+                    series->AddOHLC(b.Date, b.Time, ticks[0].C, ticks[0].C, ticks[0].C, ticks[0].C, ticks[0].V, 0, 0);
+                    live->Func->LastAdd(series->Count() - 1, {});
+                } else {
+                    series->Update(b.Date, b.Time, ticks[k].C, ticks[k].V, 0, 0);
+                    live->Func->Execute(series->Count() - 1);
+                }
+            }
+        }
+        auto fresh = StartEveryStyle(store, series);
+        const std::string expected = fresh->Snapshot();
+        EXPECT_NE(expected.find("plot W CANDLE"), std::string::npos);
+        live->Func->Reset();
+        EXPECT_EQ(live->Snapshot(), expected);
+        live->Func->Reset();
+        EXPECT_EQ(live->Snapshot(), expected);
+    }
+    // The last bar executed three times equals once.
+    {
+        TKivChartQuote store;
+        const TQuoteValuePtr series = MakeSeries(store, bars);
+        auto repeated = StartEveryStyle(store, series);
+        auto once = StartEveryStyle(store, series);
+        for (int k = 0; k < 3; ++k) repeated->Func->Execute(series->Count() - 1);
+        EXPECT_EQ(repeated->Snapshot(), once->Snapshot());
+    }
+    // The last bar updated from D1 to D2 equals D2 alone.
+    {
+        TKivChartQuote store;
+        const TQuoteValuePtr series = MakeSeries(store, {bars.begin(), bars.end() - 1});
+        const TBar& last = bars.back();
+        const std::vector<TBar> ticks = TicksOf(last);
+        series->AddOHLC(last.Date, last.Time, ticks[0].C, ticks[0].C, ticks[0].C, ticks[0].C, ticks[0].V, 0, 0);
+        series->Update(last.Date, last.Time, ticks[1].C, ticks[1].V, 0, 0);
+        auto updated = StartEveryStyle(store, series);
+        series->Update(last.Date, last.Time, ticks[2].C, ticks[2].V, 0, 0);
+        updated->Func->Execute(series->Count() - 1);
+        series->Update(last.Date, last.Time, ticks[3].C, ticks[3].V, 0, 0);
+        updated->Func->Execute(series->Count() - 1);
+        auto direct = StartEveryStyle(store, series);
+        EXPECT_EQ(updated->Snapshot(), direct->Snapshot());
+    }
+}
+
+}  // namespace
