@@ -20,6 +20,7 @@
 
 #include "plat_protocol.h"
 #include "platform/message_loop.h"
+#include "platform/proc.h"
 #include "platform/window.h"
 
 extern char** environ;
@@ -57,14 +58,19 @@ struct EchoHelper {
     pid_t pid = -1;
     platform::Handle handle = 0;
 
-    EchoHelper()
+    explicit EchoHelper(const char* program = "plat_helper")
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
-        std::string prog = std::string(KIV_BIN_DIR) + "/plat_helper";
+        std::string prog = std::string(KIV_BIN_DIR) + "/" + program;
+        const bool qt = std::string(program) == "plat_qt_helper";
         std::string a1 = "window", a2 = "BenchEcho", a3 = "echo";
-        char* argv[] = {prog.data(), a1.data(), a2.data(), a3.data(), nullptr};
+        char* plain[] = {prog.data(), a1.data(), a2.data(), a3.data(), nullptr};
+        char* withQt[] = {prog.data(), a2.data(), a3.data(), nullptr};
+        char** argv = qt ? withQt : plain;
+        if (qt)
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
@@ -90,10 +96,10 @@ struct EchoHelper {
     }
 };
 
-void BM_CopyDataRoundTrip(benchmark::State& state)
+void copyDataRoundTrips(benchmark::State& state, const char* receiver)
 {
     privateRuntime();
-    EchoHelper helper;
+    EchoHelper helper(receiver);
     if (!helper.handle) {
         state.SkipWithError("plat_helper did not start");
         return;
@@ -116,7 +122,13 @@ void BM_CopyDataRoundTrip(benchmark::State& state)
     }
     reportLatency(state, us);
 }
+
+void BM_CopyDataRoundTrip(benchmark::State& state) { copyDataRoundTrips(state, "plat_helper"); }
 BENCHMARK(BM_CopyDataRoundTrip)->UseRealTime()->MinTime(2.0);
+
+// The same with a receiver served by the Qt event loop.
+void BM_CopyDataRoundTripQt(benchmark::State& state) { copyDataRoundTrips(state, "plat_qt_helper"); }
+BENCHMARK(BM_CopyDataRoundTripQt)->UseRealTime()->MinTime(2.0);
 
 // The floor: a blocking AF_UNIX ping-pong of the same size with a child.
 void BM_SocketPingPong(benchmark::State& state)
@@ -191,5 +203,37 @@ void BM_FindWindow(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_FindWindow)->Arg(0)->Arg(1);
+
+} // namespace
+
+namespace {
+
+// Start a helper and wait for its window, as the client component starts
+// the communication process.
+void BM_StartAndWaitForWindow(benchmark::State& state)
+{
+    privateRuntime();
+    for (auto _ : state) {
+        const platform::proc::Started s =
+            platform::proc::start({std::string(KIV_BIN_DIR) + "/plat_helper", {"window", "BenchStart", "w"}, {}});
+        const platform::Handle h = platform::proc::waitForWindow(s.key, std::nullopt, "w", std::chrono::seconds(5));
+        if (!h) {
+            state.SkipWithError("no window");
+            break;
+        }
+        state.PauseTiming();
+        ::kill(s.key.pid, SIGKILL);
+        platform::proc::waitForExit(s.key, std::chrono::seconds(5));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartAndWaitForWindow)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ListProcesses(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::proc::list());
+}
+BENCHMARK(BM_ListProcesses)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -251,3 +251,20 @@ TEST(LogViewer, LinesArriveAsCp949AndAbsentOrHungViewersCostLittle)
         EXPECT_LT(took, 800ms);
     }
 }
+
+TEST(LogViewerProcess, TheViewerProgramPrintsWhatItReceives)
+{
+    const std::string out = kivtest::runtimeDir() + "/traces.txt";
+    const proc::Started viewer = proc::start({std::string(KIV_BIN_DIR) + "/kivlogview", {"--out", out}, {}});
+    ASSERT_FALSE(viewer.error);
+    ASSERT_NE(proc::waitForWindow(viewer.key, std::nullopt, "KivLogView", 10s), 0);
+    logview::send("KivLogView", "[20261213 93015]주문 접수");
+    logview::FixedBlockSender("KivLogView").send("block line");
+    ::kill(viewer.key.pid, SIGKILL);
+    ASSERT_TRUE(proc::waitForExit(viewer.key, 5s));
+    const auto lines = readLines(out);
+    ASSERT_EQ(lines.size(), 2u);
+    // "HH:MM:SS.mmm text"
+    EXPECT_EQ(lines[0].substr(12), " [20261213 93015]주문 접수");
+    EXPECT_EQ(lines[1].substr(12), " block line");
+}
