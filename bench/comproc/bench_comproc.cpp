@@ -1,0 +1,204 @@
+// Push fan-out: pushes from the stand-in data server through the
+// communication process (its connection, receive task and subscription
+// table) to 1, 10 and 50 subscribed client windows on another thread.
+// Items are deliveries (one push reaching one window); p99 is the time from
+// the server's send to a window's receipt. Every push is counted at every
+// window: a lost one stops the run with an error.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <platform/message_loop.h>
+#include <platform/window.h>
+
+#include "ComProcess.h"
+#include "PlatformLink.h"
+#include "StandIn.h"
+
+namespace {
+
+using namespace comproc;
+using Clock = std::chrono::steady_clock;
+
+void privateRuntime()
+{
+    static const bool done = [] {
+        char tmpl[] = "/tmp/kivbench-XXXXXX";
+        if (const char* dir = ::mkdtemp(tmpl))
+            ::setenv("KIV_RUNTIME_DIR", dir, 1);
+        return true;
+    }();
+    (void)done;
+}
+
+class FanOut {
+public:
+    explicit FanOut(int windows) : m_windows(windows)
+    {
+        privateRuntime();
+        m_server.start();
+        m_server.setPushMaker([](const std::string&, const std::string&, long) {
+            const auto now = Clock::now().time_since_epoch().count();
+            std::string data(sizeof now, '\0');
+            std::memcpy(data.data(), &now, sizeof now);
+            return data;
+        });
+        CConfig config;
+        config.threadRecv = 1;
+        config.threadSend = 1;
+        m_process = std::make_unique<CComProcess>(config, m_link, m_link);
+        m_process->Initialize();
+
+        std::promise<platform::Handle> own;
+        m_windowThread = std::thread([&] {
+            platform::MessageLoop loop;
+            m_windowLoop = &loop;
+            auto window = platform::Window::create({"VEZCOM", "KIVCOM", true}, [this](const platform::Message& m) {
+                return dispatchWindowMessage(*m_process, m);
+            });
+            m_link.setOwnWindow(window.handle());
+            own.set_value(window.handle());
+            loop.run();
+        });
+        m_processWindow = own.get_future().get();
+
+        std::promise<std::vector<platform::Handle>> clients;
+        m_clientThread = std::thread([&] {
+            platform::MessageLoop loop;
+            m_clientLoop = &loop;
+            std::vector<platform::Window> windows;
+            std::vector<platform::Handle> handles;
+            for (int i = 0; i < m_windows; ++i) {
+                windows.push_back(platform::Window::create({"Client", "client" + std::to_string(i), true},
+                                                           [this](const platform::Message& m) { return onClient(m); }));
+                handles.push_back(windows.back().handle());
+            }
+            clients.set_value(handles);
+            loop.run();
+        });
+        m_clients = clients.get_future().get();
+
+        m_process->servers().Start(301, "127.0.0.1", m_server.port(), {});
+        const auto connected = Clock::now() + std::chrono::seconds(10);
+        while (!(m_process->servers().find(301) && m_process->servers().find(301)->connected())
+               && Clock::now() < connected)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Packet sb = blankPacket(hdr::RequestSize);
+        setDataLength(sb, 0);
+        setServerNo(sb, 301);
+        setTrId(sb, "TRN02001");
+        setSubject(sb, "005930");
+        setSvcType(sb, SVC_SUBSCRIBE);
+        for (const platform::Handle client : m_clients)
+            platform::sendCopyData(m_processWindow, client, CD_SUBSCRIBE, std::as_bytes(std::span(sb)));
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (m_server.subscriptionCount() != 1 && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_ready = m_server.subscriptionCount() == 1;
+    }
+
+    ~FanOut()
+    {
+        m_process->servers().Finalize();
+        m_clientLoop->quit();
+        m_clientThread.join();
+        m_windowLoop->quit();
+        m_windowThread.join();
+        m_process.reset();
+        m_server.stop();
+    }
+
+    bool ready() const { return m_ready; }
+
+    // One push; true when every window received it within the time-out.
+    bool pushOnce()
+    {
+        const long target = m_delivered.load() + m_windows;
+        if (m_server.pushNow() != 1)
+            return false;
+        std::unique_lock lock(m_lock);
+        return m_arrived.wait_for(lock, std::chrono::seconds(5), [&] { return m_delivered.load() >= target; });
+    }
+
+    std::vector<double> takeLatencies()
+    {
+        std::lock_guard guard(m_lock);
+        return std::exchange(m_latencies, {});
+    }
+    long delivered() const { return m_delivered.load(); }
+
+private:
+    std::intptr_t onClient(const platform::Message& m)
+    {
+        const platform::CopyData* copy = m.copyData();
+        if (m.msg != platform::WM_COPYDATA || !copy || copy->dwData != CD_PUSH || copy->bytes.size() < 96)
+            return 0;
+        Clock::rep sent;
+        std::memcpy(&sent, copy->bytes.data() + 88, sizeof sent);
+        const double us = std::chrono::duration<double, std::micro>(Clock::now().time_since_epoch()
+                                                                    - Clock::duration(sent))
+                              .count();
+        {
+            std::lock_guard guard(m_lock);
+            m_latencies.push_back(us);
+            ++m_delivered;
+        }
+        m_arrived.notify_all();
+        return 0;
+    }
+
+    const int m_windows;
+    kivservers::DataServer m_server{301};
+    CPlatformLink m_link;
+    std::unique_ptr<CComProcess> m_process;
+    platform::MessageLoop* m_windowLoop = nullptr;
+    platform::MessageLoop* m_clientLoop = nullptr;
+    std::thread m_windowThread;
+    std::thread m_clientThread;
+    platform::Handle m_processWindow = 0;
+    std::vector<platform::Handle> m_clients;
+    bool m_ready = false;
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::atomic<long> m_delivered{0};
+    std::vector<double> m_latencies;
+};
+
+void BM_PushFanout(benchmark::State& state)
+{
+    const int windows = static_cast<int>(state.range(0));
+    FanOut fanOut(windows);
+    if (!fanOut.ready()) {
+        state.SkipWithError("subscription did not reach the server");
+        return;
+    }
+    long pushes = 0;
+    for (auto _ : state) {
+        if (!fanOut.pushOnce()) {
+            state.SkipWithError("a push was lost");
+            break;
+        }
+        ++pushes;
+    }
+    std::vector<double> us = fanOut.takeLatencies();
+    if (fanOut.delivered() != pushes * windows)
+        state.SkipWithError("deliveries do not match pushes x windows");
+    state.SetItemsProcessed(fanOut.delivered());
+    if (!us.empty()) {
+        std::sort(us.begin(), us.end());
+        state.counters["p50_us"] = us[us.size() / 2];
+        state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    }
+}
+BENCHMARK(BM_PushFanout)->Arg(1)->Arg(10)->Arg(50)->UseRealTime()->MinTime(1.0);
+
+} // namespace
