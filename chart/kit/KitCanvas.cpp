@@ -88,6 +88,23 @@ QString formatThousands(double v, int decimals)
 
 // ---- CanvasCache ----
 
+namespace {
+// Keeps a new entry; when full, replaces the entries in turn.
+template <class Key, class Value>
+const Value& store(std::vector<std::pair<Key, Value>>& entries, std::size_t& next, std::size_t limit, const Key& key,
+                   const Value& value)
+{
+    if (entries.size() < limit) {
+        entries.emplace_back(key, value);
+        return entries.back().second;
+    }
+    auto& slot = entries[next];
+    next = (next + 1) % limit;
+    slot = {key, value};
+    return slot.second;
+}
+} // namespace
+
 const QPen& CanvasCache::pen(const Pen& p)
 {
     for (auto& e : pens_)
@@ -120,14 +137,7 @@ const QPen& CanvasCache::pen(const Pen& p)
         // same at chart line widths.
         qp.setJoinStyle(Qt::BevelJoin);
     }
-    if (pens_.size() < kLimit) {
-        pens_.emplace_back(p, qp);
-        return pens_.back().second;
-    }
-    auto& slot = pens_[nextPen_];
-    nextPen_ = (nextPen_ + 1) % kLimit;
-    slot = {p, qp};
-    return slot.second;
+    return store(pens_, nextPen_, kLimit, p, qp);
 }
 
 const QBrush& CanvasCache::brush(const Brush& b)
@@ -135,15 +145,8 @@ const QBrush& CanvasCache::brush(const Brush& b)
     for (auto& e : brushes_)
         if (e.first == b)
             return e.second;
-    QBrush qb = (b.clear || b.color == clNone) ? QBrush(Qt::NoBrush) : QBrush(toQColor(b.color));
-    if (brushes_.size() < kLimit) {
-        brushes_.emplace_back(b, qb);
-        return brushes_.back().second;
-    }
-    auto& slot = brushes_[nextBrush_];
-    nextBrush_ = (nextBrush_ + 1) % kLimit;
-    slot = {b, qb};
-    return slot.second;
+    const QBrush qb = (b.clear || b.color == clNone) ? QBrush(Qt::NoBrush) : QBrush(toQColor(b.color));
+    return store(brushes_, nextBrush_, kLimit, b, qb);
 }
 
 // ---- Canvas ----

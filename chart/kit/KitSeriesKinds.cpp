@@ -50,6 +50,36 @@ int lineClicked(const Series& s, int x, int y, std::pair<int, int> range)
     return -1;
 }
 
+// The base row of a bar or area: the origin's row, or without an origin the
+// axis' edge at its minimum end.
+int baseRow(const Axis* a, bool useOrigin, double origin)
+{
+    if (!a)
+        return 0;
+    if (useOrigin)
+        return a->calcPosValue(origin);
+    return a->inverted() ? a->iStartPos() : a->iEndPos();
+}
+
+// Columns x - w/2 .. x - w/2 + w - 1 between two rows, both included.
+QRect barColumns(int x, int width, int row0, int row1)
+{
+    const int w = std::max(1, width);
+    const int left = x - w / 2;
+    return QRect(QPoint(left, std::min(row0, row1)), QPoint(left + w - 1, std::max(row0, row1)));
+}
+
+// The topmost candidate whose rectangle, grown by the tolerance, holds (x, y).
+template <class RectOf>
+int rectClicked(std::pair<int, int> range, int x, int y, RectOf rectOf)
+{
+    const int t = Series::kClickTolerance;
+    for (int i = range.second; i >= range.first; --i)
+        if (rectOf(i).adjusted(-t, -t, t, t).contains(x, y))
+            return i;
+    return -1;
+}
+
 } // namespace
 
 // ---- PolylineBuffer ----
@@ -254,30 +284,13 @@ int CandleSeries::clicked(int x, int y) const
 
 // ---- VolumeSeries ----
 
-int VolumeSeries::basePixel() const
-{
-    const Axis* a = vertAxis();
-    if (!a)
-        return 0;
-    if (useOrigin)
-        return a->calcPosValue(origin);
-    return a->inverted() ? a->iStartPos() : a->iEndPos();
-}
+int VolumeSeries::basePixel() const { return baseRow(vertAxis(), useOrigin, origin); }
 
-QRect VolumeSeries::barRect(int i) const
-{
-    const int w = std::max(1, pen.width);
-    const int x = calcXPos(i) - w / 2;
-    const int yv = calcYPos(i), base = basePixel();
-    return QRect(QPoint(x, std::min(yv, base)), QPoint(x + w - 1, std::max(yv, base)));
-}
+QRect VolumeSeries::barRect(int i) const { return barColumns(calcXPos(i), pen.width, calcYPos(i), basePixel()); }
 
 void VolumeSeries::drawPoint(Canvas& c, int i)
 {
-    const int w = std::max(1, pen.width);
-    const int x = paintX(this->x(i)) - w / 2;
-    const int yv = paintY(y(i));
-    c.fillRect(QRect(QPoint(x, std::min(yv, paintBase_)), QPoint(x + w - 1, std::max(yv, paintBase_))), resolveColor(i));
+    c.fillRect(barColumns(paintX(x(i)), pen.width, paintY(y(i)), paintBase_), resolveColor(i));
 }
 
 void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
@@ -288,25 +301,12 @@ void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
 
 int VolumeSeries::clicked(int x, int y) const
 {
-    const auto [first, last] = hitRange(x, pen.width);
-    const int t = kClickTolerance;
-    for (int i = last; i >= first; --i)
-        if (barRect(i).adjusted(-t, -t, t, t).contains(x, y))
-            return i;
-    return -1;
+    return rectClicked(hitRange(x, pen.width), x, y, [this](int i) { return barRect(i); });
 }
 
 // ---- AreaSeries ----
 
-int AreaSeries::basePixel() const
-{
-    const Axis* a = vertAxis();
-    if (!a)
-        return 0;
-    if (useOrigin)
-        return a->calcPosValue(origin);
-    return a->inverted() ? a->iStartPos() : a->iEndPos();
-}
+int AreaSeries::basePixel() const { return baseRow(vertAxis(), useOrigin, origin); }
 
 void AreaSeries::drawAllPoints(Canvas& c, int first, int last)
 {
@@ -449,14 +449,10 @@ double PointSeries::maxHalfWidth() const
 
 int PointSeries::clicked(int x, int y) const
 {
-    const auto [first, last] = hitRange(x, std::max(pointerWidth, kind() == SeriesKind::ImagePoint
-                                                                         ? static_cast<const ImagePointSeries*>(this)->image().width()
-                                                                         : 0));
-    const int t = kClickTolerance;
-    for (int i = last; i >= first; --i)
-        if (pointRect(i).adjusted(-t, -t, t, t).contains(x, y))
-            return i;
-    return -1;
+    int w = pointerWidth;
+    if (kind() == SeriesKind::ImagePoint)
+        w = std::max(w, static_cast<const ImagePointSeries*>(this)->image().width());
+    return rectClicked(hitRange(x, w), x, y, [this](int i) { return pointRect(i); });
 }
 
 // ---- ImagePointSeries ----
@@ -496,28 +492,17 @@ int BarSeries::addBar(double x, double y, double offset, Color c)
 
 QRect BarSeries::barRect(int i) const
 {
-    const int w = std::max(1, barWidth);
-    const int x = calcXPos(i) - w / 2;
-    const int yv = calcYPos(i), yo = calcYPosValue(offset(i));
-    return QRect(QPoint(x, std::min(yv, yo)), QPoint(x + w - 1, std::max(yv, yo)));
+    return barColumns(calcXPos(i), barWidth, calcYPos(i), calcYPosValue(offset(i)));
 }
 
 void BarSeries::drawPoint(Canvas& c, int i)
 {
-    const int w = std::max(1, barWidth);
-    const int x = paintX(this->x(i)) - w / 2;
-    const int yv = paintY(y(i)), yo = paintY(offset(i));
-    c.fillRect(QRect(QPoint(x, std::min(yv, yo)), QPoint(x + w - 1, std::max(yv, yo))), resolveColor(i));
+    c.fillRect(barColumns(paintX(x(i)), barWidth, paintY(y(i)), paintY(offset(i))), resolveColor(i));
 }
 
 int BarSeries::clicked(int x, int y) const
 {
-    const auto [first, last] = hitRange(x, barWidth);
-    const int t = kClickTolerance;
-    for (int i = last; i >= first; --i)
-        if (barRect(i).adjusted(-t, -t, t, t).contains(x, y))
-            return i;
-    return -1;
+    return rectClicked(hitRange(x, barWidth), x, y, [this](int i) { return barRect(i); });
 }
 
 // ---- ShapeSeries ----

@@ -57,6 +57,16 @@ inline void save(const QImage& img, const std::string& name)
     img.save(QString::fromStdString((kivtest::outputDir() / (name + ".png")).string()));
 }
 
+inline kit::MouseEvent mouse(kit::MouseAction a, int x = 100, int y = 100, kit::MouseButton b = kit::MouseButton::Left)
+{
+    kit::MouseEvent e;
+    e.action = a;
+    e.button = b;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
 inline void processEvents()
 {
     for (int i = 0; i < 5; ++i)

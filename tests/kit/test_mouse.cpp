@@ -43,15 +43,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-MouseEvent event(MouseAction a, MouseButton b = MouseButton::Left, int x = 100, int y = 100)
-{
-    MouseEvent e;
-    e.action = a;
-    e.button = b;
-    e.x = x;
-    e.y = y;
-    return e;
-}
+MouseEvent event(MouseAction a, MouseButton b = MouseButton::Left) { return kittest::mouse(a, 100, 100, b); }
 
 TEST(MousePipeline, ChartFirstThenToolsInOrderUntilOneCancels)
 {

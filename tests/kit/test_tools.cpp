@@ -20,12 +20,7 @@ using kit::MouseEvent;
 
 MouseEvent at(MouseAction a, int x, int y, kit::MouseButton b = kit::MouseButton::Left)
 {
-    MouseEvent e;
-    e.action = a;
-    e.button = b;
-    e.x = x;
-    e.y = y;
-    return e;
+    return kittest::mouse(a, x, y, b);
 }
 
 TEST(CursorTool, ValuesThenScreenPositionsLandOnThePixel)
