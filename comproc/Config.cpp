@@ -1,0 +1,52 @@
+#include "Config.h"
+
+#include <platform/ini.h>
+
+namespace comproc {
+
+namespace {
+
+// Text values are read into buffers of 260 bytes.
+constexpr std::size_t TextBuffer = 260;
+
+} // namespace
+
+CConfig readConfig(const std::filesystem::path& file)
+{
+    const platform::ini::IniFile ini = platform::ini::IniFile::load(file);
+    auto text = [&](std::string_view section, std::string_view key) {
+        return ini.getString(section, key, "", TextBuffer);
+    };
+    // Integers: the leading integer of at most 15 characters, 0 without one.
+    auto integer = [&](std::string_view section, std::string_view key, int def) {
+        const auto value = ini.find(section, key);
+        if (!value)
+            return def;
+        const std::string v = value->substr(0, 15);
+        std::size_t i = 0;
+        while (i < v.size() && (v[i] == ' ' || v[i] == '\t'))
+            ++i;
+        bool negative = false;
+        if (i < v.size() && (v[i] == '-' || v[i] == '+'))
+            negative = v[i++] == '-';
+        long long n = 0;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9' && n < 1000000000000LL)
+            n = n * 10 + (v[i++] - '0');
+        n = negative ? -n : n;
+        if (n > 2147483647LL || n < -2147483648LL)
+            return 0;
+        return static_cast<int>(n);
+    };
+    CConfig config;
+    config.serverIp = text("SERVER", "SERVER_IP");
+    config.serverPort = integer("SERVER", "SERVER_PORT", 0);
+    config.waitTime = integer("SERVER", "WAIT_TIME", 0);
+    config.threadRecv = integer("SERVER", "THREAD_RECV", 0);
+    config.threadSend = integer("SERVER", "THREAD_SEND", 0);
+    config.shareName = text("MAIN", "SHARE_NAME");
+    config.comProgram = text("MAIN", "COM_PROGRAM");
+    config.systemName = text("MAIN", "SYSTEM_NAME");
+    return config;
+}
+
+} // namespace comproc
