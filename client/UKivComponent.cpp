@@ -19,6 +19,7 @@
 #include "UKivTRDef.h"
 #include "platform/fs.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------
 // TKivDataModule
@@ -107,6 +108,24 @@ void TKivComponent::SetPath(const std::string& value)
     if (value != FPath)
         FPath = value;
 }
+
+// ---------------------------------------------------------------------------
+// Log viewer
+
+void SendToLogViewer(std::string_view text)
+{
+    // Looked up for every line: the viewer may come and go.
+    const platform::Handle viewer = platform::findWindow(std::nullopt, "KivLogView");
+    if (viewer == 0)
+        return;
+    const std::string bytes = platform::text::utf8ToCp949(text);
+    // A hung viewer holds the caller for a moment only, and nothing else is
+    // served meanwhile, so a trace never runs a handler of its caller.
+    platform::sendCopyData(viewer, 0, 0, std::as_bytes(std::span<const char>(bytes)),
+                           {std::chrono::milliseconds(200), false});
+}
+
+void SendToLogViewer(const QString& text) { SendToLogViewer(text.toStdString()); }
 
 // ---------------------------------------------------------------------------
 // Fixed fields and splitting

@@ -80,6 +80,7 @@ private:
 // 949 text, without terminator); nothing happens when it is not running.
 void SendToLogViewer(std::string_view text);
 void SendToLogViewer(const QString& text);
+inline void SendToLogViewer(const char* text) { SendToLogViewer(std::string_view(text)); }
 
 // Writes the text as code page 949 into the whole field: cut after the last
 // whole character that fits, the rest blank-filled, no terminator.

@@ -33,6 +33,9 @@ public:
     virtual std::int32_t GetTopParentHandle() const { return 0; }
     // Sends the reply notice (message 3025) to GetTopParentHandle().
     virtual void SendReplyNotice(int /*RecvState*/, const std::string& /*RecvMsg*/) {}
+    // The communication client is done with a request's item: its reply or
+    // time-out has been handed out.
+    virtual void ReleaseItem(TTRItem* /*item*/) {}
 };
 
 // Largest input record MakeSendData builds.

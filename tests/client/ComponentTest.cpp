@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -157,6 +158,24 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
+    // The children's entries as ListProcesses gives them, for failure messages.
+    std::string describe() const
+    {
+        std::vector<TProcessEntry> list;
+        ListProcesses(list);
+        std::string out;
+        for (pid_t pid : pids_) {
+            out += std::to_string(pid) + ":";
+            for (const auto& e : list)
+                if (e.Pid == pid)
+                    out += e.Name;
+            std::string stat;
+            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+            std::getline(in, stat);
+            out += " [" + stat.substr(0, 60) + "] ";
+        }
+        return out;
+    }
     int running() const
     {
         std::vector<TProcessEntry> list;
@@ -184,10 +203,10 @@ TEST(SmallServices, KillProcessByNameEndsOneProcessOfThatName)
 
     KillProcessByName("kivtestsleeper.exe.exe"); // not the same program
     KillProcessByName("nosuchprogram.exe");
-    EXPECT_EQ(children.running(), 2);
+    EXPECT_EQ(children.running(), 2) << children.describe();
 
     KillProcessByName("KIVTESTSLEEPER.exe");
-    EXPECT_EQ(children.running(), 1); // gone once the call returns
+    EXPECT_EQ(children.running(), 1) << children.describe(); // gone once the call returns
 }
 
 TEST(SmallServices, ListProcessesNamesThisProgram)

@@ -1,0 +1,183 @@
+#pragma once
+// Windows on threads of their own that play the communication process and
+// the log viewer for the client library's tests.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ComMessages.h"
+#include "platform/message_loop.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace clienttest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What a fake window received.
+struct Received {
+    std::uint32_t msg = 0;
+    std::intptr_t wParam = 0, lParam = 0;
+    std::uintptr_t dwData = 0;
+    Bytes bytes;
+};
+
+// A window with the given title, served by a thread of its own. `onMessage`
+// runs on that thread and gives the answer; everything received is kept.
+class FakeWindow {
+public:
+    using OnMessage = std::function<std::intptr_t(const Received&)>;
+    static constexpr std::uint32_t kRunTask = platform::WM_USER + 77;
+
+    explicit FakeWindow(std::string title, OnMessage onMessage = {}) : onMessage_(std::move(onMessage))
+    {
+        thread_ = std::thread([this, title = std::move(title)] {
+            platform::MessageLoop loop;
+            platform::Window w = platform::Window::create(
+                {"FakeWindow", title}, [this](const platform::Message& m) { return handle(m); });
+            handle_ = w.handle();
+            loop_ = &loop;
+            ready_ = true;
+            loop.run();
+        });
+        while (!ready_)
+            std::this_thread::yield();
+    }
+    ~FakeWindow()
+    {
+        loop_->quit();
+        thread_.join();
+    }
+
+    platform::Handle handle() const { return handle_; }
+    void setOnMessage(OnMessage m)
+    {
+        std::lock_guard lock(mutex_);
+        onMessage_ = std::move(m);
+    }
+
+    std::vector<Received> received() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+    std::size_t count() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_.size();
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        received_.clear();
+    }
+
+    // Runs the task on the window's thread, soon.
+    void post(std::function<void()> task)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        platform::postMessage(handle_, kRunTask, 0, 0);
+    }
+
+private:
+    std::intptr_t handle(const platform::Message& m)
+    {
+        if (m.msg == kRunTask) {
+            std::function<void()> task;
+            {
+                std::lock_guard lock(mutex_);
+                if (tasks_.empty())
+                    return 0;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            task();
+            return 0;
+        }
+        Received r;
+        r.msg = m.msg;
+        r.wParam = m.wParam;
+        r.lParam = m.lParam;
+        if (const platform::CopyData* cd = m.copyData()) {
+            r.dwData = cd->dwData;
+            const auto* p = reinterpret_cast<const std::uint8_t*>(cd->bytes.data());
+            r.bytes.assign(p, p + cd->bytes.size());
+        }
+        OnMessage onMessage;
+        {
+            std::lock_guard lock(mutex_);
+            received_.push_back(r);
+            onMessage = onMessage_;
+        }
+        return onMessage ? onMessage(r) : 0;
+    }
+
+    mutable std::mutex mutex_;
+    OnMessage onMessage_;
+    std::vector<Received> received_;
+    std::deque<std::function<void()>> tasks_;
+    std::thread thread_;
+    std::atomic<bool> ready_{false};
+    platform::Handle handle_ = 0;
+    platform::MessageLoop* loop_ = nullptr;
+};
+
+// The log viewer: keeps every line, decoded to UTF-8.
+class FakeLogViewer {
+public:
+    FakeLogViewer() : window_("KivLogView") {}
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        for (const Received& r : window_.received())
+            if (r.msg == platform::WM_COPYDATA)
+                out.push_back(platform::text::cp949ToUtf8(std::string(r.bytes.begin(), r.bytes.end())));
+        return out;
+    }
+    bool has(const std::string& line) const
+    {
+        for (const auto& l : lines())
+            if (l == line)
+                return true;
+        return false;
+    }
+    const FakeWindow& window() const { return window_; }
+
+private:
+    FakeWindow window_;
+};
+
+// A reply block: the 172-byte header (subject, result code, message) and data.
+inline Bytes replyBlock(const std::string& subject, const std::string& code, const std::string& message,
+                        const Bytes& data = {})
+{
+    Bytes block(comproc::hdr::ReplySize, ' ');
+    auto put = [&](std::size_t at, std::size_t size, const std::string& text) {
+        std::memcpy(block.data() + at, text.data(), std::min(size, text.size()));
+    };
+    put(comproc::hdr::Subject, comproc::hdr::SubjectSize, subject);
+    put(comproc::hdr::ResultCode, comproc::hdr::ResultCodeSize, code);
+    put(comproc::hdr::ResultMessage, comproc::hdr::ResultMessageSize, message);
+    if (message.size() < comproc::hdr::ResultMessageSize)
+        block[comproc::hdr::ResultMessage + message.size()] = 0;
+    block.insert(block.end(), data.begin(), data.end());
+    return block;
+}
+
+// Sends a block to the client's window from the calling thread.
+inline std::intptr_t sendBlock(platform::Handle to, std::intptr_t wParam, std::uintptr_t code, const Bytes& block)
+{
+    return platform::sendCopyData(to, wParam, code, std::as_bytes(std::span<const std::uint8_t>(block))).result;
+}
+
+} // namespace clienttest
