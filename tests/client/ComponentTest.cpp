@@ -11,7 +11,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "FakeWindows.h"
 #include "UKivComponent.h"
+#include "UKivExceptMgr.h"
 #include "platform/fs.h"
 
 extern char** environ;
@@ -221,4 +223,34 @@ TEST(SmallServices, ListProcessesNamesThisProgram)
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     ASSERT_GT(n, 0);
     EXPECT_EQ(self->Name, std::filesystem::path(std::string(exe, n)).filename().string());
+}
+
+TEST(KivExceptMgr, SilencedExceptionsAreOnlyTraced)
+{
+    platform::MessageLoop loop;
+    clienttest::FakeLogViewer viewer;
+    TKivExceptMgr manager;
+    EXPECT_FALSE(manager.Active());
+    manager.SetActive(true);
+    EXPECT_TRUE(TKivExceptMgr().Active()); // one switch for the program
+    EXPECT_FALSE(TKivApplication::Deliver([]() -> bool { throw std::runtime_error("잘못된 값"); }));
+    EXPECT_FALSE(TKivApplication::Deliver([]() -> bool { throw 42; }));
+    EXPECT_TRUE(TKivApplication::Deliver([] { return true; }));
+    EXPECT_EQ(viewer.lines(), (std::vector<std::string>{"EXCEPTION >> 잘못된 값", "EXCEPTION >> unknown exception"}));
+    manager.SetActive(false);
+}
+
+TEST(SmallServices, LogViewerGetsCodePage949LinesAndItsAbsenceChangesNothing)
+{
+    SendToLogViewer("nobody listens"); // no viewer: returns at once
+    platform::MessageLoop loop;
+    clienttest::FakeLogViewer viewer;
+    SendToLogViewer(std::string("가A"));
+    SendToLogViewer(QString::fromUtf8("나B"));
+    const auto got = viewer.window().received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].dwData, 0u);
+    EXPECT_EQ(got[0].wParam, 0);
+    EXPECT_EQ(std::string(got[0].bytes.begin(), got[0].bytes.end()), "\xB0\xA1" "A"); // no terminator
+    EXPECT_EQ(viewer.lines()[1], "나B");
 }
