@@ -1,6 +1,8 @@
 #include "UKivScriptBase.h"
 
+#include "KitSeries.h"
 #include "UKivChartUtil.h"
+#include "UKivColorLineTool.h"
 
 kit::PenStyle LineStyleToKitPen(int Code)
 {
@@ -16,21 +18,73 @@ kit::PenStyle LineStyleToKitPen(int Code)
 
 // ---- TBaseItem ----------------------------------------------------------------
 
-void TBaseItem::SetValue(double Value) { FValue = Value; }
+TBaseItem::TBaseItem() = default;
 
-void TBaseItem::SetColor(kit::Color Value) { FColor = Value; }
+TBaseItem::~TBaseItem() = default;
 
-void TBaseItem::SetInvertColor(kit::Color Value) { FInvertColor = Value; }
+void TBaseItem::CreateBase()
+{
+    if (FParentSeries == nullptr || FBase) return;
+    FBase = std::make_unique<TColorLineToolEx>(FParentSeries->chart());
+    FBase->SetDrawBehind(true);
+    FBase->Pen.width = 1;
+    FBase->AllowDrag = false;
+    FBase->DragRepaint = false;
+    FBase->SetDraw3D(false);
+    FBase->SetStyle(clCustom);
+    FBase->NoLimitDrag = false;
+    FBase->setActive(true);
+    FBase->ValueVisible = false;
+    FBase->setAxis(FParentSeries->vertAxis());
+    FBase->SetBlink(FBlink);
+}
 
-void TBaseItem::SetWidth(int Value) { FWidth = Value; }
+void TBaseItem::SetValue(double Value)
+{
+    FValue = Value;
+    if (FBase) FBase->SetValue(Value);
+}
 
-void TBaseItem::SetStyle(int Value) { FStyle = Value; }
+void TBaseItem::SetColor(kit::Color Value)
+{
+    FColor = Value;
+    if (FBase) {
+        FBase->Pen.color = Value;
+        FBase->Color = FBase->Pen.color;
+    }
+}
+
+void TBaseItem::SetInvertColor(kit::Color Value)
+{
+    FInvertColor = Value;
+    if (FBase) FBase->InvertColor = Value;
+}
+
+void TBaseItem::SetWidth(int Value)
+{
+    FWidth = Value;
+    if (FBase) FBase->Pen.width = Value;
+}
+
+void TBaseItem::SetStyle(int Value)
+{
+    FStyle = Value;
+    if (FBase) FBase->Pen.style = LineStyleToKitPen(Value);
+}
 
 kit::PenStyle TBaseItem::PenStyle() const { return LineStyleToKitPen(FStyle); }
 
-void TBaseItem::SetValueVisible(bool Value) { FValueVisible = Value; }
+void TBaseItem::SetValueVisible(bool Value)
+{
+    FValueVisible = Value;
+    if (FBase) FBase->ValueVisible = Value;
+}
 
-void TBaseItem::SetBlink(bool Value) { FBlink = Value; }
+void TBaseItem::SetBlink(bool Value)
+{
+    FBlink = Value;
+    if (FBase) FBase->SetBlink(Value);
+}
 
 // ---- TBaseList ------------------------------------------------------------------
 
@@ -40,6 +94,7 @@ TBaseItem* TBaseList::Add(std::string_view BaseName, double Value, kit::Color Co
     auto item = std::make_unique<TBaseItem>();
     item->SetBaseName(BaseName);
     item->SetParentSeries(FParentSeries);
+    item->CreateBase();
     item->SetValue(Value);
     item->SetColor(Color);
     item->SetWidth(LineWidth);

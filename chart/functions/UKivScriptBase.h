@@ -14,6 +14,7 @@
 namespace kit {
 class Series;
 }
+class TColorLineToolEx;
 
 // The pen style of a line-style code of the settings: 0 solid, 1 dot, 2 dash,
 // 3 dash-dot, 4 dash-dot-dot, 5 clear, any other solid.
@@ -21,7 +22,8 @@ kit::PenStyle LineStyleToKitPen(int Code);
 
 class TBaseItem {
 public:
-    TBaseItem() = default;
+    TBaseItem();
+    ~TBaseItem();
     TBaseItem(const TBaseItem&) = delete;
     TBaseItem& operator=(const TBaseItem&) = delete;
 
@@ -29,6 +31,12 @@ public:
     void SetBaseName(std::string_view Value) { FBaseName = Value; }
     kit::Series* ParentSeries() const { return FParentSeries; }
     void SetParentSeries(kit::Series* Value) { FParentSeries = Value; }
+
+    // Creates the line's value-line tool on the parent series' chart, once;
+    // nothing without a parent series. A blink set before is applied to it.
+    void CreateBase();
+    // The line's tool; nullptr for a line that is not drawn.
+    TColorLineToolEx* Base() const { return FBase.get(); }
 
     double Value() const { return FValue; }
     void SetValue(double Value);
@@ -51,6 +59,7 @@ public:
 private:
     std::string FBaseName;
     kit::Series* FParentSeries = nullptr;
+    std::unique_ptr<TColorLineToolEx> FBase;
     bool FBlink = false;
     double FValue = 0;
     kit::Color FColor = 0;

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "KitSeriesKinds.h"
+#include "UKivCandleExSeries.h"
 #include "UKivFuncInter.h"
+#include "UKivSellBuySeries.h"
+#include "UKivSignalSeries.h"
 #include "UKivSetupItem.h"
 
 namespace {
@@ -120,6 +123,7 @@ void TKivScriptObject::ClearSignal()
     TPlotItem* signal = PriceSignal();
     if (signal == nullptr) return;
     FUsedSignal = true;
+    static_cast<TSignalSeries*>(signal->ChartSeries())->ClearSignal(FFunc);
 }
 
 void TKivScriptObject::ChangeVertAxis(TSetupChartItem* SetupItem)
@@ -260,6 +264,10 @@ TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, doubl
         }
         return plot;
     }
+    if (auto* box = dynamic_cast<kit::ShapeSeries*>(s)) {
+        box->setPoints(dOpen, dHigh, dLow, dClose);
+        return plot;
+    }
     // Another style (the definition was changed): the closes as a line.
     const double n = XValue >= 0 ? XValue : lastX;
     if (s->count() == 0 || n < FIndex)
@@ -279,20 +287,20 @@ TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, doubl
     // A repeat of the bar that opened a candle replaces it (real-time
     // updates run the same bar many times).
     const bool append = s->count() == 0 || (Cnt <= 1 && plot->LastX() < FIndex);
-    if (auto* candle = dynamic_cast<kit::CandleSeries*>(s)) {
+    if (auto* candle = dynamic_cast<TCandleExSeries*>(s)) {
         const double x = Cnt > 1 ? FIndex - Cnt / 2.0 + 0.5 : FIndex;
-        int i = candle->count() - 1;
         if (append) {
-            i = candle->addOHLC(x, dOpen, dHigh, dLow, dClose);
+            candle->AddOHLCEx(x, dOpen, dHigh, dLow, dClose, Cnt, Effect);
         } else {
+            const int i = candle->count() - 1;
             candle->setX(i, x);
             candle->setOpen(i, dOpen);
             candle->setHigh(i, dHigh);
             candle->setLow(i, dLow);
             candle->setClose(i, dClose);
+            candle->SizeValues().set(i, Cnt);
+            candle->EffectValues().set(i, Effect);
         }
-        if (kit::ValueList* size = candle->valueList("Size")) size->set(i, Cnt);
-        if (kit::ValueList* effect = candle->valueList("Effect")) effect->set(i, Effect);
         return plot;
     }
     if (append)
@@ -305,13 +313,10 @@ TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, doubl
 TPlotItem* TKivScriptObject::OwnMark(const std::string& Name, int Kind, double YValue, int Image,
                                      const std::string& Mark, int XValue)
 {
-    if (FSetupItem == nullptr) return nullptr;
     TPlotItem* plot = EnsurePlot(Name, "SELLBUY");
-    (void)Kind;
-    (void)YValue;
-    (void)Image;
-    (void)Mark;
-    (void)XValue;
+    auto* marks = plot ? dynamic_cast<TSellBuySeries*>(plot->ChartSeries()) : nullptr;
+    const int bar = XValue < 0 ? FIndex : XValue;
+    if (marks && bar >= 0) marks->AddSellBuy(bar, YValue, Kind, Name, Image, Mark);
     return plot;
 }
 
@@ -327,6 +332,8 @@ TPlotItem* TKivScriptObject::PlotSell(const std::string& Name, double YValue, in
     return OwnMark(Name, kSell, YValue, Image, Mark, XValue);
 }
 
+// Removes the marks of that name at the bar, so that a mark an earlier tick
+// placed on the live bar goes when the rule no longer holds.
 TPlotItem* TKivScriptObject::PlotNotSellBuy(const std::string& Name, int XValue)
 {
     return OwnMark(Name, 0, 0, 0, std::string(), XValue);
@@ -342,7 +349,7 @@ TPlotItem* TKivScriptObject::PriceSignal() const
     auto* output = price ? dynamic_cast<TKivScriptObject*>(price->Script()) : nullptr;
     if (output == nullptr) return nullptr;
     TPlotItem* signal = output->FPlotList.SignalPlot();
-    return signal && signal->ChartSeries() ? signal : nullptr;
+    return signal && dynamic_cast<TSignalSeries*>(signal->ChartSeries()) ? signal : nullptr;
 }
 
 TPlotItem* TKivScriptObject::PaneMark(const std::string& SignalName, int Bar, int Kind, double YValue, int Image,
@@ -351,12 +358,7 @@ TPlotItem* TKivScriptObject::PaneMark(const std::string& SignalName, int Bar, in
     TPlotItem* signal = PriceSignal();
     if (signal == nullptr) return nullptr;
     FUsedSignal = true;
-    (void)SignalName;
-    (void)Bar;
-    (void)Kind;
-    (void)YValue;
-    (void)Image;
-    (void)Mark;
+    static_cast<TSignalSeries*>(signal->ChartSeries())->Signal(FFunc, Bar, Kind, YValue, SignalName, Image, Mark);
     return signal;
 }
 

@@ -5,8 +5,13 @@
 
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
+#include "UKivCandleExSeries.h"
+#include "UKivDarvasExSeries.h"
+#include "UKivLineSeries.h"
 #include "UKivScriptBase.h"
+#include "UKivSellBuySeries.h"
 #include "UKivSetupObject.h"
+#include "UKivSignalSeries.h"
 
 namespace {
 
@@ -44,14 +49,21 @@ int CandleWidthOf(int w)
 std::unique_ptr<kit::Series> NewSeries(TPlotSeriesClass Class)
 {
     switch (Class) {
+    case TPlotSeriesClass::LineEx: return std::make_unique<TLineExSeries>();
     case TPlotSeriesClass::FastLine: return std::make_unique<kit::FastLineSeries>();
     case TPlotSeriesClass::Volume: return std::make_unique<kit::VolumeSeries>();
-    case TPlotSeriesClass::Candle:
-    case TPlotSeriesClass::Darvas: return std::make_unique<kit::CandleSeries>();
-    case TPlotSeriesClass::SellBuy:
-    case TPlotSeriesClass::Signal: return nullptr;
-    default: return std::make_unique<kit::LineSeries>();
+    case TPlotSeriesClass::Candle: return std::make_unique<TCandleExSeries>();
+    case TPlotSeriesClass::Darvas: return std::make_unique<TDarvasExSeries>();
+    case TPlotSeriesClass::Area: return std::make_unique<kit::AreaSeries>();
+    case TPlotSeriesClass::Shape: return std::make_unique<kit::ShapeSeries>();
+    case TPlotSeriesClass::HighLow: return std::make_unique<kit::HighLowSeries>();
+    case TPlotSeriesClass::SellBuy: return std::make_unique<TSellBuySeries>();
+    case TPlotSeriesClass::Signal: return std::make_unique<TSignalSeries>();
+    case TPlotSeriesClass::Point: return std::make_unique<kit::PointSeries>();
+    case TPlotSeriesClass::Bar: return std::make_unique<kit::BarSeries>();
+    case TPlotSeriesClass::Line: break;
     }
+    return std::make_unique<kit::LineSeries>();
 }
 
 // Appends one value point of colour c (clDefault: the series colour).
@@ -61,6 +73,14 @@ void AppendValue(kit::Series& s, double x, double y, kit::Color c)
         line->addXY(x, y, c);
     } else if (auto* volume = dynamic_cast<kit::VolumeSeries*>(&s)) {
         volume->addXY(x, y, c);
+    } else if (auto* area = dynamic_cast<kit::AreaSeries*>(&s)) {
+        area->addXY(x, y, c);
+    } else if (auto* point = dynamic_cast<kit::PointSeries*>(&s)) {
+        point->addXY(x, y, c);
+    } else if (auto* bar = dynamic_cast<kit::BarSeries*>(&s)) {
+        bar->addBar(x, y, 0, c);
+    } else if (auto* band = dynamic_cast<kit::HighLowSeries*>(&s)) {
+        band->addHighLow(x, y, y, c);
     } else if (auto* candle = dynamic_cast<kit::CandleSeries*>(&s)) {
         const int i = candle->addOHLC(x, y, y, y, y);
         if (c != kit::clDefault) candle->setPointColor(i, c);
@@ -69,10 +89,11 @@ void AppendValue(kit::Series& s, double x, double y, kit::Color c)
     }
 }
 
+// Mark and shape series take no values.
 bool IsValueSeries(const kit::Series& s)
 {
-    return dynamic_cast<const kit::LineSeries*>(&s) || dynamic_cast<const kit::VolumeSeries*>(&s) ||
-           dynamic_cast<const kit::CandleSeries*>(&s) || dynamic_cast<const kit::FastLineSeries*>(&s);
+    return !dynamic_cast<const TSignalSeries*>(&s) && !dynamic_cast<const TSellBuySeries*>(&s) &&
+           !dynamic_cast<const kit::ShapeSeries*>(&s);
 }
 
 std::string Upper(std::string_view s)
@@ -126,12 +147,16 @@ void TPlotItem::ChartCreate()
     series->owner = FParentSeries->owner;
     series->clear();
     const int w = chart ? chart->tag() : 0;
-    if (auto* candle = dynamic_cast<kit::CandleSeries*>(series.get())) {
-        if (FSeriesClass == TPlotSeriesClass::Candle && FChartName == kDoubleChartName)
-            candle->tag = kBottomMostTag;
+    if (auto* candle = dynamic_cast<TCandleExSeries*>(series.get())) {
+        if (FChartName == kDoubleChartName && !dynamic_cast<TDarvasExSeries*>(candle)) candle->tag = kBottomMostTag;
         candle->upColor = kRed;
         candle->downColor = kBlue;
         candle->candleWidth = CandleWidthOf(w);
+    } else if (auto* shape = dynamic_cast<kit::ShapeSeries*>(series.get())) {
+        shape->pen.width = 2;
+        shape->style = kit::ShapeSeries::Style::Rectangle;
+        shape->transparent = true;
+        shape->setPoints(0, 0, 0, 0);
     }
     series->setChart(chart);
     series->title = QString::fromStdString(FChartName);
@@ -154,6 +179,30 @@ void TPlotItem::ApplyStyle(kit::Series& s, int BarWidth)
             volume->useOrigin = true;
             volume->origin = 0;
         }
+    } else if (auto* bar = dynamic_cast<kit::BarSeries*>(&s)) {
+        // Bars from their offset (0 unless given) up to the value.
+        bar->barWidth = BarWidth;
+        bar->pen.width = BarWidth;
+        bar->pen.cap = kit::PenCap::Flat;
+        bar->pen.visible = false;
+        bar->marks().visible = false;
+    } else if (auto* area = dynamic_cast<kit::AreaSeries*>(&s)) {
+        area->pen.visible = false;
+        if (FSeriesName == "UDAREA") {
+            area->useOrigin = true;
+            area->origin = 0;
+        }
+    } else if (auto* band = dynamic_cast<kit::HighLowSeries*>(&s)) {
+        band->pen.visible = false;
+        band->highBrush = kit::Brush{kRed, false};
+        band->lowBrush = kit::Brush{kBlue, false};
+        band->setTransparency(70);
+    } else if (dynamic_cast<TSignalSeries*>(&s) || dynamic_cast<TSellBuySeries*>(&s)) {
+        s.marks().visible = true;
+    } else if (auto* point = dynamic_cast<kit::PointSeries*>(&s)) {
+        point->pointerWidth = 1;
+        point->pointerHeight = 1;
+        point->pointerPenVisible = false;
     }
 }
 
@@ -171,21 +220,44 @@ void TPlotItem::SetProp(std::string_view PropName, const TSetupValue& Value)
     }
     kit::Series* s = FChartSeries.get();
     if (s == nullptr) return;
-    auto* candle = dynamic_cast<kit::CandleSeries*>(s);
+    auto* candle = dynamic_cast<TCandleExSeries*>(s);
+    auto* signal = dynamic_cast<TSignalSeries*>(s);
+    auto* line = dynamic_cast<TLineExSeries*>(s);
+    const auto color = static_cast<kit::Color>(Value.AsInteger());
     if (name == "COLOR") {
-        s->color = static_cast<kit::Color>(Value.AsInteger());
+        s->color = color;
     } else if (name == "LINEWIDTH") {
-        s->pen.width = Value.AsInteger();
+        if (auto* point = dynamic_cast<kit::PointSeries*>(s))
+            point->pointerWidth = point->pointerHeight = Value.AsInteger();
+        else
+            s->pen.width = Value.AsInteger();
     } else if (name == "LINESTYLE") {
         s->pen.style = LineStyleToKitPen(Value.AsInteger());
     } else if (name == "TRANSPARENT") {
-        if (dynamic_cast<kit::LineSeries*>(s) || FSeriesClass == TPlotSeriesClass::Area ||
-            FSeriesClass == TPlotSeriesClass::Bar)
+        if (dynamic_cast<kit::LineSeries*>(s) || dynamic_cast<kit::AreaSeries*>(s) || dynamic_cast<kit::BarSeries*>(s))
             s->setTransparency(Value.AsInteger());
     } else if (name == "COLOR_UP") {
-        if (candle) candle->upColor = static_cast<kit::Color>(Value.AsInteger());
+        if (candle) candle->upColor = color;
+        if (signal) signal->SetBuyColor(color);
     } else if (name == "COLOR_DOWN") {
-        if (candle) candle->downColor = static_cast<kit::Color>(Value.AsInteger());
+        if (candle) candle->downColor = color;
+        if (signal) signal->SetSellColor(color);
+    } else if (name == "EFFECT_COLOR_UP") {
+        if (candle) candle->EffectUpColor = color;
+    } else if (name == "EFFECT_COLOR_DOWN") {
+        if (candle) candle->EffectDownColor = color;
+    } else if (name == "EFFECT_TIME") {
+        if (candle) candle->SetEffectTime(Value.AsInteger());
+    } else if (name == "EFFECT_KEEP") {
+        if (candle) candle->SetEffectKeep(Value.AsInteger());
+    } else if (name == "BLINK") {
+        if (line) line->SetBlink(Value.AsBoolean());
+    } else if (name == "COLOR_TARGET") {
+        if (line) line->SetTargetColor(color);
+    } else if (name == "COLOR_INVERT") {
+        if (line) line->InvertColor = color;
+    } else if (name == "LABEL_VISIBLE") {
+        if (signal) signal->marks().visible = Value.AsBoolean();
     }
 }
 
@@ -226,16 +298,28 @@ void TPlotItem::PlotEx(int XValue, double YValue, kit::Color Color)
     s->setPointColor(last, Color);
 }
 
-void TPlotItem::PlotEx(int XValue, double YValue1, double /*YValue2*/, kit::Color Color)
+void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Color)
 {
     kit::Series* s = FChartSeries.get();
     if (s == nullptr || !IsValueSeries(*s)) return;
+    auto* band = dynamic_cast<kit::HighLowSeries*>(s);
+    auto* bar = dynamic_cast<kit::BarSeries*>(s);
     if (s->count() == 0 || std::nearbyint(LastX()) < XValue) {
-        AppendValue(*s, XValue, YValue1, Color);
+        if (band)
+            band->addHighLow(XValue, YValue1, YValue2, Color);
+        else if (bar)
+            bar->addBar(XValue, YValue1, YValue2, Color);
+        else
+            AppendValue(*s, XValue, YValue1, Color);
         return;
     }
     const int last = s->count() - 1;
     s->setY(last, YValue1);
+    if (band) band->setLow(last, YValue2);
+    if (bar) {
+        bar->setOffset(last, YValue2);
+        bar->setX(last, XValue);
+    }
     s->setPointColor(last, Color);
 }
 
@@ -328,15 +412,16 @@ void TPlotList::FindYMinMax(int StartPos, int EndPos, int& MinPos, int& MaxPos, 
         int first = StartPos, last = EndPos;
         kit::Chart* chart = s->chart();
         if (chart && s->horizAxis() != &chart->bottomAxis()) first = 0, last = s->count() - 1;
-        if (auto* candle = dynamic_cast<const kit::CandleSeries*>(s)) {
-            for (int p = std::max(first, 0); p <= last && p < candle->count(); ++p) {
-                if (candle->high(p) > MaxValue) MaxValue = candle->high(p), MaxPos = p;
-                if (candle->low(p) < MinValue) MinValue = candle->low(p), MinPos = p;
-            }
+        if (auto* candle = dynamic_cast<TCandleExSeries*>(plot->ChartSeries())) {
+            candle->FindYMinMax(first, last, MinPos, MaxPos, MinValue, MaxValue);
             continue;
         }
-        if (!s->active() || plot->SeriesClass() == TPlotSeriesClass::SellBuy) continue;
+        if (!s->active() || dynamic_cast<const TSellBuySeries*>(s)) continue;
         const int count = s->count();
+        if (auto* signal = dynamic_cast<const TSignalSeries*>(s)) {
+            for (int p = first; p <= last; ++p) signal->FindYMinMax(p, MinPos, MaxPos, MinValue, MaxValue);
+            continue;
+        }
         for (int p = first; p <= last; ++p) {
             const int i = p + count - parentCount - 1;
             if (i < 0 || i >= count) continue;

@@ -6,7 +6,10 @@
 
 #include <functional>
 
+#include "UKivColorLineTool.h"
 #include "UKivScriptObject.h"
+#include "UKivSellBuySeries.h"
+#include "UKivSignalSeries.h"
 #include "func_harness.h"
 #include "script_fixture.h"
 
@@ -35,6 +38,7 @@ public:
         if (Body) Body(*this, i);
     }
 
+    using TInterFunction::Buy;
     using TInterFunction::FindPlot;
     using TInterFunction::Ma;
     using TInterFunction::NotSellBuy;
@@ -295,6 +299,88 @@ TEST_F(ScriptObjectTest, BaseLinesAreAddedUnderAnyNameAndSetBaseLineKeepsWhatItI
     EXPECT_EQ(script.BaseList().Count(), 1);
     EXPECT_EQ(script.SetBase("NONE", 1, 0, 1, 0, false), nullptr);
     EXPECT_EQ(script.BaseList().Count(), 1);
+}
+
+TEST_F(ScriptObjectTest, OwnMarksArePlacedAndRemovedOnTheFunctionsSellBuyPlot)
+{
+    auto run = StartProbe(Store, Series, [](TProbe& f, int i) {
+        if (i == 5 || i == 6) f.PlotBuy("S", f.Low(i), 1, "B", -1);
+        if (i == 6) f.PlotNotSellBuy("S", -1);  // the rule no longer holds: the mark goes
+        if (i == 8) f.PlotSell("S", f.High(i), 1, "S", 3);
+    });
+    auto* marks = dynamic_cast<TSellBuySeries*>(run->Script().PlotList().Find("S")->ChartSeries());
+    ASSERT_NE(marks, nullptr);
+    ASSERT_NE(marks->List(5), nullptr);
+    EXPECT_EQ(marks->List(5)->Count(), 1);
+    EXPECT_EQ(marks->List(6), nullptr);
+    ASSERT_NE(marks->List(3), nullptr);
+    EXPECT_EQ(marks->List(3)->Count(), 1);
+}
+
+TEST_F(ScriptObjectTest, PriceMarksGoToThePricePanesSignalPlotAndResetTakesThemBack)
+{
+    const auto rule = [](TProbe& f, int i) {
+        if (i == 10 || i == 20) f.Buy("X", 0, "매수");
+    };
+    auto lonely = StartProbe(Store, Series, rule);
+    EXPECT_EQ(lonely->Script().Buy("X", 0, "매수"), nullptr);
+
+    auto price = StartProbe(Store, Series, {});
+    auto* signal = dynamic_cast<TSignalSeries*>(price->Script().PlotList().SignalPlot()->ChartSeries());
+    ASSERT_NE(signal, nullptr);
+    auto run = std::make_unique<TScriptRun>();
+    run->Pane.Pane.emplace("가격", price->Func.get());
+    run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, 1);
+    run->Item = run->List->Add(&ProbeClass);
+    run->Func = std::make_unique<TProbe>();
+    run->Func->Body = rule;
+    run->Pane.Item = run->Item;
+    run->Pane.Store = &Store;
+    run->Func->SetQuote(&Store);
+    run->Func->SetQuoteValue(Series);
+    run->Func->SetParent(&run->Pane);
+    run->Func->Initialize();
+    for (int bar : {10, 20}) {
+        ASSERT_NE(signal->List(bar), nullptr) << bar;
+        EXPECT_NE(signal->List(bar)->Find(run->Func.get(), "X", 2, 0), nullptr);
+    }
+    // Without a rule that marks, a Reset leaves no mark of the function.
+    run->Func->Body = {};
+    run->Func->Reset();
+    for (int bar : {10, 20})
+        EXPECT_TRUE(signal->List(bar) == nullptr || signal->List(bar)->Find(run->Func.get(), "X", 2, 0) == nullptr);
+    run.reset();  // before the price function goes
+}
+
+TEST_F(ScriptObjectTest, BaseLinesDrawThroughAValueLineToolOnThePanesAxis)
+{
+    TChartParent pane;
+    TBaseList list;
+    TBaseItem* undrawn = list.Add("A", 1, 0, 1, 0, false);
+    EXPECT_EQ(undrawn->Base(), nullptr);
+    undrawn->SetValue(5);  // nothing to move, no fault
+    list.SetParentSeries(&pane.Parent);
+    EXPECT_EQ(undrawn->Base(), nullptr);  // tools are made when a line is added
+
+    TBaseItem item;
+    item.SetBlink(true);
+    item.SetParentSeries(&pane.Parent);
+    item.CreateBase();
+    ASSERT_NE(item.Base(), nullptr);
+    EXPECT_TRUE(item.Base()->Blink());
+    EXPECT_EQ(item.Base()->axis(), pane.Axis);
+    item.SetBlink(false);
+
+    TBaseItem* line = list.Add("기준", 20, 0x0000FF, 2, 2, true);
+    ASSERT_NE(line->Base(), nullptr);
+    EXPECT_EQ(line->Base()->Value(), 20);
+    EXPECT_EQ(line->Base()->Pen.color, 0x0000FFu);
+    EXPECT_EQ(line->Base()->Pen.width, 2);
+    EXPECT_EQ(line->Base()->Pen.style, kit::PenStyle::Dash);
+    EXPECT_TRUE(line->Base()->ValueVisible);
+    EXPECT_FALSE(line->Base()->AllowDrag);
+    line->SetStyle(9);
+    EXPECT_EQ(line->Base()->Pen.style, kit::PenStyle::Solid);
 }
 
 // Every style, with on-the-fly plots, candles at a bar and spanning a week,
