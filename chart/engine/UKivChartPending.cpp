@@ -218,35 +218,6 @@ void TTrendFollowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("최소", -100.0, 0, 1, 0, false);
 }
 
-// 9 가격
-void TCandleFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "가격 지표", "가격", ctChart, csCandle, true);
-    Item.AddMode("일반", "일반 캔들");
-    Item.AddMode("경보", "캔들 깜박이 경보");
-}
-void TCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("가격", "CANDLE", 1), {ltStrategy, ltMode});
-    Item.AddVar("경보주기1", N(5));
-    Item.AddVar("경보주기2", N(20));
-}
-
-// 10 거래량
-void TVolumeFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "거래량 지표", "거래량", ctChart, csVolume, true);
-    Item.AddMode("전일거래량대비", "전일 거래량 < 당일 거래량");
-    Item.AddMode("전일종가대비  ", "전일 종가   < 당일 종가");
-    Item.AddMode("당일시가대비  ", "전일 시가   < 당일 종가");
-    Item.AddMode("양선형        ", "");
-    Item.AddMode("세력동향      ", "");
-}
-void TVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("거래량", "VOLUME", 1), {ltStrategy, ltMode});
-}
-
 // 11 심리선
 void TSimridoFunction_RegClass(TSetupChartItem& Item)
 {
@@ -1316,46 +1287,6 @@ void TMagicSARSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Legend(Item.AddPlot("매직", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
-// 96 MA
-void TMovAvgFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "가격 지표", "MA", ctChart, csCandle, false);
-    Item.AddMode("박스 표시없음", "");
-    Item.AddMode("박스1        ", "");
-    Item.AddMode("박스2        ", "");
-    Item.AddMode("박스선       ", "");
-}
-void TMovAvgFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("MA1", "LINE", 1), {ltTitle});
-    Legend(Item.AddPlot("MA2", "LINE", 1), {});
-    Legend(Item.AddPlot("TP", "SELLBUY", 1), {});
-    Item.AddBase("MA", 0.0, 0, 2, 0, false);
-    Item.AddVar("PERIOD", N(5));
-    Item.AddVar("TC", V(false));
-    Item.AddVar("GD", V(false));
-    Item.AddVar("UD", V(false));
-    Item.AddVar("BX_WIDTH", N(2));
-    Item.AddVar("UD_BLINK", N(0));
-    Item.AddVar("CV_BLINK", N(0));
-    Item.AddVar("TP_CHECK", N(0));
-    Item.AddVar("BC_CHECK", N(0));
-}
-
-// 97 VMA
-void TVolMovAvgFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "거래량 지표", "VMA", ctChart, csVolume, false);
-    Item.AddMode("상하표시 없음", "");
-    Item.AddMode("상하표시     ", "");
-}
-void TVolMovAvgFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Item.AddPlot("VMA", "LINE", 1);
-    Item.AddVar("PERIOD", N(1));
-    Item.AddVar("UD", V(false));
-}
-
 // 98 CCI
 void TCCIFunction_RegClass(TSetupChartItem& Item)
 {
@@ -2127,8 +2058,6 @@ const TFunctionClassInfo kivclass::THexaFunction = Pending("THexaFunction", &THe
 const TFunctionClassInfo kivclass::THexaHistoryFunction = Pending("THexaHistoryFunction", &THexaHistoryFunction_RegClass, &THexaHistoryFunction_RegSetup);
 const TFunctionClassInfo kivclass::TOpenFiveFunction = Pending("TOpenFiveFunction", &TOpenFiveFunction_RegClass, &TOpenFiveFunction_RegSetup);
 const TFunctionClassInfo kivclass::TTrendFollowFunction = Pending("TTrendFollowFunction", &TTrendFollowFunction_RegClass, &TTrendFollowFunction_RegSetup);
-const TFunctionClassInfo kivclass::TCandleFunction = Pending("TCandleFunction", &TCandleFunction_RegClass, &TCandleFunction_RegSetup);
-const TFunctionClassInfo kivclass::TVolumeFunction = Pending("TVolumeFunction", &TVolumeFunction_RegClass, &TVolumeFunction_RegSetup);
 const TFunctionClassInfo kivclass::TSimridoFunction = Pending("TSimridoFunction", &TSimridoFunction_RegClass, &TSimridoFunction_RegSetup);
 const TFunctionClassInfo kivclass::TTraderDayFunction = Pending("TTraderDayFunction", &TTraderDayFunction_RegClass, &TTraderDayFunction_RegSetup);
 const TFunctionClassInfo kivclass::TTraderTodayFunction = Pending("TTraderTodayFunction", &TTraderTodayFunction_RegClass, &TTraderTodayFunction_RegSetup);
@@ -2214,8 +2143,6 @@ const TFunctionClassInfo kivclass::TPrePriceSubLine = Pending("TPrePriceSubLine"
 const TFunctionClassInfo kivclass::TBaseSubLine = Pending("TBaseSubLine", &TBaseSubLine_RegClass, &TBaseSubLine_RegSetup);
 const TFunctionClassInfo kivclass::TKMCNTSignal = Pending("TKMCNTSignal", &TKMCNTSignal_RegClass, &TKMCNTSignal_RegSetup);
 const TFunctionClassInfo kivclass::TMagicSARSignal = Pending("TMagicSARSignal", &TMagicSARSignal_RegClass, &TMagicSARSignal_RegSetup);
-const TFunctionClassInfo kivclass::TMovAvgFunction = Pending("TMovAvgFunction", &TMovAvgFunction_RegClass, &TMovAvgFunction_RegSetup);
-const TFunctionClassInfo kivclass::TVolMovAvgFunction = Pending("TVolMovAvgFunction", &TVolMovAvgFunction_RegClass, &TVolMovAvgFunction_RegSetup);
 const TFunctionClassInfo kivclass::TCCIFunction = Pending("TCCIFunction", &TCCIFunction_RegClass, &TCCIFunction_RegSetup);
 const TFunctionClassInfo kivclass::TMACDFunction = Pending("TMACDFunction", &TMACDFunction_RegClass, &TMACDFunction_RegSetup);
 const TFunctionClassInfo kivclass::TPRI_OSCfunction = Pending("TPRI_OSCfunction", &TPRI_OSCfunction_RegClass, &TPRI_OSCfunction_RegSetup);

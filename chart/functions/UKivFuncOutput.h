@@ -126,4 +126,6 @@ public:
         (void)Strategy;
         return nullptr;
     }
+    // The chart setting that shows corporate-event marks on the price pane.
+    virtual bool VisibleLock() const { return false; }
 };

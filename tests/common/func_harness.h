@@ -223,6 +223,7 @@ public:
     double RangeMin = 0, RangeMax = 0;
     bool HasAxes = false;
     double BottomMaximum = 0, PaneMinimum = 0, PaneMaximum = 0;
+    bool Lock = false;  // the chart's VisibleLock setting
 
     void ClearPoints() override { Points.clear(); }
     void AddPoint(double X, double) override { Points.push_back(X); }
@@ -243,6 +244,7 @@ public:
         PMax = PaneMaximum;
         return HasAxes;
     }
+    bool VisibleLock() const override { return Lock; }
     void SignalSound(int Kind, int Image) override
     {
         Sounds.emplace_back(Kind, Image);

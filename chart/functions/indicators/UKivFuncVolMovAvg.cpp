@@ -1,0 +1,53 @@
+#include "UKivFuncVolMovAvg.h"
+
+#include "UKivChartRegistry.h"
+#include "UKivSetupItem.h"
+
+const TFunctionClassInfo kivclass::TVolMovAvgFunction =
+    MakeFunctionClass<::TVolMovAvgFunction>("TVolMovAvgFunction");
+
+TVolMovAvgFunction::TVolMovAvgFunction() = default;
+TVolMovAvgFunction::~TVolMovAvgFunction() = default;
+
+void TVolMovAvgFunction::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Item.Section = "거래량 지표";
+    Item.Strategy = "VMA";
+    Item.ChartType = ctChart;
+    Item.BandType = csVolume;
+    Item.Single = false;
+    Item.AddMode("상하표시 없음", "");
+    Item.AddMode("상하표시     ", "");
+}
+
+void TVolMovAvgFunction::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Item.AddPlot("VMA", "LINE", 1);
+    Item.AddVar("PERIOD", TSetupValue::Const(1));
+    Item.AddVar("UD", TSetupValue(false));
+}
+
+void TVolMovAvgFunction::Reset()
+{
+    FPlot = "VMA_" + std::to_string(GetVarToInt("PERIOD", 5));
+    // The plot and its saved setting carry the period in their name.
+    if (FSetupItem != nullptr)
+        if (TSetupChartPlot* plot = FSetupItem->Plots.Items(0)) plot->Name = FPlot;
+    TInterFunction::Reset();
+}
+
+void TVolMovAvgFunction::Execute(int Index)
+{
+    TInterFunction::Execute(Index);
+    if (!FQuoteValue) return;
+    const int p = GetVarToInt("PERIOD", 5);
+    const double average = Ma(FV, p);
+    if (GetVarToBln("UD", false)) {
+        const int move = MaUpDown(FV, Index, p);
+        PlotEx(average, FPlot, move > 0 ? clSignalRed : (move < 0 ? clSignalBlue : clSignalYellow));
+    } else {
+        Plot(average, FPlot, -1);
+    }
+}
