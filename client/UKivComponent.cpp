@@ -6,20 +6,12 @@
 
 #include <algorithm>
 #include <utility>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <dirent.h>
-#include <fstream>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "UKivTRDef.h"
 #include "platform/fs.h"
+#include "platform/logview.h"
+#include "platform/proc.h"
 #include "platform/text.h"
-#include "platform/window.h"
 
 // ---------------------------------------------------------------------------
 // TKivDataModule
@@ -114,15 +106,9 @@ void TKivComponent::SetPath(const std::string& value)
 
 void SendToLogViewer(std::string_view text)
 {
-    // Looked up for every line: the viewer may come and go.
-    const platform::Handle viewer = platform::findWindow(std::nullopt, "KivLogView");
-    if (viewer == 0)
-        return;
-    const std::string bytes = platform::text::utf8ToCp949(text);
-    // A hung viewer holds the caller for a moment only, and nothing else is
-    // served meanwhile, so a trace never runs a handler of its caller.
-    platform::sendCopyData(viewer, 0, 0, std::as_bytes(std::span<const char>(bytes)),
-                           {std::chrono::milliseconds(200), false});
+    // Looked up for every line; a hung viewer holds the caller for a moment
+    // only, and nothing else is served meanwhile.
+    platform::logview::send("KivLogView", text);
 }
 
 void SendToLogViewer(const QString& text) { SendToLogViewer(text.toStdString()); }
@@ -156,110 +142,16 @@ void SplitToList(std::string_view Delimiter, std::string_view Text, std::vector<
 // ---------------------------------------------------------------------------
 // Processes
 
-namespace {
-
-bool readFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-// The process's program file name: the target of /proc/<pid>/exe, else its
-// argv[0] (never the kernel's 15-character command name). Empty for kernel
-// threads, zombies and processes that are gone.
-std::string processName(pid_t pid)
-{
-    const std::string dir = "/proc/" + std::to_string(pid);
-    std::string stat;
-    if (!readFile(dir + "/stat", stat))
-        return {};
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
-        stat[close + 2] == 'X')
-        return {};
-
-    char target[4096];
-    const ssize_t n = readlink((dir + "/exe").c_str(), target, sizeof target - 1);
-    std::string path;
-    if (n > 0) {
-        path.assign(target, static_cast<std::size_t>(n));
-        constexpr std::string_view deleted = " (deleted)";
-        if (path.size() > deleted.size() && path.ends_with(deleted))
-            path.resize(path.size() - deleted.size());
-    } else {
-        std::string cmdline;
-        if (!readFile(dir + "/cmdline", cmdline) || cmdline.empty())
-            return {};
-        path = cmdline.substr(0, cmdline.find('\0'));
-    }
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool ownedByCurrentUser(pid_t pid)
-{
-    struct stat st {};
-    return stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0 && st.st_uid == getuid();
-}
-
-std::vector<pid_t> currentUserPids()
-{
-    std::vector<pid_t> pids;
-    if (DIR* dir = opendir("/proc")) {
-        while (const dirent* entry = readdir(dir)) {
-            char* end = nullptr;
-            const long pid = std::strtol(entry->d_name, &end, 10);
-            if (pid > 0 && end && *end == '\0' && ownedByCurrentUser(static_cast<pid_t>(pid)))
-                pids.push_back(static_cast<pid_t>(pid));
-        }
-        closedir(dir);
-    }
-    std::sort(pids.begin(), pids.end());
-    return pids;
-}
-
-} // namespace
-
 void ListProcesses(std::vector<TProcessEntry>& List)
 {
     bool first = true;
-    for (const pid_t pid : currentUserPids()) {
-        std::string name = processName(pid);
-        if (name.empty())
-            continue;
+    for (const platform::proc::ProcessInfo& process : platform::proc::list()) {
+        std::string name = process.name;
         if (!first)
             name = std::string(TrimText(name));
         first = false;
-        List.push_back({std::move(name), pid});
+        List.push_back({std::move(name), process.key.pid});
     }
 }
 
-void KillProcessByName(std::string_view Name)
-{
-    std::vector<TProcessEntry> list;
-    ListProcesses(list);
-    for (const TProcessEntry& entry : list) {
-        if (entry.Pid == getpid() || !platform::fs::sameProgram(entry.Name, Name))
-            continue;
-        // A process handle pins the process, so a reused id is never hit;
-        // the name is checked again once it is pinned.
-        const int fd = static_cast<int>(syscall(SYS_pidfd_open, entry.Pid, 0));
-        if (fd < 0)
-            continue;
-        if (!platform::fs::sameProgram(processName(entry.Pid), Name) ||
-            syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) != 0) {
-            close(fd);
-            continue;
-        }
-        // Wait (at most a second) until it has ended, so that a start or a
-        // window lookup that follows no longer meets it.
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, 1000) < 0 && errno == EINTR) {
-        }
-        close(fd);
-        return;
-    }
-}
+void KillProcessByName(std::string_view Name) { platform::proc::killByName(Name, 1); }

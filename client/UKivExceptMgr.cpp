@@ -1,11 +1,10 @@
 #include "UKivExceptMgr.h"
 
-#include <QMessageBox>
-
 #include <atomic>
 #include <exception>
 
 #include "UKivComponent.h"
+#include "platform/ui.h"
 
 namespace {
 std::atomic<bool> silenced{false};
@@ -21,7 +20,11 @@ void TKivExceptMgr::HandleException(const std::string& what)
         SendToLogViewer("EXCEPTION >> " + what);
         return;
     }
-    QMessageBox::critical(nullptr, QCoreApplication::applicationName(), QString::fromStdString(what));
+    platform::ui::MbRequest box;
+    box.caption = QCoreApplication::applicationName().toStdString();
+    box.text = what;
+    box.icon = platform::ui::MbIcon::Error;
+    platform::ui::messageBox(box);
 }
 
 bool TKivApplication::notify(QObject* receiver, QEvent* event)

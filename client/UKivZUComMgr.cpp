@@ -1,21 +1,14 @@
 #include "UKivZUComMgr.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 #include "ComMessages.h"
 #include "platform/fs.h"
+#include "platform/proc.h"
 #include "platform/text.h"
-
-extern char** environ;
 
 namespace text = platform::text;
 using namespace comproc;
@@ -60,42 +53,6 @@ std::int32_t getInt32(std::span<const std::uint8_t> bytes, std::size_t at)
     for (std::size_t i = 4; i-- > 0;)
         v = (v << 8) | bytes[at + i];
     return static_cast<std::int32_t>(v);
-}
-
-// Starts the program in its own folder, with no handle inherited, and reaps
-// it when it ends. Returns the process id and a flag that turns true when
-// the program has ended.
-std::optional<std::pair<pid_t, std::shared_ptr<std::atomic<bool>>>> startProgram(
-    const std::filesystem::path& program)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, program.parent_path().c_str());
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    const std::string path = program.string();
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (rc != 0)
-        return std::nullopt;
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::thread([pid, ended] {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        *ended = true;
-    }).detach();
-    return std::make_pair(pid, ended);
 }
 
 } // namespace
@@ -185,23 +142,16 @@ void TKivZUComMgr::Initialize()
         return;
     // "<Path>\<ComName>.exe": relative to the program's folder, without ".exe".
     const std::filesystem::path folder = platform::fs::resolve(platform::fs::exeDir(), Path());
-    const std::filesystem::path program = platform::fs::resolve(folder, platform::fs::programName(ComName));
+    const std::filesystem::path program = platform::proc::resolveProgram(folder, ComName);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(program, ec))
         return;
-    const auto started = startProgram(program);
-    if (!started)
+    const platform::proc::Started started = platform::proc::start({program, {}, {}});
+    if (started.error)
         return;
     // Ready once its window carries the title; at most 5000 ms.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
-    while (!*started->second && std::chrono::steady_clock::now() < deadline) {
-        const platform::Handle h = platform::findWindow(std::nullopt, ComName);
-        if (h != 0 && platform::windowProcessId(h) == started->first) {
-            FComWnd = platform::findWindow(std::nullopt, ComName);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (platform::proc::waitForWindow(started.key, std::nullopt, ComName, std::chrono::milliseconds(kStartWaitMs)) != 0)
+        FComWnd = platform::findWindow(std::nullopt, ComName);
 }
 
 bool TKivZUComMgr::ServerStart()
