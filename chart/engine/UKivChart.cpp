@@ -1,0 +1,350 @@
+#include "UKivChart.h"
+
+#include <algorithm>
+
+#include "UKivChartSetup.h"
+#include "UKivChartUtil.h"
+#include "UKivSetupItem.h"
+#include "platform/clock.h"
+
+namespace {
+
+kit::PenStyle ToKitPen(Qt::PenStyle Style)
+{
+    switch (Style) {
+    case Qt::DotLine: return kit::PenStyle::Dot;
+    case Qt::DashLine: return kit::PenStyle::Dash;
+    case Qt::DashDotLine: return kit::PenStyle::DashDot;
+    case Qt::DashDotDotLine: return kit::PenStyle::DashDotDot;
+    case Qt::NoPen: return kit::PenStyle::Clear;
+    default: return kit::PenStyle::Solid;
+    }
+}
+
+} // namespace
+
+TKivChart::TKivChart(QWidget* AOwner) : kit::Chart(AOwner)
+{
+    setMargins(55, 0, 55, 0);
+    setColor(0xFFFFFF);
+    kit::Axis& bottom = bottomAxis();
+    bottom.setMinMax(0, 0);
+    bottom.axisPen.width = 1;
+    bottom.gridPen = kit::Pen{0x800080, 1, kit::PenStyle::Dot};
+    bottom.setMaximumOffset(20);
+    bottom.setMinimumOffset(0);
+    leftAxis().axisPen.width = 1;
+    rightAxis().axisPen.width = 1;
+
+    FProp = std::make_unique<TChartSetupProp>(this);
+    FChartSignal = std::make_unique<TChartSignal>(this);
+    FChartDraw = std::make_unique<TChartDraw>(this);
+    FChartFactory = std::make_unique<TChartFactory>(this);
+    FChartGroup = std::make_unique<TChartGroup>(this);
+    FChartBar = std::make_unique<TChartBar>(this);
+    FChartDraw->SetChartGroup(FChartGroup.get());
+}
+
+TKivChart::~TKivChart()
+{
+    if (FQuoteValue)
+        FQuoteValue->DelChart(this);
+    FQuoteValue.reset();
+    // The panes go before the kit chart so that their series and axes leave it in order.
+    FChartBar.reset();
+    FChartGroup.reset();
+    FChartFactory.reset();
+    FChartDraw.reset();
+    FChartSignal.reset();
+    FProp.reset();
+}
+
+void TKivChart::SetQuote(TKivChartQuote* Value)
+{
+    FQuote = Value;
+    FChartFactory->SetQuote(Value);
+}
+
+void TKivChart::SetSetup(TKivChartSetup* Value)
+{
+    FSetup = Value;
+    FProp->SetSetup(Value);
+    FChartGroup->SetSetup(Value);
+    FChartFactory->SetSetup(Value);
+}
+
+void TKivChart::SetQuoteValue(TQuoteValuePtr Value)
+{
+    if (FQuoteValue)
+        FQuoteValue->DelChart(this);
+    if (Value) {
+        Value->AddChart(this);
+        FProp->SetKey(Value->Key());
+        FProp->Period = Value->Period();
+        FProp->Step = Value->Step();
+        if (Value->Group())
+            FProp->CodeName = Value->Group()->CodeName();
+        FProp->Changed = true;
+    } else {
+        FProp->SetKey("");
+    }
+    FQuoteValue = Value;
+    FChartFactory->SetQuoteValue(Value);
+    for (TSubChartItem* sub : FChartGroup->SubItems())
+        if (sub->Func())
+            sub->Func()->SetQuoteValue(Value);
+}
+
+int TKivChart::Load(pugi::xml_node aNode)
+{
+    FProp->Load(aNode);
+    return 0;
+}
+
+void TKivChart::Save(pugi::xml_node aNode) const
+{
+    FProp->Save(aNode);
+}
+
+TSubChartItem* TKivChart::Add(const TSetupChartItem& Item)
+{
+    if (!CheckStrategy(Item.FuncClass, FQuoteValue.get(), FProp->Period, FProp->Step))
+        return nullptr;
+    TSubChartItem* sub = FChartGroup->AddChart(Item);
+    if (sub == nullptr)
+        return nullptr;
+    if (OnAddStrategy)
+        OnAddStrategy(this, Item.ChartType, Item.Strategy, sub->SetupItem() ? sub->SetupItem()->Mode() : Item.Mode());
+    return sub;
+}
+
+TSubChartItem* TKivChart::Add(TChartType ChartType, const std::string& Strategy, int Mode)
+{
+    if (FSetup == nullptr)
+        return nullptr;
+    TSetupChartGroup* group = FSetup->GetSetupGroup(FProp->Period);
+    if (group == nullptr)
+        return nullptr;
+    TSetupChartItem* entry = nullptr;
+    if (ChartType == ctChart)
+        entry = group->ChartSetup().Find(Strategy, -1);
+    else if (ChartType == ctSignal)
+        entry = group->SignalSetup().Find(Strategy, -1);
+    if (entry == nullptr)
+        return nullptr;
+    if (entry->FuncClass && !CheckStrategy(entry->FuncClass, FQuoteValue.get(), FProp->Period, FProp->Step))
+        return nullptr;
+    TSubChartItem* sub = FChartGroup->AddChart(*entry);
+    if (sub == nullptr)
+        return nullptr;
+    // The mode goes to the band's copy; the catalogue entry stays as registered.
+    TSetupChartItem* copy = sub->SetupItem();
+    if (Mode > 0 && copy) {
+        copy->SetMode(Mode);
+        sub->Reset();
+        if (sub->ChartItem())
+            sub->ChartItem()->FindYMinMax();
+    }
+    if (OnAddStrategy)
+        OnAddStrategy(this, ChartType, entry->Strategy, copy ? copy->Mode() : entry->Mode());
+    return sub;
+}
+
+int TKivChart::AutoStrategy(TChartType ChartType, const std::string& Strategy, bool bFree)
+{
+    TSubChartItem* sub = FChartGroup->Find(ChartType, Strategy);
+    if (sub == nullptr)
+        return Add(ChartType, Strategy, -1) ? 0 : -1;
+    TSetupChartItem* entry = sub->SetupItem();
+    if (entry == nullptr) {
+        FChartGroup->DeleteSubItem(sub);
+        return -1;
+    }
+    const int n = entry->ModeCount();
+    if (n > 0 && entry->Mode() >= n - 1) {
+        if (bFree) {
+            FChartGroup->DeleteSubItem(sub);
+            return -1;
+        }
+        entry->SetMode(0);
+        sub->Reset();
+        if (sub->ChartItem())
+            sub->ChartItem()->FindYMinMax();
+        return 0;
+    }
+    const int old = entry->Mode();
+    entry->SetMode(old + 1);
+    if (entry->Mode() > old) {
+        sub->Reset();
+        if (sub->ChartItem())
+            sub->ChartItem()->FindYMinMax();
+        return entry->Mode();
+    }
+    FChartGroup->DeleteSubItem(sub);
+    return -1;
+}
+
+void TKivChart::Delete(TSubChartItem* Item)
+{
+    if (Item == nullptr)
+        return;
+    const TChartType type = Item->SetupItem() ? Item->SetupItem()->ChartType : ctChart;
+    const std::string strategy = Item->Strategy;
+    FChartGroup->DeleteSubItem(Item);
+    if (OnDelStrategy)
+        OnDelStrategy(this, type, strategy, 0);
+}
+
+void TKivChart::Delete(const TSetupChartItem& Item)
+{
+    if (Item.SubItem)
+        Delete(Item.SubItem);
+}
+
+void TKivChart::Delete(TChartType ChartType, const std::string& Strategy)
+{
+    FChartGroup->DeleteSubItem(ChartType, Strategy);
+    if (OnDelStrategy)
+        OnDelStrategy(this, ChartType, Strategy, 0);
+}
+
+void TKivChart::Reset()
+{
+    FChartGroup->Clear();
+    FChartGroup->Reset();
+}
+
+void TKivChart::ResetField()
+{
+    for (TSubChartItem* sub : FChartGroup->SubItems()) {
+        if (sub->Func() && !sub->Func()->QuoteList().empty()) {
+            sub->Reset();
+            SendToLogViewer("RESET FILED !!");
+        }
+    }
+}
+
+void TKivChart::UpdateToday()
+{
+    if (FQuoteValue && FQuoteValue->Count() > 0)
+        FProp->Today = FQuoteValue->Date()[static_cast<std::size_t>(FQuoteValue->Count() - 1)];
+    else
+        FProp->Today = std::to_string(platform::todayYmd());
+}
+
+void TKivChart::ChartUpdate(const std::string& Key, const std::vector<std::string>& Fields)
+{
+    FChartBar->Stop();
+    if (!FQuoteValue || !FChartBar->HasControls() || FProp->CurrentProp() == nullptr)
+        return;
+    UpdateToday();
+    if (Fields.empty()) {
+        const int V = FProp->CurrentProp()->ViewCount();
+        const int n = FQuote ? FQuote->DataCount(Key) : FQuoteValue->DataCount();
+        if (n <= 0)
+            return;
+        kit::Axis& bottom = bottomAxis();
+        if (n > bottom.minimum()) {
+            bottom.setMaximum(n);
+            bottom.setMinimum(0);
+        } else {
+            bottom.setMinimum(0);
+            bottom.setMaximum(n);
+        }
+        TChartBar::TTrack& track = FChartBar->Track();
+        track.Min = n >= 20 ? 20 : 1;
+        if (V < n) {
+            track.Max = n;
+            track.Frequency = n;
+            FChartBar->SetTrackPosition(V);
+        } else {
+            track.Tag = 1;
+            track.Max = n;
+            track.Frequency = n;
+            FChartBar->SetTrackPosition(n);
+            track.Tag = 0;
+        }
+        TChartBar::TScroll& scroll = FChartBar->Scroll();
+        scroll.Min = 1;
+        scroll.Max = n;
+        scroll.PageSize = track.Position;
+        scroll.Position = scroll.Max - scroll.PageSize;
+        FChartGroup->ReExecute(Key, Fields);
+        FChartBar->ChangeTrack();
+        FChartGroup->FindYMinMax();
+        FProp->Changed = false;
+    } else {
+        FChartGroup->ReExecute(Key, Fields);
+        FChartGroup->FindYMinMax(Key, Fields);
+        FProp->Changed = false;
+    }
+}
+
+void TKivChart::ChartLastUpdate(const std::string& Key, const std::vector<std::string>& Fields)
+{
+    if (!FQuoteValue)
+        return;
+    FProp->CandleSkip = false;
+    const bool added = FChartGroup->LastUpdate(Key, Fields);
+    if (added && Fields.empty()) {
+        const int n = FQuoteValue->Count();
+        TChartBar::TTrack& track = FChartBar->Track();
+        TChartBar::TScroll& scroll = FChartBar->Scroll();
+        if (n >= track.Max) {
+            track.Max = n;
+            track.Frequency = n;
+            if (scroll.Max - scroll.PageSize == scroll.Position) {
+                scroll.Max = n;
+                scroll.Position = scroll.Max - scroll.PageSize;
+                bottomAxis().setMinMax(n - scroll.PageSize - 0.5, n);
+                FChartBar->ChangeTrack();
+            } else {
+                scroll.Max = n;
+            }
+        }
+        UpdateToday();
+    }
+    FChartGroup->FindYMinMax();
+}
+
+void TKivChart::QuoteSettingsChanged()
+{
+    FProp->Changed = true;
+}
+
+void TKivChart::SetRightMargin(int Pixels)
+{
+    bottomAxis().setMaximumOffset(Pixels);
+}
+
+void TKivChart::SetTimeGrid(Qt::PenStyle Style, int Color, bool Visible)
+{
+    kit::Axis& bottom = bottomAxis();
+    bottom.gridPen.style = ToKitPen(Style);
+    bottom.gridPen.color = static_cast<kit::Color>(Color);
+    bottom.gridVisible = Visible;
+    repaintChart();
+}
+
+void TKivChart::SetBackColor(int Color)
+{
+    setColor(static_cast<kit::Color>(Color));
+}
+
+void TKivChart::SetSideMargins(int Left, int Right)
+{
+    const QMargins m = margins();
+    setMargins(Left, m.top(), Right, m.bottom());
+}
+
+void TKivChart::ChangeView(int TotalCount, int ViewCount)
+{
+    if (OnChangeView)
+        OnChangeView(this, TotalCount, ViewCount);
+}
+
+void TKivChart::resizeEvent(QResizeEvent* e)
+{
+    FChartDraw->ChangeSize();
+    kit::Chart::resizeEvent(e);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The drawing hooks of a chart: the labels of the time axis (alarm markers
+// and date lines) and of every pane axis (price texts, thousands and
+// millions), the clipping of every indicator series to its pane, the close
+// buttons and legends of the panes, and the bar widths that follow the zoom.
+#include <QImage>
+#include <QString>
+
+#include "KitAxis.h"
+#include "KitCanvas.h"
+
+class TKivChart;
+class TChartGroup;
+class TChartSetupProp;
+class TQuoteGroup;
+namespace kit {
+class Series;
+}
+
+class TChartDraw {
+public:
+    explicit TChartDraw(TKivChart* AOwner);
+
+    void SetChartGroup(TChartGroup* Value) { FChartGroup = Value; }
+    // The finished chart as last rendered (the crosshair restores from it).
+    const QImage& ChartBmp() const;
+
+    void HorizAxisDrawLabel(kit::Axis& Sender, int& X, int& Y, QString& Text, bool& Draw);
+    void VertAxisDrawLabel(kit::Axis& Sender, int& X, int& Y, QString& Text, bool& Draw);
+    void SeriesBeforeDraw(kit::Series& Sender, kit::Canvas& Canvas);
+    void SeriesAfterDraw(kit::Series& Sender, kit::Canvas& Canvas);
+    void ChartAfterDraw(kit::Canvas& Canvas);
+    void DrawLegend(kit::Canvas& Canvas);
+    // Candle, volume and bar widths for the bars in view.
+    void ChangeSize();
+
+    // The text of a pane-axis label: M and K forms for large magnitudes
+    // (signed), the number right-aligned on other panes, the price text of
+    // the group on the price pane (Group may be null: plain number).
+    static QString VertLabelText(const QString& Text, bool PricePane, const TQuoteGroup* Group);
+    // The text of an alarm label: the title, else HH:MM of the time.
+    static QString AlarmLabelText(const std::string& Title, const std::string& Time);
+    // The width given to candles and bars for w pixels per bar.
+    static int BarWidth(int w);
+
+private:
+    TKivChart* FOwner;
+    TChartGroup* FChartGroup = nullptr;
+};

@@ -1,0 +1,89 @@
+#include "UKivChartFactory.h"
+
+#include "UKivChart.h"
+#include "UKivChartItem.h"
+#include "UKivChartUtil.h"
+#include "UKivSetupItem.h"
+
+namespace {
+
+kit::PenStyle SettingPen(int Code)
+{
+    switch (Code) {
+    case 1: return kit::PenStyle::Dot;
+    case 2: return kit::PenStyle::Dash;
+    case 3: return kit::PenStyle::DashDot;
+    case 4: return kit::PenStyle::DashDotDot;
+    case 5: return kit::PenStyle::Clear;
+    default: return kit::PenStyle::Solid;
+    }
+}
+
+} // namespace
+
+TChartFactory::TChartFactory(TKivChart* AOwner) : FOwner(AOwner) {}
+
+kit::Axis* TChartFactory::AddAxis()
+{
+    kit::Axis* axis = FOwner->addCustomAxis(kit::Axis::Orientation::Vertical);
+    const TChartSetupProp& prop = FOwner->Prop();
+    axis->setOtherSide(true);
+    axis->labelsSize = 55;
+    axis->setMinMax(0, 0);
+    axis->setPositionPixels(0);
+    axis->axisPen.width = 1;
+    axis->tickLength = 4;
+    axis->tickPen = kit::Pen{0x000000, 1, kit::PenStyle::Solid};
+    axis->gridPen = kit::Pen{static_cast<kit::Color>(prop.VertLineColor), 1, SettingPen(prop.VertLineStyle)};
+    axis->gridVisible = prop.VertLineVisible;
+    axis->visible = true;
+    TChartDraw* draw = &FOwner->ChartDraw();
+    axis->onDrawLabel = [draw](kit::Axis& a, int& x, int& y, QString& text, bool& drawFlag) {
+        draw->VertAxisDrawLabel(a, x, y, text, drawFlag);
+    };
+    return axis;
+}
+
+TSubChartItem* TChartFactory::AddChart(TChartItem* Item, TSetupChartItem* SetupItem)
+{
+    if (FSetup == nullptr || Item == nullptr || SetupItem == nullptr)
+        return nullptr;
+    TSubChartItem* sub = Item->SubChart().Add();
+
+    auto series = std::make_unique<kit::FastLineSeries>();
+    sub->Strategy = SetupItem->Strategy;
+    sub->SetSetupItem(SetupItem);
+    sub->SetQuote(FQuote);
+    sub->SetOnMenuClick([this](TSubChartItem* s, int tag) {
+        if (OnMenuClick)
+            OnMenuClick(s, tag);
+    });
+    series->title = QString::fromStdString(SetupItem->DespSection());
+    // The parent series gives the chart its extent and is never seen.
+    series->pen = kit::Pen{0x0000FF, 1, kit::PenStyle::Clear};
+    series->color = 0x0000FF;
+    series->setChart(FOwner);
+    series->setHorizAxis(&FOwner->bottomAxis());
+    series->setVertAxis(Item->RightAxis());
+    series->setActive(true);
+    TChartDraw* draw = &FOwner->ChartDraw();
+    series->onBeforeDraw = [draw](kit::Series& s, kit::Canvas& c) { draw->SeriesBeforeDraw(s, c); };
+    series->onAfterDraw = [draw](kit::Series& s, kit::Canvas& c) { draw->SeriesAfterDraw(s, c); };
+    series->owner = sub;
+    sub->SetSeries(std::move(series));
+
+    std::unique_ptr<TObjectFunction> func(CreateFunction(SetupItem->FuncClass));
+    if (func) {
+        TObjectFunction* f = func.get();
+        SetupItem->Func = f;
+        sub->SetFunc(std::move(func));
+        // Clearing the parent series clears the function.
+        sub->Series()->onCleared = [f]() { f->Clear(); };
+        f->SetParent(sub);
+        f->SetSetupItem(SetupItem);
+        f->SetQuote(FQuote);
+        f->SetQuoteValue(FQuoteValue);
+        f->Initialize();
+    }
+    return sub;
+}

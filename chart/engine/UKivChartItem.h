@@ -1,0 +1,138 @@
+#pragma once
+// One pane of a chart (a horizontal band with its own value axis, close
+// button and indicators) and the indicators it holds. An indicator item owns
+// its parent series and its function, and is the function's view of the
+// chart (the parent interface of the function base).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KitAnnotationTool.h"
+#include "KitAxis.h"
+#include "KitSeriesKinds.h"
+#include "UKivChartSetupBand.h"
+#include "UKivFuncObject.h"
+#include "UKivFuncOutput.h"
+
+class QMenu;
+class TKivChart;
+class TChartItem;
+class TSubChartGroup;
+class TSetupChartItem;
+class TKivChartQuote;
+
+class TSubChartItem : public TFunctionParent {
+public:
+    // The menu tags of "설정" and "삭제".
+    static constexpr int MenuSetup = 1;
+    static constexpr int MenuDelete = 2;
+    using TMenuClick = std::function<void(TSubChartItem* Item, int Tag)>;
+
+    explicit TSubChartItem(TSubChartGroup* AOwner);
+    // Frees the menu, the function and the series; the entry forgets the item.
+    ~TSubChartItem() override;
+    TSubChartItem(const TSubChartItem&) = delete;
+    TSubChartItem& operator=(const TSubChartItem&) = delete;
+
+    TSubChartGroup* Owner() const { return FOwner; }
+    TChartItem* ChartItem() const { return FChartItem; }
+    std::string Strategy;
+
+    kit::FastLineSeries* Series() const { return FSeries.get(); }
+    void SetSeries(std::unique_ptr<kit::FastLineSeries> Value);
+    TObjectFunction* Func() const { return FFunc.get(); }
+    void SetFunc(std::unique_ptr<TObjectFunction> Value);
+    // The band's copy of the catalogue entry; it records this item.
+    void SetSetupItem(TSetupChartItem* Value);
+    void SetQuote(TKivChartQuote* Value) { FQuote = Value; }
+    QMenu* Menu() const { return FMenu.get(); }
+    void SetOnMenuClick(TMenuClick Handler) { FOnMenuClick = std::move(Handler); }
+    // Runs a menu command as its menu item does.
+    void MenuClick(int Tag);
+
+    // Recomputes the function (a full run), when there is one.
+    void Reset();
+
+    // --- the function's parent -------------------------------------------
+    void ClearPoints() override;
+    void AddPoint(double X, double Y) override;
+    int PointCount() const override;
+    TSubChartItem* SubItem() const override { return const_cast<TSubChartItem*>(this); }
+    TSetupChartItem* SetupItem() const override { return FSetupItem; }
+    TKivChartQuote* Quote() const override { return FQuote; }
+    TKivChart* Chart() const override;
+    void SetVertRange(double aMinValue, double aMaxValue) override;
+    bool AxisRanges(double& BottomMaximum, double& PaneMinimum, double& PaneMaximum) const override;
+    void SignalSound(int Kind, int Image) override;
+
+private:
+    TSubChartGroup* FOwner;
+    std::unique_ptr<QMenu> FMenu;
+    TChartItem* FChartItem;
+    TKivChartQuote* FQuote = nullptr;
+    std::unique_ptr<kit::FastLineSeries> FSeries;
+    std::unique_ptr<TObjectFunction> FFunc;
+    TSetupChartItem* FSetupItem = nullptr;
+    TMenuClick FOnMenuClick;
+};
+
+class TSubChartGroup {
+public:
+    explicit TSubChartGroup(TChartItem* AChartItem) : FChartItem(AChartItem) {}
+    TChartItem* ChartItem() const { return FChartItem; }
+    TSubChartItem* Add();
+    // The first indicator whose strategy equals Strategy exactly.
+    TSubChartItem* Find(const std::string& Strategy) const;
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TSubChartItem* Items(int i) const;
+    // Frees the item.
+    void Delete(TSubChartItem* Item);
+    void Clear() { FItems.clear(); }
+
+private:
+    TChartItem* FChartItem;
+    std::vector<std::unique_ptr<TSubChartItem>> FItems;
+};
+
+class TChartItem : public TChartSetupBandPane {
+public:
+    // Frees the close button, the indicators and the axis; the band forgets the pane.
+    TChartItem(TKivChart* AChart, int APos);
+    ~TChartItem() override;
+    TChartItem(const TChartItem&) = delete;
+    TChartItem& operator=(const TChartItem&) = delete;
+
+    int Pos() const { return FPos; }
+    TKivChart* Chart() const { return FChart; }
+    TChartSetupBand* SetupBand() const { return FSetupBand; }
+    void SetSetupBand(TChartSetupBand* Value);
+    kit::Axis* RightAxis() const { return FRightAxis; }
+    void SetRightAxis(kit::Axis* Value) { FRightAxis = Value; }
+    kit::AnnotationTool* CloseButton() const { return FCloseButton.get(); }
+    void SetCloseButton(std::unique_ptr<kit::AnnotationTool> Value) { FCloseButton = std::move(Value); }
+    TSubChartGroup& SubChart() { return FSubChart; }
+    const TSubChartGroup& SubChart() const { return FSubChart; }
+
+    // The axis' start and end in per cent of the chart height; 0 while the
+    // pane has no indicator.
+    double VertStart() const;
+    double VertEnd() const;
+    void SetVertStart(double Value) override;
+    void SetVertEnd(double Value) override;
+    bool IsInverted() const override;
+    // Whether the pane shows the price band of its bands.
+    bool IsPricePane() const;
+    // The pane directly above; nullptr for the top pane.
+    TChartItem* BeforeItem() const;
+    // The pane's vertical range from its functions over the bars in view.
+    void FindYMinMax();
+
+private:
+    int FPos;
+    TKivChart* FChart;
+    TChartSetupBand* FSetupBand = nullptr;
+    kit::Axis* FRightAxis = nullptr;
+    std::unique_ptr<kit::AnnotationTool> FCloseButton;
+    TSubChartGroup FSubChart;
+};
