@@ -23,31 +23,6 @@ CConnectorRecv::~CConnectorRecv()
     stop();
 }
 
-int CConnectorRecv::start(int threads)
-{
-    if (threads <= 0)
-        return 0;
-    return activate(THR_NEW_LWP | THR_JOINABLE, threads);
-}
-
-void CConnectorRecv::stop()
-{
-    msg_queue()->deactivate();
-    wait();
-    msg_queue()->flush();
-}
-
-bool CConnectorRecv::put(Packet packet)
-{
-    auto* block = new ACE_Message_Block(packet.size());
-    block->copy(reinterpret_cast<const char*>(packet.data()), packet.size());
-    if (putq(block) == -1) {
-        block->release();
-        return false;
-    }
-    return true;
-}
-
 void CConnectorRecv::handle(Bytes packet)
 {
     const PacketView view(packet);

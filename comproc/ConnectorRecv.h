@@ -3,10 +3,10 @@
 // read and route them by service type. Replies and pushes are delivered
 // under one delivery lock, one packet at a time across all threads.
 #include <ace/Recursive_Thread_Mutex.h>
-#include <ace/Task.h>
 
 #include <functional>
 
+#include "PacketTask.h"
 #include "Protocol.h"
 
 namespace comproc {
@@ -20,14 +20,10 @@ struct RecvRoutes {
     std::function<void(int server)> unknownService;  // re-login of every server
 };
 
-class CConnectorRecv : public ACE_Task<ACE_MT_SYNCH> {
+class CConnectorRecv : public CPacketTask {
 public:
     explicit CConnectorRecv(RecvRoutes routes);
     ~CConnectorRecv() override;
-
-    int start(int threads);
-    void stop();
-    bool put(Packet packet);
 
     // Routes one packet (what each thread does with what it takes).
     void handle(Bytes packet);

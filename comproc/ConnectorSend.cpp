@@ -20,31 +20,6 @@ CConnectorSend::~CConnectorSend()
     stop();
 }
 
-int CConnectorSend::start(int threads)
-{
-    if (threads <= 0)
-        return 0;
-    return activate(THR_NEW_LWP | THR_JOINABLE, threads);
-}
-
-void CConnectorSend::stop()
-{
-    msg_queue()->deactivate();
-    wait();
-    msg_queue()->flush();
-}
-
-bool CConnectorSend::put(Packet packet)
-{
-    auto* block = new ACE_Message_Block(packet.size());
-    block->copy(reinterpret_cast<const char*>(packet.data()), packet.size());
-    if (putq(block) == -1) {
-        block->release();
-        return false;
-    }
-    return true;
-}
-
 int CConnectorSend::svc()
 {
     for (;;) {
