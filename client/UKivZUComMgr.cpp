@@ -237,18 +237,24 @@ std::vector<std::uint8_t> TKivZUComMgr::BuildBlock(char svcType, int server, con
     return block;
 }
 
-bool TKivZUComMgr::SendRq(TTRItem* TRItem)
+TPacketItem& TKivZUComMgr::AddEntry(TPacketItems& List, TTRItem* TRItem)
 {
-    if (!TRItem)
-        return false;
-    TPacketItem& entry = FRqList.Add();
+    TPacketItem& entry = List.Add();
     entry.KivZUComMgr = this;
-    entry.SvcType = 1;
     entry.TRItem = TRItem;
     entry.ClientUse1 = entry.ClientUse2 = TRItem->ClientUse;
     entry.Server = TRItem->Server;
     entry.TRID = TRItem->TRID;
     entry.Subject = TRItem->Subject();
+    return entry;
+}
+
+bool TKivZUComMgr::SendRq(TTRItem* TRItem)
+{
+    if (!TRItem)
+        return false;
+    TPacketItem& entry = AddEntry(FRqList, TRItem);
+    entry.SvcType = 1;
     const std::uint64_t id = FRqList.IdOf(entry);
 
     const auto block = BuildBlock(SVC_REQUEST, TRItem->Server, TRItem->TRID, TRItem->Subject(), TRItem,
@@ -315,13 +321,7 @@ bool TKivZUComMgr::SendSb(TTRItem* TRItem)
 {
     if (!TRItem)
         return false;
-    TPacketItem& entry = FSbList.Add();
-    entry.KivZUComMgr = this;
-    entry.TRItem = TRItem;
-    entry.ClientUse1 = entry.ClientUse2 = TRItem->ClientUse;
-    entry.Server = TRItem->Server;
-    entry.TRID = TRItem->TRID;
-    entry.Subject = TRItem->Subject();
+    TPacketItem& entry = AddEntry(FSbList, TRItem);
     const std::uint64_t id = FSbList.IdOf(entry);
 
     const auto block = BuildBlock(SVC_SUBSCRIBE, TRItem->Server, TRItem->TRID, TRItem->Subject(), TRItem,

@@ -149,6 +149,8 @@ private:
     // OnRecvRpData.
     void HandleReply(TPacketItem& entry, int iSerial, std::span<const std::uint8_t> block);
     std::intptr_t SendBlock(std::uintptr_t code, std::span<const std::uint8_t> block);
+    // A new entry of List for TRItem, filled with the item's identity.
+    TPacketItem& AddEntry(TPacketItems& List, TTRItem* TRItem);
     std::vector<std::uint8_t> BuildBlock(char svcType, int server, const std::string& trid,
                                          const std::string& subject, const TTRItem* item,
                                          std::span<const std::uint8_t> data);
