@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <array>
 
@@ -79,3 +80,17 @@ QRect MarkPictureRect(int X, int Y, QSize Size, bool BuySide, int& NextRow);
 // its top at Top. The canvas font and alignment are restored afterwards.
 void DrawMarkLabel(kit::Canvas& Canvas, const kit::Font& ChartFont, kit::Color TextColor, int X, int Top,
     const QString& Text);
+
+// Draws the label of every mark of List that has one and whose kind and
+// picture number Shown(SellBuy, Image) allows, at the row its picture left
+// in the mark's FPos.
+template <class MarkList, class ShownRule>
+void DrawMarkLabels(kit::Canvas& Canvas, const kit::Font& ChartFont, kit::Color TextColor, int X, const MarkList& List,
+    ShownRule Shown)
+{
+    for (int k = 0; k < List.Count(); ++k) {
+        const auto& mark = *List.Items(k);
+        if (!mark.FMark.empty() && Shown(mark.FSellBuy, mark.FImage))
+            DrawMarkLabel(Canvas, ChartFont, TextColor, X, mark.FPos, QString::fromStdString(mark.FMark));
+    }
+}

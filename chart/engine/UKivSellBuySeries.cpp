@@ -53,21 +53,10 @@ TSellBuyInfo* TSellBuyList::Items(int i) const
 
 TMarkPicture SellBuyPicture(int SellBuy, int Image)
 {
-    if (SellBuy == 2) {
-        switch (Image) {
-        case 1: return TMarkPicture::Buy2;
-        case 2: return TMarkPicture::Buy3;
-        default: return TMarkPicture::Buy1;
-        }
-    }
-    switch (Image) {
-    case 1: return TMarkPicture::Sell2;
-    case 2: return TMarkPicture::Sell3;
-    case 3: return TMarkPicture::LossCut;
-    case 4: return TMarkPicture::Apple;
-    case 5: return TMarkPicture::Insurance;
-    default: return TMarkPicture::Sell1;
-    }
+    // The signal marks' pictures without the smiles: a smile's number shows
+    // the kind's first arrow.
+    const bool smile = Image >= 9 && Image <= 12;
+    return SignalPicture(SellBuy, smile ? 0 : Image);
 }
 
 bool SellBuyLabelShown(int SellBuy, int Image) { return !((SellBuy == 1 || SellBuy == 3) && Image > 2); }
@@ -150,11 +139,5 @@ void TSellBuySeries::drawMark(kit::Canvas& c, int i)
     const TSellBuyList* list = List(static_cast<int>(x(i)));
     if (!list || !chart())
         return;
-    const int px = paintX(x(i));
-    for (int k = 0; k < list->Count(); ++k) {
-        const TSellBuyInfo& s = *list->Items(k);
-        if (s.FMark.empty() || !SellBuyLabelShown(s.FSellBuy, s.FImage))
-            continue;
-        DrawMarkLabel(c, chart()->chartFont(), marks().textColor, px, s.FPos, QString::fromStdString(s.FMark));
-    }
+    DrawMarkLabels(c, chart()->chartFont(), marks().textColor, paintX(x(i)), *list, SellBuyLabelShown);
 }

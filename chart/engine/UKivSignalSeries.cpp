@@ -234,11 +234,5 @@ void TSignalSeries::drawMark(kit::Canvas& c, int i)
     const TSignalList* list = List(static_cast<int>(x(i)));
     if (!list || !chart())
         return;
-    const int px = paintX(x(i));
-    for (int k = 0; k < list->Count(); ++k) {
-        const TSignalInfo& s = *list->Items(k);
-        if (s.FMark.empty() || !SignalLabelShown(s.FSellBuy, s.FImage))
-            continue;
-        DrawMarkLabel(c, chart()->chartFont(), marks().textColor, px, s.FPos, QString::fromStdString(s.FMark));
-    }
+    DrawMarkLabels(c, chart()->chartFont(), marks().textColor, paintX(x(i)), *list, SignalLabelShown);
 }

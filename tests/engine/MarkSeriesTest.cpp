@@ -4,6 +4,8 @@
 // recolouring of the arrows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "UKivMarkPictures.h"
 #include "UKivSellBuySeries.h"
 #include "UKivSignalSeries.h"
@@ -353,6 +355,46 @@ TEST(SellBuySeries, KindZeroRemovesOnlyMarksOfThatName)
     s.clear();
     EXPECT_EQ(s.count(), 0);
     EXPECT_EQ(s.List(1), nullptr);
+}
+
+// Pixels of exactly Color in the band where a label centred on X with its
+// top at Top is drawn.
+int LabelPixels(const QImage& img, int X, int Top, kit::Color Color)
+{
+    int n = 0;
+    for (int y = std::max(Top, 0); y < std::min(Top + 20, img.height()); ++y)
+        for (int x = std::max(X - 40, 0); x < std::min(X + 40, img.width()); ++x)
+            if (kit::fromQColor(img.pixelColor(x, y)) == Color)
+                ++n;
+    return n;
+}
+
+TEST(MarkSeries, DrawLabelsOnlyWhereTheirRuleShowsThem)
+{
+    // a sell with picture 3 (loss-cut) hides its label in both series; a
+    // smile number shows it on a signal mark but not on a sell/buy mark
+    struct Case {
+        int image;
+        bool signalShown, sellBuyShown;
+    };
+    const Case cases[] = {{0, true, true}, {3, false, false}, {9, true, false}};
+    const kit::Color text = 0x2A6B3C;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "picture " << c.image);
+        SignalFixture sf;
+        sf.series.marks().visible = true;
+        sf.series.marks().textColor = text;
+        TSignalList* signal = sf.series.Signal(FuncA, 50, 1, 300, "S", c.image, "label");
+        const QImage signalImg = sf.chart->snapshot();
+        EXPECT_EQ(LabelPixels(signalImg, sf.col(50), signal->Items(0)->FPos, text) > 0, c.signalShown);
+
+        SellBuyFixture bf;
+        bf.series.marks().visible = true;
+        bf.series.marks().textColor = text;
+        TSellBuyList* sellBuy = bf.series.AddSellBuy(50, 300, 1, "S", c.image, "label");
+        const QImage sellBuyImg = bf.chart->snapshot();
+        EXPECT_EQ(LabelPixels(sellBuyImg, bf.col(50), sellBuy->Items(0)->FPos, text) > 0, c.sellBuyShown);
+    }
 }
 
 } // namespace
