@@ -827,6 +827,30 @@ void sweepRowOf(Handle h, const std::string& path)
     }
 }
 
+// Polls Fd for Events together with the descriptors of the thread's own
+// port (when Port is set) until the deadline. Fds receives the polled set,
+// Fd first. Returns what poll returns.
+int pollWithPort(std::vector<pollfd>& fds, int fd, short events, Port* port, bool forever,
+                 SteadyClock::time_point deadline)
+{
+    fds.clear();
+    fds.push_back({fd, events, 0});
+    if (port)
+        port->pollFds(fds);
+    return ::poll(fds.data(), fds.size(), remainingMs(forever, deadline));
+}
+
+// Reads what the port's descriptors that poll found ready hold (the sends
+// among it are dispatched later, by the caller's loop).
+void servicePolled(Port* port, const std::vector<pollfd>& fds)
+{
+    if (!port)
+        return;
+    for (std::size_t i = 1; i < fds.size(); ++i)
+        if (fds[i].revents)
+            port->service(fds[i].fd);
+}
+
 enum class WriteResult { Ok, Stale, Timeout, Failed };
 
 // Writes one frame whole. While the socket has no room, frames arriving on
@@ -861,18 +885,12 @@ WriteResult writeFrame(ThreadState& ts, OutConn& c, const FrameHeader& h, std::s
         if (w < 0 && errno == EINTR)
             continue;
         if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            fds.clear();
-            fds.push_back({c.fd, POLLOUT, 0});
             auto port = serve ? ts.port : nullptr;
-            if (port)
-                port->pollFds(fds);
-            const int rc = ::poll(fds.data(), fds.size(), remainingMs(forever, deadline));
+            const int rc = pollWithPort(fds, c.fd, POLLOUT, port.get(), forever, deadline);
             if (rc == 0)
                 return WriteResult::Timeout;
-            if (rc > 0 && port)
-                for (std::size_t i = 1; i < fds.size(); ++i)
-                    if (fds[i].revents)
-                        port->service(fds[i].fd);
+            if (rc > 0)
+                servicePolled(port.get(), fds);
             continue;
         }
         if (off == 0 && w < 0 && (errno == EPIPE || errno == ECONNRESET))
@@ -956,11 +974,7 @@ SendOutcome roundTrip(ThreadState& ts, const std::shared_ptr<OutConn>& c, const 
         }
         if (c->fd < 0)
             return {0, SendStatus::TargetDied};
-        fds.clear();
-        fds.push_back({c->fd, POLLIN, 0});
-        if (port)
-            port->pollFds(fds);
-        const int rc = ::poll(fds.data(), fds.size(), remainingMs(forever, deadline));
+        const int rc = pollWithPort(fds, c->fd, POLLIN, port.get(), forever, deadline);
         if (rc == 0)
             return {0, SendStatus::Timeout};
         if (rc < 0) {
@@ -973,10 +987,7 @@ SendOutcome roundTrip(ThreadState& ts, const std::shared_ptr<OutConn>& c, const 
             ts.readReplies(c);
         if (wt.done)
             return wt.outcome;
-        if (port)
-            for (std::size_t i = 1; i < fds.size(); ++i)
-                if (fds[i].revents)
-                    port->service(fds[i].fd);
+        servicePolled(port.get(), fds);
     }
 }
 
@@ -1362,11 +1373,7 @@ bool waitServing(int fd, std::chrono::milliseconds timeout)
             port->dispatchSent();
             continue;
         }
-        fds.clear();
-        fds.push_back({fd, POLLIN, 0});
-        if (port)
-            port->pollFds(fds);
-        const int rc = ::poll(fds.data(), fds.size(), remainingMs(forever, deadline));
+        const int rc = pollWithPort(fds, fd, POLLIN, port.get(), forever, deadline);
         if (rc == 0)
             return false;
         if (rc < 0) {
@@ -1376,10 +1383,7 @@ bool waitServing(int fd, std::chrono::milliseconds timeout)
         }
         if (fds[0].revents)
             return true;
-        if (port)
-            for (std::size_t i = 1; i < fds.size(); ++i)
-                if (fds[i].revents)
-                    port->service(fds[i].fd);
+        servicePolled(port.get(), fds);
     }
 }
 
