@@ -148,6 +148,20 @@ bool asciiEqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// Calls the window's handler. A handler that throws is reported on stderr
+// and yields HandlerFailed with a result of 0; nothing escapes to the loop.
+SendOutcome callHandler(const WindowImpl& win, const Message& m)
+{
+    try {
+        return {win.handler(m), SendStatus::Ok};
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "platform: handler of window %d failed: %s\n", win.handle, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "platform: handler of window %d failed\n", win.handle);
+    }
+    return {0, SendStatus::HandlerFailed};
+}
+
 int remainingMs(bool forever, SteadyClock::time_point deadline)
 {
     if (forever)
@@ -631,20 +645,10 @@ void Port::dispatchOne(SentFrame& f)
     in.conn = f.conn;
     in.seq = f.header.seq;
     ts->inbound.push_back(&in);
-    std::intptr_t result = 0;
-    SendStatus status = SendStatus::Ok;
-    try {
-        result = win->handler(m);
-    } catch (const std::exception& e) {
-        status = SendStatus::HandlerFailed;
-        std::fprintf(stderr, "platform: handler of window %d failed: %s\n", win->handle, e.what());
-    } catch (...) {
-        status = SendStatus::HandlerFailed;
-        std::fprintf(stderr, "platform: handler of window %d failed\n", win->handle);
-    }
+    const SendOutcome out = callHandler(*win, m);
     ts->inbound.pop_back();
     if (!in.replied)
-        writeReply(*f.conn, f.header.seq, status == SendStatus::Ok ? result : 0, status);
+        writeReply(*f.conn, f.header.seq, out.result, out.status);
 }
 
 void Port::dispatchPosted()
@@ -672,13 +676,7 @@ void Port::dispatchPostedMessage(const PostedMessage& p)
     m.lParam = p.lParam;
     m.origin = p.origin;
     m.senderPid = p.senderPid;
-    try {
-        win->handler(m);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "platform: handler of window %d failed: %s\n", win->handle, e.what());
-    } catch (...) {
-        std::fprintf(stderr, "platform: handler of window %d failed\n", win->handle);
-    }
+    callHandler(*win, m);
 }
 
 void writeReply(InConn& c, std::uint32_t seq, std::intptr_t result, SendStatus status)
@@ -917,16 +915,7 @@ SendOutcome directCall(const std::shared_ptr<WindowImpl>& win, std::uint32_t msg
     Inbound in;   // a direct call: replyMessage answers false
     in.replied = true;
     ts->inbound.push_back(&in);
-    SendOutcome out;
-    try {
-        out.result = win->handler(m);
-    } catch (const std::exception& e) {
-        out = {0, SendStatus::HandlerFailed};
-        std::fprintf(stderr, "platform: handler of window %d failed: %s\n", win->handle, e.what());
-    } catch (...) {
-        out = {0, SendStatus::HandlerFailed};
-        std::fprintf(stderr, "platform: handler of window %d failed\n", win->handle);
-    }
+    const SendOutcome out = callHandler(*win, m);
     ts->inbound.pop_back();
     return out;
 }

@@ -133,10 +133,35 @@ TEST(Windows, SendsBetweenThreadsCarryIntegersAndCopies)
 
 TEST(Windows, HandlerExceptionsBecomeHandlerFailed)
 {
-    WindowThread worker([](const Message&) -> std::intptr_t { throw std::runtime_error("boom"); });
+    // WM_USER throws; anything else answers 5
+    std::atomic<bool> postSeen{false};
+    const auto throwing = [&](const Message& m) -> std::intptr_t {
+        if (m.msg != WM_USER)
+            return 5;
+        if (m.origin != Origin::SameThread && m.lParam == 1)
+            postSeen = true;
+        throw std::runtime_error("boom");
+    };
+    WindowThread worker(throwing);
     const SendOutcome out = sendMessageEx(worker.handle(), WM_USER, 0, 0);
     EXPECT_EQ(out.status, SendStatus::HandlerFailed);
     EXPECT_EQ(out.result, 0);
+
+    // a posted message that throws leaves the loop serving
+    ASSERT_TRUE(postMessage(worker.handle(), WM_USER, 0, 1));
+    const auto deadline = SteadyClock::now() + 5s;
+    while (!postSeen && SteadyClock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(postSeen);
+    EXPECT_EQ(sendMessageEx(worker.handle(), WM_USER + 1, 0, 0).result, 5);
+
+    // so does a direct call on the sender's own thread
+    MessageLoop loop;
+    Window own = Window::create({"Throws", "self"}, throwing);
+    const SendOutcome direct = sendMessageEx(own.handle(), WM_USER, 0, 0);
+    EXPECT_EQ(direct.status, SendStatus::HandlerFailed);
+    EXPECT_EQ(direct.result, 0);
+    EXPECT_EQ(sendMessage(own.handle(), WM_USER + 1, 0, 0), 5);
 }
 
 TEST(Windows, DestroyedWindowFailsFast)
