@@ -825,6 +825,22 @@ void sweepRowOf(Handle h, const std::string& path)
     }
 }
 
+// The thread's connection to the port at Path, which serves window H. When
+// there is none, H's cached path is forgotten and, where nobody listens at
+// Path any more, H's row is swept from the table; Err tells why.
+std::shared_ptr<OutConn> connectToWindow(ThreadState& ts, Handle h, const std::string& path,
+                                         std::chrono::milliseconds timeout, int& err)
+{
+    err = 0;
+    auto c = ts.connection(path, timeout, &err);
+    if (!c) {
+        if (err == ENOENT || err == ECONNREFUSED)
+            sweepRowOf(h, path);
+        ts.handlePaths.erase(h);
+    }
+    return c;
+}
+
 // Polls Fd for Events together with the descriptors of the thread's own
 // port (when Port is set) until the deadline. Fds receives the polled set,
 // Fd first. Returns what poll returns.
@@ -1016,13 +1032,9 @@ SendOutcome sendImpl(Handle h, std::uint32_t msg, std::intptr_t w, std::intptr_t
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         int err = 0;
-        auto c = ts->connection(path, opt.timeout, &err);
-        if (!c) {
-            if (err == ENOENT || err == ECONNREFUSED)
-                sweepRowOf(h, path);
-            ts->handlePaths.erase(h);
+        auto c = connectToWindow(*ts, h, path, opt.timeout, err);
+        if (!c)
             return {0, err == EAGAIN ? SendStatus::Timeout : SendStatus::InvalidWindow};
-        }
         if (++ts->seq == 0)
             ++ts->seq;
         header.seq = ts->seq;
@@ -1284,13 +1296,9 @@ bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wParam, std::intptr_
     encodeHeader(header, buf);
     for (int attempt = 0; attempt < 2; ++attempt) {
         int err = 0;
-        auto c = ts->connection(path, std::chrono::milliseconds(1000), &err);
-        if (!c) {
-            if (err == ENOENT || err == ECONNREFUSED)
-                sweepRowOf(h, path);
-            ts->handlePaths.erase(h);
+        auto c = connectToWindow(*ts, h, path, std::chrono::milliseconds(1000), err);
+        if (!c)
             return false;
-        }
         // A post frame goes whole or not at all. The socket holds only a
         // few hundred small frames, so a burst waits briefly for a reading
         // peer to make room; a peer that reads nothing makes the post fail,
