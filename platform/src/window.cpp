@@ -170,6 +170,29 @@ int remainingMs(bool forever, SteadyClock::time_point deadline)
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
+// One send of Len bytes without blocking; while the socket has no room it
+// waits for room until the deadline. Returns what send returned, or -1 with
+// TimedOut set when the room did not come.
+ssize_t sendWithin(int fd, const void* buf, std::size_t len, SteadyClock::time_point deadline, bool& timedOut)
+{
+    timedOut = false;
+    for (;;) {
+        const ssize_t n = ::send(fd, buf, len, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        pollfd p{fd, POLLOUT, 0};
+        const int left = remainingMs(false, deadline);
+        if (left <= 0 || ::poll(&p, 1, left) <= 0) {
+            timedOut = true;
+            return -1;
+        }
+    }
+}
+
 } // namespace
 
 void ReadBuffer::consume(std::size_t n)
@@ -693,23 +716,15 @@ void writeReply(InConn& c, std::uint32_t seq, std::intptr_t result, SendStatus s
     std::size_t off = 0;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(kReplyWriteMs);
     while (off < kHeaderBytes) {
-        const ssize_t n = ::send(c.fd, buf + off, kHeaderBytes - off, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            off += static_cast<std::size_t>(n);
-            continue;
+        // The sender reads its replies; one that does not within the bound
+        // loses the connection rather than stall this thread.
+        bool timedOut = false;
+        const ssize_t n = sendWithin(c.fd, buf + off, kHeaderBytes - off, deadline, timedOut);
+        if (n <= 0) {
+            ::shutdown(c.fd, SHUT_RDWR);
+            return;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The sender reads its replies; one that does not within the
-            // bound loses the connection rather than stall this thread.
-            pollfd p{c.fd, POLLOUT, 0};
-            const int left = remainingMs(false, deadline);
-            if (left > 0 && ::poll(&p, 1, left) > 0)
-                continue;
-        }
-        ::shutdown(c.fd, SHUT_RDWR);
-        return;
+        off += static_cast<std::size_t>(n);
     }
 }
 
@@ -1303,19 +1318,10 @@ bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wParam, std::intptr_
         // few hundred small frames, so a burst waits briefly for a reading
         // peer to make room; a peer that reads nothing makes the post fail,
         // as a full queue does.
-        ssize_t n;
-        const auto deadline = SteadyClock::now() + kPostRoomWait;
-        for (;;) {
-            n = ::send(c->fd, buf, kHeaderBytes, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-                break;
-            pollfd p{c->fd, POLLOUT, 0};
-            const int left = remainingMs(false, deadline);
-            if (left <= 0 || ::poll(&p, 1, left) <= 0)
-                return false;
-        }
+        bool timedOut = false;
+        const ssize_t n = sendWithin(c->fd, buf, kHeaderBytes, SteadyClock::now() + kPostRoomWait, timedOut);
+        if (timedOut)
+            return false;
         if (n == static_cast<ssize_t>(kHeaderBytes))
             return true;
         const bool stale = n < 0 && (errno == EPIPE || errno == ECONNRESET);
