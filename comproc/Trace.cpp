@@ -1,11 +1,12 @@
 #include "Trace.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <vector>
+
+#include <platform/logview.h>
 
 namespace comproc {
 
@@ -23,15 +24,6 @@ TraceSink& sinkSlot()
     return sink;
 }
 
-bool copyToStderr()
-{
-    static const bool on = [] {
-        const char* v = std::getenv("KIV_TRACE_STDERR");
-        return v && std::strcmp(v, "1") == 0;
-    }();
-    return on;
-}
-
 } // namespace
 
 void Trace(const char* format, ...)
@@ -45,8 +37,6 @@ void Trace(const char* format, ...)
     if (n < 0)
         return;
     const std::string_view line(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(n), MaxLine - 1));
-    if (copyToStderr())
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     TraceSink sink;
     {
         std::lock_guard guard(sinkLock());
@@ -54,6 +44,8 @@ void Trace(const char* format, ...)
     }
     if (sink)
         sink(line);
+    else if (platform::logview::copiesToStderr())
+        platform::logview::debugOutput(line);
 }
 
 TraceSink setTraceSink(TraceSink sink)

@@ -14,7 +14,8 @@ using TraceSink = std::function<void(std::string_view line)>;
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Replaces the sink; returns the previous one. An empty sink drops the lines,
-// unless KIV_TRACE_STDERR=1 asks for a copy on stderr.
+// unless KIV_TRACE_STDERR=1 asks for a copy on stderr (a sink that sends to
+// the log viewer makes that copy itself).
 TraceSink setTraceSink(TraceSink sink);
 
 } // namespace comproc

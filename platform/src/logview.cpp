@@ -15,7 +15,9 @@ namespace {
 // A trace never re-enters its caller and never waits long for a hung viewer.
 const SendOptions kTraceOptions{std::chrono::milliseconds(200), false};
 
-bool copyToStderr()
+} // namespace
+
+bool copiesToStderr()
 {
     static const bool on = [] {
         const char* v = std::getenv("KIV_TRACE_STDERR");
@@ -24,12 +26,10 @@ bool copyToStderr()
     return on;
 }
 
-} // namespace
-
 void send(std::string_view title, std::string_view utf8Line)
 {
-    if (copyToStderr())
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(utf8Line.size()), utf8Line.data());
+    if (copiesToStderr())
+        debugOutput(utf8Line);
     const Handle h = findWindow(std::nullopt, title);
     if (h == 0)
         return;
@@ -44,8 +44,8 @@ FixedBlockSender::FixedBlockSender(std::string_view title, std::size_t blockSize
 
 void FixedBlockSender::send(std::string_view utf8Line) const
 {
-    if (copyToStderr())
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(utf8Line.size()), utf8Line.data());
+    if (copiesToStderr())
+        debugOutput(utf8Line);
     if (target_ == 0)
         return;
     const std::string bytes = text::utf8ToCp949(utf8Line);
@@ -57,6 +57,9 @@ void FixedBlockSender::send(std::string_view utf8Line) const
 
 void debugOutput(std::string_view utf8)
 {
+    // A line that ends with its own line feed gets no second one.
+    if (!utf8.empty() && utf8.back() == '\n')
+        utf8.remove_suffix(1);
     std::fprintf(stderr, "%.*s\n", static_cast<int>(utf8.size()), utf8.data());
 }
 

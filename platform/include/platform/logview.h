@@ -34,4 +34,8 @@ private:
 // Debug output (OutputDebugString): written to stderr.
 KIV_PLATFORM_API void debugOutput(std::string_view utf8);
 
+// True when KIV_TRACE_STDERR=1 asks for a copy of every trace line on stderr
+// (the senders above make it themselves).
+KIV_PLATFORM_API bool copiesToStderr();
+
 } // namespace platform::logview
