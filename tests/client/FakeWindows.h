@@ -3,6 +3,7 @@
 // the log viewer for the client library's tests.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -78,6 +79,14 @@ public:
         std::lock_guard lock(mutex_);
         received_.clear();
     }
+    // Waits until `pred` holds for what the window received; false at the
+    // time-out.
+    bool waitFor(const std::function<bool(const std::vector<Received>&)>& pred,
+                 std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return pred(received_); });
+    }
 
     // Runs the task on the window's thread, soon.
     void post(std::function<void()> task)
@@ -119,10 +128,12 @@ private:
             received_.push_back(r);
             onMessage = onMessage_;
         }
+        changed_.notify_all();
         return onMessage ? onMessage(r) : 0;
     }
 
     mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
     OnMessage onMessage_;
     std::vector<Received> received_;
     std::deque<std::function<void()>> tasks_;

@@ -3,9 +3,13 @@
 
 #include <fstream>
 
+#include <platform/clock.h>
+
+#include "../client/FakeWindows.h"
 #include "ComProcess.h"
 #include "Config.h"
 #include "FakeClientLink.h"
+#include "Logger.h"
 #include "test_env.h"
 
 using namespace comproc;
@@ -70,6 +74,49 @@ TEST(Shell, HeartbeatGoesToIdleLoggedInServersEveryFiveSeconds)
     EXPECT_EQ(std::string(hb.begin(), hb.begin() + 16), "00024301TRN99999");
     EXPECT_EQ(hb[54], '1');
     EXPECT_EQ(std::count(hb.begin(), hb.end(), ' '), 112 - 16 - 1);
+}
+
+// The logger stamps each line "[YYYYMMDD HHMMSS]" with unpadded integers,
+// cuts it to 259 bytes in a zero-terminated 260-byte block, sends it only to
+// a viewer that existed when the logger was made, and leaves the day's file
+// empty.
+TEST(Shell, LoggerSendsStampedBlocksToTheViewerFoundAtCreation)
+{
+    platform::FakeClock clock;
+    clock.setLocal({2024, 1, 5, 9, 5, 1, 0});
+    platform::setClock(&clock);
+    const std::filesystem::path folder = std::filesystem::path(kivtest::runtimeDir()) / "program";
+
+    CLogger early(folder);  // no viewer yet
+    EXPECT_EQ(early.viewer(), 0);
+    clienttest::FakeWindow viewer("KivLogView");
+    CLogger logger(folder);
+    EXPECT_EQ(logger.viewer(), viewer.handle());
+
+    early.write("never seen");
+    logger.write(std::string(300, 'x'));
+    logger.write("로그인 [7]");
+    platform::setClock(nullptr);
+
+    // The sends are synchronous: both blocks are in when write returns.
+    const auto got = viewer.received();
+    ASSERT_EQ(got.size(), 2u);
+    for (const auto& r : got) {
+        EXPECT_EQ(r.msg, platform::WM_COPYDATA);
+        EXPECT_EQ(r.dwData, 0u);
+        ASSERT_EQ(r.bytes.size(), 260u);
+    }
+    const std::string first(got[0].bytes.begin(), got[0].bytes.end());
+    EXPECT_EQ(first.substr(0, 259), "[20240105 90501]" + std::string(259 - 16, 'x'));
+    EXPECT_EQ(first[259], '\0');
+    const std::string second(got[1].bytes.begin(), got[1].bytes.end());
+    EXPECT_EQ(platform::text::cp949ToUtf8(second.substr(0, second.find('\0'))), "[20240105 90501]로그인 [7]\n");
+
+    const auto daily = folder / "log" / "20240105.log";
+    EXPECT_TRUE(logger.dailyFileOpen());
+    EXPECT_EQ(logger.dailyFile(), daily);
+    ASSERT_TRUE(std::filesystem::is_regular_file(daily));
+    EXPECT_EQ(std::filesystem::file_size(daily), 0u);
 }
 
 } // namespace
