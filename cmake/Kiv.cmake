@@ -1,12 +1,14 @@
 # Helpers shared by the folders' CMakeLists.
 
-# kiv_add_tests(<folder> [QT] LIBS <libs...>)
+# kiv_add_tests(<folder> [QT] LIBS <libs...> [PROCESS_TESTS <gtest filter>])
 # Called from tests/<folder>/CMakeLists.txt: one GoogleTest executable from
 # every .cpp of that folder (sub-folder helpers/ excluded),
 # registered with CTest as "<folder>.<Suite>.<Test>" and labelled <folder>.
 # QT: the shared main creates a QApplication (offscreen) before the tests run.
+# PROCESS_TESTS: the tests that filter matches (for example "Process.*")
+# start processes and are labelled "process" as well.
 function(kiv_add_tests folder)
-  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "PROCESS_TESTS" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/helpers/")
   if(NOT srcs)
@@ -26,10 +28,32 @@ function(kiv_add_tests folder)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
     BUILD_RPATH "${KIV_BIN_DIR}")
-  gtest_discover_tests(${target}
-    TEST_PREFIX "${folder}."
-    PROPERTIES LABELS ${folder} TIMEOUT 300
-    DISCOVERY_TIMEOUT 60)
+  if(ARG_PROCESS_TESTS)
+    gtest_discover_tests(${target}
+      TEST_PREFIX "${folder}."
+      TEST_FILTER "-${ARG_PROCESS_TESTS}"
+      PROPERTIES LABELS ${folder} TIMEOUT 300
+      DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target}
+      TEST_PREFIX "${folder}."
+      TEST_FILTER "${ARG_PROCESS_TESTS}"
+      TEST_LIST ${target}_PROCESS_TESTS
+      PROPERTIES LABELS ${folder} TIMEOUT 300
+      DISCOVERY_TIMEOUT 60)
+    # A label list cannot pass through the discovery's properties; the second
+    # label is added once the discovered tests are known.
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_process_labels.cmake)
+    file(WRITE ${labels_file}
+      "if(${target}_PROCESS_TESTS)\n"
+      "  set_tests_properties(\${${target}_PROCESS_TESTS} PROPERTIES LABELS \"${folder};process\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  else()
+    gtest_discover_tests(${target}
+      TEST_PREFIX "${folder}."
+      PROPERTIES LABELS ${folder} TIMEOUT 300
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # kiv_add_bench(<folder> LIBS <libs...>), called from bench/<folder>/CMakeLists.txt:

@@ -169,6 +169,19 @@ private:
     std::thread m_thread;
 };
 
+// Waits for a condition that no callback signals (a state seen from
+// outside), checking it every few milliseconds up to the time-out.
+inline bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 // Matchers over a client's inbox.
 inline bool isStatus(const Sent& s, Handle to, int server, int status)
 {

@@ -16,17 +16,6 @@ namespace {
 
 constexpr Handle A = 0x1001, B = 0x1002;
 
-bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 std::string wire(std::string_view utf8)
 {
     return platform::text::utf8ToCp949(utf8);
