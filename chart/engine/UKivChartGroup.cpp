@@ -1,5 +1,7 @@
 #include "UKivChartGroup.h"
 
+#include <algorithm>
+
 #include <QString>
 
 #include "UKivChart.h"
@@ -144,9 +146,10 @@ TSubChartItem* TChartGroup::AddChart(const TSetupChartItem& SetupItem)
 void TChartGroup::CandleToFront()
 {
     TSubChartItem* price = Find(ctChart, "가격");
-    if (price == nullptr || price->Series() == nullptr)
+    kit::Series* candles = price ? price->MainSeries() : nullptr;
+    if (candles == nullptr)
         return;
-    const int from = FChart->seriesIndex(price->Series());
+    const int from = FChart->seriesIndex(candles);
     const int last = FChart->seriesCount() - 1;
     if (from >= 0 && from != last)
         FChart->exchangeSeries(from, last);
@@ -329,7 +332,11 @@ void TChartGroup::ReExecute(const std::string& Key, const std::vector<std::strin
 {
     const TQuoteValuePtr& own = FChart->QuoteValue();
     const bool all = own && Key == own->Key() && Fields.empty();
-    for (TSubChartItem* sub : SubItems()) {
+    // The price function runs first: its run empties its signal plot, which
+    // holds the marks of every function of its pane.
+    std::vector<TSubChartItem*> subs = SubItems();
+    std::stable_partition(subs.begin(), subs.end(), [](const TSubChartItem* sub) { return sub->Strategy == "가격"; });
+    for (TSubChartItem* sub : subs) {
         TObjectFunction* func = sub->Func();
         if (func == nullptr)
             continue;

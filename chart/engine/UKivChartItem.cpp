@@ -4,6 +4,8 @@
 #include <QMenu>
 
 #include "UKivChart.h"
+#include "UKivFuncInter.h"
+#include "UKivScriptObject.h"
 #include "UKivSetupItem.h"
 
 // ---------------------------------------------------------------------------
@@ -36,6 +38,16 @@ TSubChartItem::~TSubChartItem()
 void TSubChartItem::SetSeries(std::unique_ptr<kit::FastLineSeries> Value)
 {
     FSeries = std::move(Value);
+}
+
+kit::Series* TSubChartItem::MainSeries() const
+{
+    auto* func = dynamic_cast<TInterFunction*>(FFunc.get());
+    auto* output = func ? dynamic_cast<TKivScriptObject*>(func->Script()) : nullptr;
+    TPlotItem* plot = output ? output->PlotList()[0] : nullptr;
+    if (plot && plot->ChartSeries())
+        return plot->ChartSeries();
+    return FSeries.get();
 }
 
 void TSubChartItem::SetFunc(std::unique_ptr<TObjectFunction> Value)
@@ -107,6 +119,18 @@ void TSubChartItem::SignalSound(int Kind, int Image)
         chart->ChartSignal().SignalSound(Kind, Image);
 }
 
+TObjectFunction* TSubChartItem::PaneFunction(std::string_view Strategy) const
+{
+    const TSubChartItem* item = FOwner ? FOwner->Find(std::string(Strategy)) : nullptr;
+    return item ? item->Func() : nullptr;
+}
+
+bool TSubChartItem::VisibleLock() const
+{
+    TKivChart* chart = Chart();
+    return chart != nullptr && chart->Prop().VisibleLock;
+}
+
 // ---------------------------------------------------------------------------
 // TSubChartGroup
 
@@ -138,6 +162,14 @@ void TSubChartGroup::Delete(TSubChartItem* Item)
             FItems.erase(it);
             return;
         }
+    }
+}
+
+void TSubChartGroup::Clear()
+{
+    while (!FItems.empty()) {
+        std::unique_ptr<TSubChartItem> gone = std::move(FItems.back());
+        FItems.pop_back();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KitAnnotationTool.h"
@@ -40,6 +41,9 @@ public:
     std::string Strategy;
 
     kit::FastLineSeries* Series() const { return FSeries.get(); }
+    // The series that shows the indicator: its function's first plot (the
+    // candles of the price function), else the parent series.
+    kit::Series* MainSeries() const;
     void SetSeries(std::unique_ptr<kit::FastLineSeries> Value);
     TObjectFunction* Func() const { return FFunc.get(); }
     void SetFunc(std::unique_ptr<TObjectFunction> Value);
@@ -65,6 +69,13 @@ public:
     void SetVertRange(double aMinValue, double aMaxValue) override;
     bool AxisRanges(double& BottomMaximum, double& PaneMinimum, double& PaneMaximum) const override;
     void SignalSound(int Kind, int Image) override;
+    // The parent series, which the function's plots and base lines join.
+    kit::Series* ParentSeries() const override { return FSeries.get(); }
+    // The function of the indicator of that strategy (exact name) in the same
+    // pane: the price function "가격" collects the marks of its pane.
+    TObjectFunction* PaneFunction(std::string_view Strategy) const override;
+    // The chart setting that shows corporate-event marks.
+    bool VisibleLock() const override;
 
 private:
     TSubChartGroup* FOwner;
@@ -88,7 +99,9 @@ public:
     TSubChartItem* Items(int i) const;
     // Frees the item.
     void Delete(TSubChartItem* Item);
-    void Clear() { FItems.clear(); }
+    // Frees the items, the last first: every item still finds the ones
+    // before it (a signal system removes its marks from the price function).
+    void Clear();
 
 private:
     TChartItem* FChartItem;

@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <tuple>
 #include <unistd.h>
 
 #include "UKivChart.h"
 #include "UKivChartSetup.h"
+#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
+#include "UKivFuncInter.h"
 #include "UKivFuncObject.h"
+#include "UKivScriptObject.h"
+#include "UKivSignalSeries.h"
 #include "func_harness.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
@@ -131,6 +137,33 @@ std::unique_ptr<TKivChartSetup> MakeCatalogue()
 template <class T> T* ProbeOf(TSubChartItem* sub)
 {
     return sub ? dynamic_cast<T*>(sub->Func()) : nullptr;
+}
+
+// The output object of an indicator's function.
+TKivScriptObject* OutputOf(TSubChartItem* sub)
+{
+    auto* func = sub ? dynamic_cast<TInterFunction*>(sub->Func()) : nullptr;
+    return func ? dynamic_cast<TKivScriptObject*>(func->Script()) : nullptr;
+}
+
+// The chart series of an indicator's plot Name.
+kit::Series* PlotSeriesOf(TSubChartItem* sub, const char* Name)
+{
+    TKivScriptObject* output = OutputOf(sub);
+    TPlotItem* plot = output ? output->PlotList().Find(Name) : nullptr;
+    return plot ? plot->ChartSeries() : nullptr;
+}
+
+// The marks of Func on a price signal series: (signal name, bar, kind).
+std::set<std::tuple<std::string, int, int>> MarksOf(const TSignalSeries& Signal, const TObjectFunction* Func, int Bars)
+{
+    std::set<std::tuple<std::string, int, int>> out;
+    for (int bar = 0; bar < Bars; ++bar)
+        if (const TSignalList* list = Signal.List(bar))
+            for (int i = 0; i < list->Count(); ++i)
+                if (const TSignalInfo* info = list->Items(i); info->FFunc == Func)
+                    out.emplace(info->FSignalName, bar, info->FSellBuy);
+    return out;
 }
 
 struct Events {
@@ -422,7 +455,8 @@ TEST_F(ChartFixture, SavedLayoutReloadsToTheSamePanes)
     const auto extents = Extents();
     // The price series is drawn last (over everything of the price pane).
     TSubChartItem* price = Chart->ChartGroup().Find(ctChart, "가격");
-    EXPECT_EQ(Chart->seriesIndex(price->Series()), Chart->seriesCount() - 1);
+    EXPECT_NE(dynamic_cast<kit::CandleSeries*>(price->MainSeries()), nullptr);
+    EXPECT_EQ(Chart->seriesIndex(price->MainSeries()), Chart->seriesCount() - 1);
 
     pugi::xml_document doc;
     pugi::xml_node node = doc.append_child("CHART");
@@ -439,7 +473,7 @@ TEST_F(ChartFixture, SavedLayoutReloadsToTheSamePanes)
     EXPECT_EQ(Chart->Prop().CurrentBands()->CandlePos, 0);
     EXPECT_EQ(Chart->Prop().CurrentBands()->VolumePos, 2);
     price = Chart->ChartGroup().Find(ctChart, "가격");
-    EXPECT_EQ(Chart->seriesIndex(price->Series()), Chart->seriesCount() - 1);
+    EXPECT_EQ(Chart->seriesIndex(price->MainSeries()), Chart->seriesCount() - 1);
     auto* line = ProbeOf<TProbeLine>(Chart->ChartGroup().Find(ctChart, "PROBE_LINE"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(static_cast<int>(line->Values.size()), 120);
@@ -460,6 +494,127 @@ TEST_F(ChartFixture, ResetSkipsBandsWithOnlySignals)
     EXPECT_EQ(bands->VolumePos, 3);
     ASSERT_NE(Chart->Add(ctChart, "VMA", -1), nullptr);
     EXPECT_EQ(Panes(), "가격,PROBE_PRICE|PROBE_LINE|PROBE_VOL,VMA");
+}
+
+TEST_F(ChartFixture, RealFunctionsPlotIntoTheirPanes)
+{
+    Build(300);
+    TSubChartItem* price = Chart->Add(ctChart, "가격", -1);
+    TSubChartItem* ma = Chart->Add(ctChart, "MA", -1);
+    TSubChartItem* volume = Chart->Add(ctChart, "거래량", -1);
+    ASSERT_TRUE(price && ma && volume);
+    Update();
+    EXPECT_EQ(Panes(), "가격,MA|거래량");
+    TChartGroup& group = Chart->ChartGroup();
+    kit::Axis* priceAxis = group.Items(0)->RightAxis();
+    kit::Axis* volumeAxis = group.Items(1)->RightAxis();
+
+    auto* candles = dynamic_cast<kit::CandleSeries*>(PlotSeriesOf(price, "가격"));
+    kit::Series* average = PlotSeriesOf(ma, "MA_5");
+    kit::Series* bars = PlotSeriesOf(volume, "거래량");
+    ASSERT_TRUE(candles && average && bars);
+    // The plots are series of the chart, on their pane's axis.
+    for (kit::Series* s : {static_cast<kit::Series*>(candles), average, bars}) {
+        EXPECT_GE(Chart->seriesIndex(s), 0);
+        EXPECT_EQ(s->chart(), Chart.get());
+    }
+    EXPECT_EQ(candles->vertAxis(), priceAxis);
+    EXPECT_EQ(average->vertAxis(), priceAxis);
+    EXPECT_EQ(bars->vertAxis(), volumeAxis);
+    ASSERT_EQ(candles->count(), 300);
+    EXPECT_DOUBLE_EQ(candles->high(123), (*Series->High())[123]);
+    EXPECT_DOUBLE_EQ(candles->close(299), (*Series->Close())[299]);
+    EXPECT_DOUBLE_EQ(bars->y(bars->count() - 1), (*Series->Totvol())[299]);
+    double five = 0;
+    for (int i = 295; i < 300; ++i) five += (*Series->Close())[i];
+    EXPECT_NEAR(average->y(average->count() - 1), five / 5, 1e-9);
+
+    // The price pane's range holds the candles in view (bars 101..299).
+    double low = 1e300, high = -1e300;
+    for (int i = 101; i < 300; ++i) {
+        low = std::min(low, (*Series->Low())[i]);
+        high = std::max(high, (*Series->High())[i]);
+    }
+    EXPECT_LE(priceAxis->minimum(), low);
+    EXPECT_GE(priceAxis->maximum(), high);
+    EXPECT_GT(priceAxis->minimum(), low - 300);
+
+    // A tick moves the last candle; a new bar adds one to every plot.
+    Series->UpdatePrice(Series->Date().back(), Series->Time().back(), high + 500, 10, 0, 0);
+    Chart->ChartLastUpdate(Series->Key(), {});
+    EXPECT_EQ(candles->count(), 300);
+    EXPECT_DOUBLE_EQ(candles->close(299), high + 500);
+    EXPECT_DOUBLE_EQ(priceAxis->maximum(), high + 500);
+    Series->AddOHLC("20300101", "00000000", 1000, 1100, 900, 1050, 7, 0, 0);
+    Chart->ChartLastUpdate(Series->Key(), {});
+    EXPECT_EQ(candles->count(), 301);
+    EXPECT_EQ(bars->count(), 301);
+    EXPECT_DOUBLE_EQ(bars->y(300), 7);
+
+    // Removing an indicator takes its plots off the chart.
+    const int before = Chart->seriesCount();
+    Chart->Delete(ma);
+    EXPECT_LT(Chart->seriesCount(), before - 1);
+    EXPECT_GE(Chart->seriesIndex(candles), 0);
+}
+
+TEST_F(ChartFixture, MarksReachThePriceFunctionsSignalPlot)
+{
+    Build(250);
+    // What the moving average marks, run on its own with a recording output.
+    auto recorded = StartFunction(&kivclass::TMovAvgFunction, Store, Series, [](TSetupChartItem& item) {
+        item.SetVar("TP_CHECK", TSetupValue::Const(1));
+        item.SetVar("BC_CHECK", TSetupValue::Const(1));
+    });
+    ASSERT_NE(recorded, nullptr);
+    std::set<std::tuple<std::string, int, int>> expected;
+    for (const auto& [key, mark] : recorded->Output->Marks) expected.insert(key);
+    ASSERT_GT(expected.size(), 4u);
+
+    // Without the price function in its pane the marks go nowhere.
+    TSubChartItem* alone = Chart->Add(ctChart, "MA", -1);
+    ASSERT_NE(alone, nullptr);
+    alone->SetupItem()->SetVar("TP_CHECK", TSetupValue::Const(1));
+    alone->Reset();
+    EXPECT_FALSE(OutputOf(alone)->UsedSignal());
+
+    TSubChartItem* price = Chart->Add(ctChart, "가격", -1);
+    ASSERT_NE(price, nullptr);
+    TSubChartItem* ma = Chart->Add(ctChart, "MA", -1);
+    ASSERT_NE(ma, nullptr);
+    ma->SetupItem()->SetVar("TP_CHECK", TSetupValue::Const(1));
+    ma->SetupItem()->SetVar("BC_CHECK", TSetupValue::Const(1));
+    Update();
+    EXPECT_EQ(Panes(), "MA,가격,MA");
+    TPlotItem* signalPlot = OutputOf(price)->PlotList().SignalPlot();
+    ASSERT_NE(signalPlot, nullptr);
+    auto* signal = dynamic_cast<TSignalSeries*>(signalPlot->ChartSeries());
+    ASSERT_NE(signal, nullptr);
+    EXPECT_EQ(signal->vertAxis(), Chart->ChartGroup().Items(0)->RightAxis());
+    EXPECT_EQ(MarksOf(*signal, ma->Func(), 250), expected);
+    // The price function runs first, so the marks of the one before it stay.
+    EXPECT_FALSE(MarksOf(*signal, alone->Func(), 250).empty());
+
+    // Removing an indicator removes its marks; the other's stay.
+    const TObjectFunction* gone = ma->Func();
+    Chart->Delete(ma);
+    EXPECT_TRUE(MarksOf(*signal, gone, 250).empty());
+    EXPECT_FALSE(MarksOf(*signal, alone->Func(), 250).empty());
+}
+
+TEST_F(ChartFixture, CorporateEventMarksFollowTheChartSetting)
+{
+    Build(80);
+    Series->Lock()->SetItem(40, 10);  // 권리락 on bar 40
+    TSubChartItem* price = Chart->Add(ctChart, "가격", -1);
+    ASSERT_NE(price, nullptr);
+    auto* signal = dynamic_cast<TSignalSeries*>(OutputOf(price)->PlotList().SignalPlot()->ChartSeries());
+    ASSERT_NE(signal, nullptr);
+    EXPECT_TRUE(MarksOf(*signal, price->Func(), 80).empty());
+    Chart->Prop().VisibleLock = true;
+    price->Reset();
+    using M = std::set<std::tuple<std::string, int, int>>;
+    EXPECT_EQ(MarksOf(*signal, price->Func(), 80), (M{{"권리락", 40, 1}}));
 }
 
 struct LabelCase {
