@@ -31,7 +31,7 @@ if [ -x "$BIN/kivservers" ]; then
   fi
   # The stand-in servers print "READY login=<port> <server>=<port> ..." once
   # every server listens.
-  coproc SERVERS { "$BIN/kivservers" --login-port "$LOGIN_PORT" 2>&1; }
+  coproc SERVERS { exec "$BIN/kivservers" --login-port "$LOGIN_PORT" 2>&1; }
   SERVERS_PID=$SERVERS_PID
   ready=""
   while IFS= read -r -t 10 line <&"${SERVERS[0]}"; do
