@@ -13,18 +13,6 @@
 
 namespace {
 
-kit::PenStyle SettingPen(int Code)
-{
-    switch (Code) {
-    case 1: return kit::PenStyle::Dot;
-    case 2: return kit::PenStyle::Dash;
-    case 3: return kit::PenStyle::DashDot;
-    case 4: return kit::PenStyle::DashDotDot;
-    case 5: return kit::PenStyle::Clear;
-    default: return kit::PenStyle::Solid;
-    }
-}
-
 // The label text without "," read as a number; 0 when not numeric.
 double LabelValue(const QString& Text)
 {
@@ -85,7 +73,7 @@ void TChartDraw::HorizAxisDrawLabel(kit::Axis&, int& X, int& Y, QString& Text, b
     if (prop.DateLineVisible && canvas) {
         kit::Pen pen = canvas->pen();
         pen.color = static_cast<kit::Color>(prop.DateLineColor);
-        pen.style = SettingPen(prop.DateLineStyle);
+        pen.style = LineStyleToKitPen(prop.DateLineStyle);
         pen.width = 1;
         canvas->setPen(pen);
         canvas->line(X, Y, X, top);

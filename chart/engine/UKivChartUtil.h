@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KitTypes.h"
 #include "UKivChartDef.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -58,6 +59,8 @@ std::string SeriesCodeToStyle(int Code);
 // Line-style codes of settings: 1 dot, 2 dash, 3 dash-dot, 4 dash-dot-dot,
 // 5 no line; anything else solid.
 Qt::PenStyle LineStyleToPenStyle(int Code);
+// The same codes as the chart library's own pen styles (5 clear).
+kit::PenStyle LineStyleToKitPen(int Code);
 
 // ---- Date, time and number texts -------------------------------------------
 

@@ -4,18 +4,6 @@
 #include "UKivChartUtil.h"
 #include "UKivColorLineTool.h"
 
-kit::PenStyle LineStyleToKitPen(int Code)
-{
-    switch (LineStyleToPenStyle(Code)) {
-    case Qt::DotLine: return kit::PenStyle::Dot;
-    case Qt::DashLine: return kit::PenStyle::Dash;
-    case Qt::DashDotLine: return kit::PenStyle::DashDot;
-    case Qt::DashDotDotLine: return kit::PenStyle::DashDotDot;
-    case Qt::NoPen: return kit::PenStyle::Clear;
-    default: return kit::PenStyle::Solid;
-    }
-}
-
 // ---- TBaseItem ----------------------------------------------------------------
 
 TBaseItem::TBaseItem() = default;

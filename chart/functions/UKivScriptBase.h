@@ -10,15 +10,12 @@
 #include <vector>
 
 #include "KitTypes.h"
+#include "UKivChartUtil.h" // LineStyleToKitPen
 
 namespace kit {
 class Series;
 }
 class TColorLineToolEx;
-
-// The pen style of a line-style code of the settings: 0 solid, 1 dot, 2 dash,
-// 3 dash-dot, 4 dash-dot-dot, 5 clear, any other solid.
-kit::PenStyle LineStyleToKitPen(int Code);
 
 class TBaseItem {
 public:

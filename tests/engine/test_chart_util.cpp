@@ -77,6 +77,12 @@ TEST(ChartUtil, TypePeriodAndStyleTexts)
     for (int code = 0; code < 7; ++code)
         EXPECT_EQ(LineStyleToPenStyle(code), pens[code]) << code;
     EXPECT_EQ(LineStyleToPenStyle(-3), Qt::SolidLine);
+    const kit::PenStyle kitPens[] = {kit::PenStyle::Solid,      kit::PenStyle::Dot,   kit::PenStyle::Dash,
+                                     kit::PenStyle::DashDot,    kit::PenStyle::DashDotDot,
+                                     kit::PenStyle::Clear,      kit::PenStyle::Solid};
+    for (int code = 0; code < 7; ++code)
+        EXPECT_EQ(LineStyleToKitPen(code), kitPens[code]) << code;
+    EXPECT_EQ(LineStyleToKitPen(-3), kit::PenStyle::Solid);
 }
 
 TEST(ChartUtil, DateTimeAndNumberTexts)
