@@ -201,6 +201,21 @@ std::string groupThousands(const std::string& digits)
     return out;
 }
 
+// The fixed-point text of v with `digits` decimals, its integer digits
+// grouped by thousands when asked; "" for NaN and infinities.
+std::string fixedText(int digits, double v, bool grouped)
+{
+    std::string intPart, fracPart;
+    bool negative = false;
+    if (!fixedDigits(digits, v, intPart, fracPart, negative))
+        return {};
+    std::string out = negative ? "-" : "";
+    out += grouped ? groupThousands(intPart) : intPart;
+    if (!fracPart.empty())
+        out += '.' + fracPart;
+    return out;
+}
+
 } // namespace
 
 std::string cp949ToUtf8(std::string_view bytes)
@@ -345,31 +360,9 @@ std::string padUtf16(std::string_view utf8, std::size_t units)
     return out;
 }
 
-std::string formatNumber(int digits, double v)
-{
-    std::string intPart, fracPart;
-    bool negative = false;
-    if (!fixedDigits(digits, v, intPart, fracPart, negative))
-        return {};
-    std::string out = negative ? "-" : "";
-    out += groupThousands(intPart);
-    if (!fracPart.empty())
-        out += '.' + fracPart;
-    return out;
-}
+std::string formatNumber(int digits, double v) { return fixedText(digits, v, true); }
 
-std::string formatFixed(int digits, double v)
-{
-    std::string intPart, fracPart;
-    bool negative = false;
-    if (!fixedDigits(digits, v, intPart, fracPart, negative))
-        return {};
-    std::string out = negative ? "-" : "";
-    out += intPart;
-    if (!fracPart.empty())
-        out += '.' + fracPart;
-    return out;
-}
+std::string formatFixed(int digits, double v) { return fixedText(digits, v, false); }
 
 long long roundHalfEven(double v)
 {
