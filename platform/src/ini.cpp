@@ -107,6 +107,18 @@ std::string_view lineEndOf(std::string_view text)
     return (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
 }
 
+// Appends a "[section]" line at the end of the text, after a line end
+// when the last line has none yet.
+void appendSection(std::string& out, std::string_view section, std::string_view eol)
+{
+    if (!out.empty() && out.back() != '\n')
+        out += eol;
+    out += '[';
+    out += section;
+    out += ']';
+    out += eol;
+}
+
 std::string cut(std::string_view value, std::size_t bufSize)
 {
     if (bufSize == kNoLimit)
@@ -260,12 +272,7 @@ std::string editText(std::string_view text, std::string_view section, std::strin
             out.insert(after.next, keyLine + eol);
         return out;
     }
-    if (!out.empty() && out.back() != '\n')
-        out += eol;
-    out += '[';
-    out += section;
-    out += ']';
-    out += eol;
+    appendSection(out, section, eol);
     out += keyLine;
     out += eol;
     return out;
@@ -278,13 +285,7 @@ std::string ensureSection(std::string_view text, std::string_view section)
         if (line.kind == Kind::Section && equalsIgnoreCase(line.name, section))
             return std::string(text);
     std::string out(text);
-    const std::string eol(lineEndOf(text));
-    if (!out.empty() && out.back() != '\n')
-        out += eol;
-    out += '[';
-    out += section;
-    out += ']';
-    out += eol;
+    appendSection(out, section, lineEndOf(text));
     return out;
 }
 

@@ -135,6 +135,12 @@ TEST(Ini, LineEndsOfNewAndExistingFiles)
     ASSERT_TRUE(ini::writeString(headerOnly, "s", "k", "v"));
     EXPECT_EQ(contents(headerOnly), "[S]\r\nk=v");
 
+    // A section made without a key follows the same line-end rules; one
+    // that is there already (case ignored) leaves the text alone.
+    EXPECT_EQ(ini::ensureSection("[S]\nk=v", " T "), "[S]\nk=v\n[T]\n");
+    EXPECT_EQ(ini::ensureSection("", "T"), "[T]\r\n");
+    EXPECT_EQ(ini::ensureSection("[S]\r\n[t]", "T"), "[S]\r\n[t]");
+
     // A folder that does not exist: the write fails and creates nothing.
     EXPECT_FALSE(ini::writeString(fs::path(kivtest::runtimeDir()) / "no" / "x.ini", "S", "k", "v"));
 }
