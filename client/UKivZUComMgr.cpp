@@ -249,6 +249,24 @@ TPacketItem& TKivZUComMgr::AddEntry(TPacketItems& List, TTRItem* TRItem)
     return entry;
 }
 
+TPacketItem* TKivZUComMgr::SendEntry(TPacketItems& List, std::uint64_t Id, std::uintptr_t Code,
+                                     std::span<const std::uint8_t> Block, bool& Sent)
+{
+    const auto serial = static_cast<int>(SendBlock(Code, Block));
+    Sent = serial > 0;
+    // Messages served during the send may have changed the list.
+    TPacketItem* entry = List.FindId(Id);
+    if (!entry)
+        return nullptr;
+    if (!Sent) {
+        // The entry goes; the caller frees a TR item that was not sent.
+        List.Remove(entry);
+        return nullptr;
+    }
+    entry->Serial = serial;
+    return entry;
+}
+
 bool TKivZUComMgr::SendRq(TTRItem* TRItem)
 {
     if (!TRItem)
@@ -259,19 +277,10 @@ bool TKivZUComMgr::SendRq(TTRItem* TRItem)
 
     const auto block = BuildBlock(SVC_REQUEST, TRItem->Server, TRItem->TRID, TRItem->Subject(), TRItem,
                                   TRItem->SendBuffer());
-    const auto serial = static_cast<int>(SendBlock(CD_REQUEST, block));
-    // Messages served during the send may have changed the list.
-    TPacketItem* sent = FRqList.FindId(id);
-    if (!sent)
-        return serial > 0;
-    if (serial <= 0) {
-        // The caller frees the item of a request that was not sent.
-        FRqList.Remove(sent);
-        return false;
-    }
-    sent->Serial = serial;
-    EnableTimer();
-    return true;
+    bool sent = false;
+    if (SendEntry(FRqList, id, CD_REQUEST, block, sent))
+        EnableTimer();
+    return sent;
 }
 
 bool TKivZUComMgr::SendRq(int iServer, int iSendLength, int iClientUse1, int iClientUse2,
@@ -288,17 +297,10 @@ bool TKivZUComMgr::SendRq(int iServer, int iSendLength, int iClientUse1, int iCl
 
     const std::span<const std::uint8_t> data(lpData, lpData ? static_cast<std::size_t>(std::max(iSendLength, 0)) : 0);
     const auto block = BuildBlock(SVC_REQUEST, iServer, sTRID, sSubject, nullptr, data);
-    const auto serial = static_cast<int>(SendBlock(CD_REQUEST, block));
-    TPacketItem* sent = FRqList.FindId(id);
-    if (!sent)
-        return serial > 0;
-    if (serial <= 0) {
-        FRqList.Remove(sent);
-        return false;
-    }
-    sent->Serial = serial;
-    EnableTimer();
-    return true;
+    bool sent = false;
+    if (SendEntry(FRqList, id, CD_REQUEST, block, sent))
+        EnableTimer();
+    return sent;
 }
 
 bool TKivZUComMgr::GetRP(int iSerial, std::vector<std::uint8_t>& Data, std::string& sKeyData, int& iRecvState,
@@ -326,16 +328,9 @@ bool TKivZUComMgr::SendSb(TTRItem* TRItem)
 
     const auto block = BuildBlock(SVC_SUBSCRIBE, TRItem->Server, TRItem->TRID, TRItem->Subject(), TRItem,
                                   TRItem->SendBuffer());
-    const auto key = static_cast<int>(SendBlock(CD_SUBSCRIBE, block));
-    TPacketItem* sent = FSbList.FindId(id);
-    if (!sent)
-        return key > 0;
-    if (key <= 0) {
-        FSbList.Remove(sent);
-        return false;
-    }
-    sent->Serial = key;
-    return true;
+    bool sent = false;
+    SendEntry(FSbList, id, CD_SUBSCRIBE, block, sent);
+    return sent;
 }
 
 bool TKivZUComMgr::SendSbc(TTRItem* TRItem)

@@ -151,6 +151,13 @@ private:
     std::intptr_t SendBlock(std::uintptr_t code, std::span<const std::uint8_t> block);
     // A new entry of List for TRItem, filled with the item's identity.
     TPacketItem& AddEntry(TPacketItems& List, TTRItem* TRItem);
+    // Sends Block for the entry Id of List and keeps the serial (or the
+    // subscription key) the communication process answered in it. Sent
+    // tells whether the block went out. Returns the entry, or nullptr when
+    // messages served during the send removed it or the send failed (the
+    // entry is then taken out of the list).
+    TPacketItem* SendEntry(TPacketItems& List, std::uint64_t Id, std::uintptr_t Code,
+                           std::span<const std::uint8_t> Block, bool& Sent);
     std::vector<std::uint8_t> BuildBlock(char svcType, int server, const std::string& trid,
                                          const std::string& subject, const TTRItem* item,
                                          std::span<const std::uint8_t> data);
