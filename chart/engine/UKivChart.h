@@ -97,6 +97,10 @@ protected:
 
 private:
     void UpdateToday();
+    // Separator drags: the line hands the drag to the chart, which resizes
+    // the two panes at the mouse release.
+    void BeginDragLine(TColorLineToolEx* Line);
+    void MouseUpDragLine(const kit::MouseEvent& e);
 
     TKivChartQuote* FQuote = nullptr;
     TQuoteValuePtr FQuoteValue;
@@ -107,4 +111,5 @@ private:
     std::unique_ptr<TChartFactory> FChartFactory;
     std::unique_ptr<TChartGroup> FChartGroup;
     std::unique_ptr<TChartBar> FChartBar;
+    TColorLineToolEx* FDragLine = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "UKivChart.h"
 #include "UKivChartItem.h"
 #include "UKivChartUtil.h"
+#include "UKivFuncInter.h"
+#include "UKivScriptObject.h"
 #include "UKivSetupItem.h"
 
 namespace {
@@ -44,6 +46,30 @@ kit::Axis* TChartFactory::AddAxis()
     return axis;
 }
 
+std::unique_ptr<TColorLineToolEx> TChartFactory::AddColorLine(TChartItem* Item)
+{
+    auto line = std::make_unique<TColorLineToolEx>(FOwner);
+    const TChartSetupProp& prop = FOwner->Prop();
+    line->SetValue(0);
+    line->Color = static_cast<kit::Color>(prop.SeparateColor);
+    line->Pen = kit::Pen{line->Color, prop.SeparateWidth, kit::PenStyle::Solid};
+    line->WideColorLine = prop.SeparateWide;
+    line->AllowDrag = true;
+    line->NoLimitDrag = false;
+    line->DragRepaint = false;
+    line->SetDraw3D(false);
+    line->owner = Item;
+    line->OnBeginDragLine = [this](TColorLineToolEx* Sender) {
+        if (OnBeginDragLine)
+            OnBeginDragLine(Sender);
+    };
+    line->OnEndDragLine = [this](TColorLineToolEx* Sender) {
+        if (OnEndDragLine)
+            OnEndDragLine(Sender);
+    };
+    return line;
+}
+
 TSubChartItem* TChartFactory::AddChart(TChartItem* Item, TSetupChartItem* SetupItem)
 {
     if (FSetup == nullptr || Item == nullptr || SetupItem == nullptr)
@@ -83,6 +109,11 @@ TSubChartItem* TChartFactory::AddChart(TChartItem* Item, TSetupChartItem* SetupI
         f->SetSetupItem(SetupItem);
         f->SetQuote(FQuote);
         f->SetQuoteValue(FQuoteValue);
+        auto* inter = dynamic_cast<TInterFunction*>(f);
+        if (auto* output = inter ? dynamic_cast<TKivScriptObject*>(inter->Script()) : nullptr) {
+            output->SetDebug(true);
+            output->Script() = SetupItem->Source;
+        }
         f->Initialize();
     }
     return sub;

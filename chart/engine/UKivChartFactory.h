@@ -4,9 +4,11 @@
 // created from the catalogue entry's class and bound to the store, the
 // series and the pane.
 #include <functional>
+#include <memory>
 
 #include "KitAxis.h"
 #include "UKivChartQuote.h"
+#include "UKivColorLineTool.h"
 
 class TKivChart;
 class TKivChartQuote;
@@ -28,9 +30,16 @@ public:
 
     // The indicators' menu commands (bound by the mouse modes).
     std::function<void(TSubChartItem* Item, int Tag)> OnMenuClick;
+    // The separator lines' drag start and end (bound by the mouse modes).
+    TColorLineToolExOnDrag OnBeginDragLine;
+    TColorLineToolExOnDrag OnEndDragLine;
 
     // A new vertical axis of the chart on its right side, for one pane.
     kit::Axis* AddAxis();
+    // A new separator line for pane Item, owned by the caller: the settings'
+    // separator colour, width and wide flag, dragged within limits and
+    // repainted on release, reporting its drags through this factory.
+    std::unique_ptr<TColorLineToolEx> AddColorLine(TChartItem* Item);
     // The indicator of the band's entry SetupItem in pane Item; nullptr
     // without a catalogue.
     TSubChartItem* AddChart(TChartItem* Item, TSetupChartItem* SetupItem);

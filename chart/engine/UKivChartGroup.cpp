@@ -119,6 +119,8 @@ TSubChartItem* TChartGroup::AddChart(const TSetupChartItem& SetupItem)
         }
         if (FChart->Prop().CandleFront && SetupItem.BandType == csCandle)
             CandleToFront();
+        if (pane->ColorLine() == nullptr)
+            pane->SetColorLine(FChart->ChartFactory().AddColorLine(pane));
         pane->RightAxis()->setMaximumOffset(20);
         pane->RightAxis()->setMinimumOffset(10);
         sub->Reset();
@@ -290,10 +292,24 @@ void TChartGroup::Reset()
             FChart->ChartFactory().AddChart(pane, entry);
         pane->RightAxis()->setMaximumOffset(20);
         pane->RightAxis()->setMinimumOffset(10);
+        if (pane->SubChart().Count() > 0)
+            pane->SetColorLine(FChart->ChartFactory().AddColorLine(pane));
     }
     if (FChart->Prop().CandleFront)
         CandleToFront();
     FChart->repaintChart();
+}
+
+bool TChartGroup::MoveSeparator(TChartItem* Lower, double Percent)
+{
+    TChartItem* upper = Lower ? Lower->BeforeItem() : nullptr;
+    if (upper == nullptr || Lower->SetupBand() == nullptr || upper->SetupBand() == nullptr)
+        return false;
+    if (!(Lower->VertEnd() - 3 > Percent && Percent > upper->VertStart() + 3))
+        return false;
+    Lower->SetupBand()->SetVertStart(Percent);
+    upper->SetupBand()->SetVertEnd(Percent);
+    return true;
 }
 
 void TChartGroup::FindYMinMax()

@@ -50,6 +50,11 @@ public:
     // Rebuilds the panes from the bands of the settings' current period.
     void Reset();
 
+    // Moves the separator at the top of pane Lower to Percent of the chart
+    // height: Lower's band starts there and the band of the pane above it
+    // ends there, unless either pane would keep 3 per cent or less. False
+    // when nothing moved.
+    bool MoveSeparator(TChartItem* Lower, double Percent);
     void FindYMinMax();
     void FindYMinMax(const std::string& Key, const std::vector<std::string>& Fields);
     void ReExecute(const std::string& Key, const std::vector<std::string>& Fields);

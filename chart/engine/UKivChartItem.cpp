@@ -180,8 +180,11 @@ TChartItem::TChartItem(TKivChart* AChart, int APos) : FPos(APos), FChart(AChart)
 
 TChartItem::~TChartItem()
 {
+    if (FColorLine)
+        FColorLine->AllowDrag = false;
     FCloseButton.reset();
     FSubChart.Clear();
+    FColorLine.reset();
     if (FSetupBand && FSetupBand->ChartItem == this)
         FSetupBand->ChartItem = nullptr;
     if (FRightAxis && FChart)
@@ -209,6 +212,18 @@ void TChartItem::SetVertStart(double Value)
 {
     if (FRightAxis)
         FRightAxis->setStartPosition(Value);
+    if (FColorLine)
+        FColorLine->setActive(Value >= 0.0001);
+}
+
+void TChartItem::SetColorLine(std::unique_ptr<TColorLineToolEx> Value)
+{
+    FColorLine = std::move(Value);
+    if (FColorLine == nullptr)
+        return;
+    FColorLine->SetStyle(clStart);
+    FColorLine->setAxis(FRightAxis);
+    FColorLine->setActive(FRightAxis != nullptr && FRightAxis->startPosition() >= 0.0001);
 }
 
 void TChartItem::SetVertEnd(double Value)

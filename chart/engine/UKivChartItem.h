@@ -13,6 +13,7 @@
 #include "KitAxis.h"
 #include "KitSeriesKinds.h"
 #include "UKivChartSetupBand.h"
+#include "UKivColorLineTool.h"
 #include "UKivFuncObject.h"
 #include "UKivFuncOutput.h"
 
@@ -110,7 +111,9 @@ private:
 
 class TChartItem : public TChartSetupBandPane {
 public:
-    // Frees the close button, the indicators and the axis; the band forgets the pane.
+    // The separator line stops taking drags; then the close button, the
+    // indicators, the separator line and the axis are freed; the band
+    // forgets the pane.
     TChartItem(TKivChart* AChart, int APos);
     ~TChartItem() override;
     TChartItem(const TChartItem&) = delete;
@@ -126,6 +129,11 @@ public:
     void SetCloseButton(std::unique_ptr<kit::AnnotationTool> Value) { FCloseButton = std::move(Value); }
     TSubChartGroup& SubChart() { return FSubChart; }
     const TSubChartGroup& SubChart() const { return FSubChart; }
+    // The separator line at the pane's top; nullptr until the pane got one.
+    TColorLineToolEx* ColorLine() const { return FColorLine.get(); }
+    // Takes the line, drawn at the start (top) of the pane's axis; it is
+    // active unless the pane starts at the top of the chart.
+    void SetColorLine(std::unique_ptr<TColorLineToolEx> Value);
 
     // The axis' start and end in per cent of the chart height; 0 while the
     // pane has no indicator.
@@ -148,4 +156,5 @@ private:
     kit::Axis* FRightAxis = nullptr;
     std::unique_ptr<kit::AnnotationTool> FCloseButton;
     TSubChartGroup FSubChart;
+    std::unique_ptr<TColorLineToolEx> FColorLine;
 };

@@ -66,6 +66,9 @@ public:
     TValueListGroup& DataGroup() { return FDataGroup; }
     // The catalogue entry's source lines, kept as given.
     std::vector<std::string>& Script() { return FScript; }
+    // The script's debug switch, set by the chart; nothing reads it.
+    bool Debug() const { return FDebug; }
+    void SetDebug(bool Value) { FDebug = Value; }
     bool UsedSignal() const { return FUsedSignal; }
 
     const TValueListPtr& O() const { return FOpenItem; }
@@ -158,6 +161,7 @@ private:
     TTradeList FTradeList;
     TInterFunction* FFunc = nullptr;
     std::vector<std::string> FScript;
+    bool FDebug = false;
     TQuoteValue* FQuoteValue = nullptr;
     int FIndex = -1;
     int FStart = 0;

@@ -499,12 +499,16 @@ TEST_F(ChartFixture, ResetSkipsBandsWithOnlySignals)
 TEST_F(ChartFixture, RealFunctionsPlotIntoTheirPanes)
 {
     Build(300);
+    Setup->GetSetupGroup(1)->ChartSetup().Find("MA")->Source = {"line 1", "line 2"};
     TSubChartItem* price = Chart->Add(ctChart, "가격", -1);
     TSubChartItem* ma = Chart->Add(ctChart, "MA", -1);
     TSubChartItem* volume = Chart->Add(ctChart, "거래량", -1);
     ASSERT_TRUE(price && ma && volume);
     Update();
     EXPECT_EQ(Panes(), "가격,MA|거래량");
+    // The function's output object holds the entry's script lines.
+    EXPECT_EQ(OutputOf(ma)->Script(), ma->SetupItem()->Source);
+    EXPECT_TRUE(OutputOf(ma)->Debug());
     TChartGroup& group = Chart->ChartGroup();
     kit::Axis* priceAxis = group.Items(0)->RightAxis();
     kit::Axis* volumeAxis = group.Items(1)->RightAxis();
@@ -615,6 +619,72 @@ TEST_F(ChartFixture, CorporateEventMarksFollowTheChartSetting)
     price->Reset();
     using M = std::set<std::tuple<std::string, int, int>>;
     EXPECT_EQ(MarksOf(*signal, price->Func(), 80), (M{{"권리락", 40, 1}}));
+}
+
+kit::MouseEvent Mouse(kit::MouseAction Action, int X, int Y)
+{
+    kit::MouseEvent e;
+    e.action = Action;
+    e.button = Action == kit::MouseAction::Move ? kit::MouseButton::None : kit::MouseButton::Left;
+    e.shift.left = Action != kit::MouseAction::Up;
+    e.x = X;
+    e.y = Y;
+    return e;
+}
+
+TEST_F(ChartFixture, SeparatorLinesResizeTheirPanes)
+{
+    Build(100);
+    Chart->Prop().SeparateColor = 0x123456;
+    Chart->Prop().SeparateWidth = 3;
+    AddStandard();
+    Update();
+    TChartGroup& group = Chart->ChartGroup();
+    using E = std::vector<std::pair<double, double>>;
+    ASSERT_EQ(Extents(), (E{{0, 60}, {60, 80}, {80, 100}}));
+    // Every pane has a separator line at its top; the top pane's is inactive.
+    for (int i = 0; i < 3; ++i) {
+        TColorLineToolEx* line = group.Items(i)->ColorLine();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->active(), i > 0) << i;
+        EXPECT_EQ(line->axis(), group.Items(i)->RightAxis());
+        EXPECT_EQ(line->Style(), clStart);
+        EXPECT_EQ(line->Pen.color, 0x123456u);
+        EXPECT_EQ(line->Pen.width, 3);
+    }
+
+    // Dragging the second pane's line to half the height (Y / (height - 20)).
+    int drags = 0;
+    Chart->ChartFactory().OnEndDragLine = [&drags](TColorLineToolEx*) { ++drags; };
+    TColorLineToolEx* line = group.Items(1)->ColorLine();
+    const int y = line->LinePosition();
+    const int half = (600 - 20) / 2;
+    Chart->dispatch(Mouse(kit::MouseAction::Down, 500, y));
+    EXPECT_TRUE(line->Dragging());
+    Chart->dispatch(Mouse(kit::MouseAction::Move, 500, half));
+    Chart->dispatch(Mouse(kit::MouseAction::Up, 500, half));
+    EXPECT_EQ(Extents(), (E{{0, 50}, {50, 80}, {80, 100}}));
+    EXPECT_DOUBLE_EQ(Chart->Prop().CurrentBands()->Items(1)->VertStart(), 50);
+    EXPECT_DOUBLE_EQ(Chart->Prop().CurrentBands()->Items(0)->VertEnd(), 50);
+    EXPECT_EQ(drags, 1);
+    EXPECT_FALSE(line->Dragging());
+    EXPECT_TRUE(line->AllowDrag);
+    EXPECT_EQ(line->Style(), clStart);
+
+    // Within 3 per cent of the lower pane's bottom nothing moves.
+    const int nearBottom = static_cast<int>(0.785 * 580);
+    Chart->dispatch(Mouse(kit::MouseAction::Down, 500, line->LinePosition()));
+    Chart->dispatch(Mouse(kit::MouseAction::Up, 500, nearBottom));
+    EXPECT_EQ(Extents(), (E{{0, 50}, {50, 80}, {80, 100}}));
+
+    // A pane closed while its line is dragged stops the drag.
+    TColorLineToolEx* last = group.Items(2)->ColorLine();
+    Chart->dispatch(Mouse(kit::MouseAction::Down, 500, last->LinePosition()));
+    ASSERT_TRUE(last->Dragging());
+    group.DeleteItem(group.Items(2));
+    Chart->dispatch(Mouse(kit::MouseAction::Up, 500, half));
+    EXPECT_EQ(Panes(), "가격,PROBE_PRICE|PROBE_LINE");
+    EXPECT_EQ(group.Items(1)->ColorLine()->AllowDrag, true);
 }
 
 struct LabelCase {
