@@ -7,22 +7,6 @@
 #include "UKivScriptObject.h"
 #include "UKivSetupItem.h"
 
-namespace {
-
-kit::PenStyle SettingPen(int Code)
-{
-    switch (Code) {
-    case 1: return kit::PenStyle::Dot;
-    case 2: return kit::PenStyle::Dash;
-    case 3: return kit::PenStyle::DashDot;
-    case 4: return kit::PenStyle::DashDotDot;
-    case 5: return kit::PenStyle::Clear;
-    default: return kit::PenStyle::Solid;
-    }
-}
-
-} // namespace
-
 TChartFactory::TChartFactory(TKivChart* AOwner) : FOwner(AOwner) {}
 
 kit::Axis* TChartFactory::AddAxis()
@@ -36,7 +20,7 @@ kit::Axis* TChartFactory::AddAxis()
     axis->axisPen.width = 1;
     axis->tickLength = 4;
     axis->tickPen = kit::Pen{0x000000, 1, kit::PenStyle::Solid};
-    axis->gridPen = kit::Pen{static_cast<kit::Color>(prop.VertLineColor), 1, SettingPen(prop.VertLineStyle)};
+    axis->gridPen = kit::Pen{static_cast<kit::Color>(prop.VertLineColor), 1, LineStyleToKitPen(prop.VertLineStyle)};
     axis->gridVisible = prop.VertLineVisible;
     axis->visible = true;
     TChartDraw* draw = &FOwner->ChartDraw();
