@@ -3,7 +3,9 @@
 // table) to 1, 10 and 50 subscribed client windows on another thread.
 // Items are deliveries (one push reaching one window); p99 is the time from
 // the server's send to a window's receipt. Every push is counted at every
-// window: a lost one stops the run with an error.
+// window: a lost one stops the run with an error. Pushes go one at a time
+// (the next one leaves when every window has the one before), so a push never
+// waits behind another and the rate is that of the whole path.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,14 +121,25 @@ public:
 
     bool ready() const { return m_ready; }
 
-    // One push; true when every window received it within the time-out.
-    bool pushOnce()
+    // Sends `pushes` pushes one after another: the first from here, each
+    // further one from the client thread as soon as the last window has
+    // received the one before (so the measuring thread's own wake-up is not
+    // part of every push). True when every window received every push within
+    // the time-out.
+    bool runPushes(long pushes)
     {
-        const long target = m_delivered.load() + m_windows;
+        {
+            std::lock_guard guard(m_lock);
+            m_left = pushes - 1;
+            m_batchEnd = m_delivered.load() + pushes * m_windows;
+            m_pushFailed = false;
+        }
         if (m_server.pushNow() != 1)
             return false;
         std::unique_lock lock(m_lock);
-        return m_arrived.wait_for(lock, std::chrono::seconds(5), [&] { return m_delivered.load() >= target; });
+        return m_arrived.wait_for(lock, std::chrono::seconds(30),
+                                  [&] { return m_pushFailed || m_delivered.load() >= m_batchEnd; })
+               && !m_pushFailed;
     }
 
     std::vector<double> takeLatencies()
@@ -147,12 +160,25 @@ private:
         const double us = std::chrono::duration<double, std::micro>(Clock::now().time_since_epoch()
                                                                     - Clock::duration(sent))
                               .count();
+        bool next = false;
+        bool done = false;
         {
             std::lock_guard guard(m_lock);
             m_latencies.push_back(us);
-            ++m_delivered;
+            const long delivered = ++m_delivered;
+            if (delivered % m_windows == 0 && m_left > 0) {
+                --m_left;
+                next = true;
+            }
+            done = delivered >= m_batchEnd;
         }
-        m_arrived.notify_all();
+        if (next && m_server.pushNow() != 1) {
+            std::lock_guard guard(m_lock);
+            m_pushFailed = true;
+            done = true;
+        }
+        if (done)
+            m_arrived.notify_all();
         return 0;
     }
 
@@ -170,6 +196,9 @@ private:
     std::mutex m_lock;
     std::condition_variable m_arrived;
     std::atomic<long> m_delivered{0};
+    long m_left = 0;
+    long m_batchEnd = 0;
+    bool m_pushFailed = false;
     std::vector<double> m_latencies;
 };
 
@@ -181,13 +210,14 @@ void BM_PushFanout(benchmark::State& state)
         state.SkipWithError("subscription did not reach the server");
         return;
     }
+    constexpr long BatchPushes = 20;
     long pushes = 0;
     for (auto _ : state) {
-        if (!fanOut.pushOnce()) {
+        if (!fanOut.runPushes(BatchPushes)) {
             state.SkipWithError("a push was lost");
             break;
         }
-        ++pushes;
+        pushes += BatchPushes;
     }
     std::vector<double> us = fanOut.takeLatencies();
     if (fanOut.delivered() != pushes * windows)
