@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "ProcessWindow.h"
 #include "Trace.h"
@@ -16,8 +18,6 @@ namespace {
 
 constexpr std::uint8_t FS = 0x1C;
 constexpr int ForcedLoginCode = 9111;
-constexpr std::size_t LoginDataSize = 82;
-constexpr std::size_t AnnouncementDataSize = 89;
 constexpr std::size_t ServerRecordSize = 26;
 constexpr std::size_t ServerRecordsAt = 69;
 
@@ -29,6 +29,35 @@ void putValue(Packet& packet, std::size_t at, std::size_t width, std::string_vie
     while (n < text.size() && text[n] != ' ' && text[n] != '\0')
         ++n;
     putText(packet, at, width, text.substr(0, n));
+}
+
+struct Field {
+    std::string_view value;
+    std::size_t width;
+};
+
+// A request of the login exchange: a blank header with its service type,
+// server and TR, then GroupID, UserID and PassWd followed by `more`, each
+// field written as putValue does and followed by FS.
+Packet credentialPacket(const CLoginInfo& info, int server, std::string_view trId, std::initializer_list<Field> more)
+{
+    std::vector<Field> fields{{info.groupId, 4}, {info.userId, 20}, {info.passWd, 20}};
+    fields.insert(fields.end(), more);
+    std::size_t size = 0;
+    for (const Field& field : fields)
+        size += field.width + 1;
+    Packet packet = blankPacket(hdr::RequestSize + size);
+    setDataLength(packet, static_cast<int>(size));
+    setSvcType(packet, SVC_REQUEST);
+    setServerNo(packet, server);
+    setTrId(packet, trId);
+    std::size_t at = hdr::RequestSize;
+    for (const Field& field : fields) {
+        putValue(packet, at, field.width, field.value);
+        at += field.width;
+        packet[at++] = FS;
+    }
+    return packet;
 }
 
 std::string trimmed(std::string_view text)
@@ -94,44 +123,13 @@ CLogin::CLogin(CLoginInfo& info, CServerMap& servers, CClientProtocol& protocol,
 
 Packet CLogin::loginPacket(char mode) const
 {
-    Packet packet = blankPacket(hdr::RequestSize + LoginDataSize);
-    setDataLength(packet, static_cast<int>(LoginDataSize));
-    setSvcType(packet, SVC_REQUEST);
-    setServerNo(packet, SERVER_LOGIN);
-    setTrId(packet, "TRN99101");
-    const std::size_t d = hdr::RequestSize;
-    putValue(packet, d + 0, 4, m_info.groupId);
-    packet[d + 4] = FS;
-    putValue(packet, d + 5, 20, m_info.userId);
-    packet[d + 25] = FS;
-    putValue(packet, d + 26, 20, m_info.passWd);
-    packet[d + 46] = FS;
-    putValue(packet, d + 47, 32, m_info.publicKey);
-    packet[d + 79] = FS;
-    packet[d + 80] = static_cast<std::uint8_t>(mode);
-    packet[d + 81] = FS;
-    return packet;
+    const std::string modeText(1, mode);
+    return credentialPacket(m_info, SERVER_LOGIN, "TRN99101", {{m_info.publicKey, 32}, {modeText, 1}});
 }
 
 Packet CLogin::announcement(int server) const
 {
-    Packet packet = blankPacket(hdr::RequestSize + AnnouncementDataSize);
-    setDataLength(packet, static_cast<int>(AnnouncementDataSize));
-    setSvcType(packet, SVC_REQUEST);
-    setServerNo(packet, server);
-    setTrId(packet, "TRN99102");
-    const std::size_t d = hdr::RequestSize;
-    putValue(packet, d + 0, 4, m_info.groupId);
-    packet[d + 4] = FS;
-    putValue(packet, d + 5, 20, m_info.userId);
-    packet[d + 25] = FS;
-    putValue(packet, d + 26, 20, m_info.passWd);
-    packet[d + 46] = FS;
-    putValue(packet, d + 47, 8, m_info.loginCode);
-    packet[d + 55] = FS;
-    putValue(packet, d + 56, 32, m_info.loginKey);
-    packet[d + 88] = FS;
-    return packet;
+    return credentialPacket(m_info, server, "TRN99102", {{m_info.loginCode, 8}, {m_info.loginKey, 32}});
 }
 
 int CLogin::fail(std::string_view text, int result)
@@ -194,7 +192,7 @@ int CLogin::Login(const LoginBlock& block)
             stream.close();
             return fail("로그인서버에 접속할수 없습니다.", -1);
         }
-        request[hdr::RequestSize + 80] = 'F';
+        request = loginPacket('F');
         if (!sendAll(stream, request, &sendLimit)) {
             stream.close();
             return fail("로그인서버에 데이터 전송중 에러가 발생했습니다.", -1);
