@@ -70,15 +70,17 @@ void CTCPClient::connectLoop()
         const int error = Connect(&attempt);
         if (error == 0 || error == ECANCELED)
             return;
-        if (!pause(1000))
+        if (!pause(RetryMilliseconds))
             return;
-        if (error == ECONNREFUSED && !pause(5000))
+        if (error == ECONNREFUSED && !pause(RefusedMilliseconds))
             return;
     }
 }
 
 bool CTCPClient::pause(int milliseconds)
 {
+    if (m_pauseHook)
+        return m_pauseHook(milliseconds) && !m_stopping;
     std::unique_lock lock(m_waitLock);
     return !m_wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stopping.load(); });
 }
@@ -155,9 +157,14 @@ CTCPClient::SendResult CTCPClient::sendPacket(Bytes packet)
         // non-blocking under the receive thread's read. Close() shuts the
         // socket down, which ends a stalled send.
         size_t transferred = 0;
-        sent = m_stream.send_n(packet.data(), packet.size(), nullptr, &transferred);
-        if (sent <= 0 || transferred != packet.size())
+        if (m_failNextSend.exchange(false)) {
+            errno = EPIPE;
             sent = -1;
+        } else {
+            sent = m_stream.send_n(packet.data(), packet.size(), nullptr, &transferred);
+            if (sent <= 0 || transferred != packet.size())
+                sent = -1;
+        }
     }
     if (sent < 0) {
         if (!m_stopping) {

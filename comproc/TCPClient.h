@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +52,19 @@ public:
     // Time of one connect attempt of the connect thread, and the waits after
     // a failed one (1 s, 5 s more when refused).
     static constexpr int AttemptSeconds = 2;
+    static constexpr int RetryMilliseconds = 1000;
+    static constexpr int RefusedMilliseconds = 5000;
+
+    // The connect thread's wait between attempts: true to go on, false to
+    // stop. By default a sleep that Close() interrupts; replaceable (before
+    // Open) so the retry timing can be checked without waiting it out.
+    using Pause = std::function<bool(int milliseconds)>;
+    void setPause(Pause pause) { m_pauseHook = std::move(pause); }
+
+    // Makes the next send fail as on a broken socket. A failed send cannot be
+    // provoked on loopback without the read failing first, and the two take
+    // the same way out; this lets the send's way be exercised on its own.
+    void failNextSend() { m_failNextSend = true; }
 
 protected:
     virtual bool OnRecv() { return true; }
@@ -79,6 +93,8 @@ private:
     ACE_Thread_Mutex m_sendLock;  // one packet on the wire at a time
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_failNextSend{false};
+    Pause m_pauseHook;
     std::mutex m_waitLock;
     std::condition_variable m_wake;
     std::thread m_connectThread;

@@ -2,6 +2,7 @@
 // login, the relay of requests and pushes, the re-login of a lost server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ProcessHarness.h"
@@ -283,6 +284,38 @@ TEST_F(ServerSessionTest, LostConnectionIsLoggedInAgainWithItsSubscriptions)
     ASSERT_TRUE(window.waitFor([&](const auto& in) {
         return has(in, [&](const Sent& s) { return s.code == CD_PUSH && s.to == A && s.wParam == key; });
     }));
+}
+
+TEST_F(ServerSessionTest, FailedSendIsALostConnection)
+{
+    loginToBoth();
+    const std::intptr_t key =
+        window.clientSend(A, CD_SUBSCRIBE, clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930"));
+    ASSERT_TRUE(eventually([&] { return data301.subscriptionCount() == 1; }));
+    window.clearInbox();
+
+    // The request's send fails: the connection is replaced as after a read
+    // failure, once, and the subscription goes to the new one.
+    auto connection = process->servers().find(301);
+    ASSERT_TRUE(connection);
+    connection->failNextSend();
+    window.clientSend(A, CD_REQUEST, clientPacket(301, "TRN03001", "", SVC_REQUEST, "lost"));
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 301, 1); });
+    }));
+    const auto in = window.inbox();
+    const auto lost = indexOf(in, [](const Sent& s) { return isStatusText(s, A, 301, 4); });
+    const auto back = indexOf(in, [](const Sent& s) { return isStatusText(s, A, 301, 1); });
+    ASSERT_GE(lost, 0);
+    EXPECT_LT(lost, back);
+    EXPECT_EQ(std::count_if(in.begin(), in.end(), [](const Sent& s) { return isStatusText(s, A, 301, 4); }), 1);
+    EXPECT_NE(process->servers().find(301), connection);
+    EXPECT_EQ(data301.log().countTrId("TRN99102"), 2u);
+    EXPECT_EQ(data301.log().countTrId("TRN03001"), 0u);
+    ASSERT_TRUE(data301.log().waitFor([](const auto& log) { return log.size() >= 4; }, 10s));
+    const Packet last = data301.log().all().back();
+    EXPECT_EQ(PacketView(last).trId(), "TRN02001");
+    EXPECT_EQ(PacketView(last).requestKey(), key);
 }
 
 TEST_F(ServerSessionTest, MalformedLengthPrefixIsALostConnection)
