@@ -154,11 +154,14 @@ int CLogin::Login(const LoginBlock& block)
     Trace("LOGIN CONNECT [%s] [%d] [%s]", config.serverIp.c_str(), config.serverPort, m_info.userId.c_str());
     Packet request = loginPacket('C');
 
-    const ACE_INET_Addr address(static_cast<u_short>(config.serverPort), config.serverIp.c_str(), AF_INET);
+    // An empty or unresolvable address fails like a refused connection.
+    ACE_INET_Addr address;
     ACE_SOCK_Connector connector;
     ACE_SOCK_Stream stream;
     const ACE_Time_Value waitTime(std::max(config.waitTime, 0));
-    if (config.serverIp.empty() || connector.connect(stream, address, &waitTime) == -1) {
+    if (config.serverIp.empty()
+        || address.set(static_cast<u_short>(config.serverPort), config.serverIp.c_str(), 1, AF_INET) == -1
+        || connector.connect(stream, address, &waitTime) == -1) {
         stream.close();
         return fail("로그인서버에 접속할수 없습니다.", -1);
     }

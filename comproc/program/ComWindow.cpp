@@ -237,8 +237,10 @@ void CComWindow::exitFromMenu()
         QCoreApplication::instance(),
         [this] {
             m_timer.stop();
-            m_window.destroy();
+            // The quit goes through the window's thread port, so it is
+            // asked for while the window still exists.
             platform::postQuitMessage(0);
+            m_window.destroy();
         },
         Qt::QueuedConnection);
 }

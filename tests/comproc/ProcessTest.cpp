@@ -250,4 +250,40 @@ TEST_F(Process, SecondStartEndsAtOnceAndTheFirstStaysUp)
     EXPECT_EQ(platform::findWindow(std::nullopt, "KIVCOM"), 0);
 }
 
+// Without QZSERVER.INF every value is its default: no title (COM_PROGRAM is
+// empty), no threads, a login that cannot connect. The exit command of the
+// tray menu ends the process.
+TEST_F(Process, WithoutConfigurationEveryLoginFailsAndTheExitCommandEndsIt)
+{
+    FakeLogViewer viewer;
+    const platform::ProcessKey key = start();
+    // The last trace of the start-up comes just before the title is set.
+    ASSERT_TRUE(test::eventually([&] { return hasLine(viewer, "TRAY NOT AVAILABLE"); }, kStartLimit));
+    const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", std::nullopt, kLimit);
+    ASSERT_NE(com, 0);
+    EXPECT_EQ(platform::findWindow(std::nullopt, "KIVCOM"), 0);
+
+    FakeWindow client("TestClient");
+    platform::sendMessageEx(com, WM_COMM_CONTROL, client.handle(), 1, {kLimit});
+    EXPECT_EQ(sendBlock(com, client.handle(), CD_LOGIN, test::loginBlock("trader")), 0);
+    ASSERT_TRUE(client.waitFor(
+        [](const auto& got) {
+            return std::any_of(got.begin(), got.end(),
+                               [](const Received& r) { return r.msg == platform::WM_COPYDATA && r.dwData == CD_STATUS; });
+        },
+        kLimit));
+    const Received status = client.received().back();
+    ASSERT_EQ(status.bytes.size(), StatusBlockSize);
+    EXPECT_EQ(getInt32(status.bytes, 0), 101);
+    EXPECT_EQ(getInt32(status.bytes, 4), -1);
+    const std::string text(status.bytes.begin() + 12, status.bytes.end());
+    EXPECT_EQ(platform::text::cp949ToUtf8(text.substr(0, text.find('\0'))), "로그인서버에 접속할수 없습니다.");
+
+    constexpr std::uint32_t WM_COMMAND = 0x0111;
+    constexpr int ExitCommand = 32773;
+    EXPECT_EQ(platform::sendMessageEx(com, WM_COMMAND, ExitCommand, 0, {kLimit}).status, platform::SendStatus::Ok);
+    EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
+    EXPECT_FALSE(platform::isWindow(com));
+}
+
 } // namespace
