@@ -7,22 +7,6 @@
 #include "UKivSetupItem.h"
 #include "platform/clock.h"
 
-namespace {
-
-kit::PenStyle ToKitPen(Qt::PenStyle Style)
-{
-    switch (Style) {
-    case Qt::DotLine: return kit::PenStyle::Dot;
-    case Qt::DashLine: return kit::PenStyle::Dash;
-    case Qt::DashDotLine: return kit::PenStyle::DashDot;
-    case Qt::DashDotDotLine: return kit::PenStyle::DashDotDot;
-    case Qt::NoPen: return kit::PenStyle::Clear;
-    default: return kit::PenStyle::Solid;
-    }
-}
-
-} // namespace
-
 TKivChart::TKivChart(QWidget* AOwner) : kit::Chart(AOwner)
 {
     setMargins(55, 0, 55, 0);
@@ -350,7 +334,7 @@ void TKivChart::SetRightMargin(int Pixels)
 void TKivChart::SetTimeGrid(Qt::PenStyle Style, int Color, bool Visible)
 {
     kit::Axis& bottom = bottomAxis();
-    bottom.gridPen.style = ToKitPen(Style);
+    bottom.gridPen.style = QtPenToKitPen(Style);
     bottom.gridPen.color = static_cast<kit::Color>(Color);
     bottom.gridVisible = Visible;
     repaintChart();

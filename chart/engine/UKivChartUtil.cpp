@@ -151,9 +151,11 @@ Qt::PenStyle LineStyleToPenStyle(int Code)
     }
 }
 
-kit::PenStyle LineStyleToKitPen(int Code)
+kit::PenStyle LineStyleToKitPen(int Code) { return QtPenToKitPen(LineStyleToPenStyle(Code)); }
+
+kit::PenStyle QtPenToKitPen(Qt::PenStyle Style)
 {
-    switch (LineStyleToPenStyle(Code)) {
+    switch (Style) {
     case Qt::DotLine: return kit::PenStyle::Dot;
     case Qt::DashLine: return kit::PenStyle::Dash;
     case Qt::DashDotLine: return kit::PenStyle::DashDot;

@@ -61,6 +61,9 @@ std::string SeriesCodeToStyle(int Code);
 Qt::PenStyle LineStyleToPenStyle(int Code);
 // The same codes as the chart library's own pen styles (5 clear).
 kit::PenStyle LineStyleToKitPen(int Code);
+// The chart library's pen style of a Qt pen style (no pen: clear; any style
+// it has no match for: solid).
+kit::PenStyle QtPenToKitPen(Qt::PenStyle Style);
 
 // ---- Date, time and number texts -------------------------------------------
 

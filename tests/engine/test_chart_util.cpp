@@ -83,6 +83,7 @@ TEST(ChartUtil, TypePeriodAndStyleTexts)
     for (int code = 0; code < 7; ++code)
         EXPECT_EQ(LineStyleToKitPen(code), kitPens[code]) << code;
     EXPECT_EQ(LineStyleToKitPen(-3), kit::PenStyle::Solid);
+    EXPECT_EQ(QtPenToKitPen(Qt::CustomDashLine), kit::PenStyle::Solid);
 }
 
 TEST(ChartUtil, DateTimeAndNumberTexts)
