@@ -201,6 +201,20 @@ std::string groupThousands(const std::string& digits)
     return out;
 }
 
+// Skips leading blanks and tabs and then one sign; returns whether it was
+// a minus.
+bool takeSign(std::string_view& s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    return negative;
+}
+
 // The fixed-point text of v with `digits` decimals, its integer digits
 // grouped by thousands when asked; "" for NaN and infinities.
 std::string fixedText(int digits, double v, bool grouped)
@@ -428,13 +442,7 @@ std::string formatFloatGeneral(double v)
 
 std::optional<long long> parseInteger(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
+    const bool negative = takeSign(s);
     if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     unsigned long long m = 0;
@@ -453,14 +461,10 @@ std::optional<long long> parseInteger(std::string_view s)
 
 std::optional<double> parseDouble(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    std::string_view body = s;
-    if (!body.empty() && (body.front() == '+' || body.front() == '-'))
-        body.remove_prefix(1);
+    const bool negative = takeSign(s);
     int digitCount = 0;
     int dots = 0;
-    for (char c : body) {
+    for (char c : s) {
         if (c >= '0' && c <= '9')
             ++digitCount;
         else if (c == '.')
@@ -471,21 +475,15 @@ std::optional<double> parseDouble(std::string_view s)
     if (digitCount == 0 || dots > 1)
         return std::nullopt;
     double v = 0;
-    auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != body.data() + body.size() || !std::isfinite(v))
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
         return std::nullopt;
-    return s.front() == '-' ? -v : v;
+    return negative ? -v : v;
 }
 
 int atoiPrefix(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
+    const bool negative = takeSign(s);
     long long m = 0;
     for (char c : s) {
         if (c < '0' || c > '9')
