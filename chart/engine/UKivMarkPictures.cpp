@@ -59,16 +59,20 @@ QPolygon Mirrored(const QPolygon& p, int y, int h)
     return m;
 }
 
-// Plain arrow in one colour (pictures 1 of each side).
-void PlainArrow(QPainter& g, int w, int h, bool up, kit::Color c)
+// An arrow filling the picture, pointing up or down, drawn with the given
+// outline and fill.
+void Arrow(QPainter& g, int w, int h, bool up, kit::Color outline, kit::Color fill)
 {
     QPolygon p = UpArrow(0, 0, w, h);
     if (!up)
         p = Mirrored(p, 0, h);
-    g.setPen(Q(c));
-    g.setBrush(Q(c));
+    g.setPen(Q(outline));
+    g.setBrush(Q(fill));
     g.drawPolygon(p);
 }
+
+// Plain arrow in one colour (pictures 1 of each side).
+void PlainArrow(QPainter& g, int w, int h, bool up, kit::Color c) { Arrow(g, w, h, up, c, c); }
 
 // Arrow of one colour with a white inner stripe (the second pictures).
 void StripedArrow(QPainter& g, int w, int h, bool up, kit::Color c)
@@ -83,15 +87,7 @@ void StripedArrow(QPainter& g, int w, int h, bool up, kit::Color c)
 }
 
 // Arrow of one colour inside a black outline (the large pictures).
-void OutlinedArrow(QPainter& g, int w, int h, bool up, kit::Color c)
-{
-    QPolygon p = UpArrow(0, 0, w, h);
-    if (!up)
-        p = Mirrored(p, 0, h);
-    g.setPen(Q(kBlack));
-    g.setBrush(Q(c));
-    g.drawPolygon(p);
-}
+void OutlinedArrow(QPainter& g, int w, int h, bool up, kit::Color c) { Arrow(g, w, h, up, kBlack, c); }
 
 void Smile(QPainter& g, int size, kit::Color face)
 {
