@@ -27,14 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::byte> pattern(std::size_t n)
-{
-    std::vector<std::byte> b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = patternByte(i);
-    return b;
-}
-
 // Runs the Qt loop until done() holds or the time-out passes.
 bool processUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {

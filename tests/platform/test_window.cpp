@@ -25,14 +25,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-std::vector<std::byte> pattern(std::size_t n)
-{
-    std::vector<std::byte> b(n);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = patternByte(i);
-    return b;
-}
-
 // A thread with its own loop and one echo-like window, for sends between
 // threads of this process.
 class WindowThread {

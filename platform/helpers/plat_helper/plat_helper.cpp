@@ -91,9 +91,7 @@ int runWindow(const std::string& cls, const std::string& title, const std::strin
         case kBlast: {
             while (!barrier.empty() && access(barrier.c_str(), F_OK) != 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
-            std::vector<std::byte> bytes(kBlastBytes);
-            for (std::size_t i = 0; i < bytes.size(); ++i)
-                bytes[i] = patternByte(i);
+            const std::vector<std::byte> bytes = pattern(kBlastBytes);
             const SendOutcome out = sendCopyData(static_cast<Handle>(m.wParam), 0, 5, bytes);
             last = out.status == SendStatus::Ok ? out.result : -1;
             return 0;

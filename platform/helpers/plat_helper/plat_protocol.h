@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -51,5 +52,14 @@ inline std::intptr_t copyDataDigest(std::uintptr_t dwData, std::span<const std::
 }
 
 inline std::byte patternByte(std::size_t i) { return static_cast<std::byte>((i * 131 + 7) & 0xFF); }
+
+// The first n bytes of the test pattern.
+inline std::vector<std::byte> pattern(std::size_t n)
+{
+    std::vector<std::byte> b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = patternByte(i);
+    return b;
+}
 
 } // namespace plattest
