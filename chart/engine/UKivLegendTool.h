@@ -26,7 +26,7 @@ public:
     // The plot's settings: legend type and series style name.
     virtual const TSetupChartPlot* PlotSetup() const = 0;
     // The plot's name.
-    virtual std::string ChartName() const = 0;
+    virtual const std::string& ChartName() const = 0;
     // The plot's series (nullptr: no values).
     virtual kit::Series* Series() const = 0;
     // Whether the function has its quote series.

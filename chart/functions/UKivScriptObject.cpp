@@ -138,7 +138,11 @@ void TKivScriptObject::FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int
     FPlotList.FindYMinMax(aStartPos, aEndPos, aMinPos, aMaxPos, aMinValue, aMaxValue);
 }
 
-void TKivScriptObject::Draw(int, int, int, int, QPoint&, QPoint&, QPoint&, QPoint&) {}
+void TKivScriptObject::Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                            QPoint& RightTop, QPoint& RightBottom)
+{
+    FPlotList.DrawLegend(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
+}
 
 // ---- plots and base lines -----------------------------------------------------------
 

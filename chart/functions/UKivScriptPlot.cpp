@@ -6,10 +6,13 @@
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
 #include "UKivCandleExSeries.h"
+#include "UKivChart.h"
 #include "UKivDarvasExSeries.h"
+#include "UKivFuncObject.h"
 #include "UKivLineSeries.h"
 #include "UKivScriptBase.h"
 #include "UKivSellBuySeries.h"
+#include "UKivSetupItem.h"
 #include "UKivSetupObject.h"
 #include "UKivSignalSeries.h"
 
@@ -19,6 +22,9 @@ constexpr kit::Color kRed = 0x0000FF;
 constexpr kit::Color kBlue = 0xFF0000;
 // The tag of a series that is drawn beneath all others.
 constexpr int kBottomMostTag = 999;
+// The gap between two legends where the function has no chart settings (the
+// settings' default).
+constexpr int kDefaultLegendGap = 4;
 // The name of the candle plot that lies beneath the price candles.
 constexpr std::string_view kDoubleChartName = "더블차트";
 
@@ -96,6 +102,25 @@ bool IsValueSeries(const kit::Series& s)
            !dynamic_cast<const kit::ShapeSeries*>(&s);
 }
 
+// The chart of the catalogue entry's function, whose settings give the
+// legends their font and gap; nullptr where the function runs without one.
+TKivChart* SettingsChart(const TSetupChartItem* Item)
+{
+    return Item && Item->Func ? Item->Func->ParentChart() : nullptr;
+}
+
+kit::Font KitFont(const QFont& f)
+{
+    kit::Font r;
+    r.family = f.family();
+    if (f.pointSize() > 0)
+        r.sizePt = f.pointSize();
+    else if (f.pixelSize() > 0)
+        r.sizePt = (f.pixelSize() * 72 + 48) / 96;
+    r.bold = f.bold();
+    return r;
+}
+
 std::string Upper(std::string_view s)
 {
     std::string r(s);
@@ -117,6 +142,56 @@ TPlotSeriesClass SeriesClassOfStyle(std::string_view SeriesName)
 TPlotItem::TPlotItem(TPlotList* AOwner) : FPlotList(AOwner) {}
 
 TPlotItem::~TPlotItem() = default;
+
+void TPlotItem::SetSetupItem(TSetupChartItem* Value)
+{
+    FSetupItem = Value;
+    if (FLegend) {
+        FLegend->Func = Function();
+        FLegend->owner = Value;
+    }
+}
+
+TObjectFunction* TPlotItem::Function() const { return FSetupItem ? FSetupItem->Func : nullptr; }
+
+bool TPlotItem::HasQuoteSeries() const
+{
+    const TObjectFunction* f = Function();
+    return f && f->QuoteValue();
+}
+
+int TPlotItem::QuoteFloat() const
+{
+    const TObjectFunction* f = Function();
+    const TQuoteGroup* group = f && f->QuoteValue() ? f->QuoteValue()->Group() : nullptr;
+    return group ? group->Float() : 0;
+}
+
+kit::Font TPlotItem::LegendFont() const
+{
+    TKivChart* chart = SettingsChart(FSetupItem);
+    return chart ? KitFont(chart->Prop().LegendFont) : kit::Font{};
+}
+
+void TPlotItem::CreateLegend(kit::Chart* Chart)
+{
+    FLegend = std::make_unique<TLegendTool>(Chart);
+    FLegend->PlotItem = this;
+    FLegend->OnClick = FPlotList->OnClick();
+    FLegend->OnDblClick = FPlotList->OnDblClick();
+    FLegend->Func = Function();
+    FLegend->owner = FSetupItem;
+    TTextShape& shape = FLegend->Shape();
+    shape.cursor = kit::CursorId::HandPoint;
+    shape.autoSize = true;
+    shape.clipText = true;
+    shape.margins = QMargins(0, 0, 0, 0);
+    shape.framePen.visible = false;
+    shape.transparent = false;
+    shape.brush.clear = true;
+    shape.visible = false;
+    FLegend->setActive(true);
+}
 
 void TPlotItem::SetChartName(std::string_view Value)
 {
@@ -141,6 +216,7 @@ void TPlotItem::ChartCreate()
 {
     if (FParentSeries == nullptr) return;
     kit::Chart* chart = FParentSeries->chart();
+    if (!FLegend && FPlotList) CreateLegend(chart);
     FChartSeries.reset();
     std::unique_ptr<kit::Series> series = NewSeries(FSeriesClass);
     if (!series) return;
@@ -383,6 +459,44 @@ void TPlotList::SetSetupItem(TSetupChartItem* Value)
 {
     FSetupItem = Value;
     for (const auto& plot : FList) plot->SetSetupItem(Value);
+}
+
+void TPlotList::SetOnClick(TLegendClick Value)
+{
+    FOnClick = std::move(Value);
+    for (const auto& plot : FList)
+        if (TLegendTool* legend = plot->Legend()) legend->OnClick = FOnClick;
+}
+
+void TPlotList::SetOnDblClick(TLegendClick Value)
+{
+    FOnDblClick = std::move(Value);
+    for (const auto& plot : FList)
+        if (TLegendTool* legend = plot->Legend()) legend->OnDblClick = FOnDblClick;
+}
+
+void TPlotList::DrawLegend(int Top, int, int, int, QPoint& TopLeft, QPoint&, QPoint&, QPoint&)
+{
+    kit::Chart* chart = FParentSeries ? FParentSeries->chart() : nullptr;
+    kit::Canvas* canvas = chart ? chart->canvas() : nullptr;
+    if (canvas == nullptr) return;
+    // The legends take the top row; corner texts of this pane go below it.
+    if (TopLeft.y() <= Top) TopLeft.ry() += canvas->textHeight(QStringLiteral("W"));
+    TKivChart* settings = SettingsChart(FSetupItem);
+    const int gap = settings ? settings->Prop().LegendGap : kDefaultLegendGap;
+    const bool single = FSetupItem && FSetupItem->SingleLegend;
+    for (const auto& plot : FList) {
+        TLegendTool* legend = plot->Legend();
+        TSetupChartPlot* definition = plot->SetupPlot();
+        if (legend == nullptr || definition == nullptr || definition->LegendType.Empty()) continue;
+        if (single) definition->LegendType = TLegendType{ltStrategy};
+        canvas->font().color = 0;
+        legend->Shape().left = TopLeft.x();
+        legend->Shape().top = Top;
+        legend->DrawLegend(*canvas);
+        TopLeft.rx() += legend->Bounds().width() + gap;
+        if (single) break;
+    }
 }
 
 void TPlotList::ChaneTopMost()

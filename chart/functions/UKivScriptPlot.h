@@ -5,17 +5,22 @@
 // variables to it and writes the function's values into it, one point per
 // bar. The plot list holds a function's plots in the order they were added,
 // plus the signal plot on which the price function collects the buy and
-// sell marks of every function of its pane.
+// sell marks of every function of its pane. Every plot has a legend in the
+// top-left corner of its pane, which the plot list lays out in a row.
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QPoint>
+
 #include "KitTypes.h"
+#include "UKivLegendTool.h"
 
 namespace kit {
 class Series;
 }
+class TObjectFunction;
 class TSetupChartItem;
 class TSetupChartPlot;
 class TSetupValue;
@@ -41,17 +46,17 @@ enum class TPlotSeriesClass {
 // Style names are compared exactly (case-sensitive).
 TPlotSeriesClass SeriesClassOfStyle(std::string_view SeriesName);
 
-class TPlotItem {
+class TPlotItem : public TLegendSource {
 public:
     explicit TPlotItem(TPlotList* AOwner);
-    ~TPlotItem();
+    ~TPlotItem() override;
     TPlotItem(const TPlotItem&) = delete;
     TPlotItem& operator=(const TPlotItem&) = delete;
 
     TPlotList* PlotList() const { return FPlotList; }
     TSetupChartPlot* SetupPlot() const { return FSetupPlot; }
     void SetSetupPlot(TSetupChartPlot* Value) { FSetupPlot = Value; }
-    const std::string& ChartName() const { return FChartName; }
+    const std::string& ChartName() const override { return FChartName; }
     // Also renames the plot definition.
     void SetChartName(std::string_view Value);
     kit::Series* ChartSeries() const { return FChartSeries.get(); }
@@ -65,11 +70,15 @@ public:
     int Period() const { return FPeriod; }
     // Only values above 0 are taken.
     void SetPeriod(int Value);
-    TSetupChartItem* SetupItem() const { return FSetupItem; }
-    void SetSetupItem(TSetupChartItem* Value) { FSetupItem = Value; }
+    TSetupChartItem* SetupItem() const override { return FSetupItem; }
+    // Also gives the legend the item's function, and the item as its owner.
+    void SetSetupItem(TSetupChartItem* Value);
+    // The legend; made with the first series.
+    TLegendTool* Legend() const { return FLegend.get(); }
 
-    // (Re)creates the series of the plot's kind on the parent series' chart;
-    // nothing without a parent series.
+    // (Re)creates the series of the plot's kind on the parent series' chart,
+    // and the legend when the plot has none yet; nothing without a parent
+    // series.
     void ChartCreate();
     // Empties the series.
     void DataClear();
@@ -91,14 +100,29 @@ public:
     // The X of the newest point, -1 when the series is empty or missing.
     double LastX() const;
 
+    // ---- what the legend reads --------------------------------------------------
+    const TSetupChartPlot* PlotSetup() const override { return FSetupPlot; }
+    kit::Series* Series() const override { return FChartSeries.get(); }
+    // Whether the function has its bar series.
+    bool HasQuoteSeries() const override;
+    // The decimals of the function's quote group (0 without one).
+    int QuoteFloat() const override;
+    // The legend font of the function's chart settings; the kit's default
+    // font where the function has no chart.
+    kit::Font LegendFont() const override;
+
 private:
     void ApplyStyle(kit::Series& s, int BarWidth);
+    void CreateLegend(kit::Chart* Chart);
+    // The function of the catalogue entry.
+    TObjectFunction* Function() const;
 
     TPlotList* FPlotList;
     int FPeriod = 1;
     std::string FChartName;
     std::string FSeriesName;
     TPlotSeriesClass FSeriesClass = TPlotSeriesClass::Line;
+    std::unique_ptr<TLegendTool> FLegend;
     std::unique_ptr<kit::Series> FChartSeries;
     kit::Series* FParentSeries = nullptr;
     TSetupChartPlot* FSetupPlot = nullptr;
@@ -138,6 +162,12 @@ public:
     void SetParentSeries(kit::Series* Value);
     TSetupChartItem* SetupItem() const { return FSetupItem; }
     void SetSetupItem(TSetupChartItem* Value);
+    // The legends' click and double-click handlers, given to the legend of
+    // every plot in the list and of every plot made later.
+    const TLegendClick& OnClick() const { return FOnClick; }
+    void SetOnClick(TLegendClick Value);
+    const TLegendClick& OnDblClick() const { return FOnDblClick; }
+    void SetOnDblClick(TLegendClick Value);
 
     // Series of the chart tagged 999 are exchanged with the first series, so
     // that they are drawn beneath the others.
@@ -148,10 +178,19 @@ public:
     // Widens MinValue/MaxValue by the plots' values over bars
     // StartPos..EndPos; plots are aligned to the newest bar.
     void FindYMinMax(int StartPos, int EndPos, int& MinPos, int& MaxPos, double& MinValue, double& MaxValue) const;
+    // Draws the legends of the plots whose legend type is not empty in a row
+    // at Top, from TopLeft.X (which moves past each legend and the settings'
+    // legend gap); TopLeft.Y moves one text line down, below the row, unless
+    // an earlier function of the pane moved it already. A single-legend entry
+    // shows the strategy name of its first such plot only. Draws only while
+    // the chart paints.
+    void DrawLegend(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft, QPoint& RightTop,
+                    QPoint& RightBottom);
 
 private:
     std::vector<std::unique_ptr<TPlotItem>> FList;
     std::unique_ptr<TPlotItem> FSignal;
     kit::Series* FParentSeries = nullptr;
     TSetupChartItem* FSetupItem = nullptr;
+    TLegendClick FOnClick, FOnDblClick;
 };

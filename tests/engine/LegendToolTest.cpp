@@ -29,7 +29,7 @@ struct FakePlot : TLegendSource {
     }
     const TSetupChartItem* SetupItem() const override { return &item; }
     const TSetupChartPlot* PlotSetup() const override { return &plot; }
-    std::string ChartName() const override { return "MA5"; }
+    const std::string& ChartName() const override { return name; }
     kit::Series* Series() const override { return const_cast<kit::LineSeries*>(&series); }
     bool HasQuoteSeries() const override { return quote; }
     int QuoteFloat() const override { return floatDigits; }
@@ -37,6 +37,7 @@ struct FakePlot : TLegendSource {
 
     TSetupChartItem item;
     TSetupChartPlot plot;
+    std::string name = "MA5";
     kit::LineSeries series;
     bool quote = true;
     int floatDigits = 0;

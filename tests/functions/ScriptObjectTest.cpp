@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "UKivChart.h"
 #include "UKivColorLineTool.h"
 #include "UKivScriptObject.h"
 #include "UKivSellBuySeries.h"
@@ -74,7 +75,7 @@ struct TScriptRun {
 std::unique_ptr<TScriptRun> StartProbe(TKivChartQuote& Store, const TQuoteValuePtr& Series,
                                        std::function<void(TProbe&, int)> Body,
                                        const std::function<void(TSetupChartItem&)>& Prepare = {},
-                                       bool UseWeek = false)
+                                       bool UseWeek = false, TKivChart* Settings = nullptr)
 {
     auto run = std::make_unique<TScriptRun>();
     run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, Series->Period());
@@ -85,6 +86,7 @@ std::unique_ptr<TScriptRun> StartProbe(TKivChartQuote& Store, const TQuoteValueP
     run->Func->UseWeek = UseWeek;
     run->Pane.Item = run->Item;
     run->Pane.Store = &Store;
+    run->Pane.Settings = Settings;
     run->Item->Func = run->Func.get();
     run->Func->SetQuote(&Store);
     run->Func->SetQuoteValue(Series);
@@ -381,6 +383,170 @@ TEST_F(ScriptObjectTest, BaseLinesDrawThroughAValueLineToolOnThePanesAxis)
     EXPECT_FALSE(line->Base()->AllowDrag);
     line->SetStyle(9);
     EXPECT_EQ(line->Base()->Pen.style, kit::PenStyle::Solid);
+}
+
+// ---- legends --------------------------------------------------------------------
+
+constexpr int kLegendTop = 20, kLegendLeft = 58;
+
+// Lets the function draw its legends Calls times during one paint of its
+// chart, with running corner points as the chart passes them; answers the
+// top-left point after the paint.
+QPoint DrawLegends(TScriptRun& Run, int Calls = 1)
+{
+    QPoint topLeft(kLegendLeft, kLegendTop), bottomLeft = topLeft, rightTop(700, kLegendTop), rightBottom(700, 300);
+    kit::Chart& chart = Run.Pane.Widget;
+    chart.onAfterDraw = [&](kit::Canvas&) {
+        for (int k = 0; k < Calls; ++k)
+            Run.Func->Draw(kLegendTop, 300, kLegendLeft, 700, topLeft, bottomLeft, rightTop, rightBottom);
+    };
+    chart.repaintChart();
+    chart.snapshot();
+    chart.onAfterDraw = nullptr;
+    return topLeft;
+}
+
+// Three catalogue plots (one with an empty legend type) and one made on the
+// fly; the last values are fixed.
+void LegendCatalogue(TSetupChartItem& Item)
+{
+    Item.AddPlot("MA5", "LINE", 1)->LegendType = TLegendType{ltStrategy, ltTitle, ltValue};
+    Item.AddPlot("VOL", "VOLUME", 1)->LegendType = TLegendType{};
+    Item.AddPlot("AR", "AREA", 1)->LegendType = TLegendType{ltTitle, ltColorValue};
+}
+
+void LegendValues(TProbe& f, int)
+{
+    f.Plot(1234.4, "MA5", -1);
+    f.Plot(500, "VOL", -1);
+    f.Plot(-0.5, "AR", -1);
+    f.Plot(7, "X", -1);
+}
+
+TEST_F(ScriptObjectTest, LegendsLineUpWithTheQuoteDecimalsAndTheChartsFontAndGap)
+{
+    TKivChart settings;
+    settings.Prop().LegendGap = 10;
+    QFont font = settings.Prop().LegendFont;
+    font.setPointSize(14);
+    settings.Prop().LegendFont = font;
+    const kit::Font legendFont{font.family(), 14, false, 0};
+
+    for (int digits : {0, 2}) {
+        Series->Group()->SetValue(kQuoteFloat, digits);
+        auto run = StartProbe(Store, Series, LegendValues, LegendCatalogue, false, &settings);
+        const QPoint topLeft = DrawLegends(*run);
+        const TPlotList& plots = run->Script().PlotList();
+        struct TCase {
+            const char* Name;
+            const char* Text;
+        };
+        const TCase cases[] = {
+            {"MA5", digits == 0 ? "probeMA5(1,234) " : "probeMA5(1,234.40) "},
+            {"VOL", ""},  // nothing to show: not drawn, no room taken
+            {"AR", "AR(-0.50) "},
+            {"X", "X"},  // made on the fly: the title only
+        };
+        int x = kLegendLeft;
+        for (const TCase& c : cases) {
+            const TLegendTool* legend = plots.Find(c.Name)->Legend();
+            ASSERT_NE(legend, nullptr) << c.Name;
+            EXPECT_EQ(legend->Text().toStdString(), c.Text) << c.Name << " digits " << digits;
+            if (*c.Text == 0) continue;
+            EXPECT_EQ(legend->Shape().left, x) << c.Name;
+            EXPECT_EQ(legend->Shape().top, kLegendTop) << c.Name;
+            const QString trimmed = legend->Text().trimmed();
+            const int width = kit::TextMetrics(legendFont).width(trimmed);
+            ASSERT_NE(width, kit::TextMetrics(kit::Font{}).width(trimmed));  // the font shows in the width
+            EXPECT_EQ(legend->Bounds().width(), width) << c.Name;
+            x += width + 10;
+        }
+        EXPECT_EQ(topLeft.x(), x);
+        EXPECT_GT(topLeft.y(), kLegendTop);
+    }
+}
+
+TEST_F(ScriptObjectTest, LegendsOfLaterFunctionsContinueTheRowAndTheRowTakesOneLine)
+{
+    auto run = StartProbe(Store, Series, LegendValues, LegendCatalogue);
+    const QPoint once = DrawLegends(*run);
+    const QPoint twice = DrawLegends(*run, 2);
+    EXPECT_EQ(twice.y(), once.y());
+    EXPECT_EQ(twice.x() - once.x(), once.x() - kLegendLeft);
+    // The second drawing starts where the first stopped.
+    EXPECT_EQ(run->Script().PlotList().Find("MA5")->Legend()->Shape().left, once.x());
+
+    // Outside a paint nothing is drawn and the points stay.
+    QPoint topLeft(kLegendLeft, kLegendTop), other = topLeft;
+    run->Func->Draw(kLegendTop, 300, kLegendLeft, 700, topLeft, other, other, other);
+    EXPECT_EQ(topLeft, QPoint(kLegendLeft, kLegendTop));
+}
+
+TEST_F(ScriptObjectTest, ASingleLegendEntryShowsItsStrategyOnceAndKeepsThatLegendType)
+{
+    auto run = StartProbe(Store, Series, LegendValues, [](TSetupChartItem& item) {
+        LegendCatalogue(item);
+        item.SingleLegend = true;
+    });
+    DrawLegends(*run);
+    const TPlotList& plots = run->Script().PlotList();
+    EXPECT_EQ(plots.Find("MA5")->Legend()->Text().toStdString(), "probe");
+    EXPECT_EQ(run->Item->Plots.Find("MA5")->LegendType, (TLegendType{ltStrategy}));
+    for (const char* name : {"VOL", "AR", "X"}) {
+        EXPECT_EQ(plots.Find(name)->Legend()->Text().toStdString(), "") << name;
+        EXPECT_FALSE(run->Item->Plots.Find(name)->LegendType == (TLegendType{ltStrategy})) << name;
+    }
+}
+
+TEST_F(ScriptObjectTest, LegendClicksReachTheHandlersOfThePlotList)
+{
+    auto run = StartProbe(Store, Series, LegendValues, LegendCatalogue);
+    std::vector<std::string> calls;
+    const auto handler = [&calls](const char* what) {
+        return [&calls, what](TLegendTool* Sender, kit::MouseButton Button, const kit::ShiftState&, int, int) {
+            const auto* plot = dynamic_cast<const TPlotItem*>(Sender->PlotItem);
+            calls.push_back(std::string(what) + " " + (plot ? plot->ChartName() : "?") +
+                            (Button == kit::MouseButton::Right ? " right" : "") +
+                            (Sender->ownerAs<TSetupChartItem>() ? "" : " no entry"));
+        };
+    };
+    TPlotList& plots = run->Script().PlotList();
+    plots.SetOnClick(handler("click"));
+    plots.SetOnDblClick(handler("double"));
+    // A plot made after the handlers were set gets them too.
+    run->Func->Body = [](TProbe& f, int i) {
+        LegendValues(f, i);
+        f.Plot(1, "Y", -1);
+    };
+    run->Func->Reset();
+    DrawLegends(*run);
+
+    kit::Chart& chart = run->Pane.Widget;
+    auto press = [&](const char* name, kit::MouseButton button, bool dbl) {
+        const QRect r = plots.Find(name)->Legend()->Bounds();
+        kit::MouseEvent e;
+        e.action = kit::MouseAction::Down;
+        e.button = button;
+        e.shift.doubleClick = dbl;
+        e.x = r.center().x();
+        e.y = r.center().y();
+        chart.dispatch(e);
+    };
+    press("AR", kit::MouseButton::Left, false);
+    press("Y", kit::MouseButton::Right, false);
+    press("MA5", kit::MouseButton::Left, true);
+    const std::vector<std::string> expected = {"click AR", "click Y right", "click MA5", "double MA5"};
+    EXPECT_EQ(calls, expected);
+
+    // Beside the row, nothing is hit.
+    calls.clear();
+    kit::MouseEvent e;
+    e.action = kit::MouseAction::Down;
+    e.button = kit::MouseButton::Left;
+    e.x = 650;
+    e.y = kLegendTop + 2;
+    chart.dispatch(e);
+    EXPECT_TRUE(calls.empty());
 }
 
 // Every style, with on-the-fly plots, candles at a bar and spanning a week,

@@ -30,6 +30,8 @@ public:
     kit::FastLineSeries Parent{&Widget};
     TSetupChartItem* Item = nullptr;
     TKivChartQuote* Store = nullptr;
+    // The chart whose settings the function reads (legend font and gap).
+    TKivChart* Settings = nullptr;
     std::map<std::string, TObjectFunction*, std::less<>> Pane;
 
     void ClearPoints() override { Parent.clear(); }
@@ -38,7 +40,7 @@ public:
     TSubChartItem* SubItem() const override { return nullptr; }
     TSetupChartItem* SetupItem() const override { return Item; }
     TKivChartQuote* Quote() const override { return Store; }
-    TKivChart* Chart() const override { return nullptr; }
+    TKivChart* Chart() const override { return Settings; }
     void SetVertRange(double, double) override {}
     bool AxisRanges(double&, double&, double&) const override { return false; }
     void SignalSound(int, int) override {}
