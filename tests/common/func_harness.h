@@ -3,7 +3,8 @@
 // (CSV files in tests/data or seeded random walks), runs a function class
 // through a full execution and a tick-by-tick real-time replay, records what
 // it outputs (plot values, marks, own-plot marks, base lines) and checks the
-// three invariants every function keeps:
+// three invariants every function keeps (the output goes to a recording
+// output, or to the function's own output object on a chart of the kit):
 //   I1  after Reset, the output equals that of a fresh object on the same data;
 //   I2  executing the last bar k times equals executing it once;
 //   I3  updating the last bar with D1 and then D2 equals D2 alone.
@@ -20,9 +21,12 @@
 #include <tuple>
 #include <vector>
 
+#include "KitChart.h"
+#include "KitSeriesKinds.h"
 #include "UKivChartQuote.h"
 #include "UKivFuncInter.h"
 #include "UKivFuncOutput.h"
+#include "UKivScriptObject.h"
 #include "UKivSetupItem.h"
 
 namespace kivtest {
@@ -252,6 +256,81 @@ public:
     }
 };
 
+// ---- the output object on a chart ----------------------------------------------
+
+// A parent on a chart of the kit: the function's plots and base lines join
+// its chart; it stands in for the pane entry (catalogue item, store, the
+// other functions of the pane, the chart whose settings the function reads).
+class TChartParent : public TFunctionParent {
+public:
+    TChartParent()
+    {
+        Widget.resize(800, 400);
+        Widget.setTag(10);
+        Axis = Widget.addCustomAxis(kit::Axis::Orientation::Vertical);
+        Parent.setVertAxis(Axis);
+    }
+
+    kit::Chart Widget;
+    kit::Axis* Axis = nullptr;
+    kit::FastLineSeries Parent{&Widget};
+    TSetupChartItem* Item = nullptr;
+    TKivChartQuote* Store = nullptr;
+    // The chart whose settings the function reads (legend font and gap).
+    TKivChart* Settings = nullptr;
+    std::map<std::string, TObjectFunction*, std::less<>> Pane;
+
+    void ClearPoints() override { Parent.clear(); }
+    void AddPoint(double X, double Y) override { Parent.addXY(X, Y); }
+    int PointCount() const override { return Parent.count(); }
+    TSubChartItem* SubItem() const override { return nullptr; }
+    TSetupChartItem* SetupItem() const override { return Item; }
+    TKivChartQuote* Quote() const override { return Store; }
+    TKivChart* Chart() const override { return Settings; }
+    void SetVertRange(double, double) override {}
+    bool AxisRanges(double&, double&, double&) const override { return false; }
+    void SignalSound(int, int) override {}
+    kit::Series* ParentSeries() const override { return const_cast<kit::FastLineSeries*>(&Parent); }
+    TObjectFunction* PaneFunction(std::string_view Strategy) const override
+    {
+        auto it = Pane.find(Strategy);
+        return it == Pane.end() ? nullptr : it->second;
+    }
+};
+
+// The output object of a function as text: every plot's points (x, value,
+// colour; candles with their four prices and extra lists) and base lines;
+// the mark plots (SELLBUY, SIGNAL) left out when WithMarks is false.
+inline std::string ScriptSnapshot(const TKivScriptObject& Script, bool WithMarks = true)
+{
+    std::ostringstream s;
+    s.precision(17);
+    const TPlotList& plots = Script.PlotList();
+    for (int p = 0; p < plots.Count(); ++p) {
+        const TPlotItem* plot = plots[p];
+        if (!WithMarks && (plot->SeriesClass() == TPlotSeriesClass::SellBuy ||
+                           plot->SeriesClass() == TPlotSeriesClass::Signal))
+            continue;
+        s << "plot " << plot->ChartName() << " " << plot->SeriesName() << ":";
+        const kit::Series* series = plot->ChartSeries();
+        for (int i = 0; series && i < series->count(); ++i) {
+            s << " " << series->x(i) << "=" << series->y(i) << "/" << series->pointColor(i);
+            if (auto* c = dynamic_cast<const kit::CandleSeries*>(series))
+                s << "[" << c->open(i) << "," << c->high(i) << "," << c->low(i) << "]";
+            for (const char* list : {"Size", "Effect"})
+                if (const kit::ValueList* v = series->valueList(list)) s << list << (*v)[i];
+        }
+        s << "\n";
+    }
+    const TBaseList& bases = Script.BaseList();
+    for (int b = 0; b < bases.Count(); ++b) {
+        const TBaseItem* base = bases.Items(b);
+        s << "base " << base->BaseName() << " " << base->Value() << " " << base->Color() << " " << base->Width()
+          << " " << base->Style() << " " << base->ValueVisible() << " " << base->Blink() << "\n";
+    }
+    return s.str();
+}
+
 // ---- bars ------------------------------------------------------------------------
 
 struct TBar {
@@ -366,16 +445,28 @@ inline TQuoteValuePtr MakeSeries(TKivChartQuote& Store, const std::vector<TBar>&
 
 // ---- running a function ----------------------------------------------------------
 
+// Where a harness run sends the function's output: a recording output beside
+// a recording parent, or the function's own output object (plots, base lines
+// and marks as series and tools of a chart of the kit).
+enum class TOutputKind { Recording, Script };
+
 // One function object bound to a series as the chart factory binds it, with
-// a recording output and parent.
+// a recording output and parent, or with its own output object on a chart.
 struct TFunctionRun {
     std::unique_ptr<TSetupChartItems> List;
     TSetupChartItem* Item = nullptr;
     TRecordingParent Parent;
-    TRecordingOutput* Output = nullptr;  // owned by Func
+    TRecordingOutput* Output = nullptr;  // owned by Func; nullptr with the output object
+    std::unique_ptr<TChartParent> Pane;  // the output object's chart
     std::unique_ptr<TInterFunction> Func;
 
-    std::string Snapshot(bool WithMarks = true) const { return Output->Snapshot(WithMarks); }
+    ~TFunctionRun() { Func.reset(); }  // its plots leave the chart first
+
+    TKivScriptObject* Script() const { return dynamic_cast<TKivScriptObject*>(Func->Script()); }
+    std::string Snapshot(bool WithMarks = true) const
+    {
+        return Output ? Output->Snapshot(WithMarks) : ScriptSnapshot(*Script(), WithMarks);
+    }
 };
 
 // Creates a function of class aClass for the series (catalogue group of the
@@ -384,7 +475,8 @@ struct TFunctionRun {
 // function object.
 inline std::unique_ptr<TFunctionRun> StartFunction(TFunctionClass aClass, TKivChartQuote& Store,
                                                    const TQuoteValuePtr& Series,
-                                                   const std::function<void(TSetupChartItem&)>& Prepare = {})
+                                                   const std::function<void(TSetupChartItem&)>& Prepare = {},
+                                                   TOutputKind Kind = TOutputKind::Recording)
 {
     auto run = std::make_unique<TFunctionRun>();
     run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, Series->Period());
@@ -398,16 +490,24 @@ inline std::unique_ptr<TFunctionRun> StartFunction(TFunctionClass aClass, TKivCh
         return nullptr;
     }
     run->Func.reset(func);
-    auto output = std::make_unique<TRecordingOutput>();
-    run->Output = output.get();
-    run->Parent.Item = run->Item;
-    run->Parent.Store = &Store;
-    run->Parent.Log = &run->Output->Log;
     run->Item->Func = func;
     func->SetQuote(&Store);
-    func->SetScript(std::move(output));
-    func->SetQuoteValue(Series);
-    func->SetParent(&run->Parent);
+    if (Kind == TOutputKind::Script) {
+        run->Pane = std::make_unique<TChartParent>();
+        run->Pane->Item = run->Item;
+        run->Pane->Store = &Store;
+        func->SetQuoteValue(Series);
+        func->SetParent(run->Pane.get());
+    } else {
+        auto output = std::make_unique<TRecordingOutput>();
+        run->Output = output.get();
+        run->Parent.Item = run->Item;
+        run->Parent.Store = &Store;
+        run->Parent.Log = &run->Output->Log;
+        func->SetScript(std::move(output));
+        func->SetQuoteValue(Series);
+        func->SetParent(&run->Parent);
+    }
     func->Initialize();
     return run;
 }
@@ -462,18 +562,18 @@ inline std::string Differ(const std::string& What, const std::string& A, const s
 // shows. (Before the Reset, the replayed one may differ where a class
 // deliberately keeps a mark from an earlier tick.)
 inline std::string CheckReset(TFunctionClass aClass, const std::vector<TBar>& Bars, int Tail, int Period = 1,
-                              int Step = 0)
+                              int Step = 0, TOutputKind Kind = TOutputKind::Recording)
 {
     TKivChartQuote store;
     const std::vector<TBar> head(Bars.begin(), Bars.end() - Tail), tail(Bars.end() - Tail, Bars.end());
     const TQuoteValuePtr series = MakeSeries(store, head, Period, Step);
-    auto replayed = StartFunction(aClass, store, series);
+    auto replayed = StartFunction(aClass, store, series, {}, Kind);
     if (!replayed) return {};
     Replay(series, {replayed.get()}, tail);
     replayed->Func->Reset();
     const std::string afterFirst = replayed->Snapshot();
     replayed->Func->Reset();
-    auto fresh = StartFunction(aClass, store, series);
+    auto fresh = StartFunction(aClass, store, series, {}, Kind);
     std::string r = Differ("Reset after a replay", afterFirst, fresh->Snapshot());
     if (r.empty()) r = Differ("a second Reset", replayed->Snapshot(), fresh->Snapshot());
     return r;
@@ -482,14 +582,14 @@ inline std::string CheckReset(TFunctionClass aClass, const std::vector<TBar>& Ba
 // I2: executing the last bar again (Repeats times) changes nothing, and the
 // next bar then gives what it gives after a single execution.
 inline std::string CheckRepeat(TFunctionClass aClass, const std::vector<TBar>& Bars, int Repeats = 3, int Period = 1,
-                               int Step = 0)
+                               int Step = 0, TOutputKind Kind = TOutputKind::Recording)
 {
     TKivChartQuote store;
     const std::vector<TBar> head(Bars.begin(), Bars.end() - 1);
     const TQuoteValuePtr series = MakeSeries(store, head, Period, Step);
-    auto repeated = StartFunction(aClass, store, series);
+    auto repeated = StartFunction(aClass, store, series, {}, Kind);
     if (!repeated) return {};
-    auto once = StartFunction(aClass, store, series);
+    auto once = StartFunction(aClass, store, series, {}, Kind);
     for (int k = 0; k < Repeats; ++k) repeated->Func->Execute(series->Count() - 1);
     std::string r = Differ("the last bar executed again", repeated->Snapshot(), once->Snapshot());
     if (!r.empty()) return r;
@@ -503,7 +603,7 @@ inline std::string CheckRepeat(TFunctionClass aClass, const std::vector<TBar>& B
 // equals D2 alone, and so does the bar after it. A class that deliberately
 // leaves a mark an earlier tick of the bar placed is compared without marks.
 inline std::string CheckUpdate(TFunctionClass aClass, const std::vector<TBar>& Bars, int Period = 1, int Step = 0,
-                               bool WithMarks = true)
+                               bool WithMarks = true, TOutputKind Kind = TOutputKind::Recording)
 {
     TKivChartQuote store;
     const std::vector<TBar> head(Bars.begin(), Bars.end() - 2);
@@ -512,11 +612,11 @@ inline std::string CheckUpdate(TFunctionClass aClass, const std::vector<TBar>& B
     const std::vector<TBar> ticks = TicksOf(last);
     Tick(series, {}, ticks[0], true);
     Tick(series, {}, ticks[1], false);
-    auto updated = StartFunction(aClass, store, series);
+    auto updated = StartFunction(aClass, store, series, {}, Kind);
     if (!updated) return {};
     Tick(series, {updated.get()}, ticks[2], false);
     Tick(series, {updated.get()}, ticks[3], false);
-    auto direct = StartFunction(aClass, store, series);
+    auto direct = StartFunction(aClass, store, series, {}, Kind);
     std::string r =
         Differ("the last bar updated D1 -> D2", updated->Snapshot(WithMarks), direct->Snapshot(WithMarks));
     if (!r.empty()) return r;
@@ -542,11 +642,11 @@ inline std::string CheckFinite(TFunctionClass aClass, const std::vector<TBar>& B
 
 // All three; empty when they hold.
 inline std::string CheckInvariants(TFunctionClass aClass, const std::vector<TBar>& Bars, int Period = 1, int Step = 0,
-                                   bool UpdateWithMarks = true)
+                                   bool UpdateWithMarks = true, TOutputKind Kind = TOutputKind::Recording)
 {
-    std::string r = CheckReset(aClass, Bars, 5, Period, Step);
-    if (r.empty()) r = CheckRepeat(aClass, Bars, 3, Period, Step);
-    if (r.empty()) r = CheckUpdate(aClass, Bars, Period, Step, UpdateWithMarks);
+    std::string r = CheckReset(aClass, Bars, 5, Period, Step, Kind);
+    if (r.empty()) r = CheckRepeat(aClass, Bars, 3, Period, Step, Kind);
+    if (r.empty()) r = CheckUpdate(aClass, Bars, Period, Step, UpdateWithMarks, Kind);
     return r;
 }
 

@@ -583,6 +583,55 @@ std::unique_ptr<TScriptRun> StartEveryStyle(TKivChartQuote& Store, const TQuoteV
     return StartProbe(Store, Series, EveryStyle, EveryStyleCatalogue, true);
 }
 
+// The every-style function as a class of its own, for the harness.
+class TEveryStyle : public TProbe {
+public:
+    static void RegClass(TSetupChartItem& Item) { Item.Strategy = "every style"; }
+    static void RegSetup(TSetupChartItem& Item) { EveryStyleCatalogue(Item); }
+    TEveryStyle()
+    {
+        Body = EveryStyle;
+        UseWeek = true;
+    }
+};
+
+const TFunctionClassInfo EveryStyleClass = MakeFunctionClass<TEveryStyle>("TEveryStyle");
+
+// A faulty function: every execution, repeated bars too, moves its count on.
+class TCounting : public TProbe {
+public:
+    TCounting()
+    {
+        Body = [n = 0](TProbe& f, int) mutable { f.Plot(++n, "N", -1); };
+    }
+};
+
+const TFunctionClassInfo CountingClass = MakeFunctionClass<TCounting>("TCounting");
+
+TEST(ScriptObjectRun, TheHarnessChecksTheInvariantsThroughTheOutputObject)
+{
+    const std::vector<TBar> bars = RandomWalk(11, 60);
+    EXPECT_EQ(CheckInvariants(&EveryStyleClass, bars, 1, 0, true, TOutputKind::Script), "");
+    EXPECT_NE(CheckRepeat(&CountingClass, bars, 3, 1, 0, TOutputKind::Script), "");
+
+    // The harness sees what the output object holds: every style's series.
+    TKivChartQuote store;
+    const TQuoteValuePtr series = MakeSeries(store, bars);
+    auto run = StartFunction(&EveryStyleClass, store, series, {}, TOutputKind::Script);
+    ASSERT_NE(run->Script(), nullptr);
+    EXPECT_EQ(run->Output, nullptr);
+    const std::string snapshot = run->Snapshot();
+    for (const char* plot : {"plot C LINE", "plot V VOLUME", "plot A AREA", "plot U UPDOWN", "plot UA UDAREA",
+                             "plot P POINT", "plot F FASTLINE", "plot LX LINEEX", "plot D DARVAS", "plot B UDVOL",
+                             "plot BX BOX", "plot MA LINE", "plot COL LINE", "plot HL HIGHLOW", "plot K CANDLE",
+                             "plot W CANDLE", "plot S SELLBUY", "base MID"})
+        EXPECT_NE(snapshot.find(plot), std::string::npos) << plot;
+    EXPECT_EQ(run->Snapshot(false).find("plot S SELLBUY"), std::string::npos);
+    const kit::Series* close = run->Script()->PlotList().Find("C")->ChartSeries();
+    ASSERT_EQ(close->count(), 60);
+    EXPECT_EQ(close->y(59), bars.back().C);
+}
+
 TEST(ScriptObjectRun, AFunctionUsingEveryStyleKeepsTheRunInvariants)
 {
     const std::vector<TBar> bars = RandomWalk(5, 60);
