@@ -96,6 +96,16 @@ TSubChartItem* TChartFactory::AddChart(TChartItem* Item, TSetupChartItem* SetupI
         auto* inter = dynamic_cast<TInterFunction*>(f);
         if (auto* output = inter ? dynamic_cast<TKivScriptObject*>(inter->Script()) : nullptr) {
             output->SetDebug(true);
+            output->PlotList().SetOnClick([this](TLegendTool* Sender, kit::MouseButton Button,
+                                                 const kit::ShiftState& Shift, int X, int Y) {
+                if (OnLegendClick)
+                    OnLegendClick(Sender, Button, Shift, X, Y);
+            });
+            output->PlotList().SetOnDblClick([this](TLegendTool* Sender, kit::MouseButton Button,
+                                                    const kit::ShiftState& Shift, int X, int Y) {
+                if (OnLegendDblClick)
+                    OnLegendDblClick(Sender, Button, Shift, X, Y);
+            });
             output->Script() = SetupItem->Source;
         }
         f->Initialize();

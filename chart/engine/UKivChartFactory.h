@@ -8,6 +8,7 @@
 
 #include "KitAxis.h"
 #include "UKivChartQuote.h"
+#include "UKivLegendTool.h"
 #include "UKivColorLineTool.h"
 
 class TKivChart;
@@ -30,6 +31,9 @@ public:
 
     // The indicators' menu commands (bound by the mouse modes).
     std::function<void(TSubChartItem* Item, int Tag)> OnMenuClick;
+    // Clicks and double clicks on the functions' legends (bound by the mouse
+    // modes).
+    TLegendClick OnLegendClick, OnLegendDblClick;
     // The separator lines' drag start and end (bound by the mouse modes).
     TColorLineToolExOnDrag OnBeginDragLine;
     TColorLineToolExOnDrag OnEndDragLine;

@@ -802,6 +802,46 @@ TEST_F(ChartFixture, UnbindingTheOnlyChartDeletesTheSeries)
     EXPECT_EQ(line->QuoteValue(), nullptr);
 }
 
+TEST_F(ChartFixture, LegendsAreDrawnInTheirPanesAndTheirClicksReachTheFactory)
+{
+    Build(300);
+    AddStandard();
+    Update();
+    std::vector<std::string> calls;
+    const auto handler = [&calls](const char* what) {
+        return [&calls, what](TLegendTool* Sender, kit::MouseButton, const kit::ShiftState&, int, int) {
+            const TSetupChartItem* item = Sender->ownerAs<TSetupChartItem>();
+            calls.push_back(std::string(what) + " " + (item ? item->Strategy : "?"));
+        };
+    };
+    Chart->ChartFactory().OnLegendClick = handler("click");
+    Chart->ChartFactory().OnLegendDblClick = handler("double");
+    Chart->show();
+    Chart->snapshot();
+
+    TSubChartItem* price = Chart->ChartGroup().Find(ctChart, "가격");
+    ASSERT_NE(price, nullptr);
+    auto* output = dynamic_cast<TKivScriptObject*>(dynamic_cast<TInterFunction*>(price->Func())->Script());
+    ASSERT_NE(output, nullptr);
+    ASSERT_GT(output->PlotList().Count(), 0);
+    const TLegendTool* legend = output->PlotList()[0]->Legend();
+    ASSERT_NE(legend, nullptr);
+    EXPECT_FALSE(legend->Text().isEmpty());
+    // In the top-left corner of the price pane.
+    const int paneTop = Chart->ChartGroup().Items(0)->RightAxis()->iStartPos();
+    EXPECT_EQ(legend->Shape().top, std::min(paneTop, Chart->ChartGroup().Items(0)->RightAxis()->iEndPos()) + 3);
+    EXPECT_EQ(legend->Shape().left, Chart->margins().left() + 3);
+
+    kit::MouseEvent e;
+    e.action = kit::MouseAction::Down;
+    e.button = kit::MouseButton::Left;
+    e.shift.doubleClick = true;
+    e.x = legend->Bounds().center().x();
+    e.y = legend->Bounds().center().y();
+    Chart->dispatch(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"click 가격", "double 가격"}));
+}
+
 TEST_F(ChartFixture, RendersOffscreen)
 {
     Build(300);
