@@ -319,7 +319,7 @@ TEST_F(ScriptObjectTest, OwnMarksArePlacedAndRemovedOnTheFunctionsSellBuyPlot)
     EXPECT_EQ(marks->List(3)->Count(), 1);
 }
 
-TEST_F(ScriptObjectTest, PriceMarksGoToThePricePanesSignalPlotAndResetTakesThemBack)
+TEST_F(ScriptObjectTest, PriceMarksGoToThePricePanesSignalPlotAndResetOrDestructionTakesThemBack)
 {
     const auto rule = [](TProbe& f, int i) {
         if (i == 10 || i == 20) f.Buy("X", 0, "매수");
@@ -351,7 +351,15 @@ TEST_F(ScriptObjectTest, PriceMarksGoToThePricePanesSignalPlotAndResetTakesThemB
     run->Func->Reset();
     for (int bar : {10, 20})
         EXPECT_TRUE(signal->List(bar) == nullptr || signal->List(bar)->Find(run->Func.get(), "X", 2, 0) == nullptr);
+    // A function that goes takes its marks with it.
+    run->Func->Body = rule;
+    run->Func->Reset();
+    for (int bar : {10, 20}) {
+        ASSERT_NE(signal->List(bar), nullptr) << bar;
+        EXPECT_EQ(signal->List(bar)->Count(), 1) << bar;
+    }
     run.reset();  // before the price function goes
+    for (int bar : {10, 20}) EXPECT_TRUE(signal->List(bar) == nullptr || signal->List(bar)->Count() == 0) << bar;
 }
 
 TEST_F(ScriptObjectTest, BaseLinesDrawThroughAValueLineToolOnThePanesAxis)
