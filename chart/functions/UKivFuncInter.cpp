@@ -1,5 +1,7 @@
 #include "UKivFuncInter.h"
 
+#include "KitChart.h"
+#include "KitSeries.h"
 #include "UKivScriptObject.h"
 #include "UKivSetupItem.h"
 
@@ -220,6 +222,21 @@ TPlotItem* TInterFunction::PlotCandleEx(double dOpen, double dHigh, double dLow,
 TPlotItem* TInterFunction::FindPlot(const std::string& Name)
 {
     return FSetupItem && FScript ? FScript->Plot(Name) : nullptr;
+}
+
+kit::Canvas* TInterFunction::PaintCanvas() const
+{
+    kit::Series* parent = FParent ? FParent->ParentSeries() : nullptr;
+    kit::Chart* chart = parent ? parent->chart() : nullptr;
+    return chart ? chart->canvas() : nullptr;
+}
+
+void TInterFunction::RenamePlot(int Index, const std::string& Name)
+{
+    TSetupChartPlot* definition = FSetupItem ? FSetupItem->Plots.Items(Index) : nullptr;
+    if (definition == nullptr) return;
+    if (FScript) FScript->RenamePlot(Index, Name);
+    definition->Name = Name;
 }
 
 TBaseItem* TInterFunction::SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,

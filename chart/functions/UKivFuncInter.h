@@ -18,6 +18,10 @@
 #include "UKivFuncOutput.h"
 #include "UKivFuncRoutines.h"
 
+namespace kit {
+class Canvas;
+}
+
 // A column argument of the routines: a column of the quote store or of the
 // function (nullptr allowed).
 class TColumnArg {
@@ -94,6 +98,13 @@ protected:
                             const std::string& Name);
     // Not gated by the error flag.
     TPlotItem* FindPlot(const std::string& Name);
+    // Renames plot Index of the catalogue item and the plot made from it
+    // (not gated); nothing without such a plot.
+    void RenamePlot(int Index, const std::string& Name);
+    // The canvas of the chart paint that is running, for Draw and
+    // DrawReverse; nullptr outside a paint or without a chart. The parent
+    // series gives the chart and the pane's vertical axis.
+    kit::Canvas* PaintCanvas() const;
     TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
                            bool ValueVisible);
 

@@ -86,6 +86,14 @@ public:
                             const std::string& Name) = 0;
     // The plot Name, created as LINE when missing.
     virtual TPlotItem* Plot(const std::string& Name) = 0;
+    // Renames plot Index of the catalogue item, and the output's plot made
+    // from it, so that writes under the new name reach that plot. Outputs
+    // that keep plots by name alone have nothing to rename.
+    virtual void RenamePlot(int Index, const std::string& Name)
+    {
+        (void)Index;
+        (void)Name;
+    }
     // Updates base line Name, or adds it (to the output and the catalogue
     // item) when missing: colour unless clNone, width and style when >= 0.
     virtual TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,

@@ -214,6 +214,17 @@ TPlotItem* TKivScriptObject::EnsurePlot(const std::string& Name, std::string_vie
 
 TPlotItem* TKivScriptObject::Plot(const std::string& Name) { return EnsurePlot(Name, "LINE"); }
 
+void TKivScriptObject::RenamePlot(int Index, const std::string& Name)
+{
+    TSetupChartPlot* definition = FSetupItem ? FSetupItem->Plots.Items(Index) : nullptr;
+    if (definition == nullptr) return;
+    // The plot is found by its definition, not by name: renames that swap
+    // names between plots pass through a moment with two equal names.
+    for (int i = 0; i < FPlotList.Count(); ++i)
+        if (FPlotList[i]->SetupPlot() == definition) FPlotList[i]->SetChartName(Name);
+    definition->Name = Name;
+}
+
 TPlotItem* TKivScriptObject::Plot(double Value, const std::string& Name, int XValue)
 {
     if (BarRefused()) return nullptr;

@@ -128,6 +128,7 @@ public:
     TPlotItem* Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
                     const std::string& Name) override;
     TPlotItem* Plot(const std::string& Name) override;
+    void RenamePlot(int Index, const std::string& Name) override;
     TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
                            bool ValueVisible) override;
 

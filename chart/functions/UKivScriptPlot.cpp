@@ -197,6 +197,7 @@ void TPlotItem::SetChartName(std::string_view Value)
 {
     FChartName = Value;
     if (FSetupPlot) FSetupPlot->Name = FChartName;
+    if (FChartSeries) FChartSeries->title = QString::fromStdString(FChartName);
 }
 
 void TPlotItem::SetSeriesName(std::string_view Value)

@@ -8,6 +8,8 @@
 
 #include "UKivFuncInter.h"
 
+class TCandleExSeries;
+
 class TCandleFunction : public TInterFunction {
 public:
     TCandleFunction();
@@ -18,6 +20,13 @@ public:
 
     void Reset() override;
     void Execute(int Index) override;
+    // The last-price box at the right margin and the labels of the highest
+    // high and the lowest low in view.
+    void Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft, QPoint& RightTop,
+              QPoint& RightBottom) override;
+    // In the alarm mode, the awaited breakout level at the bottom left.
+    void DrawReverse(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                     QPoint& RightTop, QPoint& RightBottom) override;
 
     // The text of a corporate-event code of the K column; empty for none.
     static std::string EventText(int K);
@@ -43,9 +52,18 @@ public:
 
     int HighLow() const { return FHighLow; }
 
+    // The texts of the extreme-price labels: " 최고가 <price> (<date>) " and
+    // " 최저가 ...", dates as times on minute and tick charts.
+    std::string HighLabel(int Pos) const;
+    std::string LowLabel(int Pos) const;
+
 private:
     void ProcHighLow(int Index);
     int Digits() const;
+    std::string ExtremeLabel(const char* Title, double Price, int Pos) const;
+    void DrawPriceBox(kit::Canvas& Canvas);
+    void DrawHighLowLabels(kit::Canvas& Canvas);
+    TCandleExSeries* Candles();
 
     bool FVisibleLock = false;
     int FHighLowPos = 0;

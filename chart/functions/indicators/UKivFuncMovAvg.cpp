@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "KitChart.h"
 #include "KitSeriesKinds.h"
+#include "UKivAnnotationTool.h"
 #include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
+#include "UKivColorLineTool.h"
+#include "UKivLineSeries.h"
+#include "UKivScriptObject.h"
+#include "UKivSellBuySeries.h"
 #include "UKivSetupItem.h"
 
 const TFunctionClassInfo kivclass::TMovAvgFunction = MakeFunctionClass<::TMovAvgFunction>("TMovAvgFunction");
@@ -13,11 +19,17 @@ namespace {
 constexpr TColor kRed = 0x0000FF;
 constexpr TColor kBlue = 0xFF0000;
 constexpr TColor kBlack = 0x000000;
+// Colours of a fresh change of direction, and what they blink against.
+constexpr kit::Color kChangeUp = 0x0A0AFF;
+constexpr kit::Color kChangeDown = 0xFF0101;
+constexpr kit::Color kChangeUpInvert = 0xFFC8FF;
+constexpr kit::Color kChangeDownInvert = 0xFFFF80;
 
 TColor SignColor(double v, TColor zero) { return v > 0 ? kRed : (v < 0 ? kBlue : zero); }
 }  // namespace
 
-TMovAvgFunction::TMovAvgFunction() : FBox(std::make_unique<kit::ShapeSeries>())
+TMovAvgFunction::TMovAvgFunction()
+    : FBox(std::make_unique<kit::ShapeSeries>()), FBoxLabel(std::make_unique<TAnnotationExTool>())
 {
     FBox->setActive(false);
 }
@@ -76,12 +88,32 @@ int TMovAvgFunction::Digits() const
 
 void TMovAvgFunction::Initialize()
 {
-    TInterFunction::Initialize();
+    // The box is prepared before the run so that the run's Reset gives it
+    // the BX_WIDTH pen.
     // The drag-point tool finds the function through the box's owner.
     FBox->owner = this;
     FBox->style = kit::ShapeSeries::Style::Rectangle;
     FBox->transparent = true;
     FBox->pen.width = 2;
+    FBoxLabel->owner = this;
+    FBoxLabel->setActive(true);
+    TTextShape& shape = FBoxLabel->Shape();
+    shape.cursor = kit::CursorId::HandPoint;
+    shape.autoSize = true;
+    shape.clipText = true;
+    shape.margins = QMargins(0, 0, 0, 0);
+    shape.framePen.visible = false;
+    shape.visible = false;
+    if (kit::Series* parent = FParent ? FParent->ParentSeries() : nullptr) {
+        kit::Chart* chart = parent->chart();
+        FBox->setChart(chart);
+        FBox->setVertAxis(parent->vertAxis());
+        FBox->onBeforeDraw = parent->onBeforeDraw;
+        FBox->onAfterDraw = parent->onAfterDraw;
+        FBoxLabel->setChart(chart);
+        if (chart) shape.font = chart->chartFont();
+    }
+    TInterFunction::Initialize();
 }
 
 void TMovAvgFunction::Reset()
@@ -106,18 +138,28 @@ void TMovAvgFunction::Reset()
         TSetupChartPlots& plots = FSetupItem->Plots;
         plots.SetPlotVar("TP", "LABEL_VISIBLE", TSetupValue(true));
         // The plots and their saved settings carry the period in their names.
-        if (TSetupChartPlot* p = plots.Items(0)) p->Name = FPlot1;
-        if (TSetupChartPlot* p = plots.Items(1)) p->Name = FPlot2;
-        if (TSetupChartPlot* p = plots.Items(2)) p->Name = FStrPeriod;
+        RenamePlot(0, FPlot1);
+        RenamePlot(1, FPlot2);
+        RenamePlot(2, FStrPeriod);
         FUpColor = plots.GetPlotVarInt(FPlot1, "COLOR_UP");
         FDownColor = plots.GetPlotVarInt(FPlot1, "COLOR_DOWN");
         FCenterColor = plots.GetPlotVarInt(FPlot1, "COLOR_CENTER");
         plots.SetPlotVar(FStrPeriod, "COLOR_UP", TSetupValue(FUpColor));
         plots.SetPlotVar(FStrPeriod, "COLOR_DOWN", TSetupValue(FDownColor));
+        // The n - 1 line is computed for the GD level but not shown; the
+        // arrows of the mark plot take the line's direction colours.
+        if (TPlotItem* hidden = FindPlot(FPlot2))
+            if (kit::Series* series = hidden->ChartSeries()) series->setActive(false);
+        if (TPlotItem* marks = FindPlot(FStrPeriod))
+            if (auto* series = dynamic_cast<TSellBuySeries*>(marks->ChartSeries())) {
+                series->SetBuyColor(static_cast<kit::Color>(FUpColor));
+                series->SetSellColor(static_cast<kit::Color>(FDownColor));
+            }
     }
     FBox->pen.width = GetVarToInt("BX_WIDTH", 2);
     FTPCheck = GetVarToInt("TP_CHECK", 0);
     FBCCheck = GetVarToInt("BC_CHECK", 0);
+    FCVChecked = false;
     FBlink = GetVarToInt("UD_BLINK", 0);
     if (FSetupItem != nullptr) {
         TSetupChartPlots& plots = FSetupItem->Plots;
@@ -160,6 +202,7 @@ void TMovAvgFunction::Execute(int Index)
         if (FOldColor1 != FCenterColor) FOldColor2 = FOldColor1;
         if (FTPSB1_2 > 0) FTPSB1 = FTPSB1_2;
         if (FTPSB2_2 > 0) FTPSB2 = FTPSB2_2;
+        UndoDirectionChange();
     }
 
     const double a = Ma(FC, n);
@@ -207,10 +250,12 @@ void TMovAvgFunction::Execute(int Index)
     }
     if (!marked) NotSellBuy("BC", -1);
 
+    UndoDirectionChange();
     if (GetVarToBln("UD", false))
         PlotEx(a, FPlot1, k);
     else
         Plot(a, FPlot1, -1);
+    if (FBlink == 3 && i == FO->Count() - 1 && k != FCenterColor && k != FOldColor2) MarkDirectionChange(k);
 
     // An average of n - 1 closes exists only from a period of 2 on.
     if (n >= 2) Plot(Ma(FC, n - 1), FPlot2, -1);
@@ -310,9 +355,56 @@ void TMovAvgFunction::CalcBox()
         const int style = pen.style == kit::PenStyle::DashDot ? 3 : 0;
         FBaseText = "[" + std::to_string(n) + "] " + FormatNumberTextA(2, cs) + "(" +
                     FormatNumberTextA(2, FC->GetValue(FIndex) - cs) + ")";
-        SetBaseLine("MA", cs, pen.color, -1, style, true);
+        SetBaseLine("MA", cs, pen.color, -1, style, false);
     } else {
         FBaseText.clear();
+    }
+    // The base line shows only in the box-line mode, with its text.
+    if (TBaseItem* line = BaseLine())
+        if (TColorLineToolEx* tool = line->Base()) {
+            tool->setActive(mode == 3);
+            tool->Text = FBaseText;
+            tool->TextVisible = mode == 3;
+        }
+}
+
+TBaseItem* TMovAvgFunction::BaseLine() const
+{
+    auto* output = dynamic_cast<TKivScriptObject*>(Script());
+    return output ? output->BaseList().Find("MA") : nullptr;
+}
+
+TLineExSeries* TMovAvgFunction::Line()
+{
+    TPlotItem* plot = FindPlot(FPlot1);
+    return plot ? dynamic_cast<TLineExSeries*>(plot->ChartSeries()) : nullptr;
+}
+
+void TMovAvgFunction::MarkDirectionChange(TColor K)
+{
+    TLineExSeries* line = Line();
+    if (line == nullptr || line->count() <= 4) return;
+    const kit::Color v = K == FUpColor ? kChangeUp : kChangeDown;
+    const int count = line->count();
+    for (int j = 0; j < 4; ++j) {
+        FCVColor[static_cast<std::size_t>(j)] = line->pointColor(count - 1 - j);
+        line->setPointColor(count - 1 - j, v);
+    }
+    FCVPos = count - 1;
+    FCVChecked = true;
+    line->SetTargetColor(v);
+    line->InvertColor = v == kChangeUp ? kChangeUpInvert : kChangeDownInvert;
+}
+
+void TMovAvgFunction::UndoDirectionChange()
+{
+    if (!FCVChecked) return;
+    FCVChecked = false;
+    TLineExSeries* line = Line();
+    if (line == nullptr) return;
+    for (int j = 0; j < 4; ++j) {
+        const int point = FCVPos - j;
+        if (point >= 0 && point < line->count()) line->setPointColor(point, FCVColor[static_cast<std::size_t>(j)]);
     }
 }
 
@@ -342,4 +434,76 @@ std::string TMovAvgFunction::GDText() const
     if (!FQuoteValue || !FHasGC || !Flag("GD")) return {};
     const int d = Digits();
     return FormatNumberText(d, FGC) + "(" + FormatNumberText(d, FGCDiff) + ") ";
+}
+
+void TMovAvgFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                           QPoint& RightTop, QPoint& RightBottom)
+{
+    TInterFunction::Draw(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
+    kit::Canvas* canvas = PaintCanvas();
+    if (canvas == nullptr || !FQuoteValue) return;
+    const kit::Font font = canvas->font();
+    const kit::HAlign align = canvas->textAlign();
+    const int mode = FSetupItem ? FSetupItem->Mode() : 0;
+
+    // The box's change, ending at its right edge just above its top.
+    if ((mode == 1 || mode == 2) && FBox->chart() != nullptr && FBox->count() >= 2) {
+        const QString text = QString::fromStdString(FormatNumberText(Digits(), FBoxGap));
+        kit::Font f = font;
+        f.color = static_cast<kit::Color>(FBoxGap >= 0 ? kRed : kBlue);
+        canvas->setFont(f);
+        canvas->setTextAlign(kit::HAlign::Right);
+        const int x0 = FBox->calcXPosValue(FBox->x(0));
+        const int y0 = FBox->calcYPosValue(FBox->y(0));
+        canvas->textOut(x0, y0 - canvas->textHeight(text) - 2, text);
+        canvas->setTextAlign(align);
+        canvas->setFont(font);
+    }
+
+    // The TC levels, one under the other, starting left of the pane's right
+    // edge by the first line's width.
+    const std::vector<TTextLine> lines = TCLines();
+    if (!lines.empty()) {
+        kit::Chart* chart = FParent->ParentSeries()->chart();
+        kit::Font f = chart->chartFont();
+        canvas->setFont(f);
+        canvas->setTextAlign(kit::HAlign::Left);
+        const int x = Right - canvas->textWidth(QString::fromStdString(lines.front().Text)) - 10;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const QString text = QString::fromStdString(lines[k].Text);
+            f.color = static_cast<kit::Color>(lines[k].Color);
+            canvas->setFont(f);
+            canvas->textOut(x, RightTop.y(), text);
+            RightTop.ry() += canvas->textHeight(text) + 3;
+            // The middle-term line is the second last.
+            if (k + 2 == lines.size() && x < RightTop.x()) RightTop.setX(x);
+        }
+        canvas->setTextAlign(align);
+        canvas->setFont(font);
+    }
+}
+
+void TMovAvgFunction::DrawReverse(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                                  QPoint& RightTop, QPoint& RightBottom)
+{
+    TInterFunction::DrawReverse(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
+    kit::Canvas* canvas = PaintCanvas();
+    if (canvas == nullptr || !FQuoteValue) return;
+    const std::string gd = GDText();
+    if (gd.empty()) return;
+    const kit::Font font = canvas->font();
+    const kit::HAlign align = canvas->textAlign();
+    kit::Font f = font;
+    f.sizePt = 10;
+    f.bold = true;
+    // In the colour of the average's line.
+    TPlotItem* plot = FindPlot(FPlot1);
+    f.color = plot && plot->ChartSeries() ? plot->ChartSeries()->color : kit::clBlack;
+    canvas->setFont(f);
+    canvas->setTextAlign(kit::HAlign::Left);
+    const QString text = QString::fromStdString(gd);
+    RightBottom.rx() -= canvas->textWidth(text);
+    canvas->textOut(RightBottom.x(), Bottom, text);
+    canvas->setTextAlign(align);
+    canvas->setFont(font);
 }

@@ -5,15 +5,20 @@
 // a box over the bars the average covers (which the user may drag), and the
 // price levels derived from the short, middle and long averages ("TC") and
 // from the average itself ("GD") with their distance to the close.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "KitTypes.h"
 #include "UKivFuncInter.h"
 
 namespace kit {
 class ShapeSeries;
 }
+class TAnnotationExTool;
+class TBaseItem;
+class TLineExSeries;
 
 class TMovAvgFunction : public TInterFunction {
 public:
@@ -26,6 +31,13 @@ public:
     void Initialize() override;
     void Reset() override;
     void Execute(int Index) override;
+    // The box's change over its bars above the box (box modes) and the TC
+    // lines at the pane's top right.
+    void Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft, QPoint& RightTop,
+              QPoint& RightBottom) override;
+    // The GD level at the pane's bottom right.
+    void DrawReverse(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                     QPoint& RightTop, QPoint& RightBottom) override;
 
     // Moves the box so that it starts at bar XValue; a box that would reach
     // the last bar follows the last bar again.
@@ -33,6 +45,8 @@ public:
 
     // The box: a rectangle in axis values whose owner is this function.
     kit::ShapeSeries* Box() const { return FBox.get(); }
+    // The box's text label: made with the box, never given a text.
+    TAnnotationExTool* BoxLabel() const { return FBoxLabel.get(); }
     double BoxGap() const { return FBoxGap; }
     int BoxPos() const { return FBoxPos; }
     // The text of the base line "MA" in the box-line mode.
@@ -52,6 +66,15 @@ public:
 private:
     void CalcTC(int i);
     void CalcBox();
+    // The series of the average's line; nullptr without a chart.
+    TLineExSeries* Line();
+    // The base line "MA" of the output object; nullptr without a chart.
+    TBaseItem* BaseLine() const;
+    // A fresh change of direction on the last bar recolours the line's last
+    // four points for blinking; the recolouring is undone before the next
+    // execution writes the line.
+    void MarkDirectionChange(TColor K);
+    void UndoDirectionChange();
     // The average of Count closes ending at bar End (0 outside the column).
     double Average(int End, int Count) const;
     int PeriodParam() const;
@@ -65,6 +88,10 @@ private:
     int FTPSB2 = 0, FTPSB2_2 = 0;
     std::string FPlot1, FPlot2, FStrPeriod;
     std::unique_ptr<kit::ShapeSeries> FBox;
+    std::unique_ptr<TAnnotationExTool> FBoxLabel;
+    bool FCVChecked = false;
+    int FCVPos = 0;
+    std::array<kit::Color, 4> FCVColor{};
     int FBoxPos = 0;
     double FBoxGap = 0;
     std::string FBaseText;

@@ -33,8 +33,7 @@ void TVolMovAvgFunction::Reset()
 {
     FPlot = "VMA_" + std::to_string(GetVarToInt("PERIOD", 5));
     // The plot and its saved setting carry the period in their name.
-    if (FSetupItem != nullptr)
-        if (TSetupChartPlot* plot = FSetupItem->Plots.Items(0)) plot->Name = FPlot;
+    RenamePlot(0, FPlot);
     TInterFunction::Reset();
 }
 
