@@ -102,6 +102,11 @@ public:
         setSvcType(sb, SVC_SUBSCRIBE);
         for (const platform::Handle client : m_clients)
             platform::sendCopyData(m_processWindow, client, CD_SUBSCRIBE, std::as_bytes(std::span(sb)));
+        // The process answers a subscription before it has finished with it
+        // (a further subscriber is then handed the latest push). A message
+        // sent after the subscriptions returns once they are all done, so no
+        // push of the run meets a subscription half made.
+        platform::sendMessage(m_processWindow, 0, 0, 0);
         const auto end = Clock::now() + std::chrono::seconds(10);
         while (m_server.subscriptionCount() != 1 && Clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
