@@ -486,17 +486,24 @@ void TPlotList::DrawLegend(int Top, int, int, int, QPoint& TopLeft, QPoint&, QPo
     TKivChart* settings = SettingsChart(FSetupItem);
     const int gap = settings ? settings->Prop().LegendGap : kDefaultLegendGap;
     const bool single = FSetupItem && FSetupItem->SingleLegend;
+    bool drawn = false;
     for (const auto& plot : FList) {
         TLegendTool* legend = plot->Legend();
+        if (legend == nullptr) continue;
         TSetupChartPlot* definition = plot->SetupPlot();
-        if (legend == nullptr || definition == nullptr || definition->LegendType.Empty()) continue;
+        if (definition == nullptr || definition->LegendType.Empty() || (single && drawn)) {
+            // Not shown: a legend drawn in an earlier paint must not stay
+            // clickable where another legend may now be.
+            legend->Shape().text.clear();
+            continue;
+        }
+        drawn = true;
         if (single) definition->LegendType = TLegendType{ltStrategy};
         canvas->font().color = 0;
         legend->Shape().left = TopLeft.x();
         legend->Shape().top = Top;
         legend->DrawLegend(*canvas);
         TopLeft.rx() += legend->Bounds().width() + gap;
-        if (single) break;
     }
 }
 

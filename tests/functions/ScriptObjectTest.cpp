@@ -490,20 +490,23 @@ TEST_F(ScriptObjectTest, LegendsOfLaterFunctionsContinueTheRowAndTheRowTakesOneL
     EXPECT_EQ(topLeft, QPoint(kLegendLeft, kLegendTop));
 }
 
-TEST_F(ScriptObjectTest, ASingleLegendEntryShowsItsStrategyOnceAndKeepsThatLegendType)
+TEST_F(ScriptObjectTest, ASingleLegendEntryShowsItsStrategyOnceAndTheOtherLegendsAreNotHit)
 {
-    auto run = StartProbe(Store, Series, LegendValues, [](TSetupChartItem& item) {
-        LegendCatalogue(item);
-        item.SingleLegend = true;
-    });
+    auto run = StartProbe(Store, Series, LegendValues, LegendCatalogue);
     DrawLegends(*run);
     const TPlotList& plots = run->Script().PlotList();
+    const QRect ar = plots.Find("AR")->Legend()->Bounds();
+    ASSERT_FALSE(ar.isEmpty());
+    run->Item->SingleLegend = true;
+    DrawLegends(*run);
     EXPECT_EQ(plots.Find("MA5")->Legend()->Text().toStdString(), "probe");
     EXPECT_EQ(run->Item->Plots.Find("MA5")->LegendType, (TLegendType{ltStrategy}));
     for (const char* name : {"VOL", "AR", "X"}) {
         EXPECT_EQ(plots.Find(name)->Legend()->Text().toStdString(), "") << name;
         EXPECT_FALSE(run->Item->Plots.Find(name)->LegendType == (TLegendType{ltStrategy})) << name;
     }
+    // A legend no longer shown is no longer hit where it was.
+    EXPECT_FALSE(plots.Find("AR")->Legend()->Clicked(ar.center().x(), ar.center().y()));
 }
 
 TEST_F(ScriptObjectTest, LegendClicksReachTheHandlersOfThePlotList)
