@@ -1,0 +1,136 @@
+// A whole stock chart rendered headless from the real catalogue functions:
+// a year and a half of daily bars as candles with four moving averages on
+// the price pane and the volume bars below, written as a PNG for people to
+// look at and checked for what a stock chart must show.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "KitSeriesKinds.h"
+#include "UKivChart.h"
+#include "UKivChartSetup.h"
+#include "UKivFuncInter.h"
+#include "UKivScriptObject.h"
+#include "func_harness.h"
+#include "test_env.h"
+
+using namespace kivtest;
+
+namespace {
+
+// Daily bars of a stock: a geometric random walk with about 1.8 % daily
+// moves and a slow drift, gaps at the open, wicks, prices on a 50-won tick
+// and volumes that grow with the size of the move.
+std::vector<TBar> StockBars(unsigned Seed, int Count)
+{
+    std::mt19937 rng(Seed);
+    std::normal_distribution<double> move(0.0004, 0.018), gap(0, 0.004), wick(0, 0.007), noise(0, 0.35);
+    std::vector<TBar> bars = RandomWalk(Seed, Count);  // the trading days
+    auto tick = [](double p) { return std::max(50.0, std::round(p / 50) * 50); };
+    double close = 52000;
+    for (TBar& b : bars) {
+        const double open = close * (1 + gap(rng));
+        const double next = open * (1 + move(rng));
+        b.O = tick(open);
+        b.C = tick(next);
+        b.H = tick(std::max(b.O, b.C) * (1 + std::fabs(wick(rng))));
+        b.L = tick(std::min(b.O, b.C) * (1 - std::fabs(wick(rng))));
+        const double size = std::fabs(next / close - 1);
+        b.V = std::round(180000 * std::exp(noise(rng)) * (1 + 25 * size));
+        close = next;
+    }
+    return bars;
+}
+
+}  // namespace
+
+TEST(StockChartRender, CandlesFourAveragesAndVolumesLookLikeAStockChart)
+{
+    TKivChartQuote store;
+    const std::vector<TBar> bars = StockBars(20240517, 320);
+    TQuoteValuePtr series = MakeSeries(store, bars, 1, 0, "005930", "1");
+    series->Group()->SetValue(kQuotePrePrice, bars[318].C);
+    std::unique_ptr<TKivChartSetup> setup = std::make_unique<TKivChartSetup>();
+
+    TKivChart chart;
+    chart.setAttribute(Qt::WA_DontShowOnScreen);
+    chart.resize(1200, 700);
+    chart.SetQuote(&store);
+    chart.SetSetup(setup.get());
+    chart.Prop().FirstAdd = false;
+    chart.SetQuoteValue(series);
+
+    ASSERT_NE(chart.Add(ctChart, "가격", -1), nullptr);
+    // Four averages, each in the colour traders know it by.
+    const std::pair<int, int> averages[] = {{5, 0x00A000}, {20, 0x0000FF}, {60, 0x00A0FF}, {120, 0x800080}};
+    std::vector<TSubChartItem*> lines;
+    for (auto [period, color] : averages) {
+        TSubChartItem* ma = chart.Add(ctChart, "MA", -1);
+        ASSERT_NE(ma, nullptr);
+        TSetupChartItem* item = ma->SetupItem();
+        item->SetVar("PERIOD", TSetupValue::Const(period));
+        item->Plots.Items(0)->PlotVars.Find("COLOR")->SetValue(TSetupValue(color));
+        ma->Reset();
+        lines.push_back(ma);
+    }
+    ASSERT_NE(chart.Add(ctChart, "거래량", -1), nullptr);
+    chart.ChartUpdate(series->Key(), {});
+    chart.show();
+
+    const QImage image = chart.snapshot();
+    ASSERT_FALSE(image.isNull());
+    const std::filesystem::path out = outputDir() / "stock_chart.png";
+    EXPECT_TRUE(image.save(QString::fromStdString(out.string())));
+
+    // Each average is one line of its own name and colour, drawn on the
+    // price pane over the bars in view.
+    TChartGroup& group = chart.ChartGroup();
+    ASSERT_EQ(group.Count(), 2);
+    kit::Axis* priceAxis = group.Items(0)->RightAxis();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        auto* func = dynamic_cast<TInterFunction*>(lines[k]->Func());
+        auto& plots = dynamic_cast<TKivScriptObject*>(func->Script())->PlotList();
+        ASSERT_EQ(plots.Count(), 3) << "no plot beyond the catalogue's three";
+        const kit::Series* line = plots[0]->ChartSeries();
+        EXPECT_EQ(plots[0]->ChartName(), "MA_" + std::to_string(averages[k].first));
+        EXPECT_EQ(line->color, kit::Color(averages[k].second));
+        EXPECT_EQ(line->vertAxis(), priceAxis);
+        EXPECT_FALSE(plots[1]->ChartSeries()->active());
+    }
+
+    // The price pane's candles fill the pane from top to bottom, and the
+    // price box sits at the last close on the right margin.
+    const int top = std::min(priceAxis->iStartPos(), priceAxis->iEndPos());
+    const int bottom = std::max(priceAxis->iStartPos(), priceAxis->iEndPos());
+    auto inkRows = [&](int x0, int x1, int y0, int y1, auto isInk) {
+        int rows = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (isInk(image.pixelColor(x, y))) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    const int plotLeft = chart.margins().left(), plotRight = chart.bottomAxis().iEndPos() - 1;
+    const auto reddish = [](const QColor& c) { return c.red() > 180 && c.green() < 120 && c.blue() < 120; };
+    const auto bluish = [](const QColor& c) { return c.blue() > 180 && c.red() < 120 && c.green() < 120; };
+    EXPECT_GT(inkRows(plotLeft, plotRight, top, bottom, reddish), (bottom - top) / 2) << "up candles";
+    EXPECT_GT(inkRows(plotLeft, plotRight, top, bottom, bluish), (bottom - top) / 2) << "down candles";
+    const double last = bars.back().C;
+    const int y = priceAxis->calcPosValue(last) - 6;
+    const QColor boxColor = image.pixelColor(chart.bottomAxis().iEndPos() + 8, y + 2);
+    EXPECT_TRUE(last >= bars[318].C ? reddish(boxColor) : bluish(boxColor)) << boxColor.name().toStdString();
+
+    // The volume pane shows bars too.
+    kit::Axis* volumeAxis = group.Items(1)->RightAxis();
+    const int vTop = std::min(volumeAxis->iStartPos(), volumeAxis->iEndPos());
+    const int vBottom = std::max(volumeAxis->iStartPos(), volumeAxis->iEndPos());
+    const auto coloured = [](const QColor& c) { return c.saturation() > 120; };
+    EXPECT_GT(inkRows(plotLeft, plotRight, vTop, vBottom, coloured), (vBottom - vTop) / 3);
+}
