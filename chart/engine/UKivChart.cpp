@@ -21,6 +21,7 @@ TKivChart::TKivChart(QWidget* AOwner) : kit::Chart(AOwner)
     rightAxis().axisPen.width = 1;
 
     FProp = std::make_unique<TChartSetupProp>(this);
+    FProp->CloseButton = TChartDraw::CloseBitmap();
     FChartSignal = std::make_unique<TChartSignal>(this);
     FChartDraw = std::make_unique<TChartDraw>(this);
     FChartFactory = std::make_unique<TChartFactory>(this);

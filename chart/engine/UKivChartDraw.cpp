@@ -1,7 +1,9 @@
 #include "UKivChartDraw.h"
 
+#include <QPainter>
 #include <cmath>
 
+#include <QPainter>
 #include <QPixmap>
 #include <QPoint>
 
@@ -159,6 +161,19 @@ void TChartDraw::ChartAfterDraw(kit::Canvas& Canvas)
         DrawLegend(Canvas);
     Canvas.clearClip();
     // The finished frame is the chart's own image (read through ChartBmp).
+}
+
+QImage TChartDraw::CloseBitmap()
+{
+    QImage image(11, 11, QImage::Format_RGB32);
+    image.fill(QColor(0xF0, 0xF0, 0xF0));
+    QPainter p(&image);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(0, 0, 10, 10);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(3, 3, 7, 7);
+    p.drawLine(3, 7, 7, 3);
+    return image;
 }
 
 void TChartDraw::DrawLegend(kit::Canvas& Canvas)

@@ -42,6 +42,8 @@ public:
     static QString AlarmLabelText(const std::string& Title, const std::string& Time);
     // The width given to candles and bars for w pixels per bar.
     static int BarWidth(int w);
+    // The library's pane close-button picture: an 11 x 11 framed cross.
+    static QImage CloseBitmap();
 
 private:
     TKivChart* FOwner;

@@ -846,7 +846,16 @@ TEST_F(ChartFixture, RendersOffscreen)
 {
     Build(300);
     Chart->Prop().FirstAdd = false;
-    AddStandard();
+    ASSERT_NE(Chart->Add(ctChart, "가격", -1), nullptr);
+    for (int period : {5, 20}) {
+        TSubChartItem* ma = Chart->Add(ctChart, "MA", -1);
+        ASSERT_NE(ma, nullptr);
+        ma->SetupItem()->SetVar("PERIOD", TSetupValue::Const(period));
+    }
+    ASSERT_NE(Chart->Add(ctChart, "거래량", -1), nullptr);
+    TSubChartItem* vma = Chart->Add(ctChart, "VMA", -1);
+    ASSERT_NE(vma, nullptr);
+    vma->SetupItem()->SetVar("PERIOD", TSetupValue::Const(20));
     Update();
     Chart->show();
     const QImage image = Chart->snapshot();
@@ -864,6 +873,21 @@ TEST_F(ChartFixture, RendersOffscreen)
             for (int x = area.left(); x <= area.right(); ++x)
                 ink += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
         EXPECT_GT(ink, 20) << p;
+    }
+    // Up (red) and down (blue) candles in the price pane, bars in the volume
+    // pane, and each pane's close button at its top right.
+    for (int p = 0; p < 2; ++p) {
+        const kit::Axis* axis = Chart->ChartGroup().Items(p)->RightAxis();
+        int red = 0, blue = 0;
+        for (int y = axis->iStartPos(); y <= axis->iEndPos(); ++y)
+            for (int x = 56; x < Chart->bottomAxis().iEndPos(); ++x) {
+                const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+                red += c == 0xFF0000;
+                blue += c == 0x0000FF;
+            }
+        EXPECT_GT(red, 300) << p;
+        EXPECT_GT(blue, 300) << p;
+        EXPECT_EQ(image.pixel(1110 - 11 - 1 + 5, axis->iStartPos() + 1 + 5) & 0xFFFFFF, 0u) << p;
     }
 }
 
