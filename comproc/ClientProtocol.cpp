@@ -132,18 +132,23 @@ std::intptr_t CClientProtocol::onRequest(Packet packet)
 
 std::intptr_t CClientProtocol::onSubscribe(Packet packet)
 {
-    const std::int32_t k = m_tables.subscribe(packet);
+    PacketDataPtr joined;
+    const std::int32_t k = m_tables.subscribe(packet, &joined);
     const std::int32_t answer = std::abs(k);
     m_link.replyMessage(answer);
     if (k > 0) {
         route(std::move(packet));
     } else if (k < 0) {
         // A further subscriber gets the latest push at once, so it has a
-        // value before the next one; nothing before the first push.
+        // value before the next one; nothing before the first push. Every
+        // push put into the ring after the window joined is fanned out to it,
+        // so the latest is sent only while no push has come since the join:
+        // otherwise the window already has it (or a newer one).
         const Handle window = PacketView(packet).clientWindow();
         if (SubscriptionPtr subscription = m_tables.findByKey(answer)) {
             Packet latest;
-            if (subscription->pushRing().latest(latest))
+            std::int64_t number = 0;
+            if (subscription->pushRing().latest(latest, number) && number == joined->joinedAt())
                 m_link.sendCopyData(window, answer, CD_PUSH, latest);
         }
     }
@@ -213,11 +218,12 @@ void CClientProtocol::deliverPush(Bytes push)
               key, view.clientWindow(), key);
         return;
     }
-    subscription->pushRing().putIntoRing(push);
+    std::vector<PacketDataPtr> subscribers;
+    subscription->publish(push, subscribers);
     if (view.subjectFlag() == 'Y')
         subscription->copyPushExtra(push);
-    for (const Handle window : subscription->subscriberWindows())
-        m_link.sendCopyData(window, subscription->key(), CD_PUSH, push);
+    for (const PacketDataPtr& subscriber : subscribers)
+        m_link.sendCopyData(subscriber->clientWindow(), subscription->key(), CD_PUSH, push);
 }
 
 void CClientProtocol::sendStatus(int server, int status)

@@ -46,6 +46,22 @@ bool CPacketData::latest(Packet& out) const
     return true;
 }
 
+bool CPacketData::latest(Packet& out, std::int64_t& number) const
+{
+    RingGuard guard(m_lock);
+    number = m_written;
+    if (m_written == 0)
+        return false;
+    out = m_ring[static_cast<std::size_t>(m_lastIndex)];
+    return true;
+}
+
+std::int64_t CPacketData::written() const
+{
+    RingGuard guard(m_lock);
+    return m_written;
+}
+
 Packet CPacketData::slot(int index) const
 {
     RingGuard guard(m_lock);
@@ -114,8 +130,18 @@ int CSBPtrList::addSubscriber(std::shared_ptr<CPacketData> record)
         }
     }
     WriteGuard guard(m_lock);
+    record->setJoinedAt(m_pushRing.written());
     m_subscribers.push_back(std::move(record));
     return 1;
+}
+
+std::int64_t CSBPtrList::publish(Bytes push, std::vector<PacketDataPtr>& subscribers)
+{
+    ReadGuard guard(m_lock);
+    m_pushRing.putIntoRing(push);
+    const std::int64_t number = m_pushRing.written();
+    subscribers.assign(m_subscribers.begin(), m_subscribers.end());
+    return number;
 }
 
 std::size_t CSBPtrList::removeSubscriber(Handle window, const std::string& trId, const std::string& subject)
@@ -260,20 +286,23 @@ std::size_t CPacketTables::requestCount() const
     return m_requests.current_size();
 }
 
-std::int32_t CPacketTables::subscribe(Packet& packet)
+std::int32_t CPacketTables::subscribe(Packet& packet, PacketDataPtr* joined)
 {
     WriteGuard table(m_tableLock);
     const std::int32_t key = m_subscriptionKeys.next();
     setRequestKey(packet, key);
     setSubjectFlag(packet, 'Y');
     const CSBKey sbKey = CSBKey::fromPacket(packet, key);
+    auto record = std::make_shared<CPacketData>(packet);
+    if (joined)
+        *joined = record;
     if (SubscriptionPtr existing = m_subscriptions.find(sbKey)) {
-        if (existing->addSubscriber(std::make_shared<CPacketData>(packet)) == 0)
+        if (existing->addSubscriber(record) == 0)
             return 0;
         return -existing->key();
     }
     auto subscription = std::make_shared<CSBPtrList>(key, packet);
-    subscription->addSubscriber(std::make_shared<CPacketData>(packet));
+    subscription->addSubscriber(record);
     if (!m_subscriptions.bind(sbKey, subscription))
         return 0;
     return key;

@@ -16,6 +16,7 @@
 #include <ace/Null_Mutex.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,15 @@ public:
     int putIntoRing(Bytes packet);
     // The packet written last; false before the first.
     bool latest(Packet& out) const;
+    // The same, with how many packets the ring had taken when it was written
+    // (its push number, 1 for the first).
+    bool latest(Packet& out, std::int64_t& number) const;
+    // How many packets the ring has taken.
+    std::int64_t written() const;
+
+    // The ring's push count when this subscriber joined its subscription.
+    std::int64_t joinedAt() const { return m_joinedAt; }
+    void setJoinedAt(std::int64_t number) { m_joinedAt = number; }
     Packet slot(int index) const;
     int serverOfLast() const;
     int writeIndex() const;
@@ -60,8 +70,11 @@ private:
     std::string m_subject;
     int m_writeIndex = 0;
     int m_lastIndex = 0;
-    int m_written = 0;
+    std::int64_t m_written = 0;
+    std::int64_t m_joinedAt = 0;
 };
+
+using PacketDataPtr = std::shared_ptr<CPacketData>;
 
 // The identity of a subscription. Two keys are equal when both keys are
 // greater than 0 and equal, or else when their TR ids and subjects are equal
@@ -86,7 +99,8 @@ public:
     std::int32_t key() const { return m_key; }
 
     // 0 when a subscriber with the same window, TR id and subject exists,
-    // else 1 (appended).
+    // else 1 (appended). The record is stamped with the ring's push count at
+    // the moment it joins.
     int addSubscriber(std::shared_ptr<CPacketData> record);
     // Removes the first subscriber with that window, TR id and subject;
     // returns how many remain.
@@ -95,6 +109,12 @@ public:
     // A copy of the subscriber windows, taken under the list's read lock.
     std::vector<Handle> subscriberWindows() const;
     bool hasSubscriber(Handle window) const;
+
+    // Puts a push into the ring and copies the subscribers it goes to, both
+    // under the list's lock, so a subscriber that joins at the same time is
+    // either in the copy or joined after this push (and then finds it as the
+    // latest). Returns the push's number in the ring.
+    std::int64_t publish(Bytes push, std::vector<PacketDataPtr>& subscribers);
 
     CPacketData& pushRing() { return m_pushRing; }
     const CPacketData& pushRing() const { return m_pushRing; }
@@ -149,7 +169,8 @@ public:
     // Issues the next key into RequestKey, sets SubjectFlag 'Y'. Returns the
     // new key k for a new subscription, -k when the window joined an existing
     // one, 0 when the window already subscribes to that TR id and subject.
-    std::int32_t subscribe(Packet& packet);
+    // `joined`, when given, receives the subscriber record that was added.
+    std::int32_t subscribe(Packet& packet, PacketDataPtr* joined = nullptr);
     // -1 no such subscription, 0 subscribers remain, 1 the last left and the
     // subscription was removed.
     int unsubscribe(const Packet& packet);

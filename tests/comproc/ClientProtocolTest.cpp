@@ -352,3 +352,37 @@ TEST_F(ClientProtocolTest, ResubscriptionCarriesTheKeyAndTheLatestPushExtra)
 }
 
 } // namespace
+
+TEST_F(ClientProtocolTest, JoiningWindowGetsEachPushOnce)
+{
+    const Packet sb = clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930");
+    auto pushesTo = [&](Handle window) {
+        std::vector<std::string> data;
+        for (const Sent& s : link.copyDataTo(window, CD_PUSH))
+            data.emplace_back(s.bytes.begin() + hdr::RequestSize, s.bytes.end());
+        return data;
+    };
+    auto deliver = [&](std::string_view data) {
+        const Packet p = push(200, data);
+        protocol.deliverPush(Bytes(p.data(), p.size()));
+    };
+
+    ASSERT_EQ(send(A, CD_SUBSCRIBE, sb), 200);
+    deliver("P1");
+
+    // A push arrives after B has joined but before it is handed the latest
+    // one: the fan-out already gave B that push, so nothing more is sent
+    // (before, B got "P2" twice).
+    link.afterReply = [&] { deliver("P2"); };
+    EXPECT_EQ(send(B, CD_SUBSCRIBE, sb), 200);
+    EXPECT_EQ(pushesTo(B), std::vector<std::string>{"P2"});
+
+    // Without a push in between the joining window gets the latest at once.
+    EXPECT_EQ(send(C, CD_SUBSCRIBE, sb), 200);
+    EXPECT_EQ(pushesTo(C), std::vector<std::string>{"P2"});
+
+    deliver("P3");
+    EXPECT_EQ(pushesTo(A), (std::vector<std::string>{"P1", "P2", "P3"}));
+    EXPECT_EQ(pushesTo(B), (std::vector<std::string>{"P2", "P3"}));
+    EXPECT_EQ(pushesTo(C), (std::vector<std::string>{"P2", "P3"}));
+}

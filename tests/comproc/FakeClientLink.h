@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the process's window messaging: records every message the
 // protocol sends to client windows and every early answer, in order.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,8 +35,13 @@ public:
     bool replyMessage(std::intptr_t result) override
     {
         record({Sent::Reply, 0, 0, 0, result, {}});
+        // What happens elsewhere once the client is released (a push
+        // arriving, for one), run on this thread so the order is fixed.
+        if (auto then = std::exchange(afterReply, {}))
+            then();
         return true;
     }
+    std::function<void()> afterReply;
     void routed(Packet packet) { record({Sent::Route, 0, 0, 0, 0, std::move(packet)}); }
 
     std::vector<Sent> take()
