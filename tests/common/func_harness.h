@@ -416,6 +416,24 @@ inline std::vector<TBar> RandomWalk(unsigned Seed, int Count, int Period = 1, in
     return bars;
 }
 
+// Day bars with the given closes: open = previous close, high and low one
+// above and below the body, volume 100.
+inline std::vector<TBar> Closes(const std::vector<double>& closes, int Period = 1)
+{
+    std::vector<TBar> bars = RandomWalk(3, static_cast<int>(closes.size()), Period);
+    double previous = closes.front();
+    for (size_t i = 0; i < closes.size(); ++i) {
+        TBar& b = bars[i];
+        b.O = previous;
+        b.C = closes[i];
+        b.H = std::max(b.O, b.C) + 1;
+        b.L = std::min(b.O, b.C) - 1;
+        b.V = 100;
+        previous = b.C;
+    }
+    return bars;
+}
+
 // The chart a fixture series is bound to, so that it stays in its store
 // while functions come and go.
 class TFixtureChart : public TQuoteChartLink {

@@ -67,23 +67,6 @@ std::unique_ptr<TOnChart> StartOnChart(TFunctionClass aClass, TKivChartQuote& St
     return run;
 }
 
-// Day bars with these closes; high and low one above and below the body.
-std::vector<TBar> Closes(const std::vector<double>& closes, int Period = 1)
-{
-    std::vector<TBar> bars = RandomWalk(3, static_cast<int>(closes.size()), Period);
-    double previous = closes.front();
-    for (size_t i = 0; i < closes.size(); ++i) {
-        TBar& b = bars[i];
-        b.O = previous;
-        b.C = closes[i];
-        b.H = std::max(b.O, b.C) + 1;
-        b.L = std::min(b.O, b.C) - 1;
-        b.V = 100;
-        previous = b.C;
-    }
-    return bars;
-}
-
 void SetVar(TSetupChartItem& item, const char* name, int value) { item.Vars.Find(name)->SetAsInteger(value); }
 
 // What one Draw and DrawReverse of a function did to the pane's text points.

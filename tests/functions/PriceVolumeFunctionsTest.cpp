@@ -14,23 +14,6 @@ using namespace kivtest;
 
 namespace {
 
-// Day bars with the given closes (open = previous close, high/low around).
-std::vector<TBar> Closes(const std::vector<double>& closes, int Period = 1)
-{
-    std::vector<TBar> bars = RandomWalk(3, static_cast<int>(closes.size()), Period);
-    double previous = closes.front();
-    for (size_t i = 0; i < closes.size(); ++i) {
-        TBar& b = bars[i];
-        b.O = previous;
-        b.C = closes[i];
-        b.H = std::max(b.O, b.C) + 1;
-        b.L = std::min(b.O, b.C) - 1;
-        b.V = 100;
-        previous = b.C;
-    }
-    return bars;
-}
-
 const std::vector<double>& Values(const TFunctionRun& run, const std::string& plot, int bar)
 {
     static const std::vector<double> none;
