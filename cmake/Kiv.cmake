@@ -66,6 +66,7 @@ function(kiv_add_bench folder)
   endif()
   add_executable(bench_${folder} ${srcs})
   target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(bench_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/bench/common)
   set_target_properties(bench_${folder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/bin
     BUILD_RPATH "${KIV_BIN_DIR}")
 endfunction()

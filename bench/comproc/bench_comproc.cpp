@@ -8,6 +8,8 @@
 // waits behind another and the rate is that of the whole path.
 #include <benchmark/benchmark.h>
 
+#include "bench_env.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -31,16 +33,7 @@ namespace {
 using namespace comproc;
 using Clock = std::chrono::steady_clock;
 
-void privateRuntime()
-{
-    static const bool done = [] {
-        char tmpl[] = "/tmp/kivbench-XXXXXX";
-        if (const char* dir = ::mkdtemp(tmpl))
-            ::setenv("KIV_RUNTIME_DIR", dir, 1);
-        return true;
-    }();
-    (void)done;
-}
+using kivbench::privateRuntime;
 
 class FanOut {
 public:

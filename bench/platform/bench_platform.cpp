@@ -3,6 +3,8 @@
 // size (the machine's floor), plus the same-thread send and FindWindow.
 #include <benchmark/benchmark.h>
 
+#include "bench_env.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -30,18 +32,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr std::size_t kBytes = 200;
 
-// A private runtime folder for the whole run, made before the platform's
-// first use.
-void privateRuntime()
-{
-    static const bool done = [] {
-        char tmpl[] = "/tmp/kivbench-XXXXXX";
-        if (const char* dir = ::mkdtemp(tmpl))
-            ::setenv("KIV_RUNTIME_DIR", dir, 1);
-        return true;
-    }();
-    (void)done;
-}
+using kivbench::privateRuntime;
 
 void reportLatency(benchmark::State& state, std::vector<double>& us)
 {
