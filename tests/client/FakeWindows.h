@@ -17,6 +17,7 @@
 #include "platform/message_loop.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "window_thread.h"
 
 namespace clienttest {
 
@@ -37,27 +38,13 @@ public:
     using OnMessage = std::function<std::intptr_t(const Received&)>;
     static constexpr std::uint32_t kRunTask = platform::WM_USER + 77;
 
-    explicit FakeWindow(std::string title, OnMessage onMessage = {}) : onMessage_(std::move(onMessage))
+    explicit FakeWindow(std::string title, OnMessage onMessage = {})
+        : onMessage_(std::move(onMessage)),
+          window_({"FakeWindow", std::move(title)}, [this](const platform::Message& m) { return handle(m); })
     {
-        thread_ = std::thread([this, title = std::move(title)] {
-            platform::MessageLoop loop;
-            platform::Window w = platform::Window::create(
-                {"FakeWindow", title}, [this](const platform::Message& m) { return handle(m); });
-            handle_ = w.handle();
-            loop_ = &loop;
-            ready_ = true;
-            loop.run();
-        });
-        while (!ready_)
-            std::this_thread::yield();
-    }
-    ~FakeWindow()
-    {
-        loop_->quit();
-        thread_.join();
     }
 
-    platform::Handle handle() const { return handle_; }
+    platform::Handle handle() const { return window_.handle(); }
     void setOnMessage(OnMessage m)
     {
         std::lock_guard lock(mutex_);
@@ -95,7 +82,7 @@ public:
             std::lock_guard lock(mutex_);
             tasks_.push_back(std::move(task));
         }
-        platform::postMessage(handle_, kRunTask, 0, 0);
+        platform::postMessage(window_.handle(), kRunTask, 0, 0);
     }
 
 private:
@@ -137,10 +124,8 @@ private:
     OnMessage onMessage_;
     std::vector<Received> received_;
     std::deque<std::function<void()>> tasks_;
-    std::thread thread_;
-    std::atomic<bool> ready_{false};
-    platform::Handle handle_ = 0;
-    platform::MessageLoop* loop_ = nullptr;
+    // Last, so that its thread ends before the members it uses go.
+    kivtest::WindowThread window_;
 };
 
 // The log viewer: keeps every line, decoded to UTF-8.

@@ -17,6 +17,7 @@
 #include "platform/message_loop.h"
 #include "platform/window.h"
 #include "test_env.h"
+#include "window_thread.h"
 
 using namespace platform;
 using namespace plattest;
@@ -27,33 +28,9 @@ namespace {
 
 // A thread with its own loop and one echo-like window, for sends between
 // threads of this process.
-class WindowThread {
+class WindowThread : public kivtest::WindowThread {
 public:
-    explicit WindowThread(Handler handler)
-    {
-        thread_ = std::thread([this, handler = std::move(handler)] {
-            MessageLoop loop;
-            Window w = Window::create({"ThreadWin", "worker"}, handler);
-            handle_ = w.handle();
-            loop_ = &loop;
-            ready_ = true;
-            loop.run();
-        });
-        while (!ready_)
-            std::this_thread::yield();
-    }
-    ~WindowThread()
-    {
-        loop_->quit();
-        thread_.join();
-    }
-    Handle handle() const { return handle_; }
-
-private:
-    std::thread thread_;
-    std::atomic<bool> ready_{false};
-    Handle handle_ = 0;
-    MessageLoop* loop_ = nullptr;
+    explicit WindowThread(Handler handler) : kivtest::WindowThread({"ThreadWin", "worker"}, std::move(handler)) {}
 };
 
 } // namespace
