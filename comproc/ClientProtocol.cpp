@@ -218,12 +218,11 @@ void CClientProtocol::deliverPush(Bytes push)
               key, view.clientWindow(), key);
         return;
     }
-    std::vector<PacketDataPtr> subscribers;
-    subscription->publish(push, subscribers);
+    const std::vector<Handle> windows = subscription->publish(push);
     if (view.subjectFlag() == 'Y')
         subscription->copyPushExtra(push);
-    for (const PacketDataPtr& subscriber : subscribers)
-        m_link.sendCopyData(subscriber->clientWindow(), subscription->key(), CD_PUSH, push);
+    for (const Handle window : windows)
+        m_link.sendCopyData(window, subscription->key(), CD_PUSH, push);
 }
 
 void CClientProtocol::sendStatus(int server, int status)

@@ -135,13 +135,11 @@ int CSBPtrList::addSubscriber(std::shared_ptr<CPacketData> record)
     return 1;
 }
 
-std::int64_t CSBPtrList::publish(Bytes push, std::vector<PacketDataPtr>& subscribers)
+std::vector<Handle> CSBPtrList::publish(Bytes push)
 {
     ReadGuard guard(m_lock);
     m_pushRing.putIntoRing(push);
-    const std::int64_t number = m_pushRing.written();
-    subscribers.assign(m_subscribers.begin(), m_subscribers.end());
-    return number;
+    return windowsLocked();
 }
 
 std::size_t CSBPtrList::removeSubscriber(Handle window, const std::string& trId, const std::string& subject)
@@ -164,6 +162,11 @@ std::size_t CSBPtrList::subscriberCount() const
 std::vector<Handle> CSBPtrList::subscriberWindows() const
 {
     ReadGuard guard(m_lock);
+    return windowsLocked();
+}
+
+std::vector<Handle> CSBPtrList::windowsLocked() const
+{
     std::vector<Handle> windows;
     windows.reserve(m_subscribers.size());
     for (const auto& s : m_subscribers)

@@ -110,11 +110,11 @@ public:
     std::vector<Handle> subscriberWindows() const;
     bool hasSubscriber(Handle window) const;
 
-    // Puts a push into the ring and copies the subscribers it goes to, both
+    // Puts a push into the ring and returns the windows it goes to, both
     // under the list's lock, so a subscriber that joins at the same time is
-    // either in the copy or joined after this push (and then finds it as the
-    // latest). Returns the push's number in the ring.
-    std::int64_t publish(Bytes push, std::vector<PacketDataPtr>& subscribers);
+    // either among them or joined after this push (and then finds it as the
+    // latest).
+    std::vector<Handle> publish(Bytes push);
 
     CPacketData& pushRing() { return m_pushRing; }
     const CPacketData& pushRing() const { return m_pushRing; }
@@ -125,6 +125,9 @@ public:
     void copyPushExtra(Bytes push);
 
 private:
+    // The subscriber windows; the caller holds m_lock.
+    std::vector<Handle> windowsLocked() const;
+
     const std::int32_t m_key;
     mutable ACE_RW_Thread_Mutex m_lock;
     std::vector<std::shared_ptr<CPacketData>> m_subscribers;
