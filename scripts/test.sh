@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# (-O1 -g) in build-test/ and runs every test through CTest.
+# (-O1 -g) in build-test/ and runs every test through CTest. KIV_JOBS sets the
+# number of parallel jobs (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-JOBS=$(nproc)
+JOBS=${KIV_JOBS:-$(nproc)}
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=ON
 cmake --build build-test -j"$JOBS"
 export QT_QPA_PLATFORM=offscreen
