@@ -159,18 +159,37 @@ void TObjectFunction::Execute(int aIndex)
     if (FUseExpDate && FIsAdd) UpdateExpiryDate(aIndex);
 }
 
+long long IntradayBucketKey(long long Day, long long Time, int SlotMinutes)
+{
+    const long long slotLength = SlotMinutes * 10000LL;  // in MMSScc
+    const int hourFactor = SlotMinutes == 30 ? 10 : 60 / SlotMinutes;
+    const int slotsPerHour = 60 / SlotMinutes;
+    long long hour = Time / 1000000;
+    const long long t = Time % 1000000;
+    long long slot = t / slotLength;
+    if (Time > 0 && t % slotLength == 0) {
+        // The instant before the stamp: the last slot of the hour before
+        // when the stamp is on the hour.
+        if (slot > 0) {
+            --slot;
+        } else if (hour > 0) {
+            --hour;
+            slot = slotsPerHour - 1;
+        }
+    }
+    return Day * 1000 + hour * hourFactor + slot;
+}
+
 std::string TObjectFunction::BucketKey(int Which, int aIndex, const TAggregate& A) const
 {
     const std::string_view date = DateAt(aIndex);
     switch (Which) {
     case aggMin: {
-        // Day, hour and half-hour of the bar's time; a bar stamped exactly on
-        // the hour or the half hour closes the bucket it ends.
+        // A bar without a time (day and longer charts) stays in the open
+        // bucket.
         const long long time = TextToInt(TimeAt(aIndex), 0);
-        const long long t = time % 1000000;
-        if (!A.Key->empty() && t % 300000 == 0) return *A.Key;
-        const long long day = TextToInt(Chars(date, 6, 2), 0);
-        return std::to_string(day * 1000 + (time / 1000000) * 10 + t / 300000);
+        if (time == 0 && !A.Key->empty()) return *A.Key;
+        return std::to_string(IntradayBucketKey(TextToInt(Chars(date, 6, 2), 0), time, 30));
     }
     case aggDay: return std::string(Chars(date, 6, 2));
     case aggMon: return std::string(Chars(date, 4, 2));

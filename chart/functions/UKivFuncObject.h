@@ -27,6 +27,15 @@
 
 class TKivChart;
 class TKivChartQuote;
+
+// The key of the intraday bucket of SlotMinutes (30 or 5) that a bar of day
+// Day stamped at Time (HHMMSScc) belongs to: day x 1000 + hour x HourFactor +
+// slot within the hour, where HourFactor is 10 for half hours and 12 for
+// 5-minute slots. A bucket is named by its start and holds the bars stamped
+// after its start up to and including its end, so a bar stamped exactly on a
+// boundary (09:30:00.00) takes the key of the instant before its stamp and
+// closes the bucket that ends there (09:00).
+long long IntradayBucketKey(long long Day, long long Time, int SlotMinutes);
 class TSetupChartItem;
 class TSubChartItem;
 

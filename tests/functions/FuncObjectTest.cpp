@@ -181,6 +181,66 @@ TEST_F(FuncObject, ThirtyMinuteBucketsKeepTheHourAndTheEndStampedBar)
     EXPECT_EQ(f.CntMin(), 1);
 }
 
+TEST_F(FuncObject, ABarStampedOnABoundaryClosesTheBucketItEnds)
+{
+    // Each case: the bars' dates and times, and for each 30-minute bucket the
+    // index of its newest bar (each bar's close is its index).
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> bars;
+        std::vector<int> lastBarOfBucket;
+    };
+    const std::vector<Case> cases = {
+        {"09:01 up to 09:30:00.00 is one bucket",
+         {{"20240102", "09010000"}, {"20240102", "09150000"}, {"20240102", "09300000"}},
+         {2}},
+        {"10:00:00.00 goes with 09:59, 10:01 opens the next",
+         {{"20240102", "09590000"}, {"20240102", "10000000"}, {"20240102", "10010000"}},
+         {1, 2}},
+        {"09:10 and 10:05 with nothing between are two buckets",
+         {{"20240102", "09100000"}, {"20240102", "10050000"}},
+         {0, 1}},
+        {"a 30-minute chart over two days has one bucket per bar",
+         {{"20240102", "09300000"}, {"20240102", "10000000"}, {"20240102", "10300000"},
+          {"20240103", "09300000"}, {"20240103", "10000000"}, {"20240103", "10300000"}},
+         {0, 1, 2, 3, 4, 5}},
+        {"09:00:00.00 does not join the previous day's last bucket",
+         {{"20240102", "15300000"}, {"20240103", "09000000"}, {"20240103", "09010000"}},
+         {0, 1, 2}},
+        {"day bars without a time share one bucket",
+         {{"20240102", "00000000"}, {"20240103", "00000000"}, {"20240104", "00000000"}},
+         {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TBar> bars;
+        for (size_t i = 0; i < c.bars.size(); ++i)
+            bars.push_back(Bar(c.bars[i].first, 1, 2, 0.5, static_cast<double>(i), c.bars[i].second));
+        TKivChartQuote store;
+        const TQuoteValuePtr series = MakeSeries(store, bars, 5, 1);
+        auto run = StartFunction(&ProbeClass, store, series, Switch("MIN"));
+        const TValueList& closes = Probe(*run).Min('C');
+        std::vector<int> got;
+        for (int k = 0; k < closes.Count(); ++k) got.push_back(static_cast<int>(closes.GetValue(k)));
+        EXPECT_EQ(got, c.lastBarOfBucket);
+    }
+}
+
+TEST(IntradayBucketKeys, FiveMinuteSlotsFollowTheSameEndStampRule)
+{
+    struct Case { long long time, key; };
+    const Case cases[] = {
+        {9010000, 2 * 1000 + 9 * 12 + 0},   // 09:01 opens the 09:00 slot
+        {9050000, 2 * 1000 + 9 * 12 + 0},   // 09:05:00.00 closes it
+        {9050001, 2 * 1000 + 9 * 12 + 1},   // 09:05:00.01 is in the next
+        {10000000, 2 * 1000 + 9 * 12 + 11}, // 10:00:00.00 closes the 09:55 slot
+        {10000100, 2 * 1000 + 10 * 12 + 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IntradayBucketKey(2, c.time, 5), c.key) << c.time;
+    EXPECT_EQ(IntradayBucketKey(2, 10000000, 30), 2 * 1000 + 9 * 10 + 1);
+    EXPECT_EQ(IntradayBucketKey(2, 0, 30), 2 * 1000);
+}
+
 TEST_F(FuncObject, ExpiryDateIsTheSecondThursdayOrTheWednesdayBeforeIt)
 {
     struct Case { std::vector<std::string> dates; std::string expiry; };

@@ -32,10 +32,13 @@ TEST_P(RegisteredClasses, KeepTheInvariantsAndWriteOnlyFiniteValues)
     if (aClass == nullptr || aClass->Create == nullptr) GTEST_SKIP() << "not computed yet";
     const bool withMarks = KeepsEarlierTickMarks.count(aClass->ClassName) == 0;
     struct Chart { int period, step, bars; };
-    for (const Chart c : {Chart{1, 0, 300}, Chart{2, 0, 120}, Chart{3, 0, 80}, Chart{5, 5, 300}, Chart{6, 1, 200}}) {
+    // Day, week, month, 5- and 30-minute (every bar on a half-hour boundary)
+    // and tick charts.
+    const Chart charts[] = {{1, 0, 300}, {2, 0, 120}, {3, 0, 80}, {5, 5, 300}, {5, 30, 200}, {6, 1, 200}};
+    for (const Chart c : charts) {
         const std::vector<TBar> bars = RandomWalk(1000 + static_cast<unsigned>(GetParam()), c.bars, c.period, c.step);
         EXPECT_EQ(CheckInvariants(aClass, bars, c.period, c.step, withMarks), "")
-            << aClass->ClassName << " on period " << c.period;
+            << aClass->ClassName << " on period " << c.period << " step " << c.step;
         // Prices that stand still: flat averages, empty ranges, no volume.
         EXPECT_EQ(CheckFinite(aClass, FlatBars(c.bars, c.period, c.step), 3, c.period, c.step), "")
             << aClass->ClassName << " on flat period " << c.period;
