@@ -229,7 +229,11 @@ int TChartDraw::BarWidth(int w)
 void TChartDraw::ChangeSize()
 {
     const kit::Axis& bottom = FOwner->bottomAxis();
-    const int n = static_cast<int>(std::lround(bottom.maximum() - bottom.minimum()));
+    ChangeSize(static_cast<int>(std::lround(bottom.maximum() - bottom.minimum())));
+}
+
+void TChartDraw::ChangeSize(int n)
+{
     if (n <= 0)
         return;
     const QMargins m = FOwner->margins();

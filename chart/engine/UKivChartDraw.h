@@ -33,6 +33,8 @@ public:
     void DrawLegend(kit::Canvas& Canvas);
     // Candle, volume and bar widths for the bars in view.
     void ChangeSize();
+    // The same for ViewCount bars across the chart.
+    void ChangeSize(int ViewCount);
 
     // The text of a pane-axis label: M and K forms for large magnitudes
     // (signed), the number right-aligned on other panes, the price text of
