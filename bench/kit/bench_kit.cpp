@@ -3,6 +3,7 @@
 // bottom labels and pane labels.
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
+#include "bench_chart.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -15,13 +16,7 @@ namespace {
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "bench_kit";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
+    return kivbench::app();
 }
 
 struct FullChart {
@@ -163,5 +158,45 @@ void BM_OverlayRepaint(benchmark::State& state)
     state.counters["frames_rendered"] = double(f.chart.frameRenders());
 }
 BENCHMARK(BM_OverlayRepaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The chart control's cross-hair moving across a chart of N daily bars with
+// six indicators: each move is one mouse event through the mouse modes and
+// the tools, then one paint, which blits the frame and draws the lines and
+// labels of the overlay; the series are not drawn again.
+namespace {
+
+void BM_CrosshairMove(benchmark::State& state)
+{
+    kivbench::BenchChart b(static_cast<int>(state.range(0)));
+    TKivChart& chart = *b.chart;
+    chart.setAttribute(Qt::WA_DontShowOnScreen);
+    chart.show();
+    QApplication::processEvents();
+    chart.repaint();
+    kit::Axis* price = chart.ChartGroup().Items(0)->RightAxis();
+    const int top = price->iStartPos() + 5, span = price->iEndPos() - price->iStartPos() - 10;
+    auto event = [](kit::MouseAction a, int x, int y) {
+        kit::MouseEvent e;
+        e.action = a;
+        e.button = a == kit::MouseAction::Move ? kit::MouseButton::None : kit::MouseButton::Left;
+        e.x = x;
+        e.y = y;
+        return e;
+    };
+    chart.dispatch(event(kit::MouseAction::Down, 100, top));
+    chart.repaint();
+    const quint64 frames = chart.frameRenders();
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        chart.dispatch(event(kit::MouseAction::Move, 60 + (k * 7) % 880, top + (k * 5) % span));
+        chart.repaint();
+    }
+    state.counters["frames_rendered"] = static_cast<double>(chart.frameRenders() - frames);
+    chart.dispatch(event(kit::MouseAction::Up, 100, top));
+}
+BENCHMARK(BM_CrosshairMove)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,36 +28,10 @@ TKivChart::TKivChart(QWidget* AOwner) : kit::Chart(AOwner)
     FChartGroup = std::make_unique<TChartGroup>(this);
     FChartBar = std::make_unique<TChartBar>(this);
     FChartDraw->SetChartGroup(FChartGroup.get());
-    FChartFactory->OnBeginDragLine = [this](TColorLineToolEx* Line) { BeginDragLine(Line); };
-    onMouseUp = [this](const kit::MouseEvent& e) { MouseUpDragLine(e); };
-}
-
-void TKivChart::BeginDragLine(TColorLineToolEx* Line)
-{
-    // The line does not move by itself: the release decides where the panes meet.
-    FDragLine = Line;
-    Line->AllowDrag = false;
-}
-
-void TKivChart::MouseUpDragLine(const kit::MouseEvent& e)
-{
-    TColorLineToolEx* line = FDragLine;
-    FDragLine = nullptr;
-    if (line == nullptr)
-        return;
-    // Only a line whose pane is still there.
-    TChartItem* pane = nullptr;
-    for (int i = 0; i < FChartGroup->Count() && pane == nullptr; ++i)
-        if (FChartGroup->Items(i)->ColorLine() == line)
-            pane = FChartGroup->Items(i);
-    if (pane == nullptr)
-        return;
-    line->AllowDrag = true;
-    const int base = height() - 20;
-    if (base > 0)
-        FChartGroup->MoveSeparator(pane, e.y / static_cast<double>(base) * 100.0);
-    setChartCursor(kit::CursorId::Default);
-    repaintChart();
+    // The mouse modes bind the chart's mouse and the factory's legend,
+    // menu and separator events.
+    FChartCursor = std::make_unique<TChartCursor>(this);
+    FChartCursor->Initialize();
 }
 
 TKivChart::~TKivChart()
@@ -66,6 +40,7 @@ TKivChart::~TKivChart()
         FQuoteValue->DelChart(this);
     FQuoteValue.reset();
     // The panes go before the kit chart so that their series and axes leave it in order.
+    FChartCursor.reset();
     FChartBar.reset();
     FChartGroup.reset();
     FChartFactory.reset();

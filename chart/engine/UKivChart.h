@@ -15,6 +15,7 @@
 
 #include "KitChart.h"
 #include "UKivChartBar.h"
+#include "UKivChartCursor.h"
 #include "UKivChartDef.h"
 #include "UKivChartDraw.h"
 #include "UKivChartFactory.h"
@@ -48,6 +49,7 @@ public:
     void SetSetup(TKivChartSetup* Value);
     TChartSetupProp& Prop() { return *FProp; }
     TChartBar& ChartBar() { return *FChartBar; }
+    TChartCursor& ChartCursor() { return *FChartCursor; }
     TChartDraw& ChartDraw() { return *FChartDraw; }
     TChartGroup& ChartGroup() { return *FChartGroup; }
     TChartFactory& ChartFactory() { return *FChartFactory; }
@@ -97,10 +99,6 @@ protected:
 
 private:
     void UpdateToday();
-    // Separator drags: the line hands the drag to the chart, which resizes
-    // the two panes at the mouse release.
-    void BeginDragLine(TColorLineToolEx* Line);
-    void MouseUpDragLine(const kit::MouseEvent& e);
 
     TKivChartQuote* FQuote = nullptr;
     TQuoteValuePtr FQuoteValue;
@@ -111,5 +109,5 @@ private:
     std::unique_ptr<TChartFactory> FChartFactory;
     std::unique_ptr<TChartGroup> FChartGroup;
     std::unique_ptr<TChartBar> FChartBar;
-    TColorLineToolEx* FDragLine = nullptr;
+    std::unique_ptr<TChartCursor> FChartCursor;
 };

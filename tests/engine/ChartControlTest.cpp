@@ -385,8 +385,7 @@ TEST_F(ChartFixture, TicksExecuteTheLastBarOnlyAndTheViewFollowsTheRightEdge)
     EXPECT_EQ(Chart->Prop().Today, "20300101");
 
     // Scrolled back, a new bar only extends the scroll range.
-    Chart->ChartBar().Scroll().Position = 50;
-    Chart->ChartBar().ChangeTrack();
+    Chart->ChartBar().ScrollTo(50);
     Series->AddOHLC("20300102", "00000000", 1, 2, 1, 2, 5, 0, 0);
     Chart->ChartLastUpdate(Series->Key(), {});
     EXPECT_EQ(Chart->ChartBar().Scroll().Max, 302);
