@@ -367,16 +367,22 @@ std::vector<TChartBar::TLabel> TChartBar::MakeLabels(int AxisType, const std::de
             }
             continue;
         }
+        // Y/M at a year change, else M.
+        auto yearMonthOrMonth = [&] {
+            if (Y != lastY) {
+                add(YearMonth(Y, M));
+                lastY = Y;
+            } else {
+                add(Num(M));
+            }
+        };
+        // The year ends in 0 or 5.
+        const bool halfDecade = date.size() >= 4 && (date[3] == '0' || date[3] == '5');
         switch (AxisType) {
         case 11:
             if (M != lastM) {
                 lastM = M;
-                if (Y != lastY) {
-                    add(YearMonth(Y, M));
-                    lastY = Y;
-                } else {
-                    add(Num(M));
-                }
+                yearMonthOrMonth();
             }
             break;
         case 12:
@@ -390,25 +396,19 @@ std::vector<TChartBar::TLabel> TChartBar::MakeLabels(int AxisType, const std::de
         case 21:
             if (M != lastM) {
                 lastM = M;
-                if (M == 1 || M == 7) {
-                    if (Y != lastY) {
-                        add(YearMonth(Y, M));
-                        lastY = Y;
-                    } else {
-                        add(Num(M));
-                    }
-                }
+                if (M == 1 || M == 7)
+                    yearMonthOrMonth();
             }
             break;
         case 32:
             if (Y != lastY) {
                 lastY = Y;
-                if (date.size() >= 4 && (date[3] == '0' || date[3] == '5'))
+                if (halfDecade)
                     add(Num(Y));
             }
             break;
         case 41:
-            if (date.size() >= 4 && (date[3] == '0' || date[3] == '5'))
+            if (halfDecade)
                 add(Num(Y));
             break;
         default:

@@ -616,9 +616,7 @@ void TDrawShapeTool::mouseEvent(const kit::MouseEvent& e)
                 if (axis) {
                     s->VertAxis = axis;
                     s->StartPos.Y = axis->calcPosPoint(FromPoint.y());
-                    s->EndPos.Y = axis->calcPosPoint(SingleClickStyle(Style) ? FromPoint.y() : ToPoint.y());
-                    if (SingleClickStyle(Style))
-                        s->EndPos.Y -= 40;
+                    s->EndPos.Y = axis->calcPosPoint(ToPoint.y());
                 }
                 if (Style == dlVertLine || Style == dlHorzLine)
                     s->EndPos = s->StartPos;
