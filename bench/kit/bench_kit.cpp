@@ -1,6 +1,6 @@
 // Frame and overlay costs of a full chart: 1000 x 600, four panes, 10,000
 // bars with candles, volume bars and 10 indicator lines (two 2 px wide),
-// bottom labels and pane labels.
+// bottom labels and pane labels; and the chart control's cross-hair moves.
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
 #include "bench_chart.h"
@@ -176,7 +176,8 @@ void BM_CrosshairMove(benchmark::State& state)
     QApplication::processEvents();
     chart.repaint();
     kit::Axis* price = chart.ChartGroup().Items(0)->RightAxis();
-    const int top = price->iStartPos() + 5, span = price->iEndPos() - price->iStartPos() - 10;
+    // Below the legends, whose hover turns them bold (a frame render of its own).
+    const int top = price->iStartPos() + 30, span = price->iEndPos() - price->iStartPos() - 40;
     auto event = [](kit::MouseAction a, int x, int y) {
         kit::MouseEvent e;
         e.action = a;
