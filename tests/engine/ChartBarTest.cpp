@@ -265,6 +265,13 @@ TEST_F(ChartBarFixture, ScrollingClampsAtTheEndAndTheControlsShowTheModel)
     Chart->ChartUpdate(Series->Key(), {});
     EXPECT_EQ(Bar().Scroll().Position, 0);
     EXPECT_EQ(scroll.value(), 1);
+    // A new bar is followed: the view moves on by one.
+    Series->AddOHLC("20300101", "00000000", 1, 2, 1, 2, 5, 0, 0);
+    Chart->ChartLastUpdate(Series->Key(), {});
+    EXPECT_EQ(Bar().Scroll().Max, 16);
+    EXPECT_EQ(Bar().Scroll().Position, 1);
+    EXPECT_DOUBLE_EQ(Chart->bottomAxis().maximum(), 16);
+    EXPECT_EQ(scroll.value(), 1);
 }
 
 TEST_F(ChartBarFixture, AutoScrollStepsUntilTheEndOfTheData)
