@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "platform/logview.h"
 #include "platform/proc.h"
+#include "platform/reg.h"
 #include "platform/text.h"
 
 // ---------------------------------------------------------------------------
@@ -99,6 +100,31 @@ void TKivComponent::SetPath(const std::string& value)
 {
     if (value != FPath)
         FPath = value;
+}
+
+std::string TKivComponent::FolderSetting(std::string_view valueName, std::string& kept)
+{
+    if (kept.empty()) {
+        auto key = platform::reg::Key::openCurrentUser(RegistryKey, true);
+        const std::optional<std::string> value = key ? key->readString(valueName) : std::nullopt;
+        if (value && !value->empty()) {
+            kept = *value;
+        } else {
+            kept = platform::fs::exeDir().string();
+            if (key)
+                key->writeString(valueName, kept);
+        }
+    }
+    return kept;
+}
+
+void TKivComponent::SetFolderSetting(std::string_view valueName, std::string& kept, const std::string& value)
+{
+    if (value == kept)
+        return;
+    kept = value;
+    if (auto key = platform::reg::Key::openCurrentUser(RegistryKey, true))
+        key->writeString(valueName, value);
 }
 
 // ---------------------------------------------------------------------------

@@ -69,6 +69,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // A folder kept in a registry value under RegistryKey: `kept` when set;
+    // otherwise the value, or the program's folder when the value is empty
+    // or missing (then written there, the key created when missing).
+    static std::string FolderSetting(std::string_view valueName, std::string& kept);
+    // Keeps a different value and writes it to the registry value.
+    static void SetFolderSetting(std::string_view valueName, std::string& kept, const std::string& value);
+
 private:
     QObject* FOwner;
     std::string FPath;

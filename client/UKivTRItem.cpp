@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "UKivShareDB.h"
 #include "platform/text.h"
 
 namespace text = platform::text;
@@ -69,6 +70,18 @@ void TTRFieldObject::CopyDefinition(const TTRFieldObject& source)
     DivValue = source.DivValue;
     OptValue = source.OptValue;
     OptDisp = source.OptDisp;
+    TargetProp.Assign(source.TargetProp);
+    TargetList.Assign(source.TargetList);
+}
+
+void TTRFieldObject::DeliverToBindings(const std::string& text)
+{
+    TargetProp.SetData(text);
+    if (TargetList.Count() == 0)
+        return;
+    if (!TargetList.ParentWindow && FItem && FItem->Owner())
+        TargetList.ParentWindow = FItem->Owner()->BindingTarget();
+    TargetList.SetData(text);
 }
 
 std::string TTRFieldObject::DecodeText(const std::uint8_t* data) const
@@ -262,6 +275,9 @@ int TTRFieldList::SendData(std::uint8_t* Buff, bool useTrim)
 {
     int offset = 0;
     for (auto& f : FItems) {
+        // A bound field takes its value from the property first.
+        if (!f->TargetProp.Control.empty())
+            f->SetValue(f->TargetProp.GetData(f->Length, f->FixedPos));
         f->SendData(Buff + offset, useTrim);
         if (f->DataKind == dkCnt && FItem)
             FItem->InArrayList.SetRecordCount(TextToInt(TrimText(f->Value())));
@@ -278,6 +294,7 @@ int TTRFieldList::RecvData(int Length, const std::uint8_t* Buff)
         if (offset + width > Length)
             return -1;
         f->RecvData(Buff + offset);
+        f->DeliverToBindings(f->Value());
         if (f->DataKind == dkCnt && FItem) {
             TTRFieldArrayList& arrays =
                 this == &FItem->InFieldList ? FItem->InArrayList : FItem->OutArrayList;
@@ -378,12 +395,31 @@ void TTRFieldArrayList::DataClear()
         f->ValueList.clear();
 }
 
+void TTRFieldArrayList::CopyRowsToStore()
+{
+    auto* store = qobject_cast<TKivShareDB*>(DataSet.data());
+    TShareTableItem* table = store ? store->Find(TableName) : nullptr;
+    if (!table)
+        return;
+    std::size_t rows = 0;
+    for (const auto& f : FItems)
+        rows = std::max(rows, f->ValueList.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        const int record = table->AppendRecord();
+        for (const auto& f : FItems) {
+            if (TShareFieldItem* column = table->Fields.Find(f->TargetProp.PropName))
+                column->SetRecordValue(record, f->RecvData(static_cast<int>(r)));
+        }
+    }
+}
+
 void TTRFieldArrayList::Assign(const TTRFieldArrayList& source)
 {
     FItems.clear();
     for (const auto& f : source.FItems)
         Add().Assign(*f);
     FRecordCount = source.FRecordCount;
+    DataSet = source.DataSet;
 }
 
 // ---------------------------------------------------------------------------
@@ -429,6 +465,7 @@ int TTRItem::MakeRecvData()
         } else {
             const int rows = OutArrayList.RecvData(total - scalar, FRecvBuf.data() + scalar);
             result = rows < 0 ? -1 : scalar + rows;
+            OutArrayList.CopyRowsToStore();
         }
     }
 

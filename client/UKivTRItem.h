@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include <QObject>
+#include <QPointer>
+
+#include "UKivClassProp.h"
 #include "UKivTRDef.h"
 
 class TTRItem;
@@ -36,6 +40,9 @@ public:
     // The communication client is done with a request's item: its reply or
     // time-out has been handed out.
     virtual void ReleaseItem(TTRItem* /*item*/) {}
+    // Where the further bindings of a field (TargetList) start when they
+    // have no start of their own, or nullptr.
+    virtual QObject* BindingTarget() const { return nullptr; }
 };
 
 // Largest input record MakeSendData builds.
@@ -56,6 +63,11 @@ public:
     int DivValue = 1;
     std::vector<std::string> OptValue; // codes of a dkOpt field
     std::vector<std::string> OptDisp;  // display texts, parallel to OptValue
+    // The property the field is bound to, both ways: packing takes the
+    // value from it, decoding writes into it.
+    TClassProp TargetProp;
+    // Further properties that receive every decoded value.
+    TClassPropList TargetList;
 
     TTRItem* Item() const { return FItem; }
 
@@ -65,6 +77,9 @@ public:
     // Packs `value` at `data` (Length bytes, blank-filled by the caller).
     // Text is cut after its last whole character that fits.
     void EncodeText(const std::string& value, std::uint8_t* data, bool useTrim) const;
+
+    // Hands a decoded text to the field's bindings.
+    void DeliverToBindings(const std::string& text);
 
 protected:
     void CopyDefinition(const TTRFieldObject& source);
@@ -169,6 +184,9 @@ public:
     TTRFieldArray& Items(int i) { return *FItems.at(i); }
     const TTRFieldArray& Items(int i) const { return *FItems.at(i); }
 
+    // The shared table store (TKivShareDB) that received rows are copied to,
+    // or nullptr.
+    QPointer<QObject> DataSet;
     std::string TableName;      // table of the shared table store (not cloned)
     int RecordSize() const;     // byte size of one row
     int RecordCount() const { return FRecordCount; }
@@ -185,6 +203,10 @@ public:
     int RecvData(int Length, const std::uint8_t* Buff);
     // Empties every field and sets RecordCount to 0.
     void DataClear();
+    // Appends the decoded rows to the table TableName of the bound store,
+    // each array field's text into the table field its TargetProp's
+    // PropName names. Nothing without a store or such a table.
+    void CopyRowsToStore();
 
     void Assign(const TTRFieldArrayList& source);
 

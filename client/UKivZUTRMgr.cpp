@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "UKivTRStore.h"
-#include "platform/fs.h"
-#include "platform/reg.h"
 
 TKivZUTRMgr::TKivZUTRMgr(QObject* AOwner) : TKivComponent(AOwner)
 {
@@ -138,27 +136,6 @@ void TKivZUTRMgr::Deactivate() { SbcAll(); }
 
 void TKivZUTRMgr::ReleaseItem(TTRItem* item) { RQInUse.Remove(item); }
 
-std::string TKivZUTRMgr::TRPath()
-{
-    if (FTRPath.empty()) {
-        auto key = platform::reg::Key::openCurrentUser(RegistryKey, true);
-        const std::optional<std::string> value = key ? key->readString("PathTRMgr") : std::nullopt;
-        if (value && !value->empty()) {
-            FTRPath = *value;
-        } else {
-            FTRPath = platform::fs::exeDir().string();
-            if (key)
-                key->writeString("PathTRMgr", FTRPath);
-        }
-    }
-    return FTRPath;
-}
+std::string TKivZUTRMgr::TRPath() { return FolderSetting("PathTRMgr", FTRPath); }
 
-void TKivZUTRMgr::SetTRPath(const std::string& value)
-{
-    if (value == FTRPath)
-        return;
-    FTRPath = value;
-    if (auto key = platform::reg::Key::openCurrentUser(RegistryKey, true))
-        key->writeString("PathTRMgr", value);
-}
+void TKivZUTRMgr::SetTRPath(const std::string& value) { SetFolderSetting("PathTRMgr", FTRPath, value); }

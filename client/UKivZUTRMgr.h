@@ -65,6 +65,9 @@ public:
 
     // What the items read of their manager.
     void ReleaseItem(TTRItem* item) override;
+    // The owner (a form or a data module): where a field's further
+    // bindings start.
+    QObject* BindingTarget() const override { return parent(); }
 
 private:
     TOnRecvEvent ItemEvent();

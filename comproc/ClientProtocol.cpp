@@ -143,9 +143,13 @@ std::intptr_t CClientProtocol::onSubscribe(Packet packet)
         // value before the next one; nothing before the first push. Every
         // push put into the ring after the window joined is fanned out to it,
         // so the latest is sent only while no push has come since the join:
-        // otherwise the window already has it (or a newer one).
+        // otherwise the window already has it (or a newer one). A broker
+        // module's pushes are only announced, never sent.
         const Handle window = PacketView(packet).clientWindow();
-        if (SubscriptionPtr subscription = m_tables.findByKey(answer)) {
+        SubscriptionPtr subscription;
+        if (PacketView(packet).serverNo() < SERVER_MODULE_FIRST)
+            subscription = m_tables.findByKey(answer);
+        if (subscription) {
             Packet latest;
             std::int64_t number = 0;
             if (subscription->pushRing().latest(latest, number) && number == joined->joinedAt())

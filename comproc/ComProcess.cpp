@@ -2,6 +2,17 @@
 
 namespace comproc {
 
+namespace {
+
+std::function<void(Packet)> moduleRoute(std::function<void(Packet)> given, CSecurityMap& modules)
+{
+    if (given)
+        return given;
+    return [&modules](Packet packet) { modules.Forward(packet); };
+}
+
+} // namespace
+
 CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& window, ProcessHooks hooks)
     : m_window(window),
       m_hooks(std::move(hooks)),
@@ -22,6 +33,7 @@ CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& wind
                      },
                      m_hooks.toWireText,
                  }),
+      m_modules(m_tables, link),
       m_servers(m_info, window,
                 RecvRoutes{
                     {},
@@ -31,9 +43,13 @@ CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& wind
                     [this](Bytes packet) { m_login.DisconnectNotice(packet); },
                     [this](int) { m_window.send(WM_COMM_STATUS, CLogin::ReasonReloginAll, 0); },
                 },
-                m_hooks.moduleRoute),
+                moduleRoute(m_hooks.moduleRoute, m_modules)),
       m_login(m_info, m_servers, m_protocol, window)
 {
+    m_login.setModuleHooks(ModuleHooks{
+        [this](int server, const std::string& library) { return m_modules.Load(server, library) >= 0; },
+        [this](int server, const CLoginInfo& login) { return m_modules.Login(server, login) == 0; },
+    });
     m_info.config = std::move(config);
     if (m_hooks.askForcedLogin)
         m_login.setAskForcedLogin(m_hooks.askForcedLogin);
@@ -42,6 +58,7 @@ CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& wind
 CComProcess::~CComProcess()
 {
     m_servers.Finalize();
+    m_modules.FreeAll();
 }
 
 int CComProcess::Initialize()

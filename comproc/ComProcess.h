@@ -11,6 +11,7 @@
 #include "LoginInfo.h"
 #include "PacketTables.h"
 #include "ProcessWindow.h"
+#include "Security.h"
 #include "ServerMgr.h"
 
 namespace comproc {
@@ -20,6 +21,8 @@ struct ProcessHooks {
     std::function<void()> stopTimer;
     std::function<std::string(std::string_view)> toWireText;
     std::function<bool()> askForcedLogin;
+    // Packets for servers numbered 900 and above; the process's broker
+    // modules when unset.
     std::function<void(Packet)> moduleRoute;
 };
 
@@ -46,6 +49,7 @@ public:
     CClientProtocol& protocol() { return m_protocol; }
     CServerMap& servers() { return m_servers; }
     CLogin& login() { return m_login; }
+    CSecurityMap& modules() { return m_modules; }
 
 private:
     IProcessWindow& m_window;
@@ -53,6 +57,7 @@ private:
     CPacketTables m_tables;
     CLoginInfo m_info;
     CClientProtocol m_protocol;
+    CSecurityMap m_modules;
     CServerMap m_servers;
     CLogin m_login;
 };

@@ -135,10 +135,12 @@ int CSBPtrList::addSubscriber(std::shared_ptr<CPacketData> record)
     return 1;
 }
 
-std::vector<Handle> CSBPtrList::publish(Bytes push)
+std::vector<Handle> CSBPtrList::publish(Bytes push, int* slot)
 {
     ReadGuard guard(m_lock);
-    m_pushRing.putIntoRing(push);
+    const int written = m_pushRing.putIntoRing(push);
+    if (slot)
+        *slot = written;
     return windowsLocked();
 }
 

@@ -113,8 +113,8 @@ public:
     // Puts a push into the ring and returns the windows it goes to, both
     // under the list's lock, so a subscriber that joins at the same time is
     // either among them or joined after this push (and then finds it as the
-    // latest).
-    std::vector<Handle> publish(Bytes push);
+    // latest). `slot`, when given, receives the ring slot written.
+    std::vector<Handle> publish(Bytes push, int* slot = nullptr);
 
     CPacketData& pushRing() { return m_pushRing; }
     const CPacketData& pushRing() const { return m_pushRing; }

@@ -13,6 +13,11 @@ std::optional<std::string> linuxName(std::string_view windowsName) { return fs::
 
 Library Library::openFromExeDir(std::string_view windowsName, bool noDelete)
 {
+    return openFromDir(fs::exeDir(), windowsName, noDelete);
+}
+
+Library Library::openFromDir(const std::filesystem::path& folder, std::string_view windowsName, bool noDelete)
+{
     Library lib;
     const auto file = linuxName(windowsName);
     if (!file) {
@@ -21,7 +26,9 @@ Library Library::openFromExeDir(std::string_view windowsName, bool noDelete)
         return lib;
     }
     // Always an absolute path, so no search path ever applies.
-    const std::string path = (fs::exeDir() / *file).string();
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::absolute(folder, ec);
+    const std::string path = ((ec ? folder : base) / *file).string();
     lib.handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (noDelete ? RTLD_NODELETE : 0));
     if (!lib.handle_) {
         lib.error_ = std::make_error_code(std::errc::no_such_file_or_directory);

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "TRFieldHelpers.h"
 #include "UKivTRItem.h"
 #include "platform/text.h"
 
 namespace {
 
+using clienttest::addArray;
+using clienttest::addField;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -23,27 +26,6 @@ public:
 private:
     bool trim_;
 };
-
-TTRField& addField(TTRFieldList& list, std::string name, TDataType type, TDataKind kind, int length)
-{
-    TTRField& f = list.Add();
-    f.FieldName = std::move(name);
-    f.DataType = type;
-    f.DataKind = kind;
-    f.Length = length;
-    return f;
-}
-
-TTRFieldArray& addArray(TTRFieldArrayList& list, std::string name, TDataType type, TDataKind kind,
-                        int length)
-{
-    TTRFieldArray& f = list.Add();
-    f.FieldName = std::move(name);
-    f.DataType = type;
-    f.DataKind = kind;
-    f.Length = length;
-    return f;
-}
 
 std::string hex(const Bytes& b)
 {

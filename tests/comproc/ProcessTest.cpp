@@ -287,3 +287,67 @@ TEST_F(Process, WithoutConfigurationEveryLoginFailsAndTheExitCommandEndsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A server numbered 900 and above served by the stand-in broker module that
+// lies beside the program: its answer to a request and its pushes reach the
+// client window as notices.
+TEST_F(Process, BrokerModuleBesideTheProgramAnswersAndAnnouncesItsPushes)
+{
+    kivservers::DataServer market(301);
+    ASSERT_TRUE(market.start(0));
+    kivservers::LoginServer login;
+    kivservers::LoginServer::Settings settings;
+    settings.servers = {{301, "127.0.0.1", market.port()}, {901, "KivBroker.dll", 0}};
+    login.configure(settings);
+    ASSERT_TRUE(login.start(0));
+    writeConfig(login.port());
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(KIV_BIN_DIR) / "libKivBroker.so", m_folder / "libKivBroker.so", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    setenv("KIV_BROKER_PUSH_MS", "20", 1);
+
+    const platform::ProcessKey key = start();
+    const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
+    ASSERT_NE(com, 0);
+    FakeWindow client("TestClient");
+    platform::sendMessageEx(com, WM_COMM_CONTROL, client.handle(), 1, {kLimit});
+    EXPECT_EQ(sendBlock(com, client.handle(), CD_LOGIN, test::loginBlock("trader")), 0);
+    ASSERT_TRUE(client.waitFor(
+        [](const auto& got) {
+            return std::any_of(got.begin(), got.end(), [](const Received& r) { return isStatusMessage(r, 101, 1); });
+        },
+        kLimit));
+
+    Packet subscription = request(901, "TRN02001", "");
+    subscription[hdr::SvcType] = SVC_SUBSCRIBE;
+    const std::intptr_t subscriptionKey = sendBlock(com, client.handle(), CD_SUBSCRIBE, subscription);
+    ASSERT_GE(subscriptionKey, 200);
+    const std::intptr_t serial = sendBlock(com, client.handle(), CD_REQUEST, request(901, "TRN05001", "HELLO"));
+    ASSERT_GE(serial, 200);
+    auto pushNotices = [&](const std::vector<Received>& got) {
+        return std::count_if(got.begin(), got.end(), [&](const Received& r) {
+            return r.msg == WM_COMM_MODULE_PUSH && r.wParam >= subscriptionKey
+                   && r.wParam < subscriptionKey + CPacketData::RingSize
+                   && r.lParam > static_cast<std::intptr_t>(hdr::RequestSize);
+        });
+    };
+    ASSERT_TRUE(client.waitFor(
+        [&](const auto& got) {
+            return pushNotices(got) >= 2 && std::any_of(got.begin(), got.end(), [&](const Received& r) {
+                       return r.msg == WM_COMM_MODULE_REPLY && r.wParam == serial && r.lParam == 5;
+                   });
+        },
+        kLimit))
+        << "no reply or push notices from the module";
+    for (const Received& r : client.received())
+        EXPECT_FALSE(r.msg == platform::WM_COPYDATA && (r.dwData == CD_PUSH || r.dwData == CD_REPLY));
+
+    // Shut-down with the module still pushing.
+    EXPECT_EQ(platform::sendMessageEx(com, WM_COMM_CONTROL, client.handle(), 2, {kLimit}).status,
+              platform::SendStatus::Ok);
+    EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
+}
+
+} // namespace

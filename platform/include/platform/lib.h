@@ -1,5 +1,6 @@
 #pragma once
 // Shared libraries loaded by bare file name from the program's own folder.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ public:
     // kept local, and (by default) never unmapped again, so late callbacks
     // and Qt objects of the library never reach unmapped code.
     static Library openFromExeDir(std::string_view windowsName, bool noDelete = true);
+    // The same from another folder (a test's stand-in installation).
+    static Library openFromDir(const std::filesystem::path& folder, std::string_view windowsName,
+                               bool noDelete = true);
 
     Library(Library&& other) noexcept;
     Library& operator=(Library&& other) noexcept;

@@ -1,0 +1,161 @@
+// The shared table store: its file, its lookups and records, and the store
+// shared by two components: rows and values one TR manager receives are
+// what another one's request packs.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TRFieldHelpers.h"
+#include "UKivShareDB.h"
+#include "UKivZUTRMgr.h"
+#include "test_env.h"
+
+namespace {
+
+using clienttest::addArray;
+using clienttest::addField;
+
+std::filesystem::path tempFile(const char* name)
+{
+    const std::string dir = kivtest::runtimeDir().empty() ? std::string("/tmp") : kivtest::runtimeDir();
+    return std::filesystem::path(dir) / name;
+}
+
+std::string attributes(const pugi::xml_node& node)
+{
+    std::string out;
+    for (const pugi::xml_attribute& a : node.attributes())
+        out += std::string(a.name()) + "=" + a.value() + ";";
+    return out;
+}
+
+TShareTableItem& addTable(TKivShareDB& db, const std::string& name, std::initializer_list<const char*> fields)
+{
+    TShareTableItem& table = db.Tables.Add();
+    table.TableName = name;
+    for (const char* f : fields)
+        table.Fields.Add().FieldName = f;
+    return table;
+}
+
+TEST(ShareDB, FileHoldsTheSavableTablesWithTheirRecordsInOrder)
+{
+    TKivShareDB db(nullptr);
+    TShareTableItem& config = addTable(db, "CONFIG_SYSTEM", {"USER", "EMPTY"});
+    addTable(db, "ACCOUNT", {"NO"}).CanSave = false;
+    addTable(db, "HISTORY", {});
+    TShareFieldItem& user = config.FieldByName("USER");
+    user.Value = "김 <&\">";
+    EXPECT_EQ(config.AppendRecord(), 0);
+    EXPECT_EQ(config.AppendRecord(), 1);
+    user.SetRecordValue(0, "첫째");
+    user.SetRecordValue(1, "2");
+    user.SetRecordValue(2, "never");  // no such record
+
+    const auto file = tempFile("share-db.xml");
+    ASSERT_TRUE(db.Save(file.string()));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str()));
+    const pugi::xml_node tables = doc.child("root").child("TABLE");
+    EXPECT_EQ(attributes(tables), "COUNT=2;");
+    EXPECT_EQ(attributes(tables.child("TABLE0")), "NAME=CONFIG_SYSTEM;COUNT=2;");
+    EXPECT_EQ(attributes(tables.child("TABLE0").child("FIELD0")), "NAME=USER;VALUE=김 <&\">;COUNT=2;VALUE0=첫째;VALUE1=2;");
+    EXPECT_EQ(attributes(tables.child("TABLE0").child("FIELD1")), "NAME=EMPTY;VALUE=;COUNT=2;VALUE0=;VALUE1=;");
+    EXPECT_EQ(attributes(tables.child("TABLE1")), "NAME=HISTORY;COUNT=0;");
+    EXPECT_FALSE(tables.child("TABLE2"));
+    // Written as UTF-8, with the markup characters escaped.
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    EXPECT_NE(text.str().find("VALUE0=\"첫째\""), std::string::npos);
+    EXPECT_NE(text.str().find("&lt;&amp;&quot;&gt;"), std::string::npos);
+
+    // Nothing savable: one empty TABLE with COUNT 0. The document is reused.
+    TKivShareDB none(nullptr);
+    addTable(none, "ACCOUNT", {"NO"}).CanSave = false;
+    ASSERT_TRUE(none.Save(file.string()));
+    ASSERT_TRUE(none.Save(file.string()));
+    ASSERT_TRUE(doc.load_file(file.c_str()));
+    EXPECT_EQ(attributes(doc.child("root").child("TABLE")), "COUNT=0;");
+    EXPECT_FALSE(doc.child("root").child("TABLE").first_child());
+    std::filesystem::remove(file);
+
+    EXPECT_FALSE(none.Save("/nonexistent-folder/share.xml"));
+}
+
+TEST(ShareDB, LookupsByNameAndNewNames)
+{
+    TKivShareDB db(nullptr);
+    TShareTableItem& first = addTable(db, "T", {"F"});
+    TShareTableItem& other = db.Tables.Add();
+    TShareTableItem& last = addTable(db, "T", {"F"});
+    EXPECT_EQ(other.TableName, "SHTABLE1");
+    EXPECT_EQ(other.Fields.Add().FieldName, "SHFIELD0");
+    EXPECT_EQ(db.Find("T"), &last);        // the store: the last of the name
+    EXPECT_EQ(db.Tables.Find("T"), &first); // the collection: the first
+    EXPECT_EQ(db.Find("t"), nullptr);       // names are exact
+    EXPECT_EQ(other.AppendRecord(), 0);
+    EXPECT_EQ(TShareTableItem().AppendRecord(), -1);
+
+    // A missing field is the spare, which no table writes.
+    TShareFieldItem& spare = first.FieldByName("NONE");
+    spare.Value = "x";
+    EXPECT_EQ(first.Fields.Find("NONE"), nullptr);
+}
+
+// Two TR managers of one form share its store: the first one's reply
+// fills a table's rows and a single value, which the second one's request
+// then packs.
+TEST(ShareDB, SharedBetweenTwoComponents)
+{
+    QObject form;
+    form.setObjectName("frmMain");
+    auto* db = new TKivShareDB(&form);
+    db->setObjectName("ShareDB");
+    addTable(*db, "ACCOUNT", {"NO", "NAME"});
+    TShareTableItem& accounts = addTable(*db, "ACCOUNT", {"NO", "NAME"});  // the one rows go to
+    TShareTableItem& config = addTable(*db, "CONFIG_SYSTEM", {"USER"});
+    auto* receiver = new TKivZUTRMgr(&form);
+    auto* sender = new TKivZUTRMgr(&form);
+
+    TTRItem& reply = receiver->RQList.Add();
+    TTRField& user = addField(reply.OutFieldList, "USER", dtChar, dkStr, 8);
+    user.TargetProp.ParentWindow = &form;
+    user.TargetProp.Control = "ShareDB.Tables.CONFIG_SYSTEM.Fields.USER";
+    user.TargetProp.PropName = "Value";
+    addField(reply.OutFieldList, "COUNT", dtChar, dkCnt, 2);
+    addArray(reply.OutArrayList, "NO", dtChar, dkStr, 4).TargetProp.PropName = "NO";
+    addArray(reply.OutArrayList, "NAME", dtChar, dkStr, 6).TargetProp.PropName = "NAME";
+    reply.OutArrayList.DataSet = db;
+    reply.OutArrayList.TableName = "ACCOUNT";
+    const std::string data = "trader  02" "0001" "KIM   " "0002" "LEE   ";
+    reply.RecvBuffer().assign(data.begin(), data.end());
+    reply.SvcType = 4;
+    EXPECT_EQ(reply.MakeRecvData(), static_cast<int>(data.size()));
+
+    EXPECT_EQ(config.FieldByName("USER").Value, "trader");
+    ASSERT_EQ(accounts.FieldByName("NO").ValueList, (std::vector<std::string>{"0001", "0002"}));
+    EXPECT_EQ(accounts.FieldByName("NAME").ValueList, (std::vector<std::string>{"KIM", "LEE"}));
+    EXPECT_TRUE(db->Tables.Find("ACCOUNT")->FieldByName("NO").ValueList.empty());
+
+    // The second component packs the value the first one received.
+    TTRItem& request = sender->RQList.Add();
+    TTRField& who = addField(request.InFieldList, "WHO", dtChar, dkStr, 8);
+    who.TargetProp.ParentWindow = &form;
+    who.TargetProp.Control = "ShareDB.Tables.CONFIG_SYSTEM.Fields.USER";
+    who.TargetProp.PropName = "Value";
+    ASSERT_EQ(request.MakeSendData(), 8);
+    EXPECT_EQ(std::string(request.SendBuffer().begin(), request.SendBuffer().end()), "trader  ");
+
+    // A reply for a table the store lacks copies no row anywhere.
+    reply.OutArrayList.TableName = "NONE";
+    reply.RecvBuffer().assign(data.begin(), data.end());
+    reply.MakeRecvData();
+    EXPECT_EQ(accounts.FieldByName("NO").ValueList.size(), 2u);
+}
+
+} // namespace
