@@ -261,8 +261,11 @@ int CLogin::Login(const LoginBlock& block)
                 return fail("증권사 모듈 로딩하는 과정에서 에러가 발생했습니다.", -1);
             if (!m_modules.login || !m_modules.login(entry.number, m_info))
                 return fail("증권사 모듈 변경으로 재구동 해야 합니다. 재접속 하시기 바랍니다.", -1);
-            m_info.setServerState(entry.number, SERVER_LOGGED_IN);
             Trace("CONNECT SERVER 900 [%d] IP [%s] PORT[%d]", entry.number, address.c_str(), entry.port);
+            // A module server is logged in at once; when the servers listed
+            // before it have all answered already, it completes the login.
+            if (m_info.setServerStateAndCheck(entry.number, SERVER_LOGGED_IN) == 0)
+                m_protocol.sendStatus(SERVER_LOGIN, 1);
         } else {
             m_servers.Start(entry.number, address, entry.port, announcement(entry.number));
             Trace("CONNECT SERVER[%d]", entry.number);

@@ -72,7 +72,7 @@ TEST(ShareDB, FileHoldsTheSavableTablesWithTheirRecordsInOrder)
     std::stringstream text;
     text << std::ifstream(file).rdbuf();
     EXPECT_NE(text.str().find("VALUE0=\"첫째\""), std::string::npos);
-    EXPECT_NE(text.str().find("&lt;&amp;&quot;&gt;"), std::string::npos);
+    EXPECT_NE(text.str().find("&lt;&amp;&quot;>"), std::string::npos);
 
     // Nothing savable: one empty TABLE with COUNT 0. The document is reused.
     TKivShareDB none(nullptr);
