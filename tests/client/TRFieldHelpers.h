@@ -6,9 +6,11 @@
 
 namespace clienttest {
 
-inline TTRField& addField(TTRFieldList& list, std::string name, TDataType type, TDataKind kind, int length)
+// A new scalar field (of a TTRFieldList) or array field (of a TTRFieldArrayList).
+template <class List>
+auto& addTo(List& list, std::string name, TDataType type, TDataKind kind, int length)
 {
-    TTRField& f = list.Add();
+    auto& f = list.Add();
     f.FieldName = std::move(name);
     f.DataType = type;
     f.DataKind = kind;
@@ -16,15 +18,15 @@ inline TTRField& addField(TTRFieldList& list, std::string name, TDataType type, 
     return f;
 }
 
+inline TTRField& addField(TTRFieldList& list, std::string name, TDataType type, TDataKind kind, int length)
+{
+    return addTo(list, std::move(name), type, kind, length);
+}
+
 inline TTRFieldArray& addArray(TTRFieldArrayList& list, std::string name, TDataType type, TDataKind kind,
                                int length)
 {
-    TTRFieldArray& f = list.Add();
-    f.FieldName = std::move(name);
-    f.DataType = type;
-    f.DataKind = kind;
-    f.Length = length;
-    return f;
+    return addTo(list, std::move(name), type, kind, length);
 }
 
 } // namespace clienttest

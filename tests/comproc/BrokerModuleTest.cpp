@@ -57,15 +57,7 @@ protected:
         LoginServer::Settings settings;
         settings.servers = {{301, "127.0.0.1", data301.port()}, {901, library, 0}};
         loginServer.configure(settings);
-        CConfig config;
-        config.serverIp = "127.0.0.1";
-        config.serverPort = loginServer.port();
-        config.waitTime = 5;
-        config.threadRecv = 2;
-        config.threadSend = 2;
-        ProcessHooks hooks;
-        hooks.toWireText = [](std::string_view t) { return platform::text::utf8ToCp949(t); };
-        process = std::make_unique<CComProcess>(config, window, window, hooks);
+        process = std::make_unique<CComProcess>(loopbackConfig(loginServer.port()), window, window, wireTextHooks());
         process->modules().setFolder(folder);
         window.attach(process.get());
         ASSERT_EQ(process->Initialize(), 0);

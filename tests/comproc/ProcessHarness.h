@@ -207,6 +207,27 @@ inline std::ptrdiff_t indexOf(const std::vector<Sent>& inbox, const std::functio
     return it == inbox.end() ? -1 : it - inbox.begin();
 }
 
+// The configuration of a process whose login server listens on loopback,
+// with two receive and two send threads.
+inline CConfig loopbackConfig(int loginPort)
+{
+    CConfig config;
+    config.serverIp = "127.0.0.1";
+    config.serverPort = loginPort;
+    config.waitTime = 5;
+    config.threadRecv = 2;
+    config.threadSend = 2;
+    return config;
+}
+
+// Status texts in the wire code page.
+inline ProcessHooks wireTextHooks()
+{
+    ProcessHooks hooks;
+    hooks.toWireText = [](std::string_view t) { return platform::text::utf8ToCp949(t); };
+    return hooks;
+}
+
 // A login block: GroupID, UserID, PassWd, PublicKey blank-padded.
 inline Packet loginBlock(std::string_view user, std::string_view password = "pw", std::string_view group = "21")
 {

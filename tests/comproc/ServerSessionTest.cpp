@@ -35,14 +35,8 @@ protected:
 
     void startProcess(int answerTimeout = 10)
     {
-        CConfig config;
-        config.serverIp = "127.0.0.1";
-        config.serverPort = loginServer.port();
-        config.waitTime = 5;
-        config.threadRecv = 2;
-        config.threadSend = 2;
-        ProcessHooks hooks;
-        hooks.toWireText = [](std::string_view t) { return platform::text::utf8ToCp949(t); };
+        const CConfig config = loopbackConfig(loginServer.port());
+        ProcessHooks hooks = wireTextHooks();
         hooks.askForcedLogin = [this] {
             ++asked;
             return answerYes;
