@@ -72,6 +72,28 @@ std::string Formatted(const char* format, int width, auto value)
 
 } // namespace
 
+namespace {
+
+constexpr std::string_view kKindNames[] = {
+    "tkUnknown", "tkInteger", "tkInt64", "tkChar", "tkWChar", "tkEnumeration", "tkFloat", "tkString", "tkClass", "tkOther",
+};
+
+} // namespace
+
+std::string_view TypeKindName(TTypeKind kind)
+{
+    const auto i = static_cast<std::size_t>(kind);
+    return i < std::size(kKindNames) ? kKindNames[i] : std::string_view();
+}
+
+std::optional<TTypeKind> TypeKindFromName(std::string_view name)
+{
+    for (std::size_t i = 0; i < std::size(kKindNames); ++i)
+        if (kKindNames[i] == name)
+            return static_cast<TTypeKind>(i);
+    return std::nullopt;
+}
+
 TTypeKind TypeKindOf(QMetaType type)
 {
     switch (type.id()) {

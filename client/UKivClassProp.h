@@ -18,7 +18,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The kind of a bound property, as far as packing and receiving tell them apart.
@@ -37,6 +39,9 @@ enum TTypeKind : int {
 
 // The kind of a Qt property type.
 TTypeKind TypeKindOf(QMetaType type);
+// Names as the definition files write them ("tkInteger").
+std::string_view TypeKindName(TTypeKind kind);
+std::optional<TTypeKind> TypeKindFromName(std::string_view name);
 
 class TClassProp {
 public:

@@ -420,6 +420,8 @@ void TTRFieldArrayList::Assign(const TTRFieldArrayList& source)
         Add().Assign(*f);
     FRecordCount = source.FRecordCount;
     DataSet = source.DataSet;
+    // The table goes with the store: a live clone is what receives the rows.
+    TableName = source.TableName;
 }
 
 // ---------------------------------------------------------------------------

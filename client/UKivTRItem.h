@@ -187,7 +187,7 @@ public:
     // The shared table store (TKivShareDB) that received rows are copied to,
     // or nullptr.
     QPointer<QObject> DataSet;
-    std::string TableName;      // table of the shared table store (not cloned)
+    std::string TableName;      // table of the shared table store
     int RecordSize() const;     // byte size of one row
     int RecordCount() const { return FRecordCount; }
     void SetRecordCount(int count) { FRecordCount = count; } // rows stay as they are
@@ -281,6 +281,8 @@ private:
 class TTRItemList {
 public:
     explicit TTRItemList(TTRItemOwner* owner = nullptr) : FOwner(owner) {}
+
+    TTRItemOwner* Owner() const { return FOwner; }
     TTRItemList(const TTRItemList&) = delete;
     TTRItemList& operator=(const TTRItemList&) = delete;
 

@@ -60,7 +60,21 @@ int requiredWidth(TDataType type)
     }
 }
 
-void readField(const pugi::xml_node& node, TTRFieldObject& field)
+void readBinding(const pugi::xml_node& node, TClassProp& binding)
+{
+    binding.Control = node.attribute("Control").value();
+    binding.PropName = node.attribute("PropName").value();
+    if (const pugi::xml_attribute type = node.attribute("PropType")) {
+        const auto kind = TypeKindFromName(type.value());
+        if (!kind)
+            fail(node, std::string("unknown PropType ") + type.value());
+        binding.PropType = *kind;
+    }
+}
+
+// `start` is the component the bindings' paths start from (the owner of the
+// TR manager the definitions are for), or nullptr.
+void readField(const pugi::xml_node& node, TTRFieldObject& field, QObject* start)
 {
     field.FieldName = node.attribute("FieldName").value();
     const auto type = DataTypeFromName(node.attribute("DataType").value());
@@ -89,10 +103,18 @@ void readField(const pugi::xml_node& node, TTRFieldObject& field)
     for (const pugi::xml_node& child : node.children()) {
         if (child.type() != pugi::node_element)
             continue;
-        if (std::string_view(child.name()) != "Opt")
+        const std::string_view name = child.name();
+        if (name == "Opt") {
+            field.OptValue.emplace_back(child.attribute("Value").value());
+            field.OptDisp.emplace_back(child.attribute("Disp").value());
+        } else if (name == "TargetProp") {
+            readBinding(child, field.TargetProp);
+            field.TargetProp.ParentWindow = start;
+        } else if (name == "Target") {
+            readBinding(child, field.TargetList.Add());
+        } else {
             fail(child, "unexpected element");
-        field.OptValue.emplace_back(child.attribute("Value").value());
-        field.OptDisp.emplace_back(child.attribute("Disp").value());
+        }
     }
 }
 
@@ -103,7 +125,7 @@ void checkRecordSize(const pugi::xml_node& node, int actual)
                        " differs from the fields' total " + std::to_string(actual));
 }
 
-void readFieldList(const pugi::xml_node& node, TTRFieldList& list)
+void readFieldList(const pugi::xml_node& node, TTRFieldList& list, QObject* start)
 {
     for (const pugi::xml_node& child : node.children()) {
         if (child.type() != pugi::node_element)
@@ -111,28 +133,33 @@ void readFieldList(const pugi::xml_node& node, TTRFieldList& list)
         if (std::string_view(child.name()) != "Field")
             fail(child, "unexpected element");
         TTRField& field = list.Add();
-        readField(child, field);
+        readField(child, field, start);
         if (const pugi::xml_attribute value = child.attribute("Value"))
             field.SetValue(value.value());
     }
     checkRecordSize(node, list.RecordSize());
 }
 
-void readArrayList(const pugi::xml_node& node, TTRFieldArrayList& list)
+void readArrayList(const pugi::xml_node& node, TTRFieldArrayList& list, QObject* start)
 {
     for (const pugi::xml_node& child : node.children()) {
         if (child.type() != pugi::node_element)
             continue;
         if (std::string_view(child.name()) != "Field")
             fail(child, "unexpected element");
-        readField(child, list.Add());
+        readField(child, list.Add(), start);
     }
     checkRecordSize(node, list.RecordSize());
     list.SetRecordCount(intAttribute(node, "RecordCount", 0));
     list.TableName = node.attribute("TableName").value();
+    if (const pugi::xml_attribute name = node.attribute("DataSet")) {
+        list.DataSet = start ? start->findChild<QObject*>(QString::fromUtf8(name.value())) : nullptr;
+        if (!list.DataSet)
+            fail(node, std::string("unknown DataSet ") + name.value());
+    }
 }
 
-std::unique_ptr<TTRItem> readItem(const pugi::xml_node& node)
+std::unique_ptr<TTRItem> readItem(const pugi::xml_node& node, QObject* start)
 {
     auto item = std::make_unique<TTRItem>();
     item->TRID = node.attribute("TRID").value();
@@ -154,20 +181,20 @@ std::unique_ptr<TTRItem> readItem(const pugi::xml_node& node)
             continue;
         const std::string_view name = child.name();
         if (name == "InFieldList")
-            readFieldList(child, item->InFieldList);
+            readFieldList(child, item->InFieldList, start);
         else if (name == "OutFieldList")
-            readFieldList(child, item->OutFieldList);
+            readFieldList(child, item->OutFieldList, start);
         else if (name == "InArrayList")
-            readArrayList(child, item->InArrayList);
+            readArrayList(child, item->InArrayList, start);
         else if (name == "OutArrayList")
-            readArrayList(child, item->OutArrayList);
+            readArrayList(child, item->OutArrayList, start);
         else
             fail(child, "unexpected element");
     }
     return item;
 }
 
-std::vector<std::unique_ptr<TTRItem>> readList(const pugi::xml_node& root, const char* name)
+std::vector<std::unique_ptr<TTRItem>> readList(const pugi::xml_node& root, const char* name, QObject* start)
 {
     std::vector<std::unique_ptr<TTRItem>> items;
     const pugi::xml_node list = root.child(name);
@@ -176,7 +203,7 @@ std::vector<std::unique_ptr<TTRItem>> readList(const pugi::xml_node& root, const
             continue;
         if (std::string_view(child.name()) != "TRItem")
             fail(child, "unexpected element");
-        items.push_back(readItem(child));
+        items.push_back(readItem(child, start));
     }
     return items;
 }
@@ -203,8 +230,9 @@ bool load(const pugi::xml_document& doc, TTRItemList& RQList, TTRItemList& SBLis
         return false;
     }
     try {
-        const auto rq = readList(root, "RQList");
-        const auto sb = readList(root, "SBList");
+        QObject* const start = RQList.Owner() ? RQList.Owner()->BindingTarget() : nullptr;
+        const auto rq = readList(root, "RQList", start);
+        const auto sb = readList(root, "SBList", start);
         append(RQList, rq);
         append(SBList, sb);
     } catch (const ParseError& e) {

@@ -23,6 +23,11 @@
 // carry RecordCount and TableName. Field attributes: FieldName, DataType,
 // DataKind, Length (required), FixedPos, DivValue (default 1), Value (scalar
 // fields); codes of a dkOpt field are <Opt Value="..." Disp="..."/> children.
+// A field bound to a property has a <TargetProp Control="..." PropName="..."
+// PropType="tkInteger"/> child (its path starts at the owner of the TR
+// manager the lists belong to) and one <Target .../> child, of the same
+// attributes, for each further binding; an array list's DataSet names the
+// owner's shared table store that its TableName is found in.
 
 #include <filesystem>
 #include <string>

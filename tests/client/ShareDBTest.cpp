@@ -12,12 +12,12 @@
 
 #include "TRFieldHelpers.h"
 #include "UKivShareDB.h"
+#include "UKivTRStore.h"
 #include "UKivZUTRMgr.h"
 #include "test_env.h"
 
 namespace {
 
-using clienttest::addArray;
 using clienttest::addField;
 
 std::filesystem::path tempFile(const char* name)
@@ -122,20 +122,29 @@ TEST(ShareDB, SharedBetweenTwoComponents)
     auto* receiver = new TKivZUTRMgr(&form);
     auto* sender = new TKivZUTRMgr(&form);
 
-    TTRItem& reply = receiver->RQList.Add();
-    TTRField& user = addField(reply.OutFieldList, "USER", dtChar, dkStr, 8);
-    user.TargetProp.ParentWindow = &form;
-    user.TargetProp.Control = "ShareDB.Tables.CONFIG_SYSTEM.Fields.USER";
-    user.TargetProp.PropName = "Value";
-    addField(reply.OutFieldList, "COUNT", dtChar, dkCnt, 2);
-    addArray(reply.OutArrayList, "NO", dtChar, dkStr, 4).TargetProp.PropName = "NO";
-    addArray(reply.OutArrayList, "NAME", dtChar, dkStr, 6).TargetProp.PropName = "NAME";
-    reply.OutArrayList.DataSet = db;
-    reply.OutArrayList.TableName = "ACCOUNT";
+    // The receiver's definition binds its fields in the definition file.
+    std::string error;
+    ASSERT_TRUE(LoadTRDefinitionsFromText(R"(<root><RQList>
+          <TRItem TRID="TRN09001" Server="301">
+            <OutFieldList>
+              <Field FieldName="USER" DataType="dtChar" DataKind="dkStr" Length="8">
+                <TargetProp Control="ShareDB.Tables.CONFIG_SYSTEM.Fields.USER" PropName="Value" PropType="tkString"/>
+              </Field>
+              <Field FieldName="COUNT" DataType="dtChar" DataKind="dkCnt" Length="2"/>
+            </OutFieldList>
+            <OutArrayList DataSet="ShareDB" TableName="ACCOUNT">
+              <Field FieldName="NO" DataType="dtChar" DataKind="dkStr" Length="4"><TargetProp PropName="NO"/></Field>
+              <Field FieldName="NAME" DataType="dtChar" DataKind="dkStr" Length="6"><TargetProp PropName="NAME"/></Field>
+            </OutArrayList>
+          </TRItem></RQList></root>)",
+                                          receiver->RQList, receiver->SBList, error))
+        << error;
+    // A live clone receives the reply.
+    const std::unique_ptr<TTRItem> reply = receiver->RQList.Items(0).Clone();
     const std::string data = "trader  02" "0001" "KIM   " "0002" "LEE   ";
-    reply.RecvBuffer().assign(data.begin(), data.end());
-    reply.SvcType = 4;
-    EXPECT_EQ(reply.MakeRecvData(), static_cast<int>(data.size()));
+    reply->RecvBuffer().assign(data.begin(), data.end());
+    reply->SvcType = 4;
+    EXPECT_EQ(reply->MakeRecvData(), static_cast<int>(data.size()));
 
     EXPECT_EQ(config.FieldByName("USER").Value, "trader");
     ASSERT_EQ(accounts.FieldByName("NO").ValueList, (std::vector<std::string>{"0001", "0002"}));
@@ -152,10 +161,26 @@ TEST(ShareDB, SharedBetweenTwoComponents)
     EXPECT_EQ(std::string(request.SendBuffer().begin(), request.SendBuffer().end()), "trader  ");
 
     // A reply for a table the store lacks copies no row anywhere.
-    reply.OutArrayList.TableName = "NONE";
-    reply.RecvBuffer().assign(data.begin(), data.end());
-    reply.MakeRecvData();
+    reply->OutArrayList.TableName = "NONE";
+    reply->RecvBuffer().assign(data.begin(), data.end());
+    reply->MakeRecvData();
     EXPECT_EQ(accounts.FieldByName("NO").ValueList.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShareDB, DefinitionNamingAStoreTheOwnerLacksIsRefused)
+{
+    QObject form;
+    TKivZUTRMgr manager(&form);
+    std::string error;
+    EXPECT_FALSE(LoadTRDefinitionsFromText(R"(<root><RQList><TRItem TRID="TRN09001" Server="301">
+        <OutArrayList DataSet="ShareDB" TableName="ACCOUNT"/></TRItem></RQList></root>)",
+                                           manager.RQList, manager.SBList, error));
+    EXPECT_NE(error.find("unknown DataSet ShareDB"), std::string::npos) << error;
+    EXPECT_EQ(manager.RQList.Count(), 0);
 }
 
 } // namespace

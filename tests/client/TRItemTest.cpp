@@ -406,7 +406,7 @@ TEST(TRItem, CloneIsIndependentAndCarriesNoSerialOrBuffers)
     EXPECT_EQ(clone->OutFieldByName("N").OptValue, std::vector<std::string>{"1"});
     EXPECT_EQ(clone->OutArrayByName("CODE")->ValueList, std::vector<std::string>{"CODE00"});
     EXPECT_EQ(clone->OutArrayList.RecordCount(), 1);
-    EXPECT_EQ(clone->OutArrayList.TableName, "");
+    EXPECT_EQ(clone->OutArrayList.TableName, "T");  // the rows it receives go to that table
     EXPECT_EQ(clone->SendLength(), 0);
     EXPECT_TRUE(clone->RecvBuffer().empty());
     EXPECT_EQ(clone->InFieldList.Items(0).Item(), clone.get());
