@@ -192,6 +192,10 @@ std::intptr_t CClientProtocol::onLogout(Bytes block)
 void CClientProtocol::deliverReply(Bytes reply)
 {
     const PacketView view(reply);
+    // The answer to a heartbeat has done its work by coming: it is for no
+    // client.
+    if (view.hasHeader() && view.trId() == HeartbeatTrId)
+        return;
     if (!view.hasReplyHeader()) {
         Trace("[ERROR] SHORT REPLY DROPPED [SIZE:%d] [TRID:%.8s]", static_cast<int>(reply.size()),
               view.hasHeader() ? view.trId().data() : "");
@@ -269,6 +273,20 @@ void CClientProtocol::sendStatusWire(int server, int status, std::string_view wi
     const Packet block = buildStatusBlock(server, status, wireText);
     for (const Handle window : subscription->subscriberWindows())
         m_link.sendCopyData(window, server, CD_STATUS, block);
+}
+
+void CClientProtocol::removeWindow(Handle window)
+{
+    for (Packet& packet : m_tables.removeWindow(window)) {
+        const PacketView view(packet);
+        // The status subscription lives in the process only.
+        if (view.serverNo() == SERVER_STATUS)
+            continue;
+        Trace("CLIENT GONE SBC [HWND:%d] [SBKEY:%d] [%.8s]", window, view.requestKey(), view.trId().data());
+        setSvcType(packet, SVC_UNSUBSCRIBE);
+        setClientWindow(packet, window);
+        route(std::move(packet));
+    }
 }
 
 void CClientProtocol::resubscribe(int server)

@@ -5,6 +5,7 @@
 // connections and the login are reached through the link and hooks below,
 // so the logic runs the same under tests and in the program.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +15,9 @@
 #include "Protocol.h"
 
 namespace comproc {
+
+// The outcome of one send to a client window with a time-out.
+enum class Delivery { Delivered, TimedOut, Gone };
 
 // The process's side of the window messaging.
 class IClientLink {
@@ -25,6 +29,17 @@ public:
     virtual bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) = 0;
     // ReplyMessage: releases the client whose message is being handled.
     virtual bool replyMessage(std::intptr_t result) = 0;
+    // One send of WM_COPYDATA (msg WM_COPYDATA, with `code` and `bytes`) or
+    // of a plain message (with `lParam`) that gives up after `timeout`; made
+    // by the delivery queues' sender threads. By default the sends above,
+    // without a time-out.
+    virtual Delivery deliver(Handle to, std::uint32_t msg, std::intptr_t wParam, std::uintptr_t code,
+                             std::intptr_t lParam, Bytes bytes, std::chrono::milliseconds timeout)
+    {
+        (void)timeout;
+        const bool sent = msg == WM_COPYDATA ? sendCopyData(to, wParam, code, bytes) : sendMessage(to, msg, wParam, lParam);
+        return sent ? Delivery::Delivered : Delivery::Gone;
+    }
 };
 
 // The rest of the process, as the client messages need it.
@@ -71,6 +86,11 @@ public:
 
     // Sends the kept subscription packets of a server again.
     void resubscribe(int server);
+
+    // A client window that is gone or no longer answers: it leaves every
+    // table, and each subscription it was the last subscriber of is ended
+    // at its server.
+    void removeWindow(Handle window);
 
     std::int32_t statusKey() const { return m_statusKey.load(); }
 

@@ -1,5 +1,7 @@
 #include "ComProcess.h"
 
+#include "Trace.h"
+
 namespace comproc {
 
 namespace {
@@ -13,10 +15,12 @@ std::function<void(Packet)> moduleRoute(std::function<void(Packet)> given, CSecu
 
 } // namespace
 
-CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& window, ProcessHooks hooks)
+CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& window, ProcessHooks hooks,
+                         DeliveryLimits limits)
     : m_window(window),
       m_hooks(std::move(hooks)),
-      m_protocol(m_tables, link,
+      m_outbox(link, limits),
+      m_protocol(m_tables, m_outbox,
                  SessionHooks{
                      [this](Packet packet) { m_servers.route(std::move(packet)); },
                      [this](const LoginBlock& block) { return m_login.Login(block); },
@@ -33,7 +37,7 @@ CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& wind
                      },
                      m_hooks.toWireText,
                  }),
-      m_modules(m_tables, link),
+      m_modules(m_tables, m_outbox),
       m_servers(m_info, window,
                 RecvRoutes{
                     {},
@@ -51,6 +55,7 @@ CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& wind
         [this](int server, const CLoginInfo& login) { return m_modules.Login(server, login) == 0; },
     });
     m_info.config = std::move(config);
+    m_outbox.setOnGone([this](Handle window) { m_protocol.removeWindow(window); });
     if (m_hooks.askForcedLogin)
         m_login.setAskForcedLogin(m_hooks.askForcedLogin);
 }
@@ -59,6 +64,7 @@ CComProcess::~CComProcess()
 {
     m_servers.Finalize();
     m_modules.FreeAll();
+    m_outbox.stop();
 }
 
 int CComProcess::Initialize()
@@ -87,7 +93,7 @@ Packet CComProcess::heartbeatPacket(int server)
     Packet packet = blankPacket(hdr::RequestSize + 24);
     setDataLength(packet, 24);
     setSvcType(packet, SVC_REQUEST);
-    setTrId(packet, "TRN99999");
+    setTrId(packet, HeartbeatTrId);
     setServerNo(packet, server);
     return packet;
 }
@@ -96,6 +102,11 @@ void CComProcess::tick()
 {
     for (const int server : m_info.tickIdle())
         m_servers.route(heartbeatPacket(server));
+    const int limit = HeartbeatIdle + m_silenceGrace;
+    for (const int server : m_info.tickSilence(limit)) {
+        Trace("SERVER SILENT [%d] [%d]", server, limit);
+        m_login.OnOwnStatus(CLogin::ReasonLost, server);
+    }
 }
 
 } // namespace comproc

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "ClientOutbox.h"
 #include "ClientProtocol.h"
 #include "Login.h"
 #include "LoginInfo.h"
@@ -28,7 +29,13 @@ struct ProcessHooks {
 
 class CComProcess {
 public:
-    CComProcess(CConfig config, IClientLink& link, IProcessWindow& window, ProcessHooks hooks = {});
+    // Seconds without traffic after which a server gets the heartbeat.
+    static constexpr int HeartbeatIdle = 5;
+
+    // Replies, pushes and status notices reach the client windows through
+    // `link`, from the delivery queues' sender threads.
+    CComProcess(CConfig config, IClientLink& link, IProcessWindow& window, ProcessHooks hooks = {},
+                DeliveryLimits limits = {});
     ~CComProcess();
 
     // Starts the receive and send tasks.
@@ -41,8 +48,12 @@ public:
 
     // One second of the heartbeat timer: TRN99999 to every logged-in server
     // numbered 202-899 that has been idle for a multiple of five seconds.
+    // A server that has sent nothing for the heartbeat's idle time and the
+    // grace after it is taken as lost (its connection is logged in again).
     void tick();
     static Packet heartbeatPacket(int server);
+    // Seconds of the grace (10 unless changed).
+    void setSilenceGrace(int seconds) { m_silenceGrace = seconds; }
 
     CPacketTables& tables() { return m_tables; }
     CLoginInfo& info() { return m_info; }
@@ -50,10 +61,13 @@ public:
     CServerMap& servers() { return m_servers; }
     CLogin& login() { return m_login; }
     CSecurityMap& modules() { return m_modules; }
+    CClientOutbox& outbox() { return m_outbox; }
 
 private:
     IProcessWindow& m_window;
     ProcessHooks m_hooks;
+    int m_silenceGrace = 10;
+    CClientOutbox m_outbox;
     CPacketTables m_tables;
     CLoginInfo m_info;
     CClientProtocol m_protocol;

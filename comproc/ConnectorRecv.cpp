@@ -1,10 +1,6 @@
 #include "ConnectorRecv.h"
 
 #include <ace/Guard_T.h>
-#include <ace/Message_Block.h>
-
-#include <thread>
-
 #include "Trace.h"
 
 namespace comproc {
@@ -16,7 +12,7 @@ constexpr std::string_view DisconnectTrId = "99999999";
 
 } // namespace
 
-CConnectorRecv::CConnectorRecv(RecvRoutes routes) : m_routes(std::move(routes)) {}
+CConnectorRecv::CConnectorRecv(RecvRoutes routes) : CPacketTask("ConnectorRecv"), m_routes(std::move(routes)) {}
 
 CConnectorRecv::~CConnectorRecv()
 {
@@ -57,21 +53,6 @@ void CConnectorRecv::handle(Bytes packet)
         Trace("RECV SVCTYPE ERROR PACKET SERVER>>[%d]", server);
         m_routes.unknownService(server);
         break;
-    }
-}
-
-int CConnectorRecv::svc()
-{
-    for (;;) {
-        ACE_Message_Block* block = nullptr;
-        if (getq(block) == -1) {
-            if (!msg_queue()->deactivated())
-                Trace("[ERROR] ConnectorRecv this->getq(pMb)");
-            return 0;
-        }
-        handle(Bytes(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length()));
-        block->release();
-        std::this_thread::yield();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The receive task: THREAD_RECV threads take the packets the connections
-// read and route them by service type. Replies and pushes are delivered
-// under one delivery lock, one packet at a time across all threads.
+// read and route them by service type, each server's packets on one thread
+// in the order they came. Replies and pushes are handed to the delivery
+// queues of the client windows under one delivery lock.
 #include <ace/Recursive_Thread_Mutex.h>
 
 #include <functional>
@@ -28,7 +29,8 @@ public:
     // Routes one packet (what each thread does with what it takes).
     void handle(Bytes packet);
 
-    int svc() override;
+protected:
+    void process(Bytes packet) override { handle(packet); }
 
 private:
     RecvRoutes m_routes;

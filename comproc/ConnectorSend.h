@@ -1,6 +1,7 @@
 #pragma once
-// The send task: THREAD_SEND threads take packets from the task's queue and
-// write each to the connection of the server its ServerNo names.
+// The send task: THREAD_SEND threads take packets from the task's queues and
+// write each to the connection of the server its ServerNo names, each
+// server's packets on one thread in the order they were routed.
 
 #include <functional>
 #include <memory>
@@ -20,8 +21,8 @@ public:
     CConnectorSend(FindConnection find, MarkActivity mark);
     ~CConnectorSend() override;
 
-
-    int svc() override;
+protected:
+    void process(Bytes packet) override;
 
 private:
     FindConnection m_find;

@@ -104,7 +104,7 @@ ReadFailure readPacket(ACE_SOCK_Stream& stream, Packet& packet, const ACE_Time_V
 bool sendAll(ACE_SOCK_Stream& stream, const Packet& packet, const ACE_Time_Value* timeout)
 {
     size_t sent = 0;
-    return stream.send_n(packet.data(), packet.size(), timeout, &sent) > 0 && sent == packet.size();
+    return stream.send_n(packet.data(), packet.size(), MSG_NOSIGNAL, timeout, &sent) > 0 && sent == packet.size();
 }
 
 std::string_view fieldOf(const Packet& packet, std::size_t at, std::size_t width)

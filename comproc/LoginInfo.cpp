@@ -73,9 +73,13 @@ int CLoginInfo::serverState(int number) const
 void CLoginInfo::setServerState(int number, int state)
 {
     StateGuard guard(m_stateLock);
-    for (auto& s : m_servers)
-        if (s.number == number)
+    for (auto& s : m_servers) {
+        if (s.number == number) {
+            if (s.state != state)
+                s.silent = 0;
             s.state = state;
+        }
+    }
 }
 
 void CLoginInfo::resetIdle(int number)
@@ -86,12 +90,44 @@ void CLoginInfo::resetIdle(int number)
             s.idle = 0;
 }
 
+void CLoginInfo::markReceived(int number)
+{
+    StateGuard guard(m_stateLock);
+    for (auto& s : m_servers) {
+        if (s.number == number) {
+            s.idle = 0;
+            s.silent = 0;
+        }
+    }
+}
+
+namespace {
+
+// The servers that get the heartbeat: logged in, numbered 202-899.
+bool getsHeartbeat(const CServerEntry& s)
+{
+    return s.state == SERVER_LOGGED_IN && s.number >= 202 && s.number <= 899;
+}
+
+} // namespace
+
+std::vector<int> CLoginInfo::tickSilence(int limit)
+{
+    StateGuard guard(m_stateLock);
+    std::vector<int> silent;
+    for (auto& s : m_servers) {
+        if (getsHeartbeat(s) && ++s.silent == limit)
+            silent.push_back(s.number);
+    }
+    return silent;
+}
+
 std::vector<int> CLoginInfo::tickIdle()
 {
     StateGuard guard(m_stateLock);
     std::vector<int> due;
     for (auto& s : m_servers) {
-        if (s.state != SERVER_LOGGED_IN || s.number < 202 || s.number > 899)
+        if (!getsHeartbeat(s))
             continue;
         ++s.idle;
         if (s.idle % 5 == 0)

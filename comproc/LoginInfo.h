@@ -39,6 +39,7 @@ struct CServerEntry {
     int number = 0;
     int port = 0;
     std::string address;  // blank-padded to 16
+    int silent = 0;       // seconds without anything received from the server
 };
 
 class CLoginInfo {
@@ -71,10 +72,17 @@ public:
     // -1 when the number is not in the table.
     int serverState(int number) const;
     void setServerState(int number, int state);
+    // A packet sent to the server: its idle counter starts again.
     void resetIdle(int number);
+    // A packet received from the server: its idle and silence counters start
+    // again.
+    void markReceived(int number);
     // Adds one second to the idle counter of every logged-in server numbered
     // 202-899 and returns those whose counter became a multiple of 5.
     std::vector<int> tickIdle();
+    // Adds one second to the silence counter of the same servers and returns
+    // those whose counter has just reached `limit`.
+    std::vector<int> tickSilence(int limit);
     // The number of the first server not in state 1, or 0 when all are.
     int firstNotLoggedIn() const;
 

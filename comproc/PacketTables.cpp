@@ -155,6 +155,13 @@ std::size_t CSBPtrList::removeSubscriber(Handle window, const std::string& trId,
     return m_subscribers.size();
 }
 
+std::size_t CSBPtrList::removeWindow(Handle window)
+{
+    WriteGuard guard(m_lock);
+    std::erase_if(m_subscribers, [&](const auto& s) { return s->clientWindow() == window; });
+    return m_subscribers.size();
+}
+
 std::size_t CSBPtrList::subscriberCount() const
 {
     ReadGuard guard(m_lock);
@@ -358,6 +365,34 @@ void CPacketTables::resubscribeServer(int server, const std::function<void(Packe
         if (subscription->keptServer() == server)
             route(subscription->keptPacket());
     });
+}
+
+std::vector<Packet> CPacketTables::removeWindow(Handle window)
+{
+    std::vector<Packet> ended;
+    {
+        WriteGuard table(m_tableLock);
+        std::vector<SubscriptionPtr> holding;
+        m_subscriptions.forEach([&](const SubscriptionPtr& subscription) {
+            if (subscription->hasSubscriber(window))
+                holding.push_back(subscription);
+        });
+        for (const SubscriptionPtr& subscription : holding) {
+            if (subscription->removeWindow(window) > 0)
+                continue;
+            m_subscriptions.unbind(subscription);
+            ended.push_back(subscription->keptPacket());
+        }
+    }
+    MutexGuard guard(m_requestLock);
+    std::vector<std::int32_t> pending;
+    for (auto it = m_requests.begin(); it != m_requests.end(); ++it) {
+        if ((*it).int_id_->clientWindow() == window)
+            pending.push_back((*it).ext_id_);
+    }
+    for (const std::int32_t serial : pending)
+        m_requests.unbind(serial);
+    return ended;
 }
 
 bool CPacketTables::isClientWindow(Handle window) const

@@ -105,6 +105,8 @@ public:
     // Removes the first subscriber with that window, TR id and subject;
     // returns how many remain.
     std::size_t removeSubscriber(Handle window, const std::string& trId, const std::string& subject);
+    // Removes every subscriber record of the window; returns how many remain.
+    std::size_t removeWindow(Handle window);
     std::size_t subscriberCount() const;
     // A copy of the subscriber windows, taken under the list's read lock.
     std::vector<Handle> subscriberWindows() const;
@@ -183,6 +185,11 @@ public:
     // Hands a copy of the kept packet of every subscription of that server to
     // `route`, in key order.
     void resubscribeServer(int server, const std::function<void(Packet)>& route) const;
+
+    // Takes the window out of every table: its pending requests and its
+    // place in every subscription. Returns the kept packets of the
+    // subscriptions it was the last subscriber of, which are removed.
+    std::vector<Packet> removeWindow(Handle window);
 
     // Whether the window is known as a client: a subscriber of any
     // subscription (the status subscription included) or the window of a

@@ -1,32 +1,94 @@
 #include "PacketTask.h"
 
-#include <ace/Message_Block.h>
+#include <thread>
+
+#include "Trace.h"
 
 namespace comproc {
+
+CPacketTask::CPacketTask(const char* name) : m_name(name)
+{
+    m_laneOfServer.fill(-1);
+}
 
 int CPacketTask::start(int threads)
 {
     if (threads <= 0)
         return 0;
+    m_lanes.clear();
+    for (int i = 0; i < threads; ++i)
+        m_lanes.push_back(std::make_unique<Queue>(QueueCapacity, QueueCapacity));
+    m_nextThread = 0;
     return activate(THR_NEW_LWP | THR_JOINABLE, threads);
 }
 
 void CPacketTask::stop()
 {
-    msg_queue()->deactivate();
+    for (auto& lane : m_lanes)
+        lane->deactivate();
     wait();
-    msg_queue()->flush();
+    for (auto& lane : m_lanes)
+        lane->flush();
 }
 
-bool CPacketTask::put(Packet packet)
+std::size_t CPacketTask::laneOf(int server)
+{
+    if (m_lanes.empty())
+        return 0;
+    // Servers are bound to lanes in the order they first come, so the few
+    // servers of a login spread over the lanes whatever their numbers.
+    const std::size_t slot = server >= 0 && server < static_cast<int>(m_laneOfServer.size())
+                                 ? static_cast<std::size_t>(server)
+                                 : 0;
+    std::lock_guard guard(m_bindLock);
+    int& lane = m_laneOfServer[slot];
+    if (lane < 0)
+        lane = static_cast<int>(m_nextLane++ % m_lanes.size());
+    return static_cast<std::size_t>(lane);
+}
+
+bool CPacketTask::put(Bytes packet, const ACE_Time_Value* wait)
 {
     auto* block = new ACE_Message_Block(packet.size());
     block->copy(reinterpret_cast<const char*>(packet.data()), packet.size());
-    if (putq(block) == -1) {
+    return put(block, wait);
+}
+
+bool CPacketTask::put(ACE_Message_Block* block, const ACE_Time_Value* wait)
+{
+    if (m_lanes.empty()) {
+        block->release();
+        return false;
+    }
+    const Bytes packet(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length());
+    const int server = PacketView(packet).hasHeader() ? PacketView(packet).serverNo() : 0;
+    ACE_Time_Value deadline;
+    const ACE_Time_Value* until = nullptr;
+    if (wait) {
+        deadline = ACE_OS::gettimeofday() + *wait;
+        until = &deadline;
+    }
+    if (m_lanes[laneOf(server)]->enqueue_tail(block, const_cast<ACE_Time_Value*>(until)) == -1) {
         block->release();
         return false;
     }
     return true;
+}
+
+int CPacketTask::svc()
+{
+    Queue& lane = *m_lanes[m_nextThread++ % m_lanes.size()];
+    for (;;) {
+        ACE_Message_Block* block = nullptr;
+        if (lane.dequeue_head(block) == -1) {
+            if (!lane.deactivated())
+                Trace("[ERROR] %s this->getq(pMb)", m_name);
+            return 0;
+        }
+        process(Bytes(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length()));
+        block->release();
+        std::this_thread::yield();
+    }
 }
 
 } // namespace comproc

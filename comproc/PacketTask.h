@@ -1,8 +1,21 @@
 #pragma once
-// A task whose threads take packets from its message queue: the common part
-// of the send and the receive task. Each derived task runs its own svc()
-// loop and calls stop() in its destructor, while its svc() is still whole.
+// A task whose threads take packets from message queues: the common part of
+// the send and the receive task.
+//
+// Each thread is a lane with a queue of its own, and every server is bound
+// to one lane the first time one of its packets comes, so the packets of one
+// server are handled one after another in the order they came, while the
+// packets of other servers go on beside them. Each queue holds at most
+// `QueueCapacity` bytes: a put into a full queue waits for room.
+#include <ace/Message_Block.h>
+#include <ace/Message_Queue.h>
 #include <ace/Task.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "Protocol.h"
 
@@ -10,12 +23,41 @@ namespace comproc {
 
 class CPacketTask : public ACE_Task<ACE_MT_SYNCH> {
 public:
-    // Starts `threads` threads (none for 0); -1 when they cannot start.
+    using Queue = ACE_Message_Queue<ACE_MT_SYNCH>;
+
+    static constexpr std::size_t QueueCapacity = 8 * 1024 * 1024;
+
+    explicit CPacketTask(const char* name);
+
+    // Starts `threads` lanes (none for 0); -1 when they cannot start.
     int start(int threads);
-    // Ends the threads: the queue is closed and they leave their loop.
+    // Ends the threads: the queues are closed and they leave their loop.
     void stop();
-    // Queues a copy of the packet; false when the queue is closed.
-    bool put(Packet packet);
+    // Queues a copy of the packet on its server's lane. `wait` bounds the
+    // wait for room (null: as long as it takes); false when the packet was
+    // not queued (no lanes, the task stopping, or still no room).
+    bool put(Bytes packet, const ACE_Time_Value* wait = nullptr);
+    // The same for a packet already in a message block, which the task then
+    // owns (released when it cannot be queued).
+    bool put(ACE_Message_Block* block, const ACE_Time_Value* wait = nullptr);
+
+    int svc() override;
+
+    std::size_t lanes() const { return m_lanes.size(); }
+    // The lane a server's packets go to (bound on first use).
+    std::size_t laneOf(int server);
+
+protected:
+    // What a lane's thread does with each packet it takes.
+    virtual void process(Bytes packet) = 0;
+
+private:
+    const char* const m_name;
+    std::vector<std::unique_ptr<Queue>> m_lanes;
+    std::atomic<std::size_t> m_nextThread{0};
+    std::mutex m_bindLock;
+    std::array<int, 1000> m_laneOfServer;
+    std::size_t m_nextLane = 0;
 };
 
 } // namespace comproc

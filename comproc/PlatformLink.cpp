@@ -14,6 +14,26 @@ bool CPlatformLink::sendMessage(Handle to, std::uint32_t msg, std::intptr_t wPar
     return platform::sendMessageEx(to, msg, wParam, lParam).status == platform::SendStatus::Ok;
 }
 
+Delivery CPlatformLink::deliver(Handle to, std::uint32_t msg, std::intptr_t wParam, std::uintptr_t code,
+                               std::intptr_t lParam, Bytes bytes, std::chrono::milliseconds timeout)
+{
+    // Nothing is served while waiting: the sender threads own no windows.
+    const platform::SendOptions options{timeout, false};
+    const platform::SendOutcome outcome =
+        msg == WM_COPYDATA ? platform::sendCopyData(to, wParam, code, std::as_bytes(bytes), options)
+                           : platform::sendMessageEx(to, msg, wParam, lParam, options);
+    switch (outcome.status) {
+    case platform::SendStatus::Timeout:
+        return Delivery::TimedOut;
+    case platform::SendStatus::InvalidWindow:
+    case platform::SendStatus::TargetDied:
+        return Delivery::Gone;
+    default:
+        // Answered (a handler that failed has still had the message).
+        return Delivery::Delivered;
+    }
+}
+
 bool CPlatformLink::replyMessage(std::intptr_t result)
 {
     return platform::replyMessage(result);

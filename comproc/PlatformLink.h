@@ -19,6 +19,8 @@ public:
     bool sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override;
     bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
     bool replyMessage(std::intptr_t result) override;
+    Delivery deliver(Handle to, std::uint32_t msg, std::intptr_t wParam, std::uintptr_t code, std::intptr_t lParam,
+                     Bytes bytes, std::chrono::milliseconds timeout) override;
     bool post(std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
     std::intptr_t send(std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
 

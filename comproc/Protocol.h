@@ -26,6 +26,9 @@ using Bytes = std::span<const std::uint8_t>;
 inline constexpr std::uint32_t WM_COPYDATA = 0x004A;
 inline constexpr std::uint32_t WM_COMM_QUIT = 1124;
 
+// The heartbeat's TR id.
+inline constexpr std::string_view HeartbeatTrId = "TRN99999";
+
 // 4-byte little-endian integers inside headers and blocks.
 std::int32_t getInt32(Bytes bytes, std::size_t at);
 void putInt32(Packet& packet, std::size_t at, std::int32_t value);

@@ -16,7 +16,7 @@ namespace {
 RecvRoutes withActivity(RecvRoutes routes, CLoginInfo& login)
 {
     if (!routes.markActivity)
-        routes.markActivity = [&login](int server) { login.resetIdle(server); };
+        routes.markActivity = [&login](int server) { login.markReceived(server); };
     return routes;
 }
 
@@ -68,13 +68,18 @@ void CServerMap::route(Packet packet)
             Trace("ERROR SECURITY NO[%d]", server);
         return;
     }
-    m_send.put(std::move(packet));
+    // A send queue stays full only behind a server that takes nothing; the
+    // caller (the window thread, mostly) is not held up for long by it.
+    const ACE_Time_Value wait(2);
+    if (!m_send.put(packet, &wait))
+        Trace("[ERROR] SEND NOT QUEUED [%d] [%.8s]", server, PacketView(packet).trId().data());
 }
 
 void CServerMap::Start(int server, const std::string& address, int port, Packet announcement)
 {
     CloseOne(server);
     auto connection = std::make_shared<CQZTCPClient>(server, m_recv, m_window, std::move(announcement));
+    connection->setTimeouts(m_sendTimeout, m_readTimeout);
     {
         WriteGuard guard(m_mapLock);
         m_servers.bind(server, connection);
@@ -121,6 +126,12 @@ std::size_t CServerMap::size() const
 {
     ReadGuard guard(m_mapLock);
     return m_servers.current_size();
+}
+
+void CServerMap::setTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds read)
+{
+    m_sendTimeout = send;
+    m_readTimeout = read;
 }
 
 void CServerMap::markActivity(int server)

@@ -7,6 +7,7 @@
 #include <ace/Null_Mutex.h>
 #include <ace/RW_Thread_Mutex.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,10 @@ public:
     // Resets the server's idle counter (every packet sent or received).
     void markActivity(int server);
 
+    // Bounds of every send to a server and of the rest of a packet once it
+    // has begun, for the connections started from now on.
+    void setTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds read);
+
     CConnectorSend& sender() { return m_send; }
     CConnectorRecv& receiver() { return m_recv; }
 
@@ -57,6 +62,8 @@ private:
     CLoginInfo& m_login;
     IProcessWindow& m_window;
     std::function<void(Packet)> m_moduleRoute;
+    std::chrono::milliseconds m_sendTimeout{10000};
+    std::chrono::milliseconds m_readTimeout{10000};
     mutable ACE_RW_Thread_Mutex m_mapLock;
     mutable ServerTable m_servers;
     CConnectorRecv m_recv;

@@ -1,11 +1,13 @@
 #include "TCPClient.h"
 
 #include <ace/Guard_T.h>
+#include <ace/Message_Block.h>
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/SOCK_Connector.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "ConnectorRecv.h"
 #include "ProcessWindow.h"
@@ -45,9 +47,9 @@ int CTCPClient::Connect(const ACE_Time_Value* timeout)
         stream.close();
         return error;
     }
-    // The connector leaves the socket non-blocking after a timed connect; the
-    // receive thread blocks in its reads.
-    stream.disable(ACE_NONBLOCK);
+    // Non-blocking for good: the timed sends and reads then never switch the
+    // mode of a handle that the other thread is using.
+    stream.enable(ACE_NONBLOCK);
     {
         std::lock_guard guard(m_socketLock);
         if (m_stopping) {
@@ -125,23 +127,34 @@ void CTCPClient::startRecvThread()
     });
 }
 
-bool CTCPClient::readExactly(std::uint8_t* into, std::size_t n)
+void CTCPClient::setTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds read)
+{
+    m_sendTimeout.msec(static_cast<long>(send.count()));
+    m_readTimeout.msec(static_cast<long>(read.count()));
+}
+
+bool CTCPClient::readExactly(std::uint8_t* into, std::size_t n, bool bounded)
 {
     std::size_t done = 0;
     while (done < n) {
         // Reads go in pieces of at most 2048 bytes.
         const std::size_t piece = std::min<std::size_t>(n - done, 2048);
-        const ssize_t got = m_stream.recv(into + done, piece);
-        if (got == 0)
+        std::size_t got = 0;
+        const ssize_t rc = m_stream.recv_n(into + done, piece, bounded ? &m_readTimeout : nullptr, &got);
+        done += got;
+        if (rc == 0)
             return false;
-        if (got < 0) {
+        if (rc < 0) {
             if (errno == EINTR)
                 continue;
-            if (!m_stopping)
-                Trace("Recv Fail Error : %d", errno);
+            if (!m_stopping) {
+                if (errno == ETIME)
+                    Trace("Recv Time Out [%d] [%d]", static_cast<int>(done), static_cast<int>(n));
+                else
+                    Trace("Recv Fail Error : %d", errno);
+            }
             return false;
         }
-        done += static_cast<std::size_t>(got);
     }
     return true;
 }
@@ -153,15 +166,18 @@ CTCPClient::SendResult CTCPClient::sendPacket(Bytes packet)
         ACE_Guard<ACE_Thread_Mutex> guard(m_sendLock);
         if (!m_connected)
             return SendResult::NotConnected;
-        // A blocking send: a timed one would switch the shared handle to
-        // non-blocking under the receive thread's read. Close() shuts the
-        // socket down, which ends a stalled send.
+        // A server that takes nothing makes the send time out; Close() shuts
+        // the socket down, which ends a send that is waiting for room.
         size_t transferred = 0;
         if (m_failNextSend.exchange(false)) {
             errno = EPIPE;
             sent = -1;
         } else {
-            sent = m_stream.send_n(packet.data(), packet.size(), nullptr, &transferred);
+            // MSG_NOSIGNAL: a peer that has closed its end makes the send
+            // fail with EPIPE instead of raising SIGPIPE.
+            sent = m_stream.send_n(packet.data(), packet.size(), MSG_NOSIGNAL, &m_sendTimeout, &transferred);
+            if (sent < 0 && errno == ETIME)
+                Trace("SEND TIME OUT [%d] [%d]", static_cast<int>(transferred), static_cast<int>(packet.size()));
             if (sent <= 0 || transferred != packet.size())
                 sent = -1;
         }
@@ -206,8 +222,10 @@ void CQZTCPClient::StopRecv()
 
 bool CQZTCPClient::OnRecv()
 {
-    Packet packet(hdr::RequestSize);
-    if (!readExactly(packet.data(), hdr::DataLengthSize)) {
+    std::uint8_t prefix[hdr::DataLengthSize];
+    // The wait for the next packet is unbounded; once it has begun, the rest
+    // must come within the read time-out.
+    if (!readExactly(prefix, 1, false) || !readExactly(prefix + 1, hdr::DataLengthSize - 1, true)) {
         if (!stopping()) {
             Trace("[%d] TCP RECV DATA ERROR [%d] [%d]", m_server, 0, static_cast<int>(hdr::DataLengthSize));
             onConnectionLost();
@@ -216,22 +234,29 @@ bool CQZTCPClient::OnRecv()
     }
     // The length prefix must be five ASCII digits; anything else means the
     // stream has lost its framing.
-    const long long length = parseDigits(packet, hdr::DataLength, hdr::DataLengthSize);
+    const long long length = parseDigits(Bytes(prefix, hdr::DataLengthSize), 0, hdr::DataLengthSize);
     if (length < 0) {
-        Trace("[%d]RECV DATA Length ERROR DATA [%.5s]", m_server, reinterpret_cast<const char*>(packet.data()));
+        Trace("[%d]RECV DATA Length ERROR DATA [%.5s]", m_server, reinterpret_cast<const char*>(prefix));
         onConnectionLost();
         return false;
     }
-    packet.resize(hdr::RequestSize + static_cast<std::size_t>(length));
-    const std::size_t rest = packet.size() - hdr::DataLengthSize;
-    if (!readExactly(packet.data() + hdr::DataLengthSize, rest)) {
+    // The packet is read straight into the message block that the receive
+    // task's queue carries.
+    const std::size_t size = hdr::RequestSize + static_cast<std::size_t>(length);
+    auto* block = new ACE_Message_Block(size);
+    std::memcpy(block->wr_ptr(), prefix, hdr::DataLengthSize);
+    block->wr_ptr(hdr::DataLengthSize);
+    const std::size_t rest = size - hdr::DataLengthSize;
+    if (!readExactly(reinterpret_cast<std::uint8_t*>(block->wr_ptr()), rest, true)) {
+        block->release();
         if (!stopping()) {
             Trace("[%d]RECV DATA Length ERROR DATA [%d=%d]", m_server, 0, static_cast<int>(rest));
             onConnectionLost();
         }
         return false;
     }
-    m_receiver.put(std::move(packet));
+    block->wr_ptr(rest);
+    m_receiver.put(block);
     return true;
 }
 

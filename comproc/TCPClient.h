@@ -7,11 +7,18 @@
 // Threads stop cooperatively: Close() shuts the socket down, wakes the
 // retry wait and joins both threads, so a connection's threads are gone
 // before it is freed.
+//
+// The socket stays non-blocking once connected and every send and read on
+// it is bounded: a send must finish within the send time-out, and a packet
+// whose first byte has come must be whole within the read time-out. Only
+// the wait for the next packet has no bound: a server that goes silent is
+// found by the heartbeat's count of seconds without anything received.
 #include <ace/INET_Addr.h>
 #include <ace/SOCK_Stream.h>
 #include <ace/Thread_Mutex.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -49,6 +56,9 @@ public:
     enum class SendResult { Sent, NotConnected, Failed };
     SendResult sendPacket(Bytes packet);
 
+    // Bounds of a send and of the rest of a packet once it has begun.
+    void setTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds read);
+
     // Time of one connect attempt of the connect thread, and the waits after
     // a failed one (1 s, 5 s more when refused).
     static constexpr int AttemptSeconds = 2;
@@ -73,8 +83,9 @@ protected:
 
     // Starts the receive thread (OnRecv until it fails or the client stops).
     void startRecvThread();
-    // Reads exactly n bytes; false on a closed peer or an error.
-    bool readExactly(std::uint8_t* into, std::size_t n);
+    // Reads exactly n bytes, waiting without end (`bounded` false) or up to
+    // the read time-out; false on a closed peer, an error or the time-out.
+    bool readExactly(std::uint8_t* into, std::size_t n, bool bounded);
     // Called when a read or a send on the connected socket failed, unless the
     // client is stopping.
     virtual void onConnectionLost() {}
@@ -94,6 +105,8 @@ private:
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_failNextSend{false};
+    ACE_Time_Value m_sendTimeout{10};
+    ACE_Time_Value m_readTimeout{10};
     Pause m_pauseHook;
     std::mutex m_waitLock;
     std::condition_variable m_wake;

@@ -38,7 +38,25 @@ bool Connection::send(Bytes bytes)
 
 void Connection::drop()
 {
+    {
+        std::lock_guard guard(m_pauseLock);
+        m_dropped = true;
+    }
+    m_resume.notify_all();
     ::shutdown(m_fd, SHUT_RDWR);
+}
+
+void Connection::pauseReading()
+{
+    std::lock_guard guard(m_pauseLock);
+    m_paused = true;
+}
+
+bool Connection::waitWhilePaused()
+{
+    std::unique_lock lock(m_pauseLock);
+    m_resume.wait(lock, [this] { return !m_paused || m_dropped; });
+    return !m_dropped;
 }
 
 // ------------------------------------------------------------------- Listener
@@ -136,7 +154,7 @@ void Listener::readLoop(ConnectionPtr connection)
 {
     for (;;) {
         Packet packet(hdr::RequestSize);
-        if (!readAll(connection->fd(), packet.data(), hdr::DataLengthSize))
+        if (!connection->waitWhilePaused() || !readAll(connection->fd(), packet.data(), hdr::DataLengthSize))
             break;
         const long long length = parseDigits(packet, hdr::DataLength, hdr::DataLengthSize);
         if (length < 0)
@@ -326,6 +344,10 @@ std::size_t DataServer::subscriptionCount()
 void DataServer::onPacket(const ConnectionPtr& connection, Packet packet)
 {
     const PacketView view(packet);
+    if (connection->muted()) {
+        m_log.add(packet);
+        return;
+    }
     // Subscriptions are logged once they are in effect; everything else
     // before it is answered.
     const bool subscription = view.svcType() == SVC_SUBSCRIBE || view.svcType() == SVC_UNSUBSCRIBE;
@@ -399,6 +421,8 @@ int DataServer::pushNow()
     {
         std::lock_guard guard(m_lock);
         for (Subscription& s : m_subscriptions) {
+            if (s.connection->muted())
+                continue;
             const std::string data = m_pushMaker(s.trId, s.subject, ++s.sequence);
             Packet push = blankPacket(hdr::RequestSize + data.size());
             std::copy(s.header.begin(), s.header.end(), push.begin());
@@ -447,6 +471,18 @@ void DataServer::sendDisconnectNotice()
     setSvcType(notice, SVC_CONTROL);
     for (auto& c : connections())
         c->send(notice);
+}
+
+void DataServer::muteConnections()
+{
+    for (auto& c : connections())
+        c->mute();
+}
+
+void DataServer::stopReadingConnections()
+{
+    for (auto& c : connections())
+        c->pauseReading();
 }
 
 } // namespace kivservers

@@ -31,9 +31,24 @@ public:
     void drop();
     int fd() const { return m_fd; }
 
+    // A muted connection stays open but gets nothing more: no answer, no
+    // push (a server gone silent without closing).
+    void mute() { m_muted = true; }
+    bool muted() const { return m_muted.load(); }
+    // A paused connection stays open but its reader takes nothing more off
+    // it, until it is dropped (a server that stopped reading).
+    void pauseReading();
+    // The reader's wait before each packet; false once dropped.
+    bool waitWhilePaused();
+
 private:
     int m_fd;
     std::mutex m_sendLock;
+    std::atomic<bool> m_muted{false};
+    std::mutex m_pauseLock;
+    std::condition_variable m_resume;
+    bool m_paused = false;
+    bool m_dropped = false;
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -143,6 +158,10 @@ public:
     void sendRaw(comproc::Bytes bytes);
     // Sends the disconnect notice on every open connection.
     void sendDisconnectNotice();
+    // The connections open now get nothing more from the server, or have
+    // nothing more read from them; later connections are served as before.
+    void muteConnections();
+    void stopReadingConnections();
 
     PacketLog& log() { return m_log; }
     std::size_t subscriptionCount();

@@ -1,6 +1,7 @@
 // Push fan-out: pushes from the stand-in data server through the
-// communication process (its connection, receive task and subscription
-// table) to 1, 10 and 50 subscribed client windows on another thread.
+// communication process (its connection, receive task, subscription table
+// and delivery queues) to 1, 10 and 50 subscribed client windows on another
+// thread, and to 10 while one more subscribed window is stuck.
 // Items are deliveries (one push reaching one window); p99 is the time from
 // the server's send to a window's receipt. Every push is counted at every
 // window: a lost one stops the run with an error. Pushes go one at a time
@@ -37,7 +38,9 @@ using kivbench::privateRuntime;
 
 class FanOut {
 public:
-    explicit FanOut(int windows) : m_windows(windows)
+    // `stuck`: one more subscribed window whose thread stops serving its
+    // messages at the first push and stays so until the end of the run.
+    explicit FanOut(int windows, bool stuck = false) : m_windows(windows)
     {
         privateRuntime();
         m_server.start();
@@ -81,6 +84,24 @@ public:
             loop.run();
         });
         m_clients = clients.get_future().get();
+        if (stuck) {
+            std::promise<platform::Handle> sleeper;
+            m_stuckThread = std::thread([&] {
+                platform::MessageLoop loop;
+                m_stuckLoop = &loop;
+                auto window = platform::Window::create({"Client", "stuck", true}, [this](const platform::Message& m) {
+                    const platform::CopyData* copy = m.copyData();
+                    if (m.msg == platform::WM_COPYDATA && copy && copy->dwData == CD_PUSH) {
+                        std::unique_lock lock(m_lock);
+                        m_arrived.wait(lock, [this] { return m_ending; });
+                    }
+                    return std::intptr_t(0);
+                });
+                sleeper.set_value(window.handle());
+                loop.run();
+            });
+            m_stuck = sleeper.get_future().get();
+        }
 
         m_process->servers().Start(301, "127.0.0.1", m_server.port(), {});
         const auto connected = Clock::now() + std::chrono::seconds(10);
@@ -95,6 +116,8 @@ public:
         setSvcType(sb, SVC_SUBSCRIBE);
         for (const platform::Handle client : m_clients)
             platform::sendCopyData(m_processWindow, client, CD_SUBSCRIBE, std::as_bytes(std::span(sb)));
+        if (m_stuck)
+            platform::sendCopyData(m_processWindow, m_stuck, CD_SUBSCRIBE, std::as_bytes(std::span(sb)));
         // The process answers a subscription before it has finished with it
         // (a further subscriber is then handed the latest push). A message
         // sent after the subscriptions returns once they are all done, so no
@@ -108,6 +131,15 @@ public:
 
     ~FanOut()
     {
+        {
+            std::lock_guard guard(m_lock);
+            m_ending = true;
+        }
+        m_arrived.notify_all();
+        if (m_stuckThread.joinable()) {
+            m_stuckLoop->quit();
+            m_stuckThread.join();
+        }
         m_process->servers().Finalize();
         m_clientLoop->quit();
         m_clientThread.join();
@@ -188,6 +220,10 @@ private:
     platform::MessageLoop* m_clientLoop = nullptr;
     std::thread m_windowThread;
     std::thread m_clientThread;
+    platform::MessageLoop* m_stuckLoop = nullptr;
+    std::thread m_stuckThread;
+    platform::Handle m_stuck = 0;
+    bool m_ending = false;
     platform::Handle m_processWindow = 0;
     std::vector<platform::Handle> m_clients;
     bool m_ready = false;
@@ -200,10 +236,10 @@ private:
     std::vector<double> m_latencies;
 };
 
-void BM_PushFanout(benchmark::State& state)
+void runFanout(benchmark::State& state, bool stuck)
 {
     const int windows = static_cast<int>(state.range(0));
-    FanOut fanOut(windows);
+    FanOut fanOut(windows, stuck);
     if (!fanOut.ready()) {
         state.SkipWithError("subscription did not reach the server");
         return;
@@ -227,6 +263,18 @@ void BM_PushFanout(benchmark::State& state)
         state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
     }
 }
+void BM_PushFanout(benchmark::State& state)
+{
+    runFanout(state, false);
+}
 BENCHMARK(BM_PushFanout)->Arg(1)->Arg(10)->Arg(50)->UseRealTime()->MinTime(1.0);
+
+// The same with one more subscribed window that stops serving its messages
+// at the first push: the others' deliveries go on at the same rate.
+void BM_PushFanoutWithStuckClient(benchmark::State& state)
+{
+    runFanout(state, true);
+}
+BENCHMARK(BM_PushFanoutWithStuckClient)->Arg(10)->UseRealTime()->MinTime(1.0);
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <ace/Init_ACE.h>
 
+#include <csignal>
+
 #include <platform/fs.h>
 #include <platform/qt.h>
 
@@ -13,6 +15,9 @@
 
 int main(int argc, char** argv)
 {
+    // Every socket write of the process asks for no SIGPIPE; a write that a
+    // library makes without asking must not end the process either.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::qt::install();

@@ -48,6 +48,14 @@ public:
     {
         return call([=, this] { return m_process->windowProc(WM_COMM_CONTROL, from, lParam); });
     }
+    // One second of the process's timer, on the window thread.
+    void tick()
+    {
+        call([this] {
+            m_process->tick();
+            return std::intptr_t(0);
+        });
+    }
 
     // IProcessWindow
     bool post(std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
+#include <thread>
 #include <sstream>
 
 #include <platform/fs.h>
@@ -284,6 +286,175 @@ TEST_F(Process, WithoutConfigurationEveryLoginFailsAndTheExitCommandEndsIt)
     EXPECT_EQ(platform::sendMessageEx(com, WM_COMMAND, ExitCommand, 0, {kLimit}).status, platform::SendStatus::Ok);
     EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
     EXPECT_FALSE(platform::isWindow(com));
+}
+
+// Logs the client in through the process and waits for (101, 1).
+bool logIn(platform::Handle com, FakeWindow& client)
+{
+    platform::sendMessageEx(com, WM_COMM_CONTROL, client.handle(), 1, {kLimit});
+    sendBlock(com, client.handle(), CD_LOGIN, test::loginBlock("trader"));
+    return client.waitFor(
+        [](const auto& got) {
+            return std::any_of(got.begin(), got.end(), [](const Received& r) { return isStatusMessage(r, 101, 1); });
+        },
+        kLimit);
+}
+
+Packet subscription(int server, std::string_view trId, std::string_view subject)
+{
+    Packet packet = request(server, trId, "");
+    setSubject(packet, subject);
+    setSvcType(packet, SVC_SUBSCRIBE);
+    return packet;
+}
+
+// The sequence numbers of the pushes a window received under `key`, in the
+// order they came (the stand-in writes "<subject> <n>").
+std::vector<long> pushNumbers(const FakeWindow& window, std::intptr_t key)
+{
+    std::vector<long> numbers;
+    for (const Received& r : window.received()) {
+        if (r.msg != platform::WM_COPYDATA || r.dwData != CD_PUSH || r.wParam != key)
+            continue;
+        const std::string data(r.bytes.begin() + hdr::RequestSize, r.bytes.end());
+        numbers.push_back(std::atol(data.substr(data.rfind(' ') + 1).c_str()));
+    }
+    return numbers;
+}
+
+// Requests sent without pause by one client window from a thread of its own.
+class RequestStream {
+public:
+    RequestStream(platform::Handle com, platform::Handle client)
+        : m_thread([this, com, client] {
+              const Packet rq = request(301, "TRN03001", std::string(2000, 'x'));
+              while (!m_stop) {
+                  if (sendBlock(com, client, CD_REQUEST, rq) >= 200)
+                      ++m_answered;
+              }
+          })
+    {
+    }
+    ~RequestStream()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    long answered() const { return m_answered.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_answered{0};
+    std::thread m_thread;
+};
+
+TEST_F(Process, ServerDroppingEveryConnectionWhileClientsSendIsLoggedInAgainEachTime)
+{
+    kivservers::DataServer market(301);
+    ASSERT_TRUE(market.start(0));
+    kivservers::LoginServer login;
+    kivservers::LoginServer::Settings settings;
+    settings.servers = {{301, "127.0.0.1", market.port()}};
+    login.configure(settings);
+    ASSERT_TRUE(login.start(0));
+    writeConfig(login.port());
+
+    FakeLogViewer viewer;
+    const platform::ProcessKey key = start();
+    const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
+    ASSERT_NE(com, 0);
+    FakeWindow first("First"), second("Second");
+    ASSERT_TRUE(logIn(com, first));
+    platform::sendMessageEx(com, WM_COMM_CONTROL, second.handle(), 1, {kLimit});
+    const std::intptr_t firstKey = sendBlock(com, first.handle(), CD_SUBSCRIBE, subscription(301, "TRN02001", "005930"));
+    const std::intptr_t secondKey = sendBlock(com, second.handle(), CD_SUBSCRIBE, subscription(301, "TRN02001", "000660"));
+    ASSERT_GE(firstKey, 200);
+    ASSERT_GE(secondKey, 200);
+    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 2; }, kLimit));
+
+    RequestStream streamFirst(com, first.handle()), streamSecond(com, second.handle());
+    constexpr int Drops = 5;
+    constexpr int PushesAfter = 20;
+    for (int drop = 1; drop <= Drops; ++drop) {
+        SCOPED_TRACE(drop);
+        first.clear();
+        second.clear();
+        market.dropConnections();
+        // Each time: (301, 4), the re-login, the subscriptions sent again, (301, 1).
+        ASSERT_TRUE(first.waitFor(
+            [](const auto& got) {
+                return std::any_of(got.begin(), got.end(), [](const Received& r) { return isStatusMessage(r, 301, 1); });
+            },
+            kLimit))
+            << "no re-login";
+        ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 2; }, kLimit));
+        ASSERT_FALSE(platform::proc::waitForExit(key, 0ms)) << "the process ended";
+        // Every push after the recovery reaches its window, in order.
+        for (int i = 0; i < PushesAfter; ++i)
+            ASSERT_EQ(market.pushNow(), 2);
+        for (auto [window, subscriptionKey] : {std::pair{&first, firstKey}, std::pair{&second, secondKey}}) {
+            ASSERT_TRUE(window->waitFor(
+                [&](const auto&) { return pushNumbers(*window, subscriptionKey).size() >= PushesAfter; }, kLimit));
+            std::vector<long> expected(PushesAfter);
+            std::iota(expected.begin(), expected.end(), 1L);
+            EXPECT_EQ(pushNumbers(*window, subscriptionKey), expected);
+        }
+    }
+    EXPECT_GT(streamFirst.answered(), 0);
+    EXPECT_GT(streamSecond.answered(), 0);
+    EXPECT_EQ(market.log().countTrId("TRN99102"), static_cast<std::size_t>(Drops + 1));
+    EXPECT_TRUE(hasLine(viewer, "RELOGIN SERVER[301]"));
+    EXPECT_FALSE(platform::proc::waitForExit(key, 0ms));
+    EXPECT_EQ(platform::sendMessageEx(com, WM_COMM_CONTROL, first.handle(), 2, {kLimit}).status,
+              platform::SendStatus::Ok);
+    EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
+}
+
+TEST_F(Process, DisconnectNoticeThenDropLeavesTheProcessUpWithoutRelogin)
+{
+    kivservers::DataServer market(301);
+    ASSERT_TRUE(market.start(0));
+    kivservers::LoginServer login;
+    kivservers::LoginServer::Settings settings;
+    settings.servers = {{301, "127.0.0.1", market.port()}};
+    login.configure(settings);
+    ASSERT_TRUE(login.start(0));
+    writeConfig(login.port());
+
+    FakeLogViewer viewer;
+    const platform::ProcessKey key = start();
+    const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
+    ASSERT_NE(com, 0);
+    FakeWindow client("Client");
+    ASSERT_TRUE(logIn(com, client));
+
+    market.sendDisconnectNotice();
+    ASSERT_TRUE(client.waitFor(
+        [](const auto& got) {
+            return std::any_of(got.begin(), got.end(), [](const Received& r) { return isStatusMessage(r, 101, 0); });
+        },
+        kLimit));
+    market.dropConnections();
+    ASSERT_TRUE(test::eventually([&] { return hasLine(viewer, "Relogin Error not Found !! [301]"); }, kLimit));
+    // Requests after the drop are answered with their serials; their sends
+    // fail on the dead connection and are traced, and the process stays up.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GE(sendBlock(com, client.handle(), CD_REQUEST, request(301, "TRN03001", "A0059301")), 200);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            for (const std::string& line : viewer.lines())
+                if (line.find("[ERROR] SEND PACKET !!") != std::string::npos)
+                    return true;
+            return false;
+        },
+        kLimit));
+    EXPECT_FALSE(platform::proc::waitForExit(key, 0ms)) << "the process ended";
+    EXPECT_EQ(market.log().countTrId("TRN99102"), 1u);  // no re-login
+    EXPECT_EQ(platform::sendMessageEx(com, WM_COMM_CONTROL, client.handle(), 2, {kLimit}).status,
+              platform::SendStatus::Ok);
+    EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
 }
 
 } // namespace

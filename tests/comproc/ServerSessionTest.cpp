@@ -347,4 +347,73 @@ TEST_F(ServerSessionTest, ControlPacketsFromAServer)
     ASSERT_TRUE(eventually([&] { return data301.log().countTrId("TRN99102") == 2; }));
 }
 
+// A server that keeps the connection open but sends nothing more: after the
+// heartbeat's idle time and the grace, the process takes it as lost, logs in
+// again and sends the subscriptions again.
+TEST_F(ServerSessionTest, SilentServerIsTakenAsLostAfterIdleTimeAndGrace)
+{
+    loginToBoth();
+    process->setSilenceGrace(2);
+    const std::intptr_t key =
+        window.clientSend(A, CD_SUBSCRIBE, clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930"));
+    ASSERT_TRUE(eventually([&] { return data301.subscriptionCount() == 1; }));
+    data301.pushNow();
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return s.code == CD_PUSH && s.to == A; });
+    }));
+    data301.muteConnections();
+    window.clearInbox();
+
+    // Idle for five seconds: the heartbeat goes, and nothing comes back.
+    const int limit = CComProcess::HeartbeatIdle + 2;
+    for (int second = 1; second < limit; ++second)
+        window.tick();
+    ASSERT_TRUE(data301.log().waitFor(
+        [](const auto& log) { return PacketView(log.back()).trId() == HeartbeatTrId; }, 10s));
+    EXPECT_FALSE(has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 301, 4); }));
+    window.tick();
+    ASSERT_TRUE(waitForStatusText(A, 301, 4));
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 301, 1); });
+    }));
+    EXPECT_EQ(data301.log().countTrId("TRN99102"), 2u);
+    // The new connection carries the subscription and its pushes.
+    ASSERT_TRUE(eventually([&] { return data301.log().countTrId("TRN02001") == 2; }));
+    window.clearInbox();
+    data301.pushNow();
+    ASSERT_TRUE(window.waitFor([&](const auto& in) {
+        return has(in, [&](const Sent& s) { return s.code == CD_PUSH && s.to == A && s.wParam == key; });
+    }));
+    // The other server, which gets no heartbeat, was never judged.
+    EXPECT_EQ(data201.log().countTrId("TRN99102"), 1u);
+}
+
+// A server that stops reading: the sends to it time out, and the connection
+// is replaced through the re-login.
+TEST_F(ServerSessionTest, ServerThatStopsReadingMakesTheSendsTimeOut)
+{
+    startProcess();
+    process->servers().setTimeouts(300ms, 10s);
+    window.control(A, 1);
+    ASSERT_EQ(window.clientSend(A, CD_LOGIN, loginBlock("kim")), 0);
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 101, 1); });
+    }));
+    data301.stopReadingConnections();
+    window.clearInbox();
+    TraceRecorder traces;
+    const Packet big = clientPacket(301, "TRN03001", "", SVC_REQUEST, std::string(90000, 'x'));
+    bool lost = false;
+    for (int i = 0; i < 400 && !lost; ++i) {
+        window.clientSend(A, CD_REQUEST, big);
+        lost = has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 301, 4); });
+    }
+    ASSERT_TRUE(waitForStatusText(A, 301, 4));
+    EXPECT_TRUE(traces.contains("SEND TIME OUT"));
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 301, 1); });
+    }));
+    EXPECT_EQ(data301.log().countTrId("TRN99102"), 2u);
+}
+
 } // namespace

@@ -1,0 +1,280 @@
+// Delivery to client windows on the platform's windows: a window that stops
+// serving its messages, a client process that is killed, a window that never
+// answers again, and the order of many pushes from two servers. The process
+// runs in this test process with its window on a thread of its own; the
+// stand-in servers push on loopback.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <numeric>
+#include <thread>
+
+#include <platform/proc.h>
+
+#include "../client/FakeWindows.h"
+#include "ComProcess.h"
+#include "PlatformLink.h"
+#include "ProcessHarness.h"
+#include "StandIn.h"
+#include "window_thread.h"
+
+using namespace comproc;
+using namespace std::chrono_literals;
+using clienttest::FakeWindow;
+using clienttest::Received;
+
+namespace {
+
+constexpr auto kLimit = 20s;
+
+Packet subscription(int server, std::string_view subject)
+{
+    Packet packet = blankPacket(hdr::RequestSize);
+    setDataLength(packet, 0);
+    setServerNo(packet, server);
+    setTrId(packet, "TRN02001");
+    setSubject(packet, subject);
+    setSvcType(packet, SVC_SUBSCRIBE);
+    return packet;
+}
+
+// The numbers of the pushes a window received under `key`, in order (the
+// stand-in writes "<subject> <n>").
+std::vector<long> pushNumbers(const std::vector<Received>& received, std::intptr_t key)
+{
+    std::vector<long> numbers;
+    for (const Received& r : received) {
+        if (r.msg != platform::WM_COPYDATA || r.dwData != CD_PUSH || r.wParam != key)
+            continue;
+        const std::string data(r.bytes.begin() + hdr::RequestSize, r.bytes.end());
+        numbers.push_back(std::atol(data.substr(data.rfind(' ') + 1).c_str()));
+    }
+    return numbers;
+}
+
+class Delivery : public ::testing::Test {
+protected:
+    void start(DeliveryLimits limits, int threads = 2)
+    {
+        ASSERT_TRUE(market.start());
+        ASSERT_TRUE(version.start());
+        CConfig config;
+        config.threadRecv = threads;
+        config.threadSend = threads;
+        process = std::make_unique<CComProcess>(config, link, link, ProcessHooks{}, limits);
+        ASSERT_EQ(process->Initialize(), 0);
+        window = std::make_unique<kivtest::WindowThread>(
+            platform::WindowOptions{"VEZCOM", title}, [this](const platform::Message& m) {
+                return dispatchWindowMessage(*process, m);
+            });
+        link.setOwnWindow(window->handle());
+        process->servers().Start(301, "127.0.0.1", market.port(), {});
+        process->servers().Start(201, "127.0.0.1", version.port(), {});
+        ASSERT_TRUE(test::eventually([&] {
+            auto a = process->servers().find(301);
+            auto b = process->servers().find(201);
+            return a && a->connected() && b && b->connected();
+        }));
+    }
+
+    void TearDown() override
+    {
+        if (process)
+            process->servers().Finalize();
+        window.reset();
+        process.reset();
+    }
+
+    std::intptr_t subscribe(platform::Handle client, int server, std::string_view subject)
+    {
+        const Packet packet = subscription(server, subject);
+        const auto key = platform::sendCopyData(window->handle(), client, CD_SUBSCRIBE,
+                                                std::as_bytes(std::span(packet)), {kLimit})
+                             .result;
+        // The process answers before it has finished; a message sent after
+        // returns once it has.
+        platform::sendMessageEx(window->handle(), 0, 0, 0, {kLimit});
+        return key;
+    }
+
+    const std::string title = "KIVCOM-delivery-" + std::to_string(::getpid());
+    kivservers::DataServer market{301};
+    kivservers::DataServer version{201};
+    CPlatformLink link;
+    std::unique_ptr<CComProcess> process;
+    std::unique_ptr<kivtest::WindowThread> window;
+};
+
+// One window stops serving its messages: the others get every push as it
+// comes, the reply to the stuck one waits for it, and when it serves again
+// it gets the reply and the latest push.
+TEST_F(Delivery, StuckWindowHoldsUpNobodyAndGetsTheLatestWhenItWakes)
+{
+    DeliveryLimits limits;
+    limits.sendTimeout = 200ms;
+    start(limits);
+    std::promise<void> wake;
+    std::shared_future<void> woken = wake.get_future().share();
+    std::atomic<bool> stuck{false};
+    FakeWindow sleeper("Sleeper", [&](const Received& r) -> std::intptr_t {
+        if (r.dwData == CD_PUSH && !stuck.exchange(true))
+            woken.wait();
+        return 0;
+    });
+    FakeWindow a("A"), b("B");
+    const std::intptr_t key = subscribe(a.handle(), 301, "005930");
+    ASSERT_GE(key, 200);
+    ASSERT_EQ(subscribe(b.handle(), 301, "005930"), key);
+    ASSERT_EQ(subscribe(sleeper.handle(), 301, "005930"), key);
+    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 1; }));
+
+    // The first push puts the sleeper to sleep.
+    ASSERT_EQ(market.pushNow(), 1);
+    ASSERT_TRUE(test::eventually([&] { return stuck.load(); }));
+    // A request of the sleeper: its reply must wait for it, not be lost.
+    const Packet rq = test::clientPacket(301, "TRN03001", "", SVC_REQUEST, "asleep");
+    const std::intptr_t serial = platform::sendCopyData(window->handle(), sleeper.handle(), CD_REQUEST,
+                                                        std::as_bytes(std::span(rq)), {kLimit})
+                                     .result;
+    ASSERT_GE(serial, 200);
+
+    constexpr long Pushes = 300;
+    for (long i = 2; i <= Pushes; ++i) {
+        ASSERT_EQ(market.pushNow(), 1);
+        if (i % 50 == 0)
+            std::this_thread::sleep_for(10ms);
+    }
+    std::vector<long> all(Pushes);
+    std::iota(all.begin(), all.end(), 1L);
+    for (FakeWindow* w : {&a, &b}) {
+        ASSERT_TRUE(w->waitFor([&](const auto& got) { return pushNumbers(got, key).size() >= Pushes; }, kLimit));
+        EXPECT_EQ(pushNumbers(w->received(), key), all);
+    }
+    EXPECT_EQ(pushNumbers(sleeper.received(), key), std::vector<long>{1});
+
+    wake.set_value();
+    ASSERT_TRUE(sleeper.waitFor(
+        [&](const auto& got) {
+            const auto numbers = pushNumbers(got, key);
+            return !numbers.empty() && numbers.back() == Pushes;
+        },
+        kLimit));
+    const auto got = sleeper.received();
+    const auto numbers = pushNumbers(got, key);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    // Far fewer than every push: the ones it missed were replaced by later ones.
+    EXPECT_LT(numbers.size(), static_cast<std::size_t>(Pushes));
+    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const Received& r) {
+        return r.dwData == CD_REPLY && r.wParam == serial;
+    }));
+    // It is still a subscriber.
+    EXPECT_EQ(process->tables().findByKey(static_cast<std::int32_t>(key))->subscriberCount(), 3u);
+}
+
+// A window whose sends keep timing out is dropped from every table, and
+// the subscription it held alone is ended at the server.
+TEST_F(Delivery, WindowThatNeverAnswersAgainIsRemoved)
+{
+    DeliveryLimits limits;
+    limits.sendTimeout = 100ms;
+    limits.giveUpAfter = 1s;
+    start(limits);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FakeWindow frozen("Frozen", [&](const Received& r) -> std::intptr_t {
+        if (r.dwData == CD_PUSH)
+            released.wait();
+        return 0;
+    });
+    FakeWindow other("Other");
+    ASSERT_GE(subscribe(frozen.handle(), 301, "005930"), 200);
+    const std::intptr_t shared = subscribe(frozen.handle(), 301, "000660");
+    ASSERT_EQ(subscribe(other.handle(), 301, "000660"), shared);
+    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 2; }));
+
+    market.setPushInterval(50ms);
+    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 1; }, kLimit));
+    EXPECT_EQ(market.log().all().back()[hdr::SvcType], SVC_UNSUBSCRIBE);
+    EXPECT_EQ(PacketView(market.log().all().back()).subjectText().substr(0, 6), "005930");
+    EXPECT_EQ(process->tables().subscriptionCount(), 1u);
+    EXPECT_FALSE(process->tables().isClientWindow(frozen.handle()));
+    // The other subscriber goes on receiving.
+    const std::size_t before = pushNumbers(other.received(), shared).size();
+    EXPECT_TRUE(other.waitFor([&](const auto& got) { return pushNumbers(got, shared).size() > before + 3; }, kLimit));
+    market.setPushInterval(0ms);
+    release.set_value();
+}
+
+// A client process killed while it holds subscriptions: at the next push
+// it is gone from every table, and the server is told of the subscription
+// it was the last subscriber of, not of the one another window still holds.
+TEST_F(Delivery, KilledClientProcessLeavesNoSubscriptionBehind)
+{
+    start({});
+    FakeWindow other("Other");
+    const platform::proc::Started client = platform::proc::start({COMPROC_CLIENT, {title, "005930", "000660"}, {}});
+    ASSERT_FALSE(client.error) << client.error.message();
+    const platform::Handle helper =
+        platform::proc::waitForWindow(client.key, "ComClient", "subscribed " + title, kLimit);
+    ASSERT_NE(helper, 0);
+    const std::intptr_t shared = subscribe(other.handle(), 301, "000660");
+    ASSERT_GE(shared, 200);
+    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 2; }));
+    ASSERT_TRUE(process->tables().isClientWindow(helper));
+
+    ::kill(client.key.pid, SIGKILL);
+    ASSERT_TRUE(platform::proc::waitForExit(client.key, kLimit));
+    ASSERT_EQ(market.pushNow(), 2);
+    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 1; }, kLimit));
+    const Packet last = market.log().all().back();
+    EXPECT_EQ(last[hdr::SvcType], SVC_UNSUBSCRIBE);
+    EXPECT_EQ(PacketView(last).subjectText().substr(0, 6), "005930");
+    EXPECT_EQ(market.log().countTrId("TRN02001"), 3u);  // two subscriptions, one end
+    EXPECT_FALSE(process->tables().isClientWindow(helper));
+    EXPECT_EQ(process->tables().findByKey(static_cast<std::int32_t>(shared))->subscriberCount(), 1u);
+    ASSERT_EQ(market.pushNow(), 1);
+    EXPECT_TRUE(other.waitFor([&](const auto& got) { return pushNumbers(got, shared).size() == 2; }, kLimit));
+}
+
+// Two servers push 10,000 numbered pushes each at the same time through two
+// receive threads: every window gets each server's pushes in their order.
+TEST_F(Delivery, PushesOfEachServerArriveInOrderAtEveryWindow)
+{
+    start({}, 2);
+    FakeWindow a("A"), b("B");
+    const std::intptr_t marketKey = subscribe(a.handle(), 301, "005930");
+    const std::intptr_t versionKey = subscribe(a.handle(), 201, "VERSION");
+    ASSERT_EQ(subscribe(b.handle(), 301, "005930"), marketKey);
+    ASSERT_EQ(subscribe(b.handle(), 201, "VERSION"), versionKey);
+    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 1 && version.subscriptionCount() == 1; }));
+
+    constexpr long Pushes = 10000;
+    std::thread other([&] {
+        for (long i = 0; i < Pushes; ++i)
+            version.pushNow();
+    });
+    for (long i = 0; i < Pushes; ++i)
+        market.pushNow();
+    other.join();
+    for (FakeWindow* w : {&a, &b}) {
+        for (const std::intptr_t key : {marketKey, versionKey}) {
+            ASSERT_TRUE(w->waitFor(
+                [&](const auto& got) {
+                    const auto numbers = pushNumbers(got, key);
+                    return !numbers.empty() && numbers.back() == Pushes;
+                },
+                60s));
+            const auto numbers = pushNumbers(w->received(), key);
+            EXPECT_TRUE(std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<long>()) == numbers.end())
+                << "a push overtook the one before it";
+        }
+    }
+}
+
+} // namespace
