@@ -310,10 +310,10 @@ Packet subscription(int server, std::string_view trId, std::string_view subject)
 
 // The sequence numbers of the pushes a window received under `key`, in the
 // order they came (the stand-in writes "<subject> <n>").
-std::vector<long> pushNumbers(const FakeWindow& window, std::intptr_t key)
+std::vector<long> pushNumbers(const std::vector<Received>& received, std::intptr_t key)
 {
     std::vector<long> numbers;
-    for (const Received& r : window.received()) {
+    for (const Received& r : received) {
         if (r.msg != platform::WM_COPYDATA || r.dwData != CD_PUSH || r.wParam != key)
             continue;
         const std::string data(r.bytes.begin() + hdr::RequestSize, r.bytes.end());
@@ -394,10 +394,10 @@ TEST_F(Process, ServerDroppingEveryConnectionWhileClientsSendIsLoggedInAgainEach
             ASSERT_EQ(market.pushNow(), 2);
         for (auto [window, subscriptionKey] : {std::pair{&first, firstKey}, std::pair{&second, secondKey}}) {
             ASSERT_TRUE(window->waitFor(
-                [&](const auto&) { return pushNumbers(*window, subscriptionKey).size() >= PushesAfter; }, kLimit));
+                [&](const auto& got) { return pushNumbers(got, subscriptionKey).size() >= PushesAfter; }, kLimit));
             std::vector<long> expected(PushesAfter);
             std::iota(expected.begin(), expected.end(), 1L);
-            EXPECT_EQ(pushNumbers(*window, subscriptionKey), expected);
+            EXPECT_EQ(pushNumbers(window->received(), subscriptionKey), expected);
         }
     }
     EXPECT_GT(streamFirst.answered(), 0);
