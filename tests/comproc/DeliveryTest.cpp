@@ -18,6 +18,7 @@
 #include <platform/proc.h>
 
 #include "../client/FakeWindows.h"
+#include "ClientWindows.h"
 #include "ComProcess.h"
 #include "PlatformLink.h"
 #include "ProcessHarness.h"
@@ -32,31 +33,6 @@ using clienttest::Received;
 namespace {
 
 constexpr auto kLimit = 20s;
-
-Packet subscription(int server, std::string_view subject)
-{
-    Packet packet = blankPacket(hdr::RequestSize);
-    setDataLength(packet, 0);
-    setServerNo(packet, server);
-    setTrId(packet, "TRN02001");
-    setSubject(packet, subject);
-    setSvcType(packet, SVC_SUBSCRIBE);
-    return packet;
-}
-
-// The numbers of the pushes a window received under `key`, in order (the
-// stand-in writes "<subject> <n>").
-std::vector<long> pushNumbers(const std::vector<Received>& received, std::intptr_t key)
-{
-    std::vector<long> numbers;
-    for (const Received& r : received) {
-        if (r.msg != platform::WM_COPYDATA || r.dwData != CD_PUSH || r.wParam != key)
-            continue;
-        const std::string data(r.bytes.begin() + hdr::RequestSize, r.bytes.end());
-        numbers.push_back(std::atol(data.substr(data.rfind(' ') + 1).c_str()));
-    }
-    return numbers;
-}
 
 class Delivery : public ::testing::Test {
 protected:
@@ -93,7 +69,7 @@ protected:
 
     std::intptr_t subscribe(platform::Handle client, int server, std::string_view subject)
     {
-        const Packet packet = subscription(server, subject);
+        const Packet packet = test::subscriptionPacket(server, "TRN02001", subject);
         const auto key = platform::sendCopyData(window->handle(), client, CD_SUBSCRIBE,
                                                 std::as_bytes(std::span(packet)), {kLimit})
                              .result;
@@ -153,20 +129,20 @@ TEST_F(Delivery, StuckWindowHoldsUpNobodyAndGetsTheLatestWhenItWakes)
     std::vector<long> all(Pushes);
     std::iota(all.begin(), all.end(), 1L);
     for (FakeWindow* w : {&a, &b}) {
-        ASSERT_TRUE(w->waitFor([&](const auto& got) { return pushNumbers(got, key).size() >= Pushes; }, kLimit));
-        EXPECT_EQ(pushNumbers(w->received(), key), all);
+        ASSERT_TRUE(w->waitFor([&](const auto& got) { return test::pushNumbers(got, key).size() >= Pushes; }, kLimit));
+        EXPECT_EQ(test::pushNumbers(w->received(), key), all);
     }
-    EXPECT_EQ(pushNumbers(sleeper.received(), key), std::vector<long>{1});
+    EXPECT_EQ(test::pushNumbers(sleeper.received(), key), std::vector<long>{1});
 
     wake.set_value();
     ASSERT_TRUE(sleeper.waitFor(
         [&](const auto& got) {
-            const auto numbers = pushNumbers(got, key);
+            const auto numbers = test::pushNumbers(got, key);
             return !numbers.empty() && numbers.back() == Pushes;
         },
         kLimit));
     const auto got = sleeper.received();
-    const auto numbers = pushNumbers(got, key);
+    const auto numbers = test::pushNumbers(got, key);
     EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
     // Far fewer than every push: the ones it missed were replaced by later ones.
     EXPECT_LT(numbers.size(), static_cast<std::size_t>(Pushes));
@@ -205,8 +181,8 @@ TEST_F(Delivery, WindowThatNeverAnswersAgainIsRemoved)
     EXPECT_EQ(process->tables().subscriptionCount(), 1u);
     EXPECT_FALSE(process->tables().isClientWindow(frozen.handle()));
     // The other subscriber goes on receiving.
-    const std::size_t before = pushNumbers(other.received(), shared).size();
-    EXPECT_TRUE(other.waitFor([&](const auto& got) { return pushNumbers(got, shared).size() > before + 3; }, kLimit));
+    const std::size_t before = test::pushNumbers(other.received(), shared).size();
+    EXPECT_TRUE(other.waitFor([&](const auto& got) { return test::pushNumbers(got, shared).size() > before + 3; }, kLimit));
     market.setPushInterval(0ms);
     release.set_value();
 }
@@ -239,7 +215,7 @@ TEST_F(Delivery, KilledClientProcessLeavesNoSubscriptionBehind)
     EXPECT_FALSE(process->tables().isClientWindow(helper));
     EXPECT_EQ(process->tables().findByKey(static_cast<std::int32_t>(shared))->subscriberCount(), 1u);
     ASSERT_EQ(market.pushNow(), 1);
-    EXPECT_TRUE(other.waitFor([&](const auto& got) { return pushNumbers(got, shared).size() == 2; }, kLimit));
+    EXPECT_TRUE(other.waitFor([&](const auto& got) { return test::pushNumbers(got, shared).size() == 2; }, kLimit));
 }
 
 // Two servers push 10,000 numbered pushes each at the same time through two
@@ -266,11 +242,11 @@ TEST_F(Delivery, PushesOfEachServerArriveInOrderAtEveryWindow)
         for (const std::intptr_t key : {marketKey, versionKey}) {
             ASSERT_TRUE(w->waitFor(
                 [&](const auto& got) {
-                    const auto numbers = pushNumbers(got, key);
+                    const auto numbers = test::pushNumbers(got, key);
                     return !numbers.empty() && numbers.back() == Pushes;
                 },
                 60s));
-            const auto numbers = pushNumbers(w->received(), key);
+            const auto numbers = test::pushNumbers(w->received(), key);
             EXPECT_TRUE(std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<long>()) == numbers.end())
                 << "a push overtook the one before it";
         }

@@ -18,6 +18,7 @@
 #include <platform/proc.h>
 
 #include "../client/FakeWindows.h"
+#include "ClientWindows.h"
 #include "ProcessHarness.h"
 #include "StandIn.h"
 #include "test_env.h"
@@ -300,27 +301,30 @@ bool logIn(platform::Handle com, FakeWindow& client)
         kLimit);
 }
 
-Packet subscription(int server, std::string_view trId, std::string_view subject)
-{
-    Packet packet = request(server, trId, "");
-    setSubject(packet, subject);
-    setSvcType(packet, SVC_SUBSCRIBE);
-    return packet;
-}
-
-// The sequence numbers of the pushes a window received under `key`, in the
-// order they came (the stand-in writes "<subject> <n>").
-std::vector<long> pushNumbers(const std::vector<Received>& received, std::intptr_t key)
-{
-    std::vector<long> numbers;
-    for (const Received& r : received) {
-        if (r.msg != platform::WM_COPYDATA || r.dwData != CD_PUSH || r.wParam != key)
-            continue;
-        const std::string data(r.bytes.begin() + hdr::RequestSize, r.bytes.end());
-        numbers.push_back(std::atol(data.substr(data.rfind(' ') + 1).c_str()));
+// The process started against a login server that lists one market-data
+// server, with the log viewer running first.
+class ProcessWithMarket : public Process {
+protected:
+    void SetUp() override
+    {
+        Process::SetUp();
+        ASSERT_TRUE(market.start(0));
+        kivservers::LoginServer::Settings settings;
+        settings.servers = {{market.number(), "127.0.0.1", market.port()}};
+        login.configure(settings);
+        ASSERT_TRUE(login.start(0));
+        writeConfig(login.port());
+        key = start();
+        com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
+        ASSERT_NE(com, 0);
     }
-    return numbers;
-}
+
+    kivservers::DataServer market{301};
+    kivservers::LoginServer login;
+    FakeLogViewer viewer;
+    platform::ProcessKey key;
+    platform::Handle com = 0;
+};
 
 // Requests sent without pause by one client window from a thread of its own.
 class RequestStream {
@@ -348,26 +352,13 @@ private:
     std::thread m_thread;
 };
 
-TEST_F(Process, ServerDroppingEveryConnectionWhileClientsSendIsLoggedInAgainEachTime)
+TEST_F(ProcessWithMarket, ServerDroppingEveryConnectionWhileClientsSendIsLoggedInAgainEachTime)
 {
-    kivservers::DataServer market(301);
-    ASSERT_TRUE(market.start(0));
-    kivservers::LoginServer login;
-    kivservers::LoginServer::Settings settings;
-    settings.servers = {{301, "127.0.0.1", market.port()}};
-    login.configure(settings);
-    ASSERT_TRUE(login.start(0));
-    writeConfig(login.port());
-
-    FakeLogViewer viewer;
-    const platform::ProcessKey key = start();
-    const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
-    ASSERT_NE(com, 0);
     FakeWindow first("First"), second("Second");
     ASSERT_TRUE(logIn(com, first));
     platform::sendMessageEx(com, WM_COMM_CONTROL, second.handle(), 1, {kLimit});
-    const std::intptr_t firstKey = sendBlock(com, first.handle(), CD_SUBSCRIBE, subscription(301, "TRN02001", "005930"));
-    const std::intptr_t secondKey = sendBlock(com, second.handle(), CD_SUBSCRIBE, subscription(301, "TRN02001", "000660"));
+    const std::intptr_t firstKey = sendBlock(com, first.handle(), CD_SUBSCRIBE, test::subscriptionPacket(301, "TRN02001", "005930"));
+    const std::intptr_t secondKey = sendBlock(com, second.handle(), CD_SUBSCRIBE, test::subscriptionPacket(301, "TRN02001", "000660"));
     ASSERT_GE(firstKey, 200);
     ASSERT_GE(secondKey, 200);
     ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 2; }, kLimit));
@@ -394,10 +385,10 @@ TEST_F(Process, ServerDroppingEveryConnectionWhileClientsSendIsLoggedInAgainEach
             ASSERT_EQ(market.pushNow(), 2);
         for (auto [window, subscriptionKey] : {std::pair{&first, firstKey}, std::pair{&second, secondKey}}) {
             ASSERT_TRUE(window->waitFor(
-                [&](const auto& got) { return pushNumbers(got, subscriptionKey).size() >= PushesAfter; }, kLimit));
+                [&](const auto& got) { return test::pushNumbers(got, subscriptionKey).size() >= PushesAfter; }, kLimit));
             std::vector<long> expected(PushesAfter);
             std::iota(expected.begin(), expected.end(), 1L);
-            EXPECT_EQ(pushNumbers(window->received(), subscriptionKey), expected);
+            EXPECT_EQ(test::pushNumbers(window->received(), subscriptionKey), expected);
         }
     }
     EXPECT_GT(streamFirst.answered(), 0);
@@ -410,21 +401,8 @@ TEST_F(Process, ServerDroppingEveryConnectionWhileClientsSendIsLoggedInAgainEach
     EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
 }
 
-TEST_F(Process, DisconnectNoticeThenDropLeavesTheProcessUpWithoutRelogin)
+TEST_F(ProcessWithMarket, DisconnectNoticeThenDropLeavesTheProcessUpWithoutRelogin)
 {
-    kivservers::DataServer market(301);
-    ASSERT_TRUE(market.start(0));
-    kivservers::LoginServer login;
-    kivservers::LoginServer::Settings settings;
-    settings.servers = {{301, "127.0.0.1", market.port()}};
-    login.configure(settings);
-    ASSERT_TRUE(login.start(0));
-    writeConfig(login.port());
-
-    FakeLogViewer viewer;
-    const platform::ProcessKey key = start();
-    const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
-    ASSERT_NE(com, 0);
     FakeWindow client("Client");
     ASSERT_TRUE(logIn(com, client));
 

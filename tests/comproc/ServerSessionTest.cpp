@@ -66,6 +66,17 @@ protected:
         }));
     }
 
+    // A subscribes to TRN02001 005930 at 301 and receives its first push.
+    void subscribeAndSeeAPush(std::intptr_t& key)
+    {
+        key = window.clientSend(A, CD_SUBSCRIBE, clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930"));
+        ASSERT_TRUE(eventually([&] { return data301.subscriptionCount() == 1; }));
+        data301.pushNow();
+        ASSERT_TRUE(window.waitFor([](const auto& in) {
+            return has(in, [](const Sent& s) { return s.code == CD_PUSH && s.to == A; });
+        }));
+    }
+
     bool waitForStatusText(Handle to, int server, int status)
     {
         return window.waitFor([&](const auto& in) {
@@ -237,14 +248,9 @@ TEST_F(ServerSessionTest, RequestIsRelayedAndItsReplyReachesTheAskingWindow)
 TEST_F(ServerSessionTest, LostConnectionIsLoggedInAgainWithItsSubscriptions)
 {
     loginToBoth();
-    const std::intptr_t key =
-        window.clientSend(A, CD_SUBSCRIBE, clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930"));
+    std::intptr_t key = 0;
+    ASSERT_NO_FATAL_FAILURE(subscribeAndSeeAPush(key));
     ASSERT_EQ(key, 300);
-    ASSERT_TRUE(eventually([&] { return data301.subscriptionCount() == 1; }));
-    data301.pushNow();
-    ASSERT_TRUE(window.waitFor([](const auto& in) {
-        return has(in, [](const Sent& s) { return s.code == CD_PUSH && s.to == A; });
-    }));
     window.clearInbox();
 
     data301.dropConnections();
@@ -354,13 +360,8 @@ TEST_F(ServerSessionTest, SilentServerIsTakenAsLostAfterIdleTimeAndGrace)
 {
     loginToBoth();
     process->setSilenceGrace(2);
-    const std::intptr_t key =
-        window.clientSend(A, CD_SUBSCRIBE, clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930"));
-    ASSERT_TRUE(eventually([&] { return data301.subscriptionCount() == 1; }));
-    data301.pushNow();
-    ASSERT_TRUE(window.waitFor([](const auto& in) {
-        return has(in, [](const Sent& s) { return s.code == CD_PUSH && s.to == A; });
-    }));
+    std::intptr_t key = 0;
+    ASSERT_NO_FATAL_FAILURE(subscribeAndSeeAPush(key));
     data301.muteConnections();
     window.clearInbox();
 
