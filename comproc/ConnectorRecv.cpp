@@ -1,6 +1,7 @@
 #include "ConnectorRecv.h"
 
 #include <ace/Guard_T.h>
+
 #include "Trace.h"
 
 namespace comproc {
