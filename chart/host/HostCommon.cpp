@@ -1,0 +1,68 @@
+#include "HostCommon.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace zelhost {
+
+std::string MakeQuoteKey(std::string_view Market, std::string_view Code, int Period, int Step)
+{
+    const int step = (Period == 5 || Period == 6) ? Step : 0;
+    std::string key;
+    key.reserve(Market.size() + Code.size() + 24);
+    key.append(Market).append(".").append(Code).append(".");
+    key += std::to_string(Period);
+    key += ".";
+    key += std::to_string(step);
+    return key;
+}
+
+NoticeBuffer MakeNoticeBuffer(std::string_view Utf8Text)
+{
+    NoticeBuffer buffer{};
+    const std::string bytes = platform::text::utf8ToCp949(Utf8Text);
+    const std::size_t n = platform::text::cp949Boundary(bytes, buffer.size() - 1);
+    std::memcpy(buffer.data(), bytes.data(), n);
+    return buffer;
+}
+
+void SendNotice(std::int32_t Target, int Code, std::string_view Utf8Text)
+{
+    NoticeBuffer buffer = MakeNoticeBuffer(Utf8Text);
+    platform::sendMessage(Target, WM_CHART_NOTIFY, Code, reinterpret_cast<std::intptr_t>(buffer.data()));
+}
+
+void PostViewCount(std::int32_t Target, int ViewCount)
+{
+    platform::postMessage(Target, WM_CHART_NOTIFY, CHN_VIEW_COUNT, ViewCount);
+}
+
+std::string FromHost(const char* Cp949)
+{
+    if (Cp949 == nullptr)
+        return {};
+    return platform::text::cp949ToUtf8(Cp949);
+}
+
+std::string FromHostTrimmed(const char* Cp949)
+{
+    std::string text = FromHost(Cp949);
+    std::size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+        --e;
+    return text.substr(b, e - b);
+}
+
+std::string TimeText(int Time)
+{
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%08d", Time);
+    return buf;
+}
+
+}  // namespace zelhost

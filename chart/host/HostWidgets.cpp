@@ -1,0 +1,174 @@
+#include "HostWidgets.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "UKivChartUtil.h"
+
+namespace {
+
+QColor ToQColor(int Rgb)
+{
+    return QColor((Rgb >> 16) & 0xFF, (Rgb >> 8) & 0xFF, Rgb & 0xFF);
+}
+
+QIcon LinePicture(int Code)
+{
+    QPixmap pm(48, 12);
+    pm.fill(Qt::white);
+    if (Code != 5) {
+        QPainter p(&pm);
+        p.setPen(QPen(Qt::black, 1, LineStyleToPenStyle(Code)));
+        p.drawLine(2, 6, 45, 6);
+    }
+    return QIcon(pm);
+}
+
+// Draws the owner's cells through the grid's hook, the rest as usual.
+class TOwnerDrawDelegate : public QStyledItemDelegate {
+public:
+    explicit TOwnerDrawDelegate(TKivStringGrid* Grid) : QStyledItemDelegate(Grid), FGrid(Grid) {}
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        if (FGrid->OnDrawCell) {
+            Painter->save();
+            const bool done = FGrid->OnDrawCell(*Painter, Option.rect, Index.row(), Index.column(),
+                                                Option.state & QStyle::State_Selected);
+            Painter->restore();
+            if (done)
+                return;
+        }
+        QStyledItemDelegate::paint(Painter, Option, Index);
+    }
+
+private:
+    TKivStringGrid* FGrid;
+};
+
+struct NamedColor {
+    const char* name;
+    int rgb;
+};
+constexpr NamedColor kColors[] = {
+    {"검정", 0x000000}, {"흰색", 0xFFFFFF}, {"빨강", 0xFF0000}, {"파랑", 0x0000FF}, {"초록", 0x008000},
+    {"노랑", 0xFFFF00}, {"자주", 0x800080}, {"청록", 0x008080}, {"회색", 0x808080}, {"은색", 0xC0C0C0},
+    {"주황", 0xFFA500}, {"갈색", 0x800000}, {"남색", 0x000080}, {"연두", 0x00FF00}, {"하늘", 0x00FFFF},
+    {"분홍", 0xFF00FF},
+};
+
+}  // namespace
+
+TLineStyleCombo::TLineStyleCombo(QWidget* Parent) : QComboBox(Parent)
+{
+    setIconSize(QSize(48, 12));
+    for (int code = 0; code <= 5; ++code)
+        addItem(LinePicture(code), QString(), code);
+}
+
+void TLineStyleCombo::SetStyle(int Code)
+{
+    setCurrentIndex(Code >= 0 && Code <= 5 ? Code : -1);
+}
+
+TColorCombo::TColorCombo(QWidget* Parent) : QComboBox(Parent)
+{
+    for (const NamedColor& c : kColors)
+        addItem(Swatch(c.rgb), QString::fromUtf8(c.name), c.rgb);
+}
+
+QIcon TColorCombo::Swatch(int Rgb)
+{
+    QPixmap pm(16, 12);
+    pm.fill(ToQColor(Rgb));
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 15, 11);
+    return QIcon(pm);
+}
+
+int TColorCombo::Color() const
+{
+    return currentIndex() < 0 ? 0 : currentData().toInt();
+}
+
+void TColorCombo::SetColor(int Rgb)
+{
+    Rgb &= 0xFFFFFF;
+    int index = findData(Rgb);
+    if (index < 0) {
+        addItem(Swatch(Rgb), QStringLiteral("사용자 정의"), Rgb);
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
+}
+
+TStickyButtonGroup::TStickyButtonGroup(QObject* Parent) : QObject(Parent) {}
+
+void TStickyButtonGroup::Add(QAbstractButton* Button)
+{
+    Button->setCheckable(true);
+    FButtons.push_back(Button);
+    connect(Button, &QAbstractButton::toggled, this, [this, Button](bool on) { Toggled(Button, on); });
+    connect(Button, &QObject::destroyed, this, [this, Button] {
+        std::erase(FButtons, Button);
+    });
+}
+
+QAbstractButton* TStickyButtonGroup::Down() const
+{
+    for (QAbstractButton* b : FButtons)
+        if (b->isChecked())
+            return b;
+    return nullptr;
+}
+
+void TStickyButtonGroup::ReleaseAll()
+{
+    for (QAbstractButton* b : FButtons)
+        b->setChecked(false);
+}
+
+void TStickyButtonGroup::Toggled(QAbstractButton* Button, bool Down)
+{
+    if (FBusy)
+        return;
+    if (Down) {
+        FBusy = true;
+        for (QAbstractButton* b : FButtons)
+            if (b != Button && b->isChecked()) {
+                b->setChecked(false);
+                if (OnChange)
+                    OnChange(b, false);
+            }
+        FBusy = false;
+    }
+    if (OnChange)
+        OnChange(Button, Down);
+}
+
+TKivStringGrid::TKivStringGrid(QWidget* Parent) : QTableWidget(Parent)
+{
+    setItemDelegate(new TOwnerDrawDelegate(this));
+}
+
+void TKivStringGrid::contextMenuEvent(QContextMenuEvent* Event)
+{
+    const QModelIndex index = indexAt(Event->pos());
+    if (index.isValid())
+        setCurrentCell(index.row(), index.column());
+    if (PopupMenu)
+        PopupMenu->popup(Event->globalPos());
+}
+
+TKivTreeView::TKivTreeView(QWidget* Parent) : QTreeWidget(Parent) {}
+
+void TKivTreeView::contextMenuEvent(QContextMenuEvent* Event)
+{
+    if (QTreeWidgetItem* item = itemAt(Event->pos()))
+        setCurrentItem(item);
+    if (PopupMenu)
+        PopupMenu->popup(Event->globalPos());
+}

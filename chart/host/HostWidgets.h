@@ -1,0 +1,80 @@
+#pragma once
+// Widgets shared by the host's panels and setup dialogs: the line-style
+// picture combo (codes 0-5), the colour combo, groups of sticky buttons that
+// may all be up, an owner-drawn grid base and a tree, both with a
+// right-click menu that first selects what was clicked.
+#include <functional>
+#include <vector>
+
+#include <QComboBox>
+#include <QObject>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+class QAbstractButton;
+class QMenu;
+class QPainter;
+
+// The six line styles by their codes: 0 solid, 1 dot, 2 dash, 3 dash-dot,
+// 4 dash-dot-dot, 5 no line; each item shows its line.
+class TLineStyleCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TLineStyleCombo(QWidget* Parent = nullptr);
+    int Style() const { return currentIndex(); }
+    // Codes outside 0-5 select nothing.
+    void SetStyle(int Code);
+};
+
+// Colours as swatches with their names; a colour that is not listed is
+// appended once as "사용자 정의".
+class TColorCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TColorCombo(QWidget* Parent = nullptr);
+    // The colour as 0xRRGGBB.
+    int Color() const;
+    void SetColor(int Rgb);
+    static QIcon Swatch(int Rgb);
+};
+
+// Buttons of one group where at most one is down and, unlike an exclusive
+// button group, a click on the down button releases it (all may be up).
+class TStickyButtonGroup : public QObject {
+    Q_OBJECT
+public:
+    explicit TStickyButtonGroup(QObject* Parent = nullptr);
+    void Add(QAbstractButton* Button);
+    // The button that is down; nullptr when all are up.
+    QAbstractButton* Down() const;
+    void ReleaseAll();
+    std::function<void(QAbstractButton* Button, bool Down)> OnChange;
+
+private:
+    void Toggled(QAbstractButton* Button, bool Down);
+    std::vector<QAbstractButton*> FButtons;
+    bool FBusy = false;
+};
+
+// A grid whose cells the owner paints; a right click selects the cell
+// under the mouse before the menu opens.
+class TKivStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TKivStringGrid(QWidget* Parent = nullptr);
+    std::function<bool(QPainter& Painter, const QRect& Rect, int Row, int Col, bool Selected)> OnDrawCell;
+    QMenu* PopupMenu = nullptr;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+};
+
+class TKivTreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TKivTreeView(QWidget* Parent = nullptr);
+    QMenu* PopupMenu = nullptr;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+};
