@@ -101,12 +101,14 @@ TfrmMain::~TfrmMain()
         FChartMgr->Save(FdmMain->Path() + ChartLib().AutoFileName);
     FTool = nullptr;
     FPrice = nullptr;
-    FdmMain.reset();
-    FChartMgr.reset();
+    // The host frees its subscriptions itself when it frees the form: the
+    // series that leave with the cells are not reported.
     FQuote->OnAddGroup = nullptr;
     FQuote->OnDelGroup = nullptr;
     FQuote->OnAddValue = nullptr;
     FQuote->OnDelValue = nullptr;
+    FdmMain.reset();
+    FChartMgr.reset();
 }
 
 std::int32_t TfrmMain::Handle()
