@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "HostCommon.h"
 #include "UChartFormMgr.h"
 #include "UChartLib.h"
 #include "UKivChart.h"
@@ -97,12 +98,8 @@ void TdmMain::AutoSave()
 
 void TdmMain::AutoLoad()
 {
-    std::error_code ec;
-    const auto file = std::filesystem::u8path(MainFile());
-    if (!std::filesystem::is_regular_file(file, ec))
-        return;
     pugi::xml_document xml;
-    if (!xml.load_file(file.c_str()))
+    if (!zelhost::LoadXmlFile(MainFile(), xml))
         return;
     pugi::xml_node root = xml.child("root");
     if (pugi::xml_node main = root.child("MAIN")) {

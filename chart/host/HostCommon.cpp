@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/text.h"
 #include "platform/window.h"
@@ -49,13 +50,7 @@ std::string FromHost(const char* Cp949)
 
 std::string FromHostTrimmed(const char* Cp949)
 {
-    std::string text = FromHost(Cp949);
-    std::size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
-        --e;
-    return text.substr(b, e - b);
+    return platform::text::trimField(FromHost(Cp949));
 }
 
 std::string TimeText(int Time)
@@ -63,6 +58,17 @@ std::string TimeText(int Time)
     char buf[24];
     std::snprintf(buf, sizeof buf, "%08d", Time);
     return buf;
+}
+
+bool FileExists(const std::string& Utf8Path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(Utf8Path), ec);
+}
+
+bool LoadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc)
+{
+    return FileExists(Utf8Path) && Doc.load_file(std::filesystem::u8path(Utf8Path).c_str());
 }
 
 }  // namespace zelhost

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <pugixml.hpp>
+
 #include "ZELCHART.h"
 
 namespace zelhost {
@@ -45,5 +47,10 @@ std::string FromHostTrimmed(const char* Cp949);
 
 // "%0.8d" of a time argument: at least 8 digits, zero-filled on the left.
 std::string TimeText(int Time);
+
+// Reads an XML file (UTF-8 path); false when it is missing or malformed,
+// which callers treat alike.
+bool LoadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc);
+bool FileExists(const std::string& Utf8Path);
 
 }  // namespace zelhost

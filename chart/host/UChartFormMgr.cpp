@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include "HostCommon.h"
 #include "UChart.h"
 #include "UHostPanels.h"
 #include "UKivChart.h"
@@ -499,12 +500,8 @@ void TChartFormMgr::Load(const std::string& sFile)
     ClearDraw();
     if (FCellCount == 0)
         Initialize();
-    std::error_code ec;
-    const auto file = std::filesystem::u8path(sFile);
-    if (!std::filesystem::is_regular_file(file, ec))
-        return;
     pugi::xml_document xml;
-    if (!xml.load_file(file.c_str()))
+    if (!zelhost::LoadXmlFile(sFile, xml))
         return;   // a malformed file counts as a missing one
     Maxized = false;
     pugi::xml_node root = xml.child("root");
@@ -574,12 +571,8 @@ void TChartFormMgr::Load(const std::string& sFile)
 
 void TChartFormMgr::LoadDefault(const std::string& sFile)
 {
-    std::error_code ec;
-    const auto file = std::filesystem::u8path(sFile);
-    if (!std::filesystem::is_regular_file(file, ec))
-        return;
     pugi::xml_document xml;
-    if (!xml.load_file(file.c_str()))
+    if (!zelhost::LoadXmlFile(sFile, xml))
         return;
     if (pugi::xml_node node = xml.child("root").child("Chart0X0"))
         FDefaultProp->Load(node);

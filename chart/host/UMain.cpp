@@ -28,12 +28,6 @@ QFrame* Panel(QWidget* parent, const char* name)
     return p;
 }
 
-bool FileExists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::u8path(path), ec);
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* Parent) : QWidget(Parent)
@@ -145,13 +139,13 @@ void TfrmMain::LoadLayout()
     const std::string folder = FdmMain->Path();
     const std::string defaultFile = folder + ChartLib().DefaultFileName;
     std::string path = folder + ChartLib().AutoFileName;
-    if (!FileExists(path)) {
+    if (!zelhost::FileExists(path)) {
         path = defaultFile;
-        if (!FileExists(path))
+        if (!zelhost::FileExists(path))
             return;
     }
     FChartMgr->Load(path);
-    if (FileExists(defaultFile)) {
+    if (zelhost::FileExists(defaultFile)) {
         FChartMgr->LoadDefault(defaultFile);
         FdmMain->AutoLoad();
         if (FTool)

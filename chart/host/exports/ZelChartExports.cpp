@@ -83,6 +83,16 @@ zc_int ColumnValue(bool Real, zc_int pForm, const char* lpMarket, const char* lp
     return Real ? value->UpdateValue(date, time, fields, values) : value->AddValue(date, time, fields, values);
 }
 
+// A per-form export whose result is -1 when the handle names no form.
+template <class F>
+zc_int OnForm(zc_int pForm, F&& Body)
+{
+    return Guard<zc_int>(-1, [&] {
+        TfrmMain* form = FindMainForm(pForm);
+        return form ? static_cast<zc_int>(Body(*form)) : zc_int{-1};
+    });
+}
+
 TKivChart* ActiveChart(TfrmMain* Form)
 {
     TChartFormItem* item = Form->ChartMgr().ActiveItem();
@@ -185,45 +195,33 @@ zc_int Load(zc_int pForm, const char* lpFile)
 
 zc_int ChangeMaxCount(zc_int pForm, zc_int iMaxCount)
 {
-    return Guard<zc_int>(-1, [&] {
-        TfrmMain* form = FindMainForm(pForm);
-        if (form == nullptr)
-            return zc_int{-1};
-        form->ChartMgr().ChangeMaxCount(iMaxCount);
-        return zc_int{0};
+    return OnForm(pForm, [&](TfrmMain& form) {
+        form.ChartMgr().ChangeMaxCount(iMaxCount);
+        return 0;
     });
 }
 
 zc_int ChangeViewCount(zc_int pForm, zc_int iViewCount)
 {
-    return Guard<zc_int>(-1, [&] {
-        TfrmMain* form = FindMainForm(pForm);
-        if (form == nullptr)
-            return zc_int{-1};
-        form->ChartMgr().ChangeViewCount(iViewCount);
-        return zc_int{0};
+    return OnForm(pForm, [&](TfrmMain& form) {
+        form.ChartMgr().ChangeViewCount(iViewCount);
+        return 0;
     });
 }
 
 zc_int ChangeCode(zc_int pForm, zc_int iType, const char* lpMarket, const char* lpCode, zc_int iPeriod,
                   zc_int iStep, zc_int iFloat, zc_int iMaxCount, const char* lpCodeName, const char* lpSubCode)
 {
-    return Guard<zc_int>(-1, [&] {
-        TfrmMain* form = FindMainForm(pForm);
-        if (form == nullptr)
-            return zc_int{-1};
-        form->ChartMgr().ChangeCode(iType, iPeriod, iStep, iFloat, iMaxCount, FromHost(lpMarket), FromHost(lpCode),
-                                    FromHost(lpCodeName), FromHost(lpSubCode), std::string());
-        return zc_int{0};
+    return OnForm(pForm, [&](TfrmMain& form) {
+        form.ChartMgr().ChangeCode(iType, iPeriod, iStep, iFloat, iMaxCount, FromHost(lpMarket), FromHost(lpCode),
+                                   FromHost(lpCodeName), FromHost(lpSubCode), std::string());
+        return 0;
     });
 }
 
 zc_int ChangeAttr(zc_int pForm, zc_int iGroup, zc_int iKey, double dValue)
 {
-    return Guard<zc_int>(-1, [&] {
-        TfrmMain* form = FindMainForm(pForm);
-        return form ? form->ChangeAttr(iGroup, iKey, dValue) : zc_int{-1};
-    });
+    return OnForm(pForm, [&](TfrmMain& form) { return form.ChangeAttr(iGroup, iKey, dValue); });
 }
 
 // ---- Data ------------------------------------------------------------------------------
