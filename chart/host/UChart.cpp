@@ -131,6 +131,13 @@ TfrmChart::TfrmChart(QWidget* Parent) : QWidget(Parent)
     pan_Bottom = new QFrame(this);
     pan_Bottom->setObjectName("pan_Bottom");
     pan_Bottom->setFixedHeight(20);
+    pan_Bottom->setAutoFillBackground(true);
+    QPalette bottom = pan_Bottom->palette();
+    bottom.setColor(QPalette::Window, QColor(236, 236, 236));
+    bottom.setColor(QPalette::Button, QColor(236, 236, 236));
+    bottom.setColor(QPalette::ButtonText, Qt::black);
+    bottom.setColor(QPalette::WindowText, Qt::black);
+    pan_Bottom->setPalette(bottom);
     auto* bar = new QHBoxLayout(pan_Bottom);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);

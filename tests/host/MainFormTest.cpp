@@ -28,6 +28,8 @@ struct MainFormFixture : ::testing::Test {
         platform::qt::install();
         ChartLib().Reset();
         ChartLib().SubPath = "host-test-" + std::to_string(getpid());
+        ChartLib().MaxChartCount = 4;
+        platform::ui::setMessageBoxHandler([](const platform::ui::MbRequest&) { return platform::ui::MbResult::Ok; });
         host = std::make_unique<QWidget>();
         window = platform::qt::createWindowFor(host.get(), {"Probe", "host", false}, [this](const platform::Message& m) {
             if (m.msg == zelhost::WM_CHART_NOTIFY)
@@ -45,6 +47,7 @@ struct MainFormFixture : ::testing::Test {
         if (!folder.empty())
             fs::remove_all(folder);
         ChartLib().Reset();
+        platform::ui::setMessageBoxHandler({});
     }
     TfrmMain& Make()
     {

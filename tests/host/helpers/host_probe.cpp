@@ -106,7 +106,11 @@ std::vector<Bar> MakeBars(unsigned seed, int period, int count, double start)
     auto tick = [](double p) { return std::max(50.0, std::round(p / 50) * 50); };
     std::vector<Bar> bars;
     double close = start;
-    QDate day(2025, 1, 2);
+    // Trading days ending on the day of the 5-minute bars.
+    std::vector<QDate> days;
+    for (QDate d(2025, 12, 12); static_cast<int>(days.size()) < count; d = d.addDays(-1))
+        if (d.dayOfWeek() <= 5)
+            days.insert(days.begin(), d);
     int minute = 9 * 60;
     for (int i = 0; i < count; ++i) {
         Bar b{};
@@ -115,11 +119,9 @@ std::vector<Bar> MakeBars(unsigned seed, int period, int count, double start)
             b.time = ((minute / 60) * 10000 + (minute % 60) * 100) * 100;
             minute += 5;
         } else {
-            while (day.dayOfWeek() > 5)
-                day = day.addDays(1);
+            const QDate day = days[static_cast<std::size_t>(i)];
             b.date = day.year() * 10000 + day.month() * 100 + day.day();
             b.time = 0;
-            day = day.addDays(1);
         }
         const double open = close;
         const double next = open * (1 + move(rng));
@@ -132,6 +134,17 @@ std::vector<Bar> MakeBars(unsigned seed, int period, int count, double start)
         bars.push_back(b);
     }
     return bars;
+}
+
+// The days of a code, and its 5-minute bars of the last day starting at the
+// last daily close, so that one price tick fits both.
+std::vector<Bar> BarsOf(const std::string& code, int period)
+{
+    const unsigned seed = static_cast<unsigned>(std::hash<std::string>{}(code) % 100000);
+    const std::vector<Bar> days = MakeBars(seed, 1, 160, code == "000660" ? 120000 : 52000);
+    if (period != 5)
+        return days;
+    return MakeBars(seed + 5, 5, 70, days.back().c);
 }
 
 std::vector<std::string> Split(const std::string& text)
@@ -198,8 +211,7 @@ public:
                 continue;
             const std::string market = p[0], code = p[1];
             const int period = std::atoi(p[2].c_str()), step = std::atoi(p[3].c_str());
-            const unsigned seed = static_cast<unsigned>(std::hash<std::string>{}(code) % 100000 + period);
-            const std::vector<Bar> bars = MakeBars(seed, period, period == 5 ? 70 : 160, code == "000660" ? 120000 : 52000);
+            const std::vector<Bar> bars = BarsOf(code, period);
             for (const Bar& b : bars)
                 lib_.x.AddOHLC(form, market.c_str(), code.c_str(), period, step, b.date, b.time, b.o, b.h, b.l, b.c, b.v,
                                b.v * b.c, 0);
@@ -366,14 +378,15 @@ int main(int argc, char** argv)
 
         const std::vector<std::string> keys = {"1.005930.1.0", "1.005930.5.5", "1.000660.1.0", "1.000660.5.5"};
         Ticks(lib, host, form, keys, 3);
-        Check(lib.x.UpdateGroupValue(form, "1", "000660", 20251212, 15300000, 121000, 900000, 0, 0) == 1,
+        const double groupPrice = BarsOf("000660", 5).back().c + 500;
+        Check(lib.x.UpdateGroupValue(form, "1", "000660", 20251212, 15300000, groupPrice, 900000, 0, 0) == 1,
               "UpdateGroupValue on a known group");
         const zc_int keysArr[] = {3, 20};
-        const double valuesArr[] = {121000, 1};
+        const double valuesArr[] = {groupPrice, 1};
         Check(lib.x.SetGroupValue(form, "1", "000660", 5, keysArr, 1, valuesArr, 1) == 1,
               "SetGroupValue with a count beyond the arrays");
         double got[2] = {0, 0};
-        Check(lib.x.GetGroupValue(form, "1", "000660", 2, keysArr, 1, got, 1) == 1 && got[0] == 121000,
+        Check(lib.x.GetGroupValue(form, "1", "000660", 2, keysArr, 1, got, 1) == 1 && got[0] == groupPrice,
               "GetGroupValue reads the stored close");
         Check(lib.x.AddOHLC(form, nullptr, "005930", 1, 0, 20250101, 0, 1, 1, 1, 1, 1, 1, 0) == -1,
               "AddOHLC without a market: -1");
