@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "UChartFormMgr.h"
 #include "UChartLib.h"
 #include "UKivChart.h"
+#include "UKivCursorTool.h"
 #include "UKivChartUtil.h"
 #include "UMain.h"
 
@@ -167,8 +167,13 @@ TfrmChart::TfrmChart(QWidget* Parent) : QWidget(Parent)
     outer->addWidget(pan_Bottom);
     pan_Bottom->hide();
 
-    FMoveTimer = new QTimer(this);
-    connect(FMoveTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
+    // The chart bar drives the view; the cell form only hands it its controls.
+    TChartBar& cb = FChart->ChartBar();
+    cb.SetTrackControl(Track);
+    cb.SetScrollControl(Scrol);
+    cb.BindButton(btn_Plus, TChartBar::BtnZoomIn);
+    cb.BindButton(btn_Minus, TChartBar::BtnZoomOut);
+    cb.BindButton(btn_MaxSize, TChartBar::BtnWidest);
     connect(btn_LeftScrol, &QToolButton::clicked, this, [this](bool down) {
         if (down)
             btn_RightScrol->setChecked(false);
@@ -180,47 +185,7 @@ TfrmChart::TfrmChart(QWidget* Parent) : QWidget(Parent)
         ScrollClick(1, down);
     });
     connect(btn_StopScrol, &QToolButton::clicked, this, [this] { StopScroll(); });
-    for (QToolButton* b : {btn_Plus, btn_Minus, btn_MaxSize})
-        connect(b, &QToolButton::clicked, this, [this, b] { Zoom(b->property("Tag").toInt()); });
     connect(btn_UpDown, &QToolButton::clicked, this, [this] { btn_UpDownClick(); });
-    connect(Track, &QSlider::valueChanged, this, [this](int v) {
-        if (FSyncing)
-            return;
-        TChartBar& cb = FChart->ChartBar();
-        if (!FChart->QuoteValue())
-            return;
-        const int bars = FChart->QuoteValue()->Count();
-        int n = std::min(v, 2000);
-        if (n < 20)
-            n = bars < 20 ? bars : 20;
-        TChartBar::TScroll& s = cb.Scroll();
-        const int right = s.Position + s.PageSize;
-        cb.Track().Position = n;
-        s.PageSize = n;
-        if (right - n >= 0)
-            s.Position = right - n;
-        cb.ChangeTrack();
-        if (TChartSetupPropItem* item = FChart->Prop().CurrentProp()) {
-            if (cb.Track().Tag != 0)
-                item->ChangeViewCount(n);
-            else
-                item->SetViewCount(n);
-        }
-        FChart->ChartGroup().FindYMinMax();
-        FChart->repaintChart();
-        SyncBar();
-    });
-    connect(Scrol, &QScrollBar::valueChanged, this, [this](int v) {
-        if (FSyncing)
-            return;
-        TChartBar::TScroll& s = FChart->ChartBar().Scroll();
-        if (v == s.Position)
-            return;
-        s.Position = std::min(v, s.Max - s.PageSize);
-        FChart->ChartBar().ChangeTrack();
-        FChart->ChartGroup().FindYMinMax();
-        FChart->repaintChart();
-    });
     BuildMenus();
     btn_Min->hide();
 }
@@ -248,10 +213,7 @@ void TfrmChart::BuildMenus()
         a->setData(tag);
         if (tag == 20)
             pm_Time->setDefaultAction(a);
-        connect(a, &QAction::triggered, this, [this, tag] {
-            FMoveSpeed = tag * 100;
-            FMoveTimer->setInterval(FMoveSpeed);
-        });
+        connect(a, &QAction::triggered, this, [this, tag] { FChart->ChartBar().MoveSpeed = tag * 100; });
     }
     btn_StopScrol->setMenu(pm_Time);
     btn_StopScrol->setPopupMode(QToolButton::DelayedPopup);
@@ -322,7 +284,8 @@ void TfrmChart::BuildMenus()
     pm_Setup->addAction(QStringLiteral("수치조회선색상"), this, [this] {
         const QColor c = QColorDialog::getColor(Qt::black, this);
         if (c.isValid())
-            FChart->setProperty("DataViewPenColor", c);
+            if (TCursorToolEx* tool = FChart->ChartCursor().CursorTool())
+                tool->pen.color = kit::Color(c.rgb() & 0xFFFFFF);
     });
     pm_Setup->addSeparator();
     pm_Setup->addAction(QStringLiteral("색상설정&&옵션"), this, [this] {
@@ -433,30 +396,21 @@ void TfrmChart::ChartChangeView(int, int ViewCount)
 {
     if (FItem && FItem->Active() && FfrmMain)
         zelhost::PostViewCount(FItem->ChartMgr()->ParentHandle, ViewCount);
-    SyncBar();
 }
 
 void TfrmChart::SyncBar()
 {
-    FSyncing = true;
-    const TChartBar& cb = FChart->ChartBar();
-    Track->setRange(std::min(cb.Track().Min, cb.Track().Max), cb.Track().Max);
-    Track->setValue(cb.Track().Position);
-    const TChartBar::TScroll& s = cb.Scroll();
-    const int top = s.Max - s.PageSize;
-    Scrol->setRange(std::min(s.Min, top), top);
-    Scrol->setPageStep(std::max(1, s.PageSize));
-    Scrol->setValue(s.Position);
-    FSyncing = false;
+    FChart->ChartBar().SyncControls();
 }
 
 void TfrmChart::ScrollClick(int Direct, bool Down)
 {
+    TChartBar& cb = FChart->ChartBar();
     if (Down) {
-        FMoveDirect = Direct;
-        FMoveTimer->start(FMoveSpeed);
+        cb.MoveDirect = Direct;
+        cb.Move();
     } else {
-        FMoveTimer->stop();
+        cb.Stop();
     }
 }
 
@@ -464,53 +418,12 @@ void TfrmChart::StopScroll()
 {
     btn_LeftScrol->setChecked(false);
     btn_RightScrol->setChecked(false);
-    FMoveDirect = 0;
-    FMoveTimer->stop();
-}
-
-void TfrmChart::AutoScrollTick()
-{
-    TChartBar::TScroll& s = FChart->ChartBar().Scroll();
-    const int q = s.Position + FMoveDirect;
-    if ((FMoveDirect != -1 && FMoveDirect != 1) || q <= 0 || q + s.PageSize > s.Max) {
-        FMoveTimer->stop();
-        return;
-    }
-    s.Position = q;
-    FChart->ChartBar().ChangeTrack();
-    FChart->ChartGroup().FindYMinMax();
-    FChart->repaintChart();
-    SyncBar();
-}
-
-void TfrmChart::Zoom(int Tag)
-{
-    TChartBar::TTrack& t = FChart->ChartBar().Track();
-    int pos = t.Position;
-    switch (Tag) {
-    case 5:
-        pos = std::max(pos * 7 / 10, t.Min);
-        break;
-    case 6:
-        pos = std::min(pos * 10 / 7, t.Max);
-        break;
-    case 7:
-        if (pos < t.Max) {
-            FMaxZoom = pos;
-            pos = t.Max;
-        } else {
-            pos = std::min(FMaxZoom, t.Max);
-        }
-        break;
-    default:
-        return;
-    }
-    Track->setValue(pos);
+    FChart->ChartBar().MoveDirect = 0;
+    FChart->ChartBar().Stop();
 }
 
 void TfrmChart::btn_UpDownClick()
 {
-    FChart->ChartGroup().Invert();
-    FChart->repaintChart();
+    FChart->ChartBar().OnButtonClick(TChartBar::BtnInvert);
     btn_UpDown->setIcon(UpDownGlyph(FChart->Prop().IsInvert()));
 }

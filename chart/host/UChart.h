@@ -11,7 +11,6 @@ class QLabel;
 class QMenu;
 class QScrollBar;
 class QSlider;
-class QTimer;
 class QToolButton;
 class TKivChart;
 class TChartFormItem;
@@ -50,8 +49,6 @@ public:
     QToolButton* MinButton() const { return btn_Min; }
     QMenu* SetupMenu() const { return pm_Setup; }
     QMenu* TimeMenu() const { return pm_Time; }
-    int MoveSpeed() const { return FMoveSpeed; }
-    int MoveDirect() const { return FMoveDirect; }
     QSlider* TrackBar() const { return Track; }
     // The layout dialogs' start folder and filter.
     QString LayoutFolder() const;
@@ -67,8 +64,6 @@ private:
     void ChartChangeView(int TotalCount, int ViewCount);
     void ScrollClick(int Direct, bool Down);
     void StopScroll();
-    void AutoScrollTick();
-    void Zoom(int Tag);
     void btn_UpDownClick();
     void PlaceTitleButtons();
 
@@ -89,9 +84,4 @@ private:
     QSlider* Track = nullptr;
     QMenu* pm_Setup = nullptr;
     QMenu* pm_Time = nullptr;
-    QTimer* FMoveTimer = nullptr;
-    int FMoveSpeed = 2000;
-    int FMoveDirect = 0;
-    int FMaxZoom = 0;
-    bool FSyncing = false;
 };

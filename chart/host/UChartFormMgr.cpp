@@ -580,6 +580,11 @@ void TChartFormMgr::LoadDefault(const std::string& sFile)
 
 void TChartFormMgr::ClearDraw()
 {
+    for (int i = 0; i < FCellCount && i < Count(); ++i) {
+        TChartCursor& cursor = Items(i)->Chart()->ChartCursor();
+        cursor.DeleteAll();
+        cursor.SetMode(cmNormal);
+    }
     if (FToolbar)
         FToolbar->ReleaseDrawButtons();
 }

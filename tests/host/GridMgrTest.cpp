@@ -178,7 +178,9 @@ TEST(HostGrid, CodeChangesFollowTheShareType)
 TEST(HostGrid, ANewSeriesIsRequestedOnceAndReleasesTheLockWhenItArrives)
 {
     GridFixture f;
+    f.mgr->Items(0)->Chart()->ChartCursor().SetMode(cmCrossLine);
     f.mgr->ChangeCode(3, 1, 0, 2, 800, "1", "005930", "삼성전자", "S1", "");
+    EXPECT_EQ(f.mgr->Items(0)->Chart()->ChartCursor().Mode(), cmNormal) << "a code change ends the mouse mode";
     EXPECT_EQ(f.requests, std::vector<std::string>{"1.005930.1.0..800"});
     EXPECT_EQ(f.groups, std::vector<std::string>{"1.005930"});
     EXPECT_TRUE(f.mgr->Locked());
@@ -324,7 +326,7 @@ TEST(HostCell, TitleStepTimeAndViewNotice)
     for (QAction* a : cell->TimeMenu()->actions())
         if (a->text() == "2" || a->text() == "0.1") {
             a->trigger();
-            EXPECT_EQ(cell->MoveSpeed(), a->text() == "2" ? 2000 : 100);
+            EXPECT_EQ(cell->Chart()->ChartBar().MoveSpeed, a->text() == "2" ? 2000 : 100);
         }
     EXPECT_EQ(cell->TimeMenu()->defaultAction()->text(), "2");
     std::vector<std::string> entries;
