@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <platform/text.h>
+
 namespace kivservers {
 
 using namespace comproc;
@@ -251,6 +253,23 @@ void LoginServer::onPacket(const ConnectionPtr& connection, Packet packet)
     if (s.silent || PacketView(packet).trId() != "TRN99101")
         return;
     const char mode = packet.size() > hdr::RequestSize + 80 ? static_cast<char>(packet[hdr::RequestSize + 80]) : 'C';
+    if (s.account) {
+        // TRN99101: GroupID 4, UserID 20, PassWd 20, PublicKey 32, each
+        // followed by a separator.
+        auto field = [&](std::size_t at, std::size_t width) {
+            std::string value;
+            if (packet.size() >= hdr::RequestSize + at + width)
+                value.assign(reinterpret_cast<const char*>(packet.data()) + hdr::RequestSize + at, width);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\0'))
+                value.pop_back();
+            return value;
+        };
+        if (field(5, 20) != s.account->userId || field(26, 20) != s.account->passWd
+            || field(47, 32) != s.account->publicKey) {
+            connection->send(makeReply(packet, {}, BadLoginCode, platform::text::utf8ToCp949(BadLoginMessage)));
+            return;
+        }
+    }
     if (s.alreadyConnected && mode != 'F') {
         connection->send(makeReply(packet, {}, 9111, s.resultMessage.empty() ? "ALREADY CONNECTED" : s.resultMessage));
         return;

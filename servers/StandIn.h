@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +110,11 @@ struct ServerRecord {
 
 class LoginServer : public Listener {
 public:
+    struct Account {
+        std::string userId;
+        std::string passWd;
+        std::string publicKey;
+    };
     struct Settings {
         std::vector<ServerRecord> servers;
         std::string loginCode = "LC000001";
@@ -118,7 +124,12 @@ public:
         bool alreadyConnected = false;  // answer 9111 to a normal ('C') login
         bool silent = false;            // never answer
         int claimedCount = -1;          // server count written in the answer; -1: the real one
+        // When set, a login must bring this user id, password (PassWd) and
+        // certificate password (PublicKey); any other answers BadLoginCode.
+        std::optional<Account> account;
     };
+    static constexpr int BadLoginCode = 8001;
+    static constexpr const char* BadLoginMessage = "아이디 또는 비밀번호가 맞지 않습니다.";
 
     ~LoginServer() override { stop(); }
     void configure(Settings settings);

@@ -1,7 +1,10 @@
 // kivservers: the stand-in login and data servers on loopback.
 //
 //   kivservers [--login-port N] [--server NUMBER[:PORT]]... [--push-ms N]
+//              [--account USER:PASSWORD:CERTIFICATE]
 //
+// With --account the login server accepts only that user id, password and
+// certificate password; without it every login is accepted.
 // Prints one line "READY login=<port> <number>=<port> ..." once every server
 // listens. Commands on standard input, one per line: "drop N" (close server
 // N's connections), "disconnect N" (send its disconnect notice), "push N"
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <pthread.h>
 #include <sstream>
 #include <string>
@@ -26,7 +30,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kivservers [--login-port N] [--server NUMBER[:PORT]]... [--push-ms N]\n");
+    std::fprintf(stderr, "usage: kivservers [--login-port N] [--server NUMBER[:PORT]]... [--push-ms N]"
+                         " [--account USER:PASSWORD:CERTIFICATE]\n");
     return 2;
 }
 
@@ -37,6 +42,7 @@ int main(int argc, char** argv)
     int loginPort = 0;
     int pushMs = 1000;
     std::vector<std::pair<int, int>> wanted;
+    std::optional<LoginServer::Account> account;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -46,6 +52,13 @@ int main(int argc, char** argv)
             loginPort = std::atoi(value.c_str());
         } else if (arg == "--push-ms") {
             pushMs = std::atoi(value.c_str());
+        } else if (arg == "--account") {
+            const auto first = value.find(':');
+            const auto second = first == std::string::npos ? first : value.find(':', first + 1);
+            if (second == std::string::npos)
+                return usage();
+            account = LoginServer::Account{value.substr(0, first), value.substr(first + 1, second - first - 1),
+                                           value.substr(second + 1)};
         } else if (arg == "--server") {
             const auto colon = value.find(':');
             wanted.emplace_back(std::atoi(value.substr(0, colon).c_str()),
@@ -76,6 +89,7 @@ int main(int argc, char** argv)
         settings.servers.push_back({number, "127.0.0.1", server->port()});
         servers.push_back(std::move(server));
     }
+    settings.account = account;
     LoginServer login;
     login.configure(settings);
     if (!login.start(loginPort)) {

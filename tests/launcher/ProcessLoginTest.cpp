@@ -1,0 +1,312 @@
+// The launcher against the real communication process and the stand-in
+// servers: the login form driven offscreen (success, wrong password, the
+// forced-login question), the start of a stand-in main program with the
+// handshake, no secret left in any file, and the program ZUBLogin itself as
+// a single instance.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <platform/kobj.h>
+#include <platform/proc.h>
+#include <platform/runtime.h>
+#include <platform/text.h>
+#include <platform/window.h>
+
+#include "LauncherTestEnv.h"
+#include "StandIn.h"
+#include "UMain.h"
+#include "test_env.h"
+
+using namespace launchertest;
+using kivservers::DataServer;
+using kivservers::LoginServer;
+
+namespace {
+
+constexpr auto kLimit = 60s; // sanitised programs start slowly on a loaded machine
+
+const char* const UserId = "trader01";
+const char* const PassWd = "pw-7Kq2x";
+const char* const Cert = "cert-M9v4Tz";
+
+void link(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code ec;
+    std::filesystem::create_hard_link(from, to, ec);
+    if (ec)
+        std::filesystem::copy_file(from, to, ec);
+    ASSERT_FALSE(ec) << ec.message() << " " << from;
+}
+
+// Every regular file under the folder holding the bytes.
+std::vector<std::filesystem::path> filesHolding(const std::filesystem::path& folder, const std::string& bytes)
+{
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && readAll(it->path()).find(bytes) != std::string::npos)
+            found.push_back(it->path());
+    }
+    return found;
+}
+
+void endProcess(pid_t pid)
+{
+    if (pid > 0)
+        kill(pid, SIGKILL);
+}
+
+// An installation of its own: the communication process and a stand-in
+// main program (hard-linked from the build), a QZSERVER.INF naming the
+// stand-in servers of this test process. Every process started is ended by
+// its pid.
+class ProcessLogin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        share = "PL" + std::to_string(getpid());
+        link(std::filesystem::path(KIV_BIN_DIR) / "KIVCOM", folder.path() / "KIVCOM");
+        link(FAKE_MAIN, folder.path() / "S9140");
+        setenv("LD_LIBRARY_PATH", KIV_BIN_DIR, 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("KIV_COM_TICK_MS", "50", 1);
+        setenv("KIV_MESSAGEBOX", "yes", 1);
+        setenv("KIV_MESSAGEBOX_LOG", (folder.path() / "boxes.log").c_str(), 1);
+
+        for (auto* server : {&s201, &s301})
+            ASSERT_TRUE(server->start());
+        settings.servers = {{201, "127.0.0.1", s201.port()}, {301, "127.0.0.1", s301.port()}};
+        settings.account = LoginServer::Account{UserId, PassWd, Cert};
+        login.configure(settings);
+        ASSERT_TRUE(login.start());
+        folder.write("QZSERVER.INF", "[SERVER]\r\nSERVER_IP=127.0.0.1\r\nSERVER_PORT=" +
+                                         std::to_string(login.port()) +
+                                         "\r\nWAIT_TIME=5\r\nTHREAD_RECV=2\r\nTHREAD_SEND=2\r\n[MAIN]\r\n"
+                                         "SHARE_NAME=" + share + "\r\nGROUP_ID=21\r\nCOM_PROGRAM=KIVCOM\r\n"
+                                         "SYSTEM_NAME=KIVTS\r\nMAIN_PROGRAM=S9140\r\nLOGIN_PROGRAM=ZUBLogin\r\n");
+        secrets = std::make_shared<MemorySecretStore>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        for (pid_t pid : started)
+            endProcess(pid);
+        login.stop();
+    }
+
+    TLauncherHooks hooks()
+    {
+        TLauncherHooks h;
+        // The cleaner would end the user's other communication processes:
+        // here it only notes the names.
+        h.KillProcess = [this](std::string_view name) { killed.emplace_back(name); };
+        h.Secrets = secrets;
+        h.ExeName = exeName;
+        h.Terminate = [this] { ++terminated; };
+        h.MainWait = 20s;
+        return h;
+    }
+
+    // The form shown and registered with its communication process.
+    void showForm()
+    {
+        form = std::make_unique<TfrmMain>(TLoginConfig::Read(folder.path()), hooks());
+        form->show();
+        ASSERT_TRUE(eventually([&] { return form->ComMgr.ServerActive(); }, kLimit));
+        comPid = platform::windowProcessId(form->ComMgr.ComWindow());
+        ASSERT_GT(comPid, 0);
+        started.push_back(comPid);
+    }
+
+    void enter(const std::string& user, const std::string& passWd, const std::string& cert, bool remember)
+    {
+        form->edt_UserID.setText(QString::fromStdString(user));
+        form->edt_PassWd.setText(QString::fromStdString(passWd));
+        form->edt_PrivateKey.setText(QString::fromStdString(cert));
+        // As the user does: a click copies the box into the data module.
+        for (QCheckBox* box : {&form->cb_SaveUser, &form->cb_SavePassWd})
+            if (box->isChecked() != remember)
+                box->click();
+        form->btn_Connect.click();
+    }
+
+    TempFolder folder;
+    std::string share;
+    DataServer s201{201};
+    DataServer s301{301};
+    LoginServer login;
+    LoginServer::Settings settings;
+    std::shared_ptr<MemorySecretStore> secrets;
+    std::vector<std::string> killed;
+    std::string exeName = "ZUBLogin";
+    int terminated = 0;
+    std::unique_ptr<TfrmMain> form;
+    pid_t comPid = 0;
+    std::vector<pid_t> started;
+};
+
+} // namespace
+
+// A login with "remember": the communication process logs in with the
+// password as PassWd and the certificate password as PublicKey, the main
+// program is started from the installation folder with "999" and answers
+// the start event, the launcher ends and leaves the communication process
+// running, and neither secret is in any file of the installation or of the
+// runtime folder.
+TEST_F(ProcessLogin, LoginStartsTheMainProgramAndLeavesNoSecretInFiles)
+{
+    showForm();
+    enter(UserId, PassWd, Cert, true);
+    EXPECT_EQ(form->lb_RecvMsg.text(), "서버에 접속중입니다....");
+    ASSERT_TRUE(eventually([&] { return terminated > 0; }, kLimit)) << form->lb_RecvMsg.text().toStdString();
+    const pid_t mainPid = form->dmMain()->MainProcess().pid;
+    started.push_back(mainPid);
+
+    EXPECT_EQ(readAll(folder.path() / "main.args"), "999\n");
+    EXPECT_NE(readAll(kivtestRuntimeLog()).find("SUCESS MAIN START !"), std::string::npos);
+    EXPECT_EQ(form->lb_RecvMsg.text(), "프로그램 구동중입니다. 잠시만 기다려 주십시요");
+    EXPECT_TRUE(platform::isWindow(platform::findWindow(std::nullopt, "KIVCOM"))) << "KIVCOM stays for the main program";
+    // The main program holds the running mutex now.
+    EXPECT_TRUE(platform::kobj::Mutex::open("MUTEX_" + share));
+
+    const auto requests = login.log().all();
+    ASSERT_FALSE(requests.empty());
+    const std::string data(reinterpret_cast<const char*>(requests.back().data()) + comproc::hdr::RequestSize,
+                           requests.back().size() - comproc::hdr::RequestSize);
+    EXPECT_EQ(data.substr(26, 8), PassWd);
+    EXPECT_EQ(data.substr(47, 11), Cert);
+
+    EXPECT_EQ(secrets->secrets.size(), 2u);
+    for (const char* secret : {PassWd, Cert}) {
+        EXPECT_EQ(filesHolding(folder.path(), secret), std::vector<std::filesystem::path>{}) << secret;
+        EXPECT_EQ(filesHolding(kivtest::runtimeDir(), secret), std::vector<std::filesystem::path>{}) << secret;
+    }
+    EXPECT_NE(readAll(folder.path() / "ZELSETUP.INF").find("SAVE_PASSWD=1"), std::string::npos);
+    EXPECT_EQ(killed, (std::vector<std::string>{"KIVCOM.exe", "S9140"}));
+}
+
+TEST_F(ProcessLogin, WrongPasswordIsShownAndNothingStarts)
+{
+    showForm();
+    enter(UserId, "wrong", Cert, false);
+    ASSERT_TRUE(eventually([&] { return form->lb_RecvMsg.text() == LoginServer::BadLoginMessage; }, kLimit))
+        << form->lb_RecvMsg.text().toStdString();
+    EXPECT_FALSE(QApplication::overrideCursor());
+    eventually([] { return false; }, 500ms);
+    EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(form->btn_Connect.isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "main.args"));
+    // The right password then goes through.
+    enter(UserId, PassWd, Cert, false);
+    EXPECT_TRUE(eventually([&] { return terminated > 0; }, kLimit)) << form->lb_RecvMsg.text().toStdString();
+    started.push_back(form->dmMain()->MainProcess().pid);
+    EXPECT_TRUE(secrets->secrets.empty());
+}
+
+// The user id is logged in elsewhere: the communication process asks
+// whether to force the login; Yes logs in.
+TEST_F(ProcessLogin, ForcedLoginQuestionYes)
+{
+    settings.alreadyConnected = true;
+    login.configure(settings);
+    showForm();
+    enter(UserId, PassWd, Cert, false);
+    ASSERT_TRUE(eventually([&] { return terminated > 0; }, kLimit)) << form->lb_RecvMsg.text().toStdString();
+    started.push_back(form->dmMain()->MainProcess().pid);
+    EXPECT_NE(readAll(folder.path() / "boxes.log").find("강제 접속하시겠습니까?"), std::string::npos);
+    EXPECT_EQ(readAll(folder.path() / "main.args"), "999\n");
+}
+
+// No: the server's answer is shown and the form stays.
+TEST_F(ProcessLogin, ForcedLoginQuestionNo)
+{
+    setenv("KIV_MESSAGEBOX", "no", 1);
+    settings.alreadyConnected = true;
+    settings.resultMessage = platform::text::utf8ToCp949("이미 접속중인 아이디입니다.");
+    login.configure(settings);
+    showForm();
+    enter(UserId, PassWd, Cert, false);
+    ASSERT_TRUE(eventually([&] { return form->lb_RecvMsg.text() == "이미 접속중인 아이디입니다."; }, kLimit))
+        << form->lb_RecvMsg.text().toStdString();
+    EXPECT_NE(readAll(folder.path() / "boxes.log").find("강제 접속하시겠습니까?"), std::string::npos);
+    EXPECT_EQ(terminated, 0);
+}
+
+// A copy of the launcher under another name shuts the communication
+// process down and closes.
+TEST_F(ProcessLogin, CopyUnderAnotherNameShutsDown)
+{
+    exeName = "ZUBLogin2";
+    form = std::make_unique<TfrmMain>(TLoginConfig::Read(folder.path()), hooks());
+    form->show();
+    ASSERT_TRUE(eventually([&] { return !form->isVisible(); }, kLimit));
+    EXPECT_EQ(form->dmMain(), nullptr) << "closing frees the data module";
+    const platform::Handle com = platform::findWindow(std::nullopt, "KIVCOM");
+    if (com != 0)
+        started.push_back(platform::windowProcessId(com));
+    EXPECT_TRUE(eventually([&] { return platform::findWindow(std::nullopt, "KIVCOM") == 0; }, kLimit));
+}
+
+// The program itself: a second start asks; No ends it and leaves the
+// system alone, Yes ends the running main program and goes on.
+TEST(ProcessInstance, SecondStartAsksAndYesCleansUp)
+{
+    TempFolder folder;
+    const std::string tag = std::to_string(getpid());
+    const std::string mainName = "FM" + tag;
+    link(std::filesystem::path(KIV_BIN_DIR) / "ZUBLogin", folder.path() / "ZUBLogin");
+    link(FAKE_MAIN, folder.path() / mainName);
+    // Names no other process of the user carries, so the cleaner can only
+    // hit what this test started.
+    folder.write("QZSERVER.INF", "[MAIN]\r\nSHARE_NAME=PI" + tag + "\r\nCOM_PROGRAM=NOCOM" + tag +
+                                     "\r\nMAIN_PROGRAM=" + mainName + "\r\nLOGIN_PROGRAM=ZUBLogin\r\n");
+    setenv("LD_LIBRARY_PATH", KIV_BIN_DIR, 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("KIV_MESSAGEBOX_LOG", (folder.path() / "boxes.log").c_str(), 1);
+    setenv("FAKE_MAIN_SILENT", "1", 1);
+    std::vector<platform::ProcessKey> keys;
+    auto start = [&](const std::string& name) {
+        const auto s = platform::proc::start({folder.path() / name, {}, folder.path()});
+        EXPECT_FALSE(s.error) << s.error.message();
+        keys.push_back(s.key);
+        return s.key;
+    };
+    struct EndAll {
+        std::vector<platform::ProcessKey>& keys;
+        ~EndAll()
+        {
+            for (const auto& k : keys)
+                if (platform::isAlive(k))
+                    kill(k.pid, SIGKILL);
+        }
+    } endAll{keys};
+
+    const auto first = start("ZUBLogin");
+    // Up once its data module has run the cleaner and published its block.
+    ASSERT_TRUE(eventually([&] { return bool(platform::kobj::Mutex::open("MUTEX_PI" + tag)); }, kLimit));
+    ASSERT_TRUE(eventually([&] { return bool(platform::kobj::FileMapping::open("MAP_PI" + tag + "_GLOBAL")); },
+                           kLimit));
+    const auto mainKey = start(mainName);
+
+    setenv("KIV_MESSAGEBOX", "no", 1);
+    const auto second = start("ZUBLogin");
+    EXPECT_TRUE(platform::proc::waitForExit(second, kLimit));
+    EXPECT_NE(readAll(folder.path() / "boxes.log").find("현재 실행중입니다."), std::string::npos);
+    EXPECT_TRUE(platform::isAlive(mainKey));
+    EXPECT_TRUE(platform::isAlive(first));
+
+    setenv("KIV_MESSAGEBOX", "yes", 1);
+    const auto third = start("ZUBLogin");
+    EXPECT_TRUE(platform::proc::waitForExit(mainKey, kLimit)) << "the cleaner ends the main program";
+    eventually([] { return false; }, 500ms);
+    EXPECT_TRUE(platform::isAlive(third)) << "and the launcher goes on";
+    unsetenv("FAKE_MAIN_SILENT");
+    unsetenv("KIV_MESSAGEBOX");
+}
