@@ -31,6 +31,9 @@ TfrmMain::TfrmMain(const TLoginConfig& Config, TLauncherHooks Hooks) : QWidget(n
     edt_UserID.setObjectName("edt_UserID");
     edt_PassWd.setObjectName("edt_PassWd");
     edt_PrivateKey.setObjectName("edt_PrivateKey");
+    edt_UserID.setPlaceholderText("아이디");
+    edt_PassWd.setPlaceholderText("비밀번호");
+    edt_PrivateKey.setPlaceholderText("인증서 비밀번호");
     edt_PassWd.setEchoMode(QLineEdit::Password);
     edt_PrivateKey.setEchoMode(QLineEdit::Password);
     lb_RecvMsg.setObjectName("lb_RecvMsg");

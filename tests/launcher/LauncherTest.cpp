@@ -16,6 +16,7 @@
 #include "LauncherTestEnv.h"
 #include "UMain.h"
 #include "USetup.h"
+#include "test_env.h"
 
 using namespace launchertest;
 
@@ -266,6 +267,7 @@ TEST_F(Launcher, UnsentLoginShowsTheFailure)
     EXPECT_FALSE(QApplication::overrideCursor()) << "the cursor is back";
     eventually([] { return false; }, 200ms);
     EXPECT_EQ(form.lb_RecvMsg.text(), "패킷전송중 에러가 발생했습니다.");
+    EXPECT_TRUE(form.grab().save(QString::fromStdString((kivtest::outputDir() / "launcher_login.png").string())));
 }
 
 // The settings form: the module is loaded and checked only on request,
@@ -326,4 +328,30 @@ TEST_F(Launcher, LogLinesReachTheLibraryAsCodePage949)
     LogToLibrary("ZUB를 실행시 에러가 발생했습니다.");
     const std::string after = readAll(kivtestRuntimeLog());
     EXPECT_EQ(after.substr(before.size()), platform::text::utf8ToCp949("ZUB를 실행시 에러가 발생했습니다.") + "\n");
+}
+
+// The desktop's secret store answers within its time limit whether or not
+// a secret service runs here, and never falls back to a file of its own.
+TEST(SecretStore, KeychainAnswersAndWritesNoFile)
+{
+    const std::unique_ptr<TSecretStore> store = MakeKeychainStore("ZUBLoginTest");
+    const std::string key = "test/" + std::to_string(getpid());
+    const auto begin = std::chrono::steady_clock::now();
+    const bool written = store->Write(key, "kc-Secret-93");
+    if (written) {
+        EXPECT_EQ(store->Read(key), "kc-Secret-93");
+        EXPECT_TRUE(store->Remove(key));
+    } else {
+        EXPECT_EQ(store->Read(key), std::nullopt);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(config);
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(config, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) {
+            EXPECT_EQ(readAll(it->path()).find("kc-Secret-93"), std::string::npos) << it->path();
+        }
+    }
 }
