@@ -181,3 +181,16 @@ void ListProcesses(std::vector<TProcessEntry>& List)
 }
 
 void KillProcessByName(std::string_view Name) { platform::proc::killByName(Name, 1); }
+
+platform::proc::Started StartInstalledProgram(const std::filesystem::path& Folder, std::string_view Name,
+                                              std::vector<std::string> Args, const std::filesystem::path& WorkDir)
+{
+    const std::filesystem::path program = platform::proc::resolveProgram(Folder, Name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(program, ec)) {
+        platform::proc::Started missing;
+        missing.error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return missing;
+    }
+    return platform::proc::start({program, std::move(Args), WorkDir});
+}

@@ -6,12 +6,15 @@
 #include <QObject>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
+
+#include <platform/proc.h>
 
 // A data module: a non-visual owner of components with a create and a
 // destroy event. The owner calls DoCreate once it is fully built and
@@ -107,6 +110,12 @@ struct TProcessEntry {
     std::string Name;
     pid_t Pid = 0;
 };
+// Starts the program Name of Folder (".exe" dropped, each name looked up
+// ignoring case), never one found on a search path; the error is
+// no_such_file_or_directory when the folder has no such program.
+platform::proc::Started StartInstalledProgram(const std::filesystem::path& Folder, std::string_view Name,
+                                              std::vector<std::string> Args = {},
+                                              const std::filesystem::path& WorkDir = {});
 // Appends the current user's running processes to List.
 void ListProcesses(std::vector<TProcessEntry>& List);
 // Ends one running process of the current user whose program is Name

@@ -142,11 +142,7 @@ void TKivZUComMgr::Initialize()
         return;
     // "<Path>\<ComName>.exe": relative to the program's folder, without ".exe".
     const std::filesystem::path folder = platform::fs::resolve(platform::fs::exeDir(), Path());
-    const std::filesystem::path program = platform::proc::resolveProgram(folder, ComName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(program, ec))
-        return;
-    const platform::proc::Started started = platform::proc::start({program, {}, {}});
+    const platform::proc::Started started = StartInstalledProgram(folder, ComName);
     if (started.error)
         return;
     // Ready once its window carries the title; at most 5000 ms.

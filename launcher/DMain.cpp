@@ -259,12 +259,8 @@ void TdmMain::RunUpdate()
     ClearProcess();
     ClearProcess();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::filesystem::path program = platform::proc::resolveProgram(
-        platform::fs::resolve(fPath, "Temp"), TLoginConfig::Value(FConfig.UpdateProgram));
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(program, ec))
-        return;
-    const platform::proc::Started started = platform::proc::start({program, {}, {}});
+    const platform::proc::Started started =
+        StartInstalledProgram(platform::fs::resolve(fPath, "Temp"), TLoginConfig::Value(FConfig.UpdateProgram));
     if (started.error)
         return;
     if (FfmMain)
@@ -278,14 +274,8 @@ void TdmMain::RunMain()
     kobj::Event started = kobj::Event::create(FConfig.StartEventName(), kobj::Event::Reset::Manual, false);
     // Always the program of the installation folder, never one found on a
     // search path.
-    const std::filesystem::path program =
-        platform::proc::resolveProgram(fPath, TLoginConfig::Value(FConfig.MainProgram));
-    std::error_code ec;
-    platform::proc::Started run;
-    if (std::filesystem::is_regular_file(program, ec))
-        run = platform::proc::start({program, {"999"}, fPath});
-    else
-        run.error = std::make_error_code(std::errc::no_such_file_or_directory);
+    const platform::proc::Started run =
+        StartInstalledProgram(fPath, TLoginConfig::Value(FConfig.MainProgram), {"999"}, fPath);
     if (!run.error) {
         FMainKey = run.key;
         if (started && started.wait(FHooks.MainWait) == kobj::WaitResult::Signalled)
