@@ -185,10 +185,10 @@ void TfrmMain::Login()
     dm.fPrivateKey = edt_PrivateKey.text().toStdString();
     dm.SaveInfo();
     // The password travels as PassWd, the certificate password as PublicKey.
-    const bool reached = platform::isWindow(ComMgr.ComWindow());
-    const int result = reached ? ComMgr.Login(dm.fGroupID, dm.fUserID, dm.fPassWd, dm.fPrivateKey) : 1;
-    if (result > 0 || !reached) {
-        // A login that did not go out is shown as the failure it is.
+    // A login that did not go out (no communication process, or a send
+    // error) is shown as the failure it is.
+    if (!platform::isWindow(ComMgr.ComWindow())
+        || ComMgr.Login(dm.fGroupID, dm.fUserID, dm.fPassWd, dm.fPrivateKey) > 0) {
         RecvMsg(QString(SendError));
         RestoreCursor();
         return;
