@@ -20,7 +20,7 @@ public:
     int Index = -1;
 
     void SetQuoteValue(TQuoteValue*) override {}
-    void Initialize(TInterFunction*) override {}
+    void Initialize(TChartFunction*) override {}
     bool Reset() override { return true; }
     void SetIndex(int i) override { Index = i; }
     void Clear() override { Values.clear(); }

@@ -500,7 +500,7 @@ QString TChartCursor::DataTipText() const
             return text;
         TChartItem* pane = panes.Items(FPos);
         for (int s = 0; s < pane->SubChart().Count(); ++s) {
-            TObjectFunction* func = pane->SubChart().Items(s)->Func();
+            TChartFunction* func = pane->SubChart().Items(s)->Func();
             if (func == nullptr)
                 continue;
             // The plots of the function, in their order: their legends.

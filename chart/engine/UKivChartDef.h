@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-class TObjectFunction;
+class TChartFunction;
 class TQuoteValue;
 class TSetupChartItem;
 
@@ -54,7 +54,11 @@ struct TFunctionClassInfo {
     void (*RegClass)(TSetupChartItem& Item) = nullptr;
     void (*RegSetup)(TSetupChartItem& Item) = nullptr;
     bool (*CheckStrategy)(TQuoteValue* Value, int iPeriod, int iStep) = nullptr;
-    TObjectFunction* (*Create)() = nullptr;
+    TChartFunction* (*Create)() = nullptr;
+
+    // Whether the class computes (a class that cannot compute yet has its
+    // catalogue description only).
+    bool Computes() const { return Create != nullptr; }
 };
 
 // The class reference of a catalogue entry (nil when none).
@@ -62,7 +66,7 @@ using TFunctionClass = const TFunctionClassInfo*;
 
 // A new function object of the class, owned by the caller; nullptr for nil or
 // a class that cannot compute yet.
-inline TObjectFunction* CreateFunction(TFunctionClass aClass)
+inline TChartFunction* CreateFunction(TFunctionClass aClass)
 {
     if (aClass == nullptr || aClass->Create == nullptr)
         return nullptr;
@@ -92,6 +96,6 @@ constexpr TFunctionClassInfo MakeFunctionClass(const char* name)
     info.RegSetup = &T::RegSetup;
     if constexpr (requires { &T::CheckStrategy; })
         info.CheckStrategy = &T::CheckStrategy;
-    info.Create = []() -> TObjectFunction* { return new T(); };
+    info.Create = []() -> TChartFunction* { return new T(); };
     return info;
 }

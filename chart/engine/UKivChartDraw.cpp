@@ -205,14 +205,14 @@ void TChartDraw::DrawLegend(kit::Canvas& Canvas)
         QPoint topLeft(Left, Top), bottomLeft(Left, Top), rightTop(Right, Top), rightBottom(Right, Bottom);
         TSubChartGroup& subs = pane->SubChart();
         for (int j = 0; j < subs.Count(); ++j)
-            if (TObjectFunction* f = subs.Items(j)->Func())
+            if (TChartFunction* f = subs.Items(j)->Func())
                 f->Draw(Top, Bottom, Left, Right, topLeft, bottomLeft, rightTop, rightBottom);
         topLeft.setX(Left);
         bottomLeft.setX(Left);
         rightTop.setX(Right);
         rightBottom.setX(Right);
         for (int j = subs.Count() - 1; j >= 0; --j)
-            if (TObjectFunction* f = subs.Items(j)->Func())
+            if (TChartFunction* f = subs.Items(j)->Func())
                 f->DrawReverse(Top, Bottom, Left, Right, topLeft, bottomLeft, rightTop, rightBottom);
     }
 }

@@ -3,7 +3,7 @@
 #include "UKivChart.h"
 #include "UKivChartItem.h"
 #include "UKivChartUtil.h"
-#include "UKivFuncInter.h"
+#include "UKivChartFunction.h"
 #include "UKivScriptObject.h"
 #include "UKivSetupItem.h"
 
@@ -82,9 +82,9 @@ TSubChartItem* TChartFactory::AddChart(TChartItem* Item, TSetupChartItem* SetupI
     series->owner = sub;
     sub->SetSeries(std::move(series));
 
-    std::unique_ptr<TObjectFunction> func(CreateFunction(SetupItem->FuncClass));
+    std::unique_ptr<TChartFunction> func(CreateFunction(SetupItem->FuncClass));
     if (func) {
-        TObjectFunction* f = func.get();
+        TChartFunction* f = func.get();
         SetupItem->Func = f;
         sub->SetFunc(std::move(func));
         // Clearing the parent series clears the function.
@@ -93,8 +93,9 @@ TSubChartItem* TChartFactory::AddChart(TChartItem* Item, TSetupChartItem* SetupI
         f->SetSetupItem(SetupItem);
         f->SetQuote(FQuote);
         f->SetQuoteValue(FQuoteValue);
-        auto* inter = dynamic_cast<TInterFunction*>(f);
-        if (auto* output = inter ? dynamic_cast<TKivScriptObject*>(inter->Script()) : nullptr) {
+        // Every function that writes output writes through its own output object.
+        f->SetScript(std::make_unique<TKivScriptObject>(f));
+        if (auto* output = dynamic_cast<TKivScriptObject*>(f->Script())) {
             output->SetDebug(true);
             output->PlotList().SetOnClick([this](TLegendTool* Sender, kit::MouseButton Button,
                                                  const kit::ShiftState& Shift, int X, int Y) {

@@ -318,7 +318,7 @@ void TChartGroup::FindYMinMax()
         pane->FindYMinMax();
 }
 
-bool TChartGroup::ReadsField(const TObjectFunction* Func, const std::string& Key,
+bool TChartGroup::ReadsField(const TChartFunction* Func, const std::string& Key,
                              const std::vector<std::string>& Fields) const
 {
     if (Func == nullptr)
@@ -353,7 +353,7 @@ void TChartGroup::ReExecute(const std::string& Key, const std::vector<std::strin
     std::vector<TSubChartItem*> subs = SubItems();
     std::stable_partition(subs.begin(), subs.end(), [](const TSubChartItem* sub) { return sub->Strategy == "가격"; });
     for (TSubChartItem* sub : subs) {
-        TObjectFunction* func = sub->Func();
+        TChartFunction* func = sub->Func();
         if (func == nullptr)
             continue;
         if (all) {
@@ -382,7 +382,7 @@ bool TChartGroup::LastUpdate(const std::string& Key, const std::vector<std::stri
         }
         if (b >= 0)
             for (TSubChartItem* sub : SubItems())
-                if (TObjectFunction* func = sub->Func(); func && func->ExecuteKey() == Key)
+                if (TChartFunction* func = sub->Func(); func && func->ExecuteKey() == Key)
                     func->Execute(b);
         return false;
     }
@@ -392,7 +392,7 @@ bool TChartGroup::LastUpdate(const std::string& Key, const std::vector<std::stri
     if (b < 0)
         return false;
     for (TSubChartItem* sub : SubItems()) {
-        TObjectFunction* func = sub->Func();
+        TChartFunction* func = sub->Func();
         if (func == nullptr || !func->ExecuteKey().empty())
             continue;
         if (func->Index() + 1 == n) {

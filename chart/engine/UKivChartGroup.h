@@ -82,7 +82,7 @@ private:
     TChartSetupBands* Bands() const;
     void BuildPaneLine(TChartItem* Item);
     void CandleToFront();
-    bool ReadsField(const TObjectFunction* Func, const std::string& Key,
+    bool ReadsField(const TChartFunction* Func, const std::string& Key,
                     const std::vector<std::string>& Fields) const;
     void ChangeMA(TSetupChartItems* List, const char* Strategy, int Limit);
     void UpdateMA(TSetupChartItems* List, const char* Strategy);

@@ -4,7 +4,7 @@
 #include <QMenu>
 
 #include "UKivChart.h"
-#include "UKivFuncInter.h"
+#include "UKivChartFunction.h"
 #include "UKivScriptObject.h"
 #include "UKivSetupItem.h"
 
@@ -42,15 +42,14 @@ void TSubChartItem::SetSeries(std::unique_ptr<kit::FastLineSeries> Value)
 
 kit::Series* TSubChartItem::MainSeries() const
 {
-    auto* func = dynamic_cast<TInterFunction*>(FFunc.get());
-    auto* output = func ? dynamic_cast<TKivScriptObject*>(func->Script()) : nullptr;
+    auto* output = FFunc ? dynamic_cast<TKivScriptObject*>(FFunc->Script()) : nullptr;
     TPlotItem* plot = output ? output->PlotList()[0] : nullptr;
     if (plot && plot->ChartSeries())
         return plot->ChartSeries();
     return FSeries.get();
 }
 
-void TSubChartItem::SetFunc(std::unique_ptr<TObjectFunction> Value)
+void TSubChartItem::SetFunc(std::unique_ptr<TChartFunction> Value)
 {
     FFunc = std::move(Value);
 }
@@ -119,7 +118,7 @@ void TSubChartItem::SignalSound(int Kind, int Image)
         chart->ChartSignal().SignalSound(Kind, Image);
 }
 
-TObjectFunction* TSubChartItem::PaneFunction(std::string_view Strategy) const
+TChartFunction* TSubChartItem::PaneFunction(std::string_view Strategy) const
 {
     const TSubChartItem* item = FOwner ? FOwner->Find(std::string(Strategy)) : nullptr;
     return item ? item->Func() : nullptr;
@@ -270,7 +269,7 @@ void TChartItem::FindYMinMax()
     int minPos = -1;
     int maxPos = -1;
     for (int i = 0; i < FSubChart.Count(); ++i)
-        if (TObjectFunction* func = FSubChart.Items(i)->Func())
+        if (TChartFunction* func = FSubChart.Items(i)->Func())
             func->FindYMinMax(first, last, minPos, maxPos, minValue, maxValue);
     if (minPos == -1 && maxPos == -1)
         return;
@@ -288,6 +287,6 @@ void TChartItem::FindYMinMax()
     }
     FRightAxis->setMinMax(minValue, maxValue);
     for (int i = 0; i < FSubChart.Count(); ++i)
-        if (TObjectFunction* func = FSubChart.Items(i)->Func())
+        if (TChartFunction* func = FSubChart.Items(i)->Func())
             func->SetYMinMax(minPos, maxPos, minValue, maxValue);
 }

@@ -14,7 +14,7 @@
 #include "KitSeriesKinds.h"
 #include "UKivChartSetupBand.h"
 #include "UKivColorLineTool.h"
-#include "UKivFuncObject.h"
+#include "UKivChartFunction.h"
 #include "UKivFuncOutput.h"
 
 class QMenu;
@@ -46,8 +46,8 @@ public:
     // candles of the price function), else the parent series.
     kit::Series* MainSeries() const;
     void SetSeries(std::unique_ptr<kit::FastLineSeries> Value);
-    TObjectFunction* Func() const { return FFunc.get(); }
-    void SetFunc(std::unique_ptr<TObjectFunction> Value);
+    TChartFunction* Func() const { return FFunc.get(); }
+    void SetFunc(std::unique_ptr<TChartFunction> Value);
     // The band's copy of the catalogue entry; it records this item.
     void SetSetupItem(TSetupChartItem* Value);
     void SetQuote(TKivChartQuote* Value) { FQuote = Value; }
@@ -74,7 +74,7 @@ public:
     kit::Series* ParentSeries() const override { return FSeries.get(); }
     // The function of the indicator of that strategy (exact name) in the same
     // pane: the price function "가격" collects the marks of its pane.
-    TObjectFunction* PaneFunction(std::string_view Strategy) const override;
+    TChartFunction* PaneFunction(std::string_view Strategy) const override;
     // The chart setting that shows corporate-event marks.
     bool VisibleLock() const override;
 
@@ -84,7 +84,7 @@ private:
     TChartItem* FChartItem;
     TKivChartQuote* FQuote = nullptr;
     std::unique_ptr<kit::FastLineSeries> FSeries;
-    std::unique_ptr<TObjectFunction> FFunc;
+    std::unique_ptr<TChartFunction> FFunc;
     TSetupChartItem* FSetupItem = nullptr;
     TMenuClick FOnMenuClick;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Common routines of the chart library: trace lines to the log viewer, the
+// Common routines of the chart library (the dotted keys that name series
+// and columns live with the quote store, UKivQuoteKey.h): trace lines to the log viewer, the
 // texts and codes of chart types, periods and styles, date, time, number and
 // price texts, the dotted keys that name series and columns, the fixed-width
 // copy into an 8-bit field, and the file search. None keeps state between
@@ -16,6 +17,7 @@
 
 #include "KitTypes.h"
 #include "UKivChartDef.h"
+#include "UKivQuoteKey.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -96,23 +98,6 @@ platform::DateTime TimeStrToTime(std::string_view Time);
 // 32nds, FracDigits 2 -> "101'16"); otherwise the value with Digits
 // decimals followed by two blanks ("1234.50  ").
 std::string PriceToText(int Digits, int Denominator, int FracDigits, double Value);
-
-// ---- Keys -------------------------------------------------------------------
-
-// Appends every piece of Text between Delimiters, and always the last piece
-// ("A." gives "A" and ""; "" gives one empty piece). Returns List's count.
-int SplitToList(char Delimiter, std::string_view Text, std::vector<std::string>& List);
-// Prefix + "." + A + "." + B.
-std::string MakeValueKey(std::string_view Prefix, int A, int B);
-// market.code.period.step: true when Key has exactly four parts; numeric
-// parts that are not numbers read 0. False leaves the outputs as they were.
-bool SplitSeriesKey(std::string_view Key, std::string& Market, std::string& Code, int& Period, int& Step);
-// True when Key has four or more parts: SeriesKey is the first four joined
-// with ".", Period and Step parts 3 and 4.
-bool SplitValueKey(std::string_view Key, std::string& SeriesKey, int& Period, int& Step);
-// True when Key has exactly five parts: SeriesKey is the first four joined
-// with ".", Field the fifth.
-bool SplitFieldKey(std::string_view Key, std::string& SeriesKey, std::string& Field);
 
 // ---- Fixed field and file search -------------------------------------------
 

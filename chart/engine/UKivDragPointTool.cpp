@@ -5,7 +5,7 @@
 #include "KitAxis.h"
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
-#include "UKivFuncMovAvg.h"
+#include "UKivFuncOutput.h"
 
 TDragPointToolEx::TDragPointToolEx(kit::Chart* Chart) : kit::SeriesTool(Chart) {}
 
@@ -27,8 +27,8 @@ void TDragPointToolEx::mouseEvent(const kit::MouseEvent& e)
         const double x = axis->calcPosPoint(e.x);
         auto* shape = dynamic_cast<kit::ShapeSeries*>(s);
         if (shape != nullptr && shape->style == kit::ShapeSeries::Style::Rectangle)
-            if (TMovAvgFunction* average = shape->ownerAs<TMovAvgFunction>())
-                average->MoveBox(static_cast<int>(std::lround(x)));
+            if (TShapeDragTarget* target = shape->ownerAs<TShapeDragTarget>())
+                target->ShapeDragged(static_cast<int>(std::lround(x)));
         if (OnDragPoint) OnDragPoint(*this, IDragging);
         break;
     }

@@ -57,7 +57,7 @@ public:
     QRect Bounds() const;
     bool Clicked(int X, int Y) const;
 
-    TObjectFunction* Func = nullptr;
+    TChartFunction* Func = nullptr;
     TLegendSource* PlotItem = nullptr;
     TLegendClick OnClick, OnDblClick;
     std::function<void(TLegendTool* Sender)> OnBeforeDraw;

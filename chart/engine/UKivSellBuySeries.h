@@ -24,7 +24,7 @@ public:
     int FPos = 0; // label row, set while drawing
     TSellBuyList* FOwner = nullptr;
     int FXValue = 0;
-    TObjectFunction* FFunc = nullptr;
+    TChartFunction* FFunc = nullptr;
     std::string FName;
     std::string FDate, FTime;
     std::string FMark;

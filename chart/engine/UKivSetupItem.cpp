@@ -117,6 +117,11 @@ std::string TSetupChartItem::DespSection() const
     return s;
 }
 
+std::string TSetupChartItem::ListCaption() const
+{
+    return Computes() ? Strategy : Strategy + kPendingCaption;
+}
+
 std::string TSetupChartItem::DespSetup() const
 {
     std::string s;

@@ -7,7 +7,7 @@
 
 // ---- TSignalList ------------------------------------------------------------
 
-TSignalInfo* TSignalList::Find(TObjectFunction* csFunc, std::string_view SignalName, int SellBuy, int Image) const
+TSignalInfo* TSignalList::Find(TChartFunction* csFunc, std::string_view SignalName, int SellBuy, int Image) const
 {
     for (auto it = FList.rbegin(); it != FList.rend(); ++it) {
         const TSignalInfo& s = **it;
@@ -22,7 +22,7 @@ TSignalInfo* TSignalList::Find(TObjectFunction* csFunc, std::string_view SignalN
     return nullptr;
 }
 
-TSignalInfo* TSignalList::Signal(TObjectFunction* csFunc, std::string_view SignalName, int SellBuy, int Image,
+TSignalInfo* TSignalList::Signal(TChartFunction* csFunc, std::string_view SignalName, int SellBuy, int Image,
     std::string_view Mark, double OrderPrice, int OrderQty, int ClientUse)
 {
     TSignalInfo* s = Find(csFunc, SignalName, SellBuy, Image);
@@ -45,7 +45,7 @@ TSignalInfo* TSignalList::Signal(TObjectFunction* csFunc, std::string_view Signa
     return s;
 }
 
-int TSignalList::NotSignal(TObjectFunction* csFunc, std::string_view SignalName, int SellBuy)
+int TSignalList::NotSignal(TChartFunction* csFunc, std::string_view SignalName, int SellBuy)
 {
     std::erase_if(FList, [&](const std::unique_ptr<TSignalInfo>& s) {
         return s->FFunc == csFunc && s->FSignalName == SignalName && (SellBuy == 0 || s->FSellBuy == SellBuy);
@@ -53,7 +53,7 @@ int TSignalList::NotSignal(TObjectFunction* csFunc, std::string_view SignalName,
     return 0;
 }
 
-void TSignalList::ClearSignal(TObjectFunction* csFunc)
+void TSignalList::ClearSignal(TChartFunction* csFunc)
 {
     std::erase_if(FList, [&](const std::unique_ptr<TSignalInfo>& s) { return s->FFunc == csFunc; });
 }
@@ -116,7 +116,7 @@ TSignalList* TSignalSeries::List(int XValue) const
     return it == FLists.end() ? nullptr : it->second.get();
 }
 
-TSignalList* TSignalSeries::Signal(TObjectFunction* csFunc, int XValue, int SellBuy, double YValue,
+TSignalList* TSignalSeries::Signal(TChartFunction* csFunc, int XValue, int SellBuy, double YValue,
     std::string_view SignalName, int Image, std::string_view Mark)
 {
     const int idx = indexOfX(XValue);
@@ -157,7 +157,7 @@ TSignalList* TSignalSeries::Signal(TObjectFunction* csFunc, int XValue, int Sell
     return list;
 }
 
-void TSignalSeries::ClearSignal(TObjectFunction* csFunc)
+void TSignalSeries::ClearSignal(TChartFunction* csFunc)
 {
     for (auto& [x, list] : FLists)
         list->ClearSignal(csFunc);

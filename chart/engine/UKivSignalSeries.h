@@ -28,7 +28,7 @@ public:
     int FPos = 0;                   // pixel row of the label's top, set while drawing
     TSignalList* FOwner = nullptr;
     int FXValue = 0;
-    TObjectFunction* FFunc = nullptr;
+    TChartFunction* FFunc = nullptr;
     std::string FSignalName;
     std::string FDate, FTime;
     int FSellBuy = 0;
@@ -46,16 +46,16 @@ public:
 
     // The last item of that function and name and, where the argument is not
     // 0, that kind and picture; nullptr when none.
-    TSignalInfo* Find(TObjectFunction* csFunc, std::string_view SignalName, int SellBuy, int Image) const;
+    TSignalInfo* Find(TChartFunction* csFunc, std::string_view SignalName, int SellBuy, int Image) const;
     // Updates the found item (order data, label, copies of FHigh, FLow and
     // FTime) or appends a new one. Returns the item.
-    TSignalInfo* Signal(TObjectFunction* csFunc, std::string_view SignalName, int SellBuy, int Image,
+    TSignalInfo* Signal(TChartFunction* csFunc, std::string_view SignalName, int SellBuy, int Image,
         std::string_view Mark, double OrderPrice, int OrderQty, int ClientUse);
     // Removes every item of that function and name whose kind is SellBuy
     // (any kind when 0). Returns 0.
-    int NotSignal(TObjectFunction* csFunc, std::string_view SignalName, int SellBuy);
+    int NotSignal(TChartFunction* csFunc, std::string_view SignalName, int SellBuy);
     // Removes every item of that function.
-    void ClearSignal(TObjectFunction* csFunc);
+    void ClearSignal(TChartFunction* csFunc);
     void Clear() { FList.clear(); }
     int Count() const { return static_cast<int>(FList.size()); }
     // nullptr outside 0..Count - 1.
@@ -85,10 +85,10 @@ public:
     // Places (kind 1 to 7) or removes (kind 0) a mark of csFunc on bar
     // XValue; YValue is the bar's low for buy-side kinds, its high for the
     // others. Returns the bar's list, nullptr when the bar has none after.
-    TSignalList* Signal(TObjectFunction* csFunc, int XValue, int SellBuy, double YValue,
+    TSignalList* Signal(TChartFunction* csFunc, int XValue, int SellBuy, double YValue,
         std::string_view SignalName, int Image, std::string_view Mark);
     // Removes every mark of csFunc; points stay, also with empty lists.
-    void ClearSignal(TObjectFunction* csFunc);
+    void ClearSignal(TChartFunction* csFunc);
     // Frees every point's list, then clears the points.
     void clear() override;
     // The list of bar XValue, nullptr when none.

@@ -1,8 +1,5 @@
 #include "UKivFuncInter.h"
 
-#include "KitChart.h"
-#include "KitSeries.h"
-#include "UKivScriptObject.h"
 #include "UKivSetupItem.h"
 
 using routines::TColumnView;
@@ -25,7 +22,7 @@ private:
 
 }  // namespace
 
-TInterFunction::TInterFunction() : FScript(std::make_unique<TKivScriptObject>(this)) {}
+TInterFunction::TInterFunction() = default;
 TInterFunction::~TInterFunction() = default;
 
 void TInterFunction::SetScript(std::unique_ptr<TFunctionOutput> Script) { FScript = std::move(Script); }
@@ -224,11 +221,62 @@ TPlotItem* TInterFunction::FindPlot(const std::string& Name)
     return FSetupItem && FScript ? FScript->Plot(Name) : nullptr;
 }
 
-kit::Canvas* TInterFunction::PaintCanvas() const
+TFunctionCanvas* TInterFunction::PaintCanvas() const { return FScript ? FScript->Canvas() : nullptr; }
+
+TFunctionShape* TInterFunction::AddShape(TShapeDragTarget* DragTarget)
 {
-    kit::Series* parent = FParent ? FParent->ParentSeries() : nullptr;
-    kit::Chart* chart = parent ? parent->chart() : nullptr;
-    return chart ? chart->canvas() : nullptr;
+    return FScript ? FScript->AddShape(DragTarget) : nullptr;
+}
+
+TFunctionLabel* TInterFunction::AddLabel() { return FScript ? FScript->AddLabel() : nullptr; }
+
+void TInterFunction::SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text,
+                                     bool TextVisible)
+{
+    if (FScript) FScript->SetBaseLineText(Name, Visible, Text, TextVisible);
+}
+
+void TInterFunction::SetPlotVisible(const std::string& Name, bool Visible)
+{
+    if (FScript) FScript->SetPlotVisible(Name, Visible);
+}
+
+TColor TInterFunction::PlotColor(const std::string& Name) const
+{
+    return FScript ? FScript->PlotColor(Name) : clNone;
+}
+
+void TInterFunction::SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor)
+{
+    if (FScript) FScript->SetMarkColors(Name, BuyColor, SellColor);
+}
+
+int TInterFunction::PointCount(const std::string& Name) const { return FScript ? FScript->PointCount(Name) : 0; }
+
+TColor TInterFunction::PointColor(const std::string& Name, int i) const
+{
+    return FScript ? FScript->PointColor(Name, i) : clNone;
+}
+
+void TInterFunction::SetPointColor(const std::string& Name, int i, TColor Color)
+{
+    if (FScript) FScript->SetPointColor(Name, i, Color);
+}
+
+void TInterFunction::SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor)
+{
+    if (FScript) FScript->SetBlinkColors(Name, TargetColor, InvertColor);
+}
+
+void TInterFunction::SetCandleEffect(const std::string& Name, bool Value)
+{
+    if (FScript) FScript->SetCandleEffect(Name, Value);
+}
+
+bool TInterFunction::CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
+                                    double& Low) const
+{
+    return FScript != nullptr && FScript->CandleExtremes(Name, MaxPos, High, MinPos, Low);
 }
 
 void TInterFunction::RenamePlot(int Index, const std::string& Name)

@@ -18,10 +18,6 @@
 #include "UKivFuncOutput.h"
 #include "UKivFuncRoutines.h"
 
-namespace kit {
-class Canvas;
-}
-
 // A column argument of the routines: a column of the quote store or of the
 // function (nullptr allowed).
 class TColumnArg {
@@ -65,9 +61,10 @@ public:
     void Reset() override;
     void Clear() override;
 
-    // The output object (owned).
-    TFunctionOutput* Script() const { return FScript.get(); }
-    void SetScript(std::unique_ptr<TFunctionOutput> Script);
+    // The output object (owned): the chart's output object, or a recording
+    // output where the function runs without a chart; nullptr until given.
+    TFunctionOutput* Script() const override { return FScript.get(); }
+    void SetScript(std::unique_ptr<TFunctionOutput> Script) override;
 
     // Parameters of the catalogue item by name.
     // The value, or Default when missing (nothing is added).
@@ -102,9 +99,25 @@ protected:
     // (not gated); nothing without such a plot.
     void RenamePlot(int Index, const std::string& Name);
     // The canvas of the chart paint that is running, for Draw and
-    // DrawReverse; nullptr outside a paint or without a chart. The parent
-    // series gives the chart and the pane's vertical axis.
-    kit::Canvas* PaintCanvas() const;
+    // DrawReverse; nullptr outside a paint or without a chart.
+    TFunctionCanvas* PaintCanvas() const;
+    // A shape (a label) of the function on its pane, owned by the output;
+    // nullptr without an output. Made once, in Initialize.
+    TFunctionShape* AddShape(TShapeDragTarget* DragTarget);
+    TFunctionLabel* AddLabel();
+    // Shows or hides base line Name with its text.
+    void SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text, bool TextVisible);
+    // The series of the function's plots (see TFunctionOutput); nothing, or
+    // the empty answer, without an output.
+    void SetPlotVisible(const std::string& Name, bool Visible);
+    TColor PlotColor(const std::string& Name) const;
+    void SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor);
+    int PointCount(const std::string& Name) const;
+    TColor PointColor(const std::string& Name, int i) const;
+    void SetPointColor(const std::string& Name, int i, TColor Color);
+    void SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor);
+    void SetCandleEffect(const std::string& Name, bool Value);
+    bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos, double& Low) const;
     TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
                            bool ValueVisible);
 

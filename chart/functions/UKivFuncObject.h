@@ -22,6 +22,7 @@
 
 #include <QPoint>
 
+#include "UKivChartFunction.h"
 #include "UKivChartQuote.h"
 #include "UKivFuncOutput.h"
 
@@ -39,58 +40,58 @@ long long IntradayBucketKey(long long Day, long long Time, int SlotMinutes);
 class TSetupChartItem;
 class TSubChartItem;
 
-class TObjectFunction {
+class TObjectFunction : public TChartFunction {
 public:
     TObjectFunction();
-    virtual ~TObjectFunction();
+    ~TObjectFunction() override;
     TObjectFunction(const TObjectFunction&) = delete;
     TObjectFunction& operator=(const TObjectFunction&) = delete;
 
     // --- the execution contract, in slot order ---------------------------
     // Binds the bar series (its date and time lists and its seven columns);
     // nullptr unbinds. Does not re-run the function.
-    virtual void SetQuoteValue(TQuoteValuePtr Value);
+    void SetQuoteValue(TQuoteValuePtr Value) override;
     // Class operations: the catalogue entry is filled by each class.
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
     // Whether the class works on that chart; the base accepts every chart.
     static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
-    virtual void FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
-                             double& aMaxValue);
-    virtual void SetYMinMax(int aMinPos, int aMaxPos, double aMinValue, double aMaxValue);
-    virtual void Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
-                      QPoint& RightTop, QPoint& RightBottom);
-    virtual void DrawReverse(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
-                             QPoint& RightTop, QPoint& RightBottom);
-    virtual void ChangeVertAxis();
+    void FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
+                     double& aMaxValue) override;
+    void SetYMinMax(int aMinPos, int aMaxPos, double aMinValue, double aMaxValue) override;
+    void Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft, QPoint& RightTop,
+              QPoint& RightBottom) override;
+    void DrawReverse(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                     QPoint& RightTop, QPoint& RightBottom) override;
+    void ChangeVertAxis() override;
     // Takes the pane entry, catalogue item, store and chart from the parent.
-    virtual void Initialize();
+    void Initialize() override;
     // A full run: clears the parent series and the aggregates, then executes
     // every bar (of the ExecuteKey series when set).
-    virtual void ReExecute();
+    void ReExecute() override;
     // A new last bar: one parent point, then Execute. Only an empty key list
     // is ever passed.
-    virtual void LastAdd(int aIndex, const std::vector<std::string>& Keys);
+    void LastAdd(int aIndex, const std::vector<std::string>& Keys) override;
     // The per-bar bookkeeping; every class calls it first.
-    virtual void Execute(int aIndex);
+    void Execute(int aIndex) override;
     // Clears the per-run state and validates the catalogue item's mode.
-    virtual void Reset();
+    void Reset() override;
     // The parent series was cleared: index -1, aggregates empty.
-    virtual void Clear();
+    void Clear() override;
 
     // --- binding ------------------------------------------------------------
-    void SetParent(TFunctionParent* Parent) { FParent = Parent; }
-    TFunctionParent* Parent() const { return FParent; }
-    void SetQuote(TKivChartQuote* Quote) { FQuote = Quote; }
-    TKivChartQuote* Quote() const { return FQuote; }
-    void SetSetupItem(TSetupChartItem* Item) { FSetupItem = Item; }
-    TSetupChartItem* SetupItem() const { return FSetupItem; }
+    void SetParent(TFunctionParent* Parent) override { FParent = Parent; }
+    TFunctionParent* Parent() const override { return FParent; }
+    void SetQuote(TKivChartQuote* Quote) override { FQuote = Quote; }
+    TKivChartQuote* Quote() const override { return FQuote; }
+    void SetSetupItem(TSetupChartItem* Item) override { FSetupItem = Item; }
+    TSetupChartItem* SetupItem() const override { return FSetupItem; }
     TSubChartItem* SubItem() const { return FSubItem; }
     TKivChart* ParentChart() const { return FParentChart; }
-    const TQuoteValuePtr& QuoteValue() const { return FQuoteValue; }
-    const std::string& Path() const { return FPath; }
-    void SetPath(const std::string& Value) { FPath = Value; }
-    const std::string& ExecuteKey() const { return FExecuteKey; }
+    const TQuoteValuePtr& QuoteValue() const override { return FQuoteValue; }
+    const std::string& Path() const override { return FPath; }
+    void SetPath(const std::string& Value) override { FPath = Value; }
+    const std::string& ExecuteKey() const override { return FExecuteKey; }
     void SetExecuteKey(const std::string& Value) { FExecuteKey = Value; }
 
     // The period code (1..7) and step of the catalogue group the function
@@ -99,12 +100,12 @@ public:
     int Step() const;
 
     // --- read-only state ----------------------------------------------------
-    int Index() const { return FIndex; }
+    int Index() const override { return FIndex; }
     bool IsAdd() const { return FIsAdd; }
     bool IsLast() const { return FIsLast; }
     bool Error() const { return FError; }
     // Column keys ("market.code.period.step.field") read in this run, sorted.
-    const std::vector<std::string>& QuoteList() const { return FQuoteList; }
+    const std::vector<std::string>& QuoteList() const override { return FQuoteList; }
     bool FixedMaxMin() const { return FFixedMaxMin; }
     double MinValue() const { return FMinValue; }
     double MaxValue() const { return FMaxValue; }

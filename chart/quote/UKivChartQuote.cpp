@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "UKivChartUtil.h"
+#include "UKivQuoteKey.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 

@@ -66,7 +66,7 @@ public:
     std::vector<std::string> Log;
 
     void SetQuoteValue(TQuoteValue*) override {}
-    void Initialize(TInterFunction*) override {}
+    void Initialize(TChartFunction*) override {}
     bool Reset() override
     {
         ++Resets;
@@ -170,6 +170,63 @@ public:
         if (Style >= 0) b.Style = Style;
         b.Value = Value;
         return nullptr;
+    }
+
+    // A shape or label that keeps its values.
+    struct TShape : TFunctionShape {
+        TColor Color = 0;
+        int Width = 2, Style = 0;
+        double Points[4] = {0, 0, 0, 0};
+        bool Shown = false;
+        TShapeDragTarget* Target = nullptr;
+        void SetPen(TColor C, int W, int S) override { Color = C, Width = W, Style = S; }
+        TColor PenColor() const override { return Color; }
+        int PenWidth() const override { return Width; }
+        int PenStyle() const override { return Style; }
+        void SetPoints(double X0, double Y0, double X1, double Y1) override
+        {
+            Points[0] = X0, Points[1] = Y0, Points[2] = X1, Points[3] = Y1;
+        }
+        double X0() const override { return Points[0]; }
+        double Y0() const override { return Points[1]; }
+        double X1() const override { return Points[2]; }
+        double Y1() const override { return Points[3]; }
+        void SetVisible(bool Value) override { Shown = Value; }
+        bool Visible() const override { return Shown; }
+        bool FirstCornerPixel(int&, int&) const override { return false; }
+    };
+    struct TLabel : TFunctionLabel {
+        std::string Shown;
+        bool On = false;
+        void SetText(const std::string& Text) override { Shown = Text; }
+        std::string Text() const override { return Shown; }
+        void SetVisible(bool Value) override { On = Value; }
+        bool Visible() const override { return On; }
+    };
+    // Base lines shown or hidden with their texts: name -> (visible, text, text visible).
+    struct TBaseText {
+        bool Visible = false;
+        std::string Text;
+        bool TextVisible = false;
+    };
+    std::vector<std::unique_ptr<TShape>> Shapes;
+    std::vector<std::unique_ptr<TLabel>> Labels;
+    std::map<std::string, TBaseText> BaseTexts;
+
+    TFunctionShape* AddShape(TShapeDragTarget* DragTarget) override
+    {
+        Shapes.push_back(std::make_unique<TShape>());
+        Shapes.back()->Target = DragTarget;
+        return Shapes.back().get();
+    }
+    TFunctionLabel* AddLabel() override
+    {
+        Labels.push_back(std::make_unique<TLabel>());
+        return Labels.back().get();
+    }
+    void SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text, bool TextVisible) override
+    {
+        if (Bases.count(Name)) BaseTexts[Name] = {Visible, Text, TextVisible};
     }
 
     // A canonical text of everything recorded (not the call log); marks left
@@ -278,7 +335,7 @@ public:
     TKivChartQuote* Store = nullptr;
     // The chart whose settings the function reads (legend font and gap).
     TKivChart* Settings = nullptr;
-    std::map<std::string, TObjectFunction*, std::less<>> Pane;
+    std::map<std::string, TChartFunction*, std::less<>> Pane;
 
     void ClearPoints() override { Parent.clear(); }
     void AddPoint(double X, double Y) override { Parent.addXY(X, Y); }
@@ -291,7 +348,7 @@ public:
     bool AxisRanges(double&, double&, double&) const override { return false; }
     void SignalSound(int, int) override {}
     kit::Series* ParentSeries() const override { return const_cast<kit::FastLineSeries*>(&Parent); }
-    TObjectFunction* PaneFunction(std::string_view Strategy) const override
+    TChartFunction* PaneFunction(std::string_view Strategy) const override
     {
         auto it = Pane.find(Strategy);
         return it == Pane.end() ? nullptr : it->second;
@@ -501,7 +558,7 @@ inline std::unique_ptr<TFunctionRun> StartFunction(TFunctionClass aClass, TKivCh
     run->Item = run->List->Add(aClass);
     run->Item->Step = Series->Step();
     if (Prepare) Prepare(*run->Item);
-    TObjectFunction* created = CreateFunction(aClass);
+    TChartFunction* created = CreateFunction(aClass);
     auto* func = dynamic_cast<TInterFunction*>(created);
     if (func == nullptr) {
         delete created;
@@ -514,6 +571,7 @@ inline std::unique_ptr<TFunctionRun> StartFunction(TFunctionClass aClass, TKivCh
         run->Pane = std::make_unique<TChartParent>();
         run->Pane->Item = run->Item;
         run->Pane->Store = &Store;
+        func->SetScript(std::make_unique<TKivScriptObject>(func));
         func->SetQuoteValue(Series);
         func->SetParent(run->Pane.get());
     } else {

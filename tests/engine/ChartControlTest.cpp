@@ -155,7 +155,7 @@ kit::Series* PlotSeriesOf(TSubChartItem* sub, const char* Name)
 }
 
 // The marks of Func on a price signal series: (signal name, bar, kind).
-std::set<std::tuple<std::string, int, int>> MarksOf(const TSignalSeries& Signal, const TObjectFunction* Func, int Bars)
+std::set<std::tuple<std::string, int, int>> MarksOf(const TSignalSeries& Signal, const TChartFunction* Func, int Bars)
 {
     std::set<std::tuple<std::string, int, int>> out;
     for (int bar = 0; bar < Bars; ++bar)
@@ -599,7 +599,7 @@ TEST_F(ChartFixture, MarksReachThePriceFunctionsSignalPlot)
     EXPECT_FALSE(MarksOf(*signal, alone->Func(), 250).empty());
 
     // Removing an indicator removes its marks; the other's stay.
-    const TObjectFunction* gone = ma->Func();
+    const TChartFunction* gone = ma->Func();
     Chart->Delete(ma);
     EXPECT_TRUE(MarksOf(*signal, gone, 250).empty());
     EXPECT_FALSE(MarksOf(*signal, alone->Func(), 250).empty());

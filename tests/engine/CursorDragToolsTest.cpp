@@ -81,9 +81,9 @@ TEST(DragPointToolEx, DraggingTheAverageBoxMovesItOtherSeriesOnlyReport)
     TKivChartQuote store;
     std::vector<kivtest::TBar> bars = kivtest::RandomWalk(4, 12, 1, 1, 300);
     auto run = kivtest::StartFunction(&kivclass::TMovAvgFunction, store, kivtest::MakeSeries(store, bars),
-                                      [](TSetupChartItem& i) { i.SetMode(1); });
+                                      [](TSetupChartItem& i) { i.SetMode(1); }, kivtest::TOutputKind::Script);
     auto& average = static_cast<TMovAvgFunction&>(*run->Func);
-    kit::ShapeSeries* box = average.Box();
+    kit::ShapeSeries* box = &static_cast<TScriptShape*>(average.Box())->Series();
     box->setChart(f.chart.get());
     box->setVertAxis(f.axis);
     ASSERT_EQ(box->x(0), 11.55) << "the box follows the last bar";

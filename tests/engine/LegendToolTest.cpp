@@ -18,7 +18,7 @@
 
 namespace {
 
-TObjectFunction* const Func = reinterpret_cast<TObjectFunction*>(0x1000);
+TChartFunction* const Func = reinterpret_cast<TChartFunction*>(0x1000);
 
 struct FakePlot : TLegendSource {
     FakePlot()

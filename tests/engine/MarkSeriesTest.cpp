@@ -14,8 +14,8 @@
 namespace {
 
 // Stand-ins for two chart functions: only their addresses matter.
-TObjectFunction* const FuncA = reinterpret_cast<TObjectFunction*>(0x1000);
-TObjectFunction* const FuncB = reinterpret_cast<TObjectFunction*>(0x2000);
+TChartFunction* const FuncA = reinterpret_cast<TChartFunction*>(0x1000);
+TChartFunction* const FuncB = reinterpret_cast<TChartFunction*>(0x2000);
 
 int CountPixels(const QImage& img, kit::Color c)
 {

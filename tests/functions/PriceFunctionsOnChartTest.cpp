@@ -60,6 +60,7 @@ std::unique_ptr<TOnChart> StartOnChart(TFunctionClass aClass, TKivChartQuote& St
     run->Pane.Item = run->Item;
     run->Pane.Store = &Store;
     run->Item->Func = run->Func.get();
+    run->Func->SetScript(std::make_unique<TKivScriptObject>(run->Func.get()));
     run->Func->SetQuote(&Store);
     run->Func->SetQuoteValue(Series);
     run->Func->SetParent(&run->Pane);
@@ -215,14 +216,16 @@ TEST(MovAvgOnChart, TheBoxJoinsThePaneAndTheBaseLineShowsOnlyInTheBoxLineMode)
         SetVar(i, "BX_WIDTH", 4);
     });
     auto& f = run->As<TMovAvgFunction>();
-    EXPECT_EQ(f.Box()->chart(), &run->Pane.Widget);
-    EXPECT_EQ(f.Box()->vertAxis(), run->Pane.Axis);
-    EXPECT_EQ(f.Box()->pen.width, 4) << "the width setting holds from the first run";
+    const kit::ShapeSeries& box = static_cast<TScriptShape*>(f.Box())->Series();
+    EXPECT_EQ(box.chart(), &run->Pane.Widget);
+    EXPECT_EQ(box.vertAxis(), run->Pane.Axis);
+    EXPECT_EQ(box.pen.width, 4) << "the width setting holds from the first run";
     ASSERT_NE(f.BoxLabel(), nullptr);
-    EXPECT_EQ(f.BoxLabel()->chart(), &run->Pane.Widget);
-    EXPECT_EQ(f.BoxLabel()->ownerAs<TMovAvgFunction>(), &f);
-    EXPECT_TRUE(f.BoxLabel()->Text().isEmpty());
-    EXPECT_FALSE(f.BoxLabel()->Shape().visible);
+    const TAnnotationExTool& label = static_cast<TScriptLabel*>(f.BoxLabel())->Tool();
+    EXPECT_EQ(label.chart(), &run->Pane.Widget);
+    EXPECT_EQ(label.ownerAs<TChartFunction>(), static_cast<TChartFunction*>(&f));
+    EXPECT_TRUE(label.Text().isEmpty());
+    EXPECT_FALSE(label.Shape().visible);
 
     TBaseItem* base = run->Script().BaseList().Find("MA");
     ASSERT_NE(base, nullptr);
@@ -230,13 +233,13 @@ TEST(MovAvgOnChart, TheBoxJoinsThePaneAndTheBaseLineShowsOnlyInTheBoxLineMode)
     EXPECT_TRUE(base->Base()->active());
     EXPECT_TRUE(base->Base()->TextVisible);
     EXPECT_EQ(base->Base()->Text, f.BaseText());
-    EXPECT_FALSE(f.Box()->active());
+    EXPECT_FALSE(box.active());
 
     for (int mode : {0, 1, 2}) {
         run->Item->SetMode(mode);
         run->Func->Reset();
         EXPECT_FALSE(base->Base()->active()) << mode;
-        EXPECT_EQ(f.Box()->active(), mode != 0) << mode;
+        EXPECT_EQ(box.active(), mode != 0) << mode;
     }
 }
 
@@ -275,8 +278,9 @@ TEST(MovAvgOnChart, DrawsTheBoxChangeTheTCLinesAndTheGDLevel)
     EXPECT_GT(Ink(d.Image, QRect(d.RightBottom.x(), d.Bottom, gdWidth, h), kGreen), 0);
 
     // The box's change ends at the box's right edge, above its top.
-    const int x0 = f.Box()->calcXPosValue(f.Box()->x(0));
-    const int y0 = f.Box()->calcYPosValue(f.Box()->y(0));
+    const kit::ShapeSeries& box = static_cast<TScriptShape*>(f.Box())->Series();
+    const int x0 = box.calcXPosValue(box.x(0));
+    const int y0 = box.calcYPosValue(box.y(0));
     const kit::Color gap = f.BoxGap() >= 0 ? kRed : kBlue;
     EXPECT_GT(Ink(d.Image, QRect(x0 - 40, y0 - h - 2, 40, h), gap), 0);
     EXPECT_EQ(Ink(d.Image, QRect(x0 + 1, y0 - h - 2, 40, h), gap), 0);

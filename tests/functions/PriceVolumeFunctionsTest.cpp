@@ -261,14 +261,14 @@ TEST(MovAvgFunction, BoxLineTextAndDraggingTheBox)
     // Five bars back from the last is bar 6.
     EXPECT_EQ(f.BaseText(), "[5] 1,234.50(15.50)");
     EXPECT_EQ(run->Output->Bases.at("MA").Value, 1234.5);
-    EXPECT_FALSE(f.Box()->active()) << "the box-line mode shows the line, not the box";
-    EXPECT_EQ(f.Box()->owner.has_value() ? f.Box()->ownerAs<TMovAvgFunction>() : nullptr, &f);
+    EXPECT_FALSE(f.Box()->Visible()) << "the box-line mode shows the line, not the box";
+    EXPECT_EQ(run->Output->Shapes.at(0)->Target, static_cast<TShapeDragTarget*>(&f));
 
     f.MoveBox(3);  // the box now spans bars 2..7
     EXPECT_EQ(f.BoxPos(), 7);
     EXPECT_DOUBLE_EQ(f.BoxGap(), 1100 - 1020);
-    EXPECT_EQ(f.Box()->x(0), 7.55);
-    EXPECT_EQ(f.Box()->x(1), 1.5);
+    EXPECT_EQ(f.Box()->X0(), 7.55);
+    EXPECT_EQ(f.Box()->X1(), 1.5);
     EXPECT_EQ(run->Output->Bases.at("MA").Value, 1020);
     f.MoveBox(7);  // would end at the last bar: follows the last bar again
     EXPECT_EQ(f.BoxPos(), 0);

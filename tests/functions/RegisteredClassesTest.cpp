@@ -51,3 +51,27 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, RegisteredClasses, ::testing::Range<size_t>(
                              return std::to_string(info.param) + "_" +
                                     (aClass && aClass->ClassName[0] ? aClass->ClassName : "none");
                          });
+
+// The indicator lists never offer an entry that silently draws nothing: an
+// entry whose class computes nothing yet says so after its name, and only
+// such an entry does.
+TEST(RegisteredClassesList, EntriesThatComputeNothingYetSaySoInTheirListCaption)
+{
+    int pending = 0, built = 0;
+    for (const TChartRegistration& r : ChartRegistrations()) {
+        TSetupChartItems list(nullptr, r.List, 1);
+        const TSetupChartItem* item = list.Add(r.FuncClass);
+        const std::string caption = item->ListCaption();
+        if (r.FuncClass->Create == nullptr) {
+            ++pending;
+            EXPECT_EQ(caption, item->Strategy + " (준비 중)") << r.FuncClass->ClassName;
+            EXPECT_FALSE(item->Computes());
+        } else {
+            ++built;
+            EXPECT_EQ(caption, item->Strategy) << r.FuncClass->ClassName;
+            EXPECT_TRUE(item->Computes());
+        }
+    }
+    EXPECT_GT(built, 0);
+    EXPECT_EQ(pending + built, 149);
+}

@@ -88,6 +88,7 @@ std::unique_ptr<TScriptRun> StartProbe(TKivChartQuote& Store, const TQuoteValueP
     run->Pane.Store = &Store;
     run->Pane.Settings = Settings;
     run->Item->Func = run->Func.get();
+    run->Func->SetScript(std::make_unique<TKivScriptObject>(run->Func.get()));
     run->Func->SetQuote(&Store);
     run->Func->SetQuoteValue(Series);
     run->Func->SetParent(&run->Pane);
@@ -338,6 +339,7 @@ TEST_F(ScriptObjectTest, PriceMarksGoToThePricePanesSignalPlotAndResetOrDestruct
     run->Func->Body = rule;
     run->Pane.Item = run->Item;
     run->Pane.Store = &Store;
+    run->Func->SetScript(std::make_unique<TKivScriptObject>(run->Func.get()));
     run->Func->SetQuote(&Store);
     run->Func->SetQuoteValue(Series);
     run->Func->SetParent(&run->Pane);

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "KitChart.h"
-#include "UKivCandleExSeries.h"
 #include "UKivChartRegistry.h"
-#include "UKivScriptPlot.h"
 #include "UKivChartUtil.h"
 #include "UKivSetupItem.h"
 
@@ -17,6 +14,7 @@ const char* const kPlot = "가격";
 constexpr TColor kRed = 0x0000FF;
 constexpr TColor kBlue = 0xFF0000;
 constexpr TColor kGrey = 0x808080;
+constexpr TColor kWhite = 0xFFFFFF;
 }  // namespace
 
 TCandleFunction::TCandleFunction() = default;
@@ -69,14 +67,8 @@ void TCandleFunction::Reset()
     FCheckHigh = FCheckLow = 0;
     FPreHigh = FPreLow = 0;
     // The alarm mode lets the breakout candles blink.
-    if (TCandleExSeries* candles = Candles()) candles->SetEffect(FSetupItem->Mode() != 0);
+    SetCandleEffect(kPlot, FSetupItem != nullptr && FSetupItem->Mode() != 0);
     TInterFunction::Reset();
-}
-
-TCandleExSeries* TCandleFunction::Candles()
-{
-    TPlotItem* plot = FindPlot(kPlot);
-    return plot ? dynamic_cast<TCandleExSeries*>(plot->ChartSeries()) : nullptr;
 }
 
 void TCandleFunction::Execute(int Index)
@@ -223,107 +215,76 @@ void TCandleFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint& Top
                            QPoint& RightTop, QPoint& RightBottom)
 {
     TInterFunction::Draw(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
-    kit::Canvas* canvas = PaintCanvas();
+    TFunctionCanvas* canvas = PaintCanvas();
     if (canvas == nullptr || !FQuoteValue) return;
     DrawPriceBox(*canvas);
     DrawHighLowLabels(*canvas);
 }
 
-void TCandleFunction::DrawPriceBox(kit::Canvas& Canvas)
+void TCandleFunction::DrawPriceBox(TFunctionCanvas& Canvas)
 {
     const TPriceBox box = PriceBox();
-    if (!box.Valid) return;
-    kit::Series* parent = FParent->ParentSeries();
-    kit::Chart* chart = parent->chart();
-    const kit::Axis* axis = parent->vertAxis();
-    if (axis == nullptr) return;
+    if (!box.Valid || !Canvas.HasPaneAxis()) return;
     const int rowHeight = 14;
-    const int x = chart->bottomAxis().iEndPos() + 6;
-    const int y = axis->calcPosValue(FC->GetValue(FIndex)) - 6;
-    const int right = chart->width();
-    if (y < std::min(axis->iStartPos(), axis->iEndPos()) || y + 24 > std::max(axis->iStartPos(), axis->iEndPos()))
+    const int x = Canvas.BottomEnd() + 6;
+    const int y = Canvas.ValuePixel(FC->GetValue(FIndex)) - 6;
+    const int right = Canvas.ChartWidth();
+    if (y < std::min(Canvas.PaneStart(), Canvas.PaneEnd()) || y + 24 > std::max(Canvas.PaneStart(), Canvas.PaneEnd()))
         return;
-    const kit::Font font = Canvas.font();
-    kit::Font f = font;
-    f.sizePt = 8;
-    const auto color = static_cast<kit::Color>(box.Color);
-    auto row = [&](int Row, kit::Color Fill, kit::Color Text, const std::string& Value) {
+    TTextStyle style;
+    style.SizePt = 8;
+    auto row = [&](int Row, TColor Fill, TColor Text, const std::string& Value) {
         const QRect r(QPoint(x, y + Row * rowHeight), QPoint(right, y + (Row + 1) * rowHeight - 1));
-        Canvas.fillRect(r, Fill);
-        f.color = Text;
-        Canvas.setFont(f);
-        Canvas.textOutCentered(r, QString::fromStdString(Value));
+        Canvas.FillRect(r, Fill);
+        style.Color = Text;
+        Canvas.TextOutCentered(r, Value, style);
     };
-    row(0, color, kit::clWhite, box.Price);
-    row(1, kit::clWhite, color, box.Delta);
-    if (!box.Rate.empty()) row(2, kit::clWhite, color, box.Rate);
-    Canvas.setFont(font);
+    row(0, box.Color, kWhite, box.Price);
+    row(1, kWhite, box.Color, box.Delta);
+    if (!box.Rate.empty()) row(2, kWhite, box.Color, box.Rate);
 }
 
-void TCandleFunction::DrawHighLowLabels(kit::Canvas& Canvas)
+void TCandleFunction::DrawHighLowLabels(TFunctionCanvas& Canvas)
 {
-    TCandleExSeries* candles = Candles();
-    if (candles == nullptr || FDate == nullptr || FTime == nullptr) return;
-    const int maxPos = candles->MaxXPos, minPos = candles->MinXPos;
+    int maxPos = -1, minPos = -1;
+    double hi = 0, lo = 0;
+    if (!CandleExtremes(kPlot, maxPos, hi, minPos, lo) || FDate == nullptr || FTime == nullptr) return;
     if (maxPos < 1 || minPos < 1) return;
-    if (candles->count() <= std::max(maxPos, minPos) || BarCount() <= std::max(maxPos, minPos)) return;
-    kit::Series* parent = FParent->ParentSeries();
-    const kit::Axis* axis = parent->vertAxis();
-    if (axis == nullptr) return;
-    const kit::Axis& bottom = parent->chart()->bottomAxis();
-    const double hi = candles->high(maxPos), lo = candles->low(minPos);
+    if (BarCount() <= std::max(maxPos, minPos)) return;
+    if (!Canvas.HasPaneAxis()) return;
 
-    const kit::Font font = Canvas.font();
-    const kit::Pen pen = Canvas.pen();
-    const bool transparent = Canvas.transparentText();
-    const kit::HAlign align = Canvas.textAlign();
-    kit::Font f = font;
-    f.sizePt = 9;
-    Canvas.setTransparentText(true);
-    Canvas.setTextAlign(kit::HAlign::Left);
+    TTextStyle style;
+    style.SizePt = 9;
+    style.Transparent = true;
     // A label goes right of its point when there is room before the axis end
     // (the high label keeps 200 more pixels free), else left of it.
-    auto label = [&](int Pos, double Price, const std::string& Text, kit::Color Color, int Room) {
-        const int px = bottom.calcPosValue(Pos);
-        const int py = axis->calcPosValue(Price);
-        f.color = Color;
-        Canvas.setFont(f);
-        Canvas.setPen(kit::Pen{Color, 1, kit::PenStyle::Solid});
-        const QString text = QString::fromStdString(Text);
-        const int w = Canvas.textWidth(text) + 40;
-        if (bottom.iEndPos() > px + w + Room) {
-            Canvas.arrow(QPoint(px + 40, py), QPoint(px, py), 8, 7, false);
-            Canvas.textOut(px + 40, py - 8, text);
+    auto label = [&](int Pos, double Price, const std::string& Text, TColor Color, int Room) {
+        const int px = Canvas.BarPixel(Pos);
+        const int py = Canvas.ValuePixel(Price);
+        style.Color = Color;
+        const int w = Canvas.TextWidth(Text, style) + 40;
+        if (Canvas.BottomEnd() > px + w + Room) {
+            Canvas.Arrow(QPoint(px + 40, py), QPoint(px, py), 8, 7, Color);
+            Canvas.TextOut(px + 40, py - 8, Text, style);
         } else {
-            Canvas.arrow(QPoint(px - 40, py), QPoint(px, py), 8, 7, false);
-            Canvas.textOut(px - w, py - 8, text);
+            Canvas.Arrow(QPoint(px - 40, py), QPoint(px, py), 8, 7, Color);
+            Canvas.TextOut(px - w, py - 8, Text, style);
         }
     };
     label(maxPos, hi, ExtremeLabel(" 최고가 ", hi, maxPos), 0x0000FF, 200);
     label(minPos, lo, ExtremeLabel(" 최저가 ", lo, minPos), 0xFF0000, 0);
-    Canvas.setTextAlign(align);
-    Canvas.setTransparentText(transparent);
-    Canvas.setPen(pen);
-    Canvas.setFont(font);
 }
 
 void TCandleFunction::DrawReverse(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
                                   QPoint& RightTop, QPoint& RightBottom)
 {
     TInterFunction::DrawReverse(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
-    kit::Canvas* canvas = PaintCanvas();
+    TFunctionCanvas* canvas = PaintCanvas();
     if (canvas == nullptr) return;
     const TLevelText level = LevelText();
     if (level.Text.empty()) return;
-    const kit::Font font = canvas->font();
-    const kit::HAlign align = canvas->textAlign();
-    kit::Font f = font;
-    f.color = static_cast<kit::Color>(level.Color);
-    canvas->setFont(f);
-    canvas->setTextAlign(kit::HAlign::Left);
-    const QString text = QString::fromStdString(level.Text);
-    canvas->textOut(BottomLeft.x(), Bottom, text);
-    BottomLeft.rx() += canvas->textWidth(text);
-    canvas->setTextAlign(align);
-    canvas->setFont(font);
+    TTextStyle style;
+    style.Color = level.Color;
+    canvas->TextOut(BottomLeft.x(), Bottom, level.Text, style);
+    BottomLeft.rx() += canvas->TextWidth(level.Text, style);
 }

@@ -8,7 +8,6 @@
 
 #include "UKivFuncInter.h"
 
-class TCandleExSeries;
 
 class TCandleFunction : public TInterFunction {
 public:
@@ -61,9 +60,8 @@ private:
     void ProcHighLow(int Index);
     int Digits() const;
     std::string ExtremeLabel(const char* Title, double Price, int Pos) const;
-    void DrawPriceBox(kit::Canvas& Canvas);
-    void DrawHighLowLabels(kit::Canvas& Canvas);
-    TCandleExSeries* Candles();
+    void DrawPriceBox(TFunctionCanvas& Canvas);
+    void DrawHighLowLabels(TFunctionCanvas& Canvas);
 
     bool FVisibleLock = false;
     int FHighLowPos = 0;

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
-#include "KitChart.h"
-#include "KitSeriesKinds.h"
-#include "UKivAnnotationTool.h"
 #include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
-#include "UKivColorLineTool.h"
-#include "UKivLineSeries.h"
-#include "UKivScriptObject.h"
-#include "UKivSellBuySeries.h"
+#include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
+
+using namespace kivreg;
 
 const TFunctionClassInfo kivclass::TMovAvgFunction = MakeFunctionClass<::TMovAvgFunction>("TMovAvgFunction");
 
@@ -20,30 +16,23 @@ constexpr TColor kRed = 0x0000FF;
 constexpr TColor kBlue = 0xFF0000;
 constexpr TColor kBlack = 0x000000;
 // Colours of a fresh change of direction, and what they blink against.
-constexpr kit::Color kChangeUp = 0x0A0AFF;
-constexpr kit::Color kChangeDown = 0xFF0101;
-constexpr kit::Color kChangeUpInvert = 0xFFC8FF;
-constexpr kit::Color kChangeDownInvert = 0xFFFF80;
+constexpr TColor kChangeUp = 0x0A0AFF;
+constexpr TColor kChangeDown = 0xFF0101;
+constexpr TColor kChangeUpInvert = 0xFFC8FF;
+constexpr TColor kChangeDownInvert = 0xFFFF80;
 
 TColor SignColor(double v, TColor zero) { return v > 0 ? kRed : (v < 0 ? kBlue : zero); }
 }  // namespace
 
-TMovAvgFunction::TMovAvgFunction()
-    : FBox(std::make_unique<kit::ShapeSeries>()), FBoxLabel(std::make_unique<TAnnotationExTool>())
-{
-    FBox->setActive(false);
-}
-
+TMovAvgFunction::TMovAvgFunction() = default;
 TMovAvgFunction::~TMovAvgFunction() = default;
+
+// ---- registration -----------------------------------------------------------------
 
 void TMovAvgFunction::RegClass(TSetupChartItem& Item)
 {
     TInterFunction::RegClass(Item);
-    Item.Section = "가격 지표";
-    Item.Strategy = "MA";
-    Item.ChartType = ctChart;
-    Item.BandType = csCandle;
-    Item.Single = false;
+    Identity(Item, "가격 지표", "MA", ctChart, csCandle, false);
     Item.AddMode("박스 표시없음", "");
     Item.AddMode("박스1        ", "");
     Item.AddMode("박스2        ", "");
@@ -53,25 +42,19 @@ void TMovAvgFunction::RegClass(TSetupChartItem& Item)
 void TMovAvgFunction::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
-    Item.AddPlot("MA1", "LINE", 1)->LegendType = {ltTitle};
-    Item.AddPlot("MA2", "LINE", 1)->LegendType = {};
-    Item.AddPlot("TP", "SELLBUY", 1)->LegendType = {};
+    Legend(Item.AddPlot("MA1", "LINE", 1), {ltTitle});
+    Legend(Item.AddPlot("MA2", "LINE", 1), {});
+    Legend(Item.AddPlot("TP", "SELLBUY", 1), {});
     Item.AddBase("MA", 0.0, 0, 2, 0, false);
-    Item.AddVar("PERIOD", TSetupValue::Const(5));
-    Item.AddVar("TC", TSetupValue(false));
-    Item.AddVar("GD", TSetupValue(false));
-    Item.AddVar("UD", TSetupValue(false));
-    Item.AddVar("BX_WIDTH", TSetupValue::Const(2));
-    Item.AddVar("UD_BLINK", TSetupValue::Const(0));
-    Item.AddVar("CV_BLINK", TSetupValue::Const(0));
-    Item.AddVar("TP_CHECK", TSetupValue::Const(0));
-    Item.AddVar("BC_CHECK", TSetupValue::Const(0));
-}
-
-int TMovAvgFunction::PeriodParam() const
-{
-    const TSetupChartVar* v = FSetupItem ? FSetupItem->Vars.Find("PERIOD") : nullptr;
-    return v ? v->AsInteger() : 1;
+    Item.AddVar("PERIOD", N(5));
+    Item.AddVar("TC", V(false));
+    Item.AddVar("GD", V(false));
+    Item.AddVar("UD", V(false));
+    Item.AddVar("BX_WIDTH", N(2));
+    Item.AddVar("UD_BLINK", N(0));
+    Item.AddVar("CV_BLINK", N(0));  // saved with the layout; nothing reads it
+    Item.AddVar("TP_CHECK", N(0));
+    Item.AddVar("BC_CHECK", N(0));
 }
 
 bool TMovAvgFunction::Flag(const char* Name) const
@@ -86,39 +69,24 @@ int TMovAvgFunction::Digits() const
     return group ? group->Float() : 0;
 }
 
+// ---- the run ------------------------------------------------------------------------
+
 void TMovAvgFunction::Initialize()
 {
-    // The box is prepared before the run so that the run's Reset gives it
-    // the BX_WIDTH pen.
-    // The drag-point tool finds the function through the box's owner.
-    FBox->owner = this;
-    FBox->style = kit::ShapeSeries::Style::Rectangle;
-    FBox->transparent = true;
-    FBox->pen.width = 2;
-    FBoxLabel->owner = this;
-    FBoxLabel->setActive(true);
-    TTextShape& shape = FBoxLabel->Shape();
-    shape.cursor = kit::CursorId::HandPoint;
-    shape.autoSize = true;
-    shape.clipText = true;
-    shape.margins = QMargins(0, 0, 0, 0);
-    shape.framePen.visible = false;
-    shape.visible = false;
-    if (kit::Series* parent = FParent ? FParent->ParentSeries() : nullptr) {
-        kit::Chart* chart = parent->chart();
-        FBox->setChart(chart);
-        FBox->setVertAxis(parent->vertAxis());
-        FBox->onBeforeDraw = parent->onBeforeDraw;
-        FBox->onAfterDraw = parent->onAfterDraw;
-        FBoxLabel->setChart(chart);
-        if (chart) shape.font = chart->chartFont();
-    }
+    // The box and its label are made before the run, so that the run's
+    // Reset gives the box the BX_WIDTH pen; the user drags the box, which
+    // moves it to the bar under the mouse.
+    if (FBox == nullptr) FBox = AddShape(this);
+    if (FBoxLabel == nullptr) FBoxLabel = AddLabel();
     TInterFunction::Initialize();
 }
 
 void TMovAvgFunction::Reset()
 {
-    const int n = PeriodParam();
+    FPeriod = GetVarToInt("PERIOD", 1);
+    FTC = Flag("TC");
+    FGD = Flag("GD");
+    const int n = FPeriod;
     const int mode = FSetupItem ? FSetupItem->Mode() : 0;
     // The long TC level reads the monthly closes of a day chart.
     FUseMon = Period() == 1;
@@ -148,15 +116,10 @@ void TMovAvgFunction::Reset()
         plots.SetPlotVar(FStrPeriod, "COLOR_DOWN", TSetupValue(FDownColor));
         // The n - 1 line is computed for the GD level but not shown; the
         // arrows of the mark plot take the line's direction colours.
-        if (TPlotItem* hidden = FindPlot(FPlot2))
-            if (kit::Series* series = hidden->ChartSeries()) series->setActive(false);
-        if (TPlotItem* marks = FindPlot(FStrPeriod))
-            if (auto* series = dynamic_cast<TSellBuySeries*>(marks->ChartSeries())) {
-                series->SetBuyColor(static_cast<kit::Color>(FUpColor));
-                series->SetSellColor(static_cast<kit::Color>(FDownColor));
-            }
+        SetPlotVisible(FPlot2, false);
+        SetMarkColors(FStrPeriod, FUpColor, FDownColor);
     }
-    FBox->pen.width = GetVarToInt("BX_WIDTH", 2);
+    if (FBox) FBox->SetPen(FBox->PenColor(), GetVarToInt("BX_WIDTH", 2), FBox->PenStyle());
     FTPCheck = GetVarToInt("TP_CHECK", 0);
     FBCCheck = GetVarToInt("BC_CHECK", 0);
     FCVChecked = false;
@@ -180,6 +143,8 @@ void TMovAvgFunction::Reset()
                 plots.SetPlotVar(FPlot1, "COLOR_INVERT", TSetupValue(invert));
         }
     }
+    // Read after the blink settings, which may switch the colouring on.
+    FUD = GetVarToBln("UD", false);
     TInterFunction::Reset();
 }
 
@@ -194,7 +159,7 @@ void TMovAvgFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
     if (!FQuoteValue) return;
-    const int n = PeriodParam();
+    const int n = FPeriod;
     const int i = Index;
     if (i < n) return;
 
@@ -251,7 +216,7 @@ void TMovAvgFunction::Execute(int Index)
     if (!marked) NotSellBuy("BC", -1);
 
     UndoDirectionChange();
-    if (GetVarToBln("UD", false))
+    if (FUD)
         PlotEx(a, FPlot1, k);
     else
         Plot(a, FPlot1, -1);
@@ -268,7 +233,7 @@ void TMovAvgFunction::Execute(int Index)
 
 void TMovAvgFunction::CalcTC(int i)
 {
-    const int n = PeriodParam();
+    const int n = FPeriod;
     const int f = (Period() == 3 || !FIsAdd) ? 1 : 0;
     const int last = FC->Count() - 1;
     const double close = FC->GetValue(i);
@@ -321,8 +286,8 @@ void TMovAvgFunction::CalcTC(int i)
 
 void TMovAvgFunction::CalcBox()
 {
-    if (!FQuoteValue) return;
-    const int n = PeriodParam();
+    if (!FQuoteValue || FBox == nullptr) return;
+    const int n = FPeriod;
     const int mode = FSetupItem ? FSetupItem->Mode() : 0;
     const int last = FC->Count() - 1;
     const int e = FBoxPos > n + 1 ? FBoxPos : last;
@@ -330,87 +295,62 @@ void TMovAvgFunction::CalcBox()
     if (s < 0) return;
     const double cs = FC->GetValue(s), ce = FC->GetValue(e), cn = FC->GetValue(s + 1);
     FBoxGap = ce - cs;
-    kit::Pen pen = FBox->pen;
-    pen.style = kit::PenStyle::Solid;
-    pen.color = cs < ce ? kRed : (cs > ce ? kBlue : kBlack);
-    if (pen.color == kRed && cn > ce) {
-        pen.color = kBlue;
-        pen.style = kit::PenStyle::DashDot;
-    } else if (pen.color == kBlue && cn < ce) {
-        pen.color = kRed;
-        pen.style = kit::PenStyle::DashDot;
+    // Line-style codes: 0 solid, 3 dash-dot.
+    int style = 0;
+    TColor color = cs < ce ? kRed : (cs > ce ? kBlue : kBlack);
+    if (color == kRed && cn > ce) {
+        color = kBlue;
+        style = 3;
+    } else if (color == kBlue && cn < ce) {
+        color = kRed;
+        style = 3;
     }
-    FBox->pen = pen;
+    FBox->SetPen(color, FBox->PenWidth(), style);
     double high = FH->GetValue(s), low = FL->GetValue(s);
     for (int k = s + 1; k <= e; ++k) {
         high = std::max(high, FH->GetValue(k));
         low = std::min(low, FL->GetValue(k));
     }
     if (mode == 2)
-        FBox->setPoints(e + 0.55, cs, s - 0.5, ce);
+        FBox->SetPoints(e + 0.55, cs, s - 0.5, ce);
     else
-        FBox->setPoints(e + 0.55, high, s - 0.5, low);
-    FBox->setActive(mode == 1 || mode == 2);
+        FBox->SetPoints(e + 0.55, high, s - 0.5, low);
+    FBox->SetVisible(mode == 1 || mode == 2);
     if (mode == 3) {
-        const int style = pen.style == kit::PenStyle::DashDot ? 3 : 0;
         FBaseText = "[" + std::to_string(n) + "] " + FormatNumberTextA(2, cs) + "(" +
                     FormatNumberTextA(2, FC->GetValue(FIndex) - cs) + ")";
-        SetBaseLine("MA", cs, pen.color, -1, style, false);
+        SetBaseLine("MA", cs, color, -1, style, false);
     } else {
         FBaseText.clear();
     }
     // The base line shows only in the box-line mode, with its text.
-    if (TBaseItem* line = BaseLine())
-        if (TColorLineToolEx* tool = line->Base()) {
-            tool->setActive(mode == 3);
-            tool->Text = FBaseText;
-            tool->TextVisible = mode == 3;
-        }
-}
-
-TBaseItem* TMovAvgFunction::BaseLine() const
-{
-    auto* output = dynamic_cast<TKivScriptObject*>(Script());
-    return output ? output->BaseList().Find("MA") : nullptr;
-}
-
-TLineExSeries* TMovAvgFunction::Line()
-{
-    TPlotItem* plot = FindPlot(FPlot1);
-    return plot ? dynamic_cast<TLineExSeries*>(plot->ChartSeries()) : nullptr;
+    SetBaseLineText("MA", mode == 3, FBaseText, mode == 3);
 }
 
 void TMovAvgFunction::MarkDirectionChange(TColor K)
 {
-    TLineExSeries* line = Line();
-    if (line == nullptr || line->count() <= 4) return;
-    const kit::Color v = K == FUpColor ? kChangeUp : kChangeDown;
-    const int count = line->count();
+    const int count = PointCount(FPlot1);
+    if (count <= 4) return;
+    const TColor v = K == FUpColor ? kChangeUp : kChangeDown;
     for (int j = 0; j < 4; ++j) {
-        FCVColor[static_cast<std::size_t>(j)] = line->pointColor(count - 1 - j);
-        line->setPointColor(count - 1 - j, v);
+        FCVColor[static_cast<std::size_t>(j)] = PointColor(FPlot1, count - 1 - j);
+        SetPointColor(FPlot1, count - 1 - j, v);
     }
     FCVPos = count - 1;
     FCVChecked = true;
-    line->SetTargetColor(v);
-    line->InvertColor = v == kChangeUp ? kChangeUpInvert : kChangeDownInvert;
+    SetBlinkColors(FPlot1, v, v == kChangeUp ? kChangeUpInvert : kChangeDownInvert);
 }
 
 void TMovAvgFunction::UndoDirectionChange()
 {
     if (!FCVChecked) return;
     FCVChecked = false;
-    TLineExSeries* line = Line();
-    if (line == nullptr) return;
-    for (int j = 0; j < 4; ++j) {
-        const int point = FCVPos - j;
-        if (point >= 0 && point < line->count()) line->setPointColor(point, FCVColor[static_cast<std::size_t>(j)]);
-    }
+    for (int j = 0; j < 4; ++j) SetPointColor(FPlot1, FCVPos - j, FCVColor[static_cast<std::size_t>(j)]);
 }
 
 void TMovAvgFunction::MoveBox(int XValue)
 {
-    FBoxPos = XValue + PeriodParam() - 1;
+    FBoxPos = XValue + FPeriod - 1;
     if (!FQuoteValue || FBoxPos + 1 >= FC->Count() || FBoxPos < 0) FBoxPos = 0;
     CalcBox();
 }
@@ -418,7 +358,7 @@ void TMovAvgFunction::MoveBox(int XValue)
 std::vector<TMovAvgFunction::TTextLine> TMovAvgFunction::TCLines() const
 {
     std::vector<TTextLine> lines;
-    if (!FQuoteValue || !Flag("TC")) return lines;
+    if (!FQuoteValue || !FTC) return lines;
     const int d = Digits();
     auto text = [d](const char* prefix, double level, double distance) {
         return prefix + FormatNumberText(d, level) + "(" + FormatNumberText(d, distance) + ")";
@@ -431,55 +371,44 @@ std::vector<TMovAvgFunction::TTextLine> TMovAvgFunction::TCLines() const
 
 std::string TMovAvgFunction::GDText() const
 {
-    if (!FQuoteValue || !FHasGC || !Flag("GD")) return {};
+    if (!FQuoteValue || !FHasGC || !FGD) return {};
     const int d = Digits();
     return FormatNumberText(d, FGC) + "(" + FormatNumberText(d, FGCDiff) + ") ";
 }
+
+// ---- drawing ----------------------------------------------------------------------
 
 void TMovAvgFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
                            QPoint& RightTop, QPoint& RightBottom)
 {
     TInterFunction::Draw(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
-    kit::Canvas* canvas = PaintCanvas();
+    TFunctionCanvas* canvas = PaintCanvas();
     if (canvas == nullptr || !FQuoteValue) return;
-    const kit::Font font = canvas->font();
-    const kit::HAlign align = canvas->textAlign();
     const int mode = FSetupItem ? FSetupItem->Mode() : 0;
 
     // The box's change, ending at its right edge just above its top.
-    if ((mode == 1 || mode == 2) && FBox->chart() != nullptr && FBox->count() >= 2) {
-        const QString text = QString::fromStdString(FormatNumberText(Digits(), FBoxGap));
-        kit::Font f = font;
-        f.color = static_cast<kit::Color>(FBoxGap >= 0 ? kRed : kBlue);
-        canvas->setFont(f);
-        canvas->setTextAlign(kit::HAlign::Right);
-        const int x0 = FBox->calcXPosValue(FBox->x(0));
-        const int y0 = FBox->calcYPosValue(FBox->y(0));
-        canvas->textOut(x0, y0 - canvas->textHeight(text) - 2, text);
-        canvas->setTextAlign(align);
-        canvas->setFont(font);
+    int x0 = 0, y0 = 0;
+    if ((mode == 1 || mode == 2) && FBox != nullptr && FBox->FirstCornerPixel(x0, y0)) {
+        const std::string text = FormatNumberText(Digits(), FBoxGap);
+        TTextStyle style;
+        style.Color = FBoxGap >= 0 ? kRed : kBlue;
+        canvas->TextOut(x0 - canvas->TextWidth(text, style), y0 - canvas->TextHeight(text, style) - 2, text, style);
     }
 
     // The TC levels, one under the other, starting left of the pane's right
-    // edge by the first line's width.
+    // edge by the first line's width, in the chart's font.
     const std::vector<TTextLine> lines = TCLines();
     if (!lines.empty()) {
-        kit::Chart* chart = FParent->ParentSeries()->chart();
-        kit::Font f = chart->chartFont();
-        canvas->setFont(f);
-        canvas->setTextAlign(kit::HAlign::Left);
-        const int x = Right - canvas->textWidth(QString::fromStdString(lines.front().Text)) - 10;
+        TTextStyle style;
+        style.ChartFont = true;
+        const int x = Right - canvas->TextWidth(lines.front().Text, style) - 10;
         for (std::size_t k = 0; k < lines.size(); ++k) {
-            const QString text = QString::fromStdString(lines[k].Text);
-            f.color = static_cast<kit::Color>(lines[k].Color);
-            canvas->setFont(f);
-            canvas->textOut(x, RightTop.y(), text);
-            RightTop.ry() += canvas->textHeight(text) + 3;
+            style.Color = lines[k].Color;
+            canvas->TextOut(x, RightTop.y(), lines[k].Text, style);
+            RightTop.ry() += canvas->TextHeight(lines[k].Text, style) + 3;
             // The middle-term line is the second last.
             if (k + 2 == lines.size() && x < RightTop.x()) RightTop.setX(x);
         }
-        canvas->setTextAlign(align);
-        canvas->setFont(font);
     }
 }
 
@@ -487,23 +416,16 @@ void TMovAvgFunction::DrawReverse(int Top, int Bottom, int Left, int Right, QPoi
                                   QPoint& RightTop, QPoint& RightBottom)
 {
     TInterFunction::DrawReverse(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
-    kit::Canvas* canvas = PaintCanvas();
+    TFunctionCanvas* canvas = PaintCanvas();
     if (canvas == nullptr || !FQuoteValue) return;
     const std::string gd = GDText();
     if (gd.empty()) return;
-    const kit::Font font = canvas->font();
-    const kit::HAlign align = canvas->textAlign();
-    kit::Font f = font;
-    f.sizePt = 10;
-    f.bold = true;
-    // In the colour of the average's line.
-    TPlotItem* plot = FindPlot(FPlot1);
-    f.color = plot && plot->ChartSeries() ? plot->ChartSeries()->color : kit::clBlack;
-    canvas->setFont(f);
-    canvas->setTextAlign(kit::HAlign::Left);
-    const QString text = QString::fromStdString(gd);
-    RightBottom.rx() -= canvas->textWidth(text);
-    canvas->textOut(RightBottom.x(), Bottom, text);
-    canvas->setTextAlign(align);
-    canvas->setFont(font);
+    // Bold 10 points, in the colour of the average's line.
+    TTextStyle style;
+    style.SizePt = 10;
+    style.Bold = true;
+    const TColor line = PlotColor(FPlot1);
+    style.Color = line == clNone ? kBlack : line;
+    RightBottom.rx() -= canvas->TextWidth(gd, style);
+    canvas->TextOut(RightBottom.x(), Bottom, gd, style);
 }

@@ -6,21 +6,12 @@
 // price levels derived from the short, middle and long averages ("TC") and
 // from the average itself ("GD") with their distance to the close.
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "KitTypes.h"
 #include "UKivFuncInter.h"
 
-namespace kit {
-class ShapeSeries;
-}
-class TAnnotationExTool;
-class TBaseItem;
-class TLineExSeries;
-
-class TMovAvgFunction : public TInterFunction {
+class TMovAvgFunction : public TInterFunction, public TShapeDragTarget {
 public:
     TMovAvgFunction();
     ~TMovAvgFunction() override;
@@ -42,11 +33,14 @@ public:
     // Moves the box so that it starts at bar XValue; a box that would reach
     // the last bar follows the last bar again.
     void MoveBox(int XValue);
+    // The user drags the box: it starts at the bar under the mouse.
+    void ShapeDragged(int XValue) override { MoveBox(XValue); }
 
-    // The box: a rectangle in axis values whose owner is this function.
-    kit::ShapeSeries* Box() const { return FBox.get(); }
+    // The box: a rectangle in axis values that the user may drag; nullptr
+    // before Initialize.
+    TFunctionShape* Box() const { return FBox; }
     // The box's text label: made with the box, never given a text.
-    TAnnotationExTool* BoxLabel() const { return FBoxLabel.get(); }
+    TFunctionLabel* BoxLabel() const { return FBoxLabel; }
     double BoxGap() const { return FBoxGap; }
     int BoxPos() const { return FBoxPos; }
     // The text of the base line "MA" in the box-line mode.
@@ -66,10 +60,6 @@ public:
 private:
     void CalcTC(int i);
     void CalcBox();
-    // The series of the average's line; nullptr without a chart.
-    TLineExSeries* Line();
-    // The base line "MA" of the output object; nullptr without a chart.
-    TBaseItem* BaseLine() const;
     // A fresh change of direction on the last bar recolours the line's last
     // four points for blinking; the recolouring is undone before the next
     // execution writes the line.
@@ -77,21 +67,23 @@ private:
     void UndoDirectionChange();
     // The average of Count closes ending at bar End (0 outside the column).
     double Average(int End, int Count) const;
-    int PeriodParam() const;
     bool Flag(const char* Name) const;
     int Digits() const;
 
+    // Parameters, read in Reset.
+    int FPeriod = 1;  // PERIOD, 1 when missing
+    bool FUD = false, FTC = false, FGD = false;
     int FTPCheck = 0;
     int FBCCheck = 0;
     int FBlink = 0;
     int FTPSB1 = 0, FTPSB1_2 = 0;
     int FTPSB2 = 0, FTPSB2_2 = 0;
     std::string FPlot1, FPlot2, FStrPeriod;
-    std::unique_ptr<kit::ShapeSeries> FBox;
-    std::unique_ptr<TAnnotationExTool> FBoxLabel;
+    TFunctionShape* FBox = nullptr;
+    TFunctionLabel* FBoxLabel = nullptr;
     bool FCVChecked = false;
     int FCVPos = 0;
-    std::array<kit::Color, 4> FCVColor{};
+    std::array<TColor, 4> FCVColor{};
     int FBoxPos = 0;
     double FBoxGap = 0;
     std::string FBaseText;

@@ -8,7 +8,8 @@
 #include "UKivCandleExSeries.h"
 #include "UKivChart.h"
 #include "UKivDarvasExSeries.h"
-#include "UKivFuncObject.h"
+#include "UKivChartFunction.h"
+#include "UKivFuncOutput.h"
 #include "UKivLineSeries.h"
 #include "UKivScriptBase.h"
 #include "UKivSellBuySeries.h"
@@ -106,7 +107,8 @@ bool IsValueSeries(const kit::Series& s)
 // legends their font and gap; nullptr where the function runs without one.
 TKivChart* SettingsChart(const TSetupChartItem* Item)
 {
-    return Item && Item->Func ? Item->Func->ParentChart() : nullptr;
+    TFunctionParent* parent = Item && Item->Func ? Item->Func->Parent() : nullptr;
+    return parent ? parent->Chart() : nullptr;
 }
 
 kit::Font KitFont(const QFont& f)
@@ -152,17 +154,17 @@ void TPlotItem::SetSetupItem(TSetupChartItem* Value)
     }
 }
 
-TObjectFunction* TPlotItem::Function() const { return FSetupItem ? FSetupItem->Func : nullptr; }
+TChartFunction* TPlotItem::Function() const { return FSetupItem ? FSetupItem->Func : nullptr; }
 
 bool TPlotItem::HasQuoteSeries() const
 {
-    const TObjectFunction* f = Function();
+    const TChartFunction* f = Function();
     return f && f->QuoteValue();
 }
 
 int TPlotItem::QuoteFloat() const
 {
-    const TObjectFunction* f = Function();
+    const TChartFunction* f = Function();
     const TQuoteGroup* group = f && f->QuoteValue() ? f->QuoteValue()->Group() : nullptr;
     return group ? group->Float() : 0;
 }

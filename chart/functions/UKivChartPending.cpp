@@ -1,50 +1,23 @@
 // Catalogue descriptions of the chart function classes that cannot compute
 // yet. Each placeholder registers exactly as its class will (section,
 // strategy, chart and band type, modes, parameters, plots and base lines), so
-// the catalogue's order, period groups and stored layouts are complete; its
-// factory creates nothing, so a chart shows nothing for it.
+// the catalogue's order, period groups and stored layouts are complete. Its
+// class entry creates no function, so a chart shows nothing for it, and the
+// indicator lists mark it as computing nothing yet (ListCaption).
 //
-// When a class is built, its unit takes over the two registration
-// operations, defines kivclass::<class name> with MakeFunctionClass, and the
-// class's placeholder below is deleted.
+// Each class is one block, from its "// <position> <strategy>" line to its
+// kivclass definition. When a class is built, its block moves (cut, never
+// retyped) into the class's own unit: the two operations become the class's
+// RegClass and RegSetup (the helpers they call are in UKivFuncRegister.h),
+// the kivclass line becomes MakeFunctionClass<...>, and the block leaves this
+// file.
 #include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
+using namespace kivreg;
+
 namespace {
-
-using V = TSetupValue;
-
-// An integer constant of a registration (kinds 17/19, read and written as
-// doubles); colours are passed as plain int (kind 3).
-[[maybe_unused]] V N(long long v)
-{
-    return TSetupValue::Const(v);
-}
-
-void Identity(TSetupChartItem& Item, const char* Section, const char* Strategy, TChartType ChartType,
-    TBandType BandType, bool Single)
-{
-    Item.Section = Section;
-    Item.Strategy = Strategy;
-    Item.ChartType = ChartType;
-    Item.BandType = BandType;
-    Item.Single = Single;
-}
-
-[[maybe_unused]] TSetupChartPlot* Legend(TSetupChartPlot* Plot, TLegendType Legend)
-{
-    Plot->LegendType = Legend;
-    return Plot;
-}
-
-// A sub-line's setup base line: value 0, labelled.
-[[maybe_unused]] void SubLineBase(TSetupChartItem& Item, const char* Name, int Width, int Style)
-{
-    TSetupChartBaseLine* line = Item.Bases.AddBaseLine(0, Name);
-    line->Width = Width;
-    line->Style = Style;
-    line->ValueVisible = true;
-}
 
 constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupChartItem&),
     void (*RegSetup)(TSetupChartItem&))
@@ -56,16 +29,10 @@ constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupCh
     return info;
 }
 
-[[maybe_unused]] constexpr int clRed = 0x0000FF;
-[[maybe_unused]] constexpr int clBlue = 0xFF0000;
-[[maybe_unused]] constexpr int clYellow = 0x00FFFF;
-[[maybe_unused]] constexpr int clGreen = 0x008000;
-[[maybe_unused]] constexpr int clBlack = 0x000000;
-[[maybe_unused]] constexpr int clWhite = 0xFFFFFF;
-
+} // namespace
 
 // 0 더블차트
-void TCandleExFunction_RegClass(TSetupChartItem& Item)
+static void TCandleExFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "더블차트", ctChart, csCandle, true);
     switch (Item.Period) {
@@ -92,7 +59,7 @@ void TCandleExFunction_RegClass(TSetupChartItem& Item)
         break;
     }
 }
-void TCandleExFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TCandleExFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     {
         TSetupChartPlot* plot = Legend(Item.AddPlot("더블차트", "CANDLE", 1), {ltStrategy, ltMode});
@@ -100,9 +67,10 @@ void TCandleExFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         plot->PlotVars.AddVar("COLOR_DOWN", V(0xFFFF00));
     }
 }
+const TFunctionClassInfo kivclass::TCandleExFunction = Pending("TCandleExFunction", &TCandleExFunction_RegClass, &TCandleExFunction_RegSetup);
 
 // 1 신호등
-void TSignalFunction_RegClass(TSetupChartItem& Item)
+static void TSignalFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "신호등", ctChart, csCandle, true);
     switch (Item.Period) {
@@ -125,28 +93,30 @@ void TSignalFunction_RegClass(TSetupChartItem& Item)
         break;
     }
 }
-void TSignalFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSignalFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("신호등", "AREA", 1), {ltStrategy, ltMode})->PlotVars.AddVar("TRANSPARENT", N(70));
 }
+const TFunctionClassInfo kivclass::TSignalFunction = Pending("TSignalFunction", &TSignalFunction_RegClass, &TSignalFunction_RegSetup);
 
 // 2 동방향
-void TSameWayFunction_RegClass(TSetupChartItem& Item)
+static void TSameWayFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "동방향", ctChart, csCandle, true);
 }
-void TSameWayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSameWayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("동방향", "AREA", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(70));
 }
+const TFunctionClassInfo kivclass::TSameWayFunction = Pending("TSameWayFunction", &TSameWayFunction_RegClass, &TSameWayFunction_RegSetup);
 
 // 3 물결
-void TWaveFunction_RegClass(TSetupChartItem& Item)
+static void TWaveFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "물결", ctChart, csCandle, true);
     Item.SingleLegend = true;
 }
-void TWaveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TWaveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     struct Defaults {
         int Start, Gap, Extra;
@@ -164,66 +134,72 @@ void TWaveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddVar("간격", N(d.Gap));
     Item.AddVar("기간", N(d.Extra));
 }
+const TFunctionClassInfo kivclass::TWaveFunction = Pending("TWaveFunction", &TWaveFunction_RegClass, &TWaveFunction_RegSetup);
 
 // 4 2N
-void TVolN2Function_RegClass(TSetupChartItem& Item)
+static void TVolN2Function_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "2N", ctChart, csCandle, true);
 }
-void TVolN2Function_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TVolN2Function_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("2N", "LINE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TVolN2Function = Pending("TVolN2Function", &TVolN2Function_RegClass, &TVolN2Function_RegSetup);
 
 // 5 육각형
-void THexaFunction_RegClass(TSetupChartItem& Item)
+static void THexaFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "육각형", ctChart, csCandle, true);
 }
-void THexaFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void THexaFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("육각형", "LINE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::THexaFunction = Pending("THexaFunction", &THexaFunction_RegClass, &THexaFunction_RegSetup);
 
 // 6 육각형과거
-void THexaHistoryFunction_RegClass(TSetupChartItem& Item)
+static void THexaHistoryFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "육각형과거", ctChart, csChart, true);
 }
-void THexaHistoryFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void THexaHistoryFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("육각형과거", "LINE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::THexaHistoryFunction = Pending("THexaHistoryFunction", &THexaHistoryFunction_RegClass, &THexaHistoryFunction_RegSetup);
 
 // 7 시5
-void TOpenFiveFunction_RegClass(TSetupChartItem& Item)
+static void TOpenFiveFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "시5", ctChart, csCandle, true);
 }
-void TOpenFiveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TOpenFiveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("시5", "LINE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TOpenFiveFunction = Pending("TOpenFiveFunction", &TOpenFiveFunction_RegClass, &TOpenFiveFunction_RegSetup);
 
 // 8 TrendFollow
-void TTrendFollowFunction_RegClass(TSetupChartItem& Item)
+static void TTrendFollowFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "TrendFollow", ctChart, csChart, true);
 }
-void TTrendFollowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTrendFollowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("TrendFollow", "UPDOWN", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(10));
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
     Item.AddBase("최대", 100.0, 0, 1, 0, false);
     Item.AddBase("최소", -100.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TTrendFollowFunction = Pending("TTrendFollowFunction", &TTrendFollowFunction_RegClass, &TTrendFollowFunction_RegSetup);
 
 // 11 심리선
-void TSimridoFunction_RegClass(TSetupChartItem& Item)
+static void TSimridoFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "기간활용 지표", "심리선", ctChart, csChart, false);
 }
-void TSimridoFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSimridoFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("심리선", "LINE", 1), {ltTitle, ltValue});
     if (Item.Period == 3) {
@@ -236,28 +212,30 @@ void TSimridoFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("상단", 70.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TSimridoFunction = Pending("TSimridoFunction", &TSimridoFunction_RegClass, &TSimridoFunction_RegSetup);
 
 // 12 일별 순매매
-void TTraderDayFunction_RegClass(TSetupChartItem& Item)
+static void TTraderDayFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "순매매 지표", "일별 순매매", ctChart, csChart, false);
     Item.AddMode("외국인+기관", "외국인+기관 일별 순매매");
     Item.AddMode("외국인", "외국인 일별 순매매");
     Item.AddMode("기  관", "기관   일별 순매매");
 }
-void TTraderDayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTraderDayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("일별순매수", "UPDOWN", 1), {ltStrategy, ltMode});
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TTraderDayFunction = Pending("TTraderDayFunction", &TTraderDayFunction_RegClass, &TTraderDayFunction_RegSetup);
 
 // 13 일중 순매매
-void TTraderTodayFunction_RegClass(TSetupChartItem& Item)
+static void TTraderTodayFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "일중 순매매", ctChart, csChart, true);
     Item.Multiplier = 1;
 }
-void TTraderTodayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTraderTodayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     {
         TSetupChartPlot* plot = Legend(Item.AddPlot("기관", "LINE", 1), {ltStrategy, ltTitle, ltColorValue});
@@ -277,14 +255,15 @@ void TTraderTodayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
     Item.AddVar("주기", N(5));
 }
+const TFunctionClassInfo kivclass::TTraderTodayFunction = Pending("TTraderTodayFunction", &TTraderTodayFunction_RegClass, &TTraderTodayFunction_RegSetup);
 
 // 14 일중KOSPI순매매
-void TTraderTodayKospiFunction_RegClass(TSetupChartItem& Item)
+static void TTraderTodayKospiFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "일중KOSPI순매매", ctChart, csChart, true);
     Item.Multiplier = 100000;
 }
-void TTraderTodayKospiFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTraderTodayKospiFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     {
         TSetupChartPlot* plot = Legend(Item.AddPlot("기관", "LINE", 1), {ltStrategy, ltTitle, ltColorValue});
@@ -303,14 +282,15 @@ void TTraderTodayKospiFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     }
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TTraderTodayKospiFunction = Pending("TTraderTodayKospiFunction", &TTraderTodayKospiFunction_RegClass, &TTraderTodayKospiFunction_RegSetup);
 
 // 15 Option Band
-void TForeCastMonFunction_RegClass(TSetupChartItem& Item)
+static void TForeCastMonFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "Option Band", ctChart, csCandle, true);
     Item.SingleLegend = true;
 }
-void TForeCastMonFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TForeCastMonFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     {
         TSetupChartPlot* plot = Legend(Item.AddPlot("상한", "LINEEX", 1), {ltStrategy, ltMode});
@@ -324,90 +304,98 @@ void TForeCastMonFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     }
     Item.AddVar("구간", N(5));
 }
+const TFunctionClassInfo kivclass::TForeCastMonFunction = Pending("TForeCastMonFunction", &TForeCastMonFunction_RegClass, &TForeCastMonFunction_RegSetup);
 
 // 16 빅
-void TBigGDFunction_RegClass(TSetupChartItem& Item)
+static void TBigGDFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "빅", ctChart, csCandle, true);
 }
-void TBigGDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TBigGDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("빅", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TBigGDFunction = Pending("TBigGDFunction", &TBigGDFunction_RegClass, &TBigGDFunction_RegSetup);
 
 // 17 인터벌선
-void TInterLineFunction_RegClass(TSetupChartItem& Item)
+static void TInterLineFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "인터벌선", ctChart, csCandle, true);
 }
-void TInterLineFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TInterLineFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("인터벌선", "POINT", 1), {ltStrategy});
     Item.AddVar("주기", N(240));
     Item.AddVar("간격", TSetupValue::OfKind(TSetupValue::vtCurrency, 0.3));
 }
+const TFunctionClassInfo kivclass::TInterLineFunction = Pending("TInterLineFunction", &TInterLineFunction_RegClass, &TInterLineFunction_RegSetup);
 
 // 18 탑캔들
-void TTopCandleFunction_RegClass(TSetupChartItem& Item)
+static void TTopCandleFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "탑캔들", ctChart, csCandle, true);
 }
-void TTopCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTopCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("탑캔들", "CANDLE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TTopCandleFunction = Pending("TTopCandleFunction", &TTopCandleFunction_RegClass, &TTopCandleFunction_RegSetup);
 
 // 19 동캔들
-void TSameCandleFunction_RegClass(TSetupChartItem& Item)
+static void TSameCandleFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "동캔들", ctChart, csCandle, true);
 }
-void TSameCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSameCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("동캔들", "CANDLE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TSameCandleFunction = Pending("TSameCandleFunction", &TSameCandleFunction_RegClass, &TSameCandleFunction_RegSetup);
 
 // 20 잠수부
-void TDiverFunction_RegClass(TSetupChartItem& Item)
+static void TDiverFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "잠수부", ctChart, csCandle, true);
 }
-void TDiverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TDiverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("잠수부", "LINE", 1), {ltStrategy});
     Item.AddVar("PERIOD", N(20));
     Item.AddVar("TOPPOS", N(85));
 }
+const TFunctionClassInfo kivclass::TDiverFunction = Pending("TDiverFunction", &TDiverFunction_RegClass, &TDiverFunction_RegSetup);
 
 // 21 합격불합격
-void TStampFunction_RegClass(TSetupChartItem& Item)
+static void TStampFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "합격불합격", ctChart, csCandle, true);
 }
-void TStampFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TStampFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("합격불합격", "LINE", 1), {ltStrategy});
     Item.AddVar("SIZE", N(60));
 }
+const TFunctionClassInfo kivclass::TStampFunction = Pending("TStampFunction", &TStampFunction_RegClass, &TStampFunction_RegSetup);
 
 // 22 종목분석
-void TAnalysisFunction_RegClass(TSetupChartItem& Item)
+static void TAnalysisFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "종목분석", ctChart, csCandle, true);
 }
-void TAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("종목분석", "LINE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TAnalysisFunction = Pending("TAnalysisFunction", &TAnalysisFunction_RegClass, &TAnalysisFunction_RegSetup);
 
 // 23 EPS
-void TEPSFunction_RegClass(TSetupChartItem& Item)
+static void TEPSFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "EPS", ctChart, csCandle, true);
     Item.AddMode("일반물결", "단순물결");
     Item.AddMode("신물결", "EPS 물결");
 }
-void TEPSFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TEPSFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("EPS", "HIGHLOW", 1), {ltStrategy, ltMode});
     struct Defaults {
@@ -426,43 +414,47 @@ void TEPSFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddVar("간격", N(d.Gap));
     Item.AddVar("기간", N(d.Extra));
 }
+const TFunctionClassInfo kivclass::TEPSFunction = Pending("TEPSFunction", &TEPSFunction_RegClass, &TEPSFunction_RegSetup);
 
 // 24 장기
-void TEPSTrendFunction_RegClass(TSetupChartItem& Item)
+static void TEPSTrendFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "장기", ctChart, csChart, true);
 }
-void TEPSTrendFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TEPSTrendFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("장기", "UPDOWN", 1), {ltStrategy});
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TEPSTrendFunction = Pending("TEPSTrendFunction", &TEPSTrendFunction_RegClass, &TEPSTrendFunction_RegSetup);
 
 // 25 중기
-void TSupplyFunction_RegClass(TSetupChartItem& Item)
+static void TSupplyFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "", "중기", ctChart, csChart, true);
 }
-void TSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.Section = "VEZ 지표";
     Legend(Item.AddPlot("중기", "UPDOWN", 1), {ltStrategy});
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TSupplyFunction = Pending("TSupplyFunction", &TSupplyFunction_RegClass, &TSupplyFunction_RegSetup);
 
 // 26 단기
-void TPatternFunction_RegClass(TSetupChartItem& Item)
+static void TPatternFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "단기", ctChart, csChart, true);
 }
-void TPatternFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TPatternFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("단기", "UPDOWN", 1), {ltStrategy});
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TPatternFunction = Pending("TPatternFunction", &TPatternFunction_RegClass, &TPatternFunction_RegSetup);
 
 // 27 종합분석
-void TDayAnalysisFunction_RegClass(TSetupChartItem& Item)
+static void TDayAnalysisFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "종합분석", ctChart, csChart, true);
     if (Item.Period == 1)
@@ -470,50 +462,54 @@ void TDayAnalysisFunction_RegClass(TSetupChartItem& Item)
     else if (Item.Period == 5)
         Item.AddMode("장중", "장중 분석");
 }
-void TDayAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TDayAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("종합분석", "LINE", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TDayAnalysisFunction = Pending("TDayAnalysisFunction", &TDayAnalysisFunction_RegClass, &TDayAnalysisFunction_RegSetup);
 
 // 28 녹색캔들
-void TGreenCandleFunction_RegClass(TSetupChartItem& Item)
+static void TGreenCandleFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "녹색캔들", ctChart, csCandle, true);
 }
-void TGreenCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TGreenCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("녹색캔들", "CANDLE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TGreenCandleFunction = Pending("TGreenCandleFunction", &TGreenCandleFunction_RegClass, &TGreenCandleFunction_RegSetup);
 
 // 29 주식비율
-void TStockRatioFunction_RegClass(TSetupChartItem& Item)
+static void TStockRatioFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "", "주식비율", ctChart, csChart, true);
 }
-void TStockRatioFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TStockRatioFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.Section = "VEZ 지표";
     Legend(Item.AddPlot("주식비율", "VOLUME", 1), {ltStrategy});
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TStockRatioFunction = Pending("TStockRatioFunction", &TStockRatioFunction_RegClass, &TStockRatioFunction_RegSetup);
 
 // 30 3크라운
-void TTripleCrownFunction_RegClass(TSetupChartItem& Item)
+static void TTripleCrownFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "3크라운", ctChart, csCandle, true);
 }
-void TTripleCrownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTripleCrownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("3크라운", "LINE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TTripleCrownFunction = Pending("TTripleCrownFunction", &TTripleCrownFunction_RegClass, &TTripleCrownFunction_RegSetup);
 
 // 31 호가잔량
-void THogaQtyFunction_RegClass(TSetupChartItem& Item)
+static void THogaQtyFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "시장 지표", "호가잔량", ctChart, csChart, true);
     Item.Multiplier = 1;
 }
-void THogaQtyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void THogaQtyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("호가잔량", "CANDLE", 1), {ltTitle, ltValue});
     {
@@ -528,74 +524,81 @@ void THogaQtyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     }
     Item.AddBase("현재가", 0.0, 0, 2, 0, true);
 }
+const TFunctionClassInfo kivclass::THogaQtyFunction = Pending("THogaQtyFunction", &THogaQtyFunction_RegClass, &THogaQtyFunction_RegSetup);
 
 // 32 호가건수
-void THogaCntFunction_RegClass(TSetupChartItem& Item)
+static void THogaCntFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "시장 지표", "호가건수", ctChart, csChart, true);
     Item.Multiplier = 1;
 }
-void THogaCntFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void THogaCntFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("호가건수", "CANDLE", 1), {ltTitle, ltValue});
 }
+const TFunctionClassInfo kivclass::THogaCntFunction = Pending("THogaCntFunction", &THogaCntFunction_RegClass, &THogaCntFunction_RegSetup);
 
 // 33 매수매도거래량
-void TUpDownVolumeFunction_RegClass(TSetupChartItem& Item)
+static void TUpDownVolumeFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "시장 지표", "매수매도거래량", ctChart, csChart, false);
     Item.Multiplier = 1;
 }
-void TUpDownVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TUpDownVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("매수매도거래량", "UPDOWN", 1), {ltTitle, ltValue});
     Item.AddVar("수량제한", N(0));
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TUpDownVolumeFunction = Pending("TUpDownVolumeFunction", &TUpDownVolumeFunction_RegClass, &TUpDownVolumeFunction_RegSetup);
 
 // 34 파동고저
-void TWaveHighLowFunction_RegClass(TSetupChartItem& Item)
+static void TWaveHighLowFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "시장 지표", "파동고저", ctChart, csChart, false);
 }
-void TWaveHighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TWaveHighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("파동고저", "LINE", 1), {ltTitle, ltValue});
 }
+const TFunctionClassInfo kivclass::TWaveHighLowFunction = Pending("TWaveHighLowFunction", &TWaveHighLowFunction_RegClass, &TWaveHighLowFunction_RegSetup);
 
 // 35 탑다운
-void TTopDownFunction_RegClass(TSetupChartItem& Item)
+static void TTopDownFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "탑다운", ctChart, csCandle, true);
 }
-void TTopDownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTopDownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("탑다운", "LINE", 1), {ltStrategy});
     Item.AddVar("SIZE", N(60));
 }
+const TFunctionClassInfo kivclass::TTopDownFunction = Pending("TTopDownFunction", &TTopDownFunction_RegClass, &TTopDownFunction_RegSetup);
 
 // 36 포캐스팅
-void TForeCastingFunction_RegClass(TSetupChartItem& Item)
+static void TForeCastingFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "포캐스팅", ctChart, csCandle, true);
 }
-void TForeCastingFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TForeCastingFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("포캐스팅", "LINE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TForeCastingFunction = Pending("TForeCastingFunction", &TForeCastingFunction_RegClass, &TForeCastingFunction_RegSetup);
 
 // 37 정렬
-void TArrayDispFunction_RegClass(TSetupChartItem& Item)
+static void TArrayDispFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "정렬", ctChart, csCandle, true);
 }
-void TArrayDispFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TArrayDispFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("정렬", "LINE", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TArrayDispFunction = Pending("TArrayDispFunction", &TArrayDispFunction_RegClass, &TArrayDispFunction_RegSetup);
 
 // 38 롱숏차트
-void TCandlePlusFunction_RegClass(TSetupChartItem& Item)
+static void TCandlePlusFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "롱숏차트", ctChart, csCandle, true);
     switch (Item.Period) {
@@ -621,7 +624,7 @@ void TCandlePlusFunction_RegClass(TSetupChartItem& Item)
         break;
     }
 }
-void TCandlePlusFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TCandlePlusFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     {
         TSetupChartPlot* plot = Legend(Item.AddPlot("롱숏차트", "DARVAS", 1), {ltStrategy, ltMode});
@@ -629,13 +632,14 @@ void TCandlePlusFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         plot->PlotVars.AddVar("COLOR_DOWN", V(0xFFC8C8));
     }
 }
+const TFunctionClassInfo kivclass::TCandlePlusFunction = Pending("TCandlePlusFunction", &TCandlePlusFunction_RegClass, &TCandlePlusFunction_RegSetup);
 
 // 39 듀얼차트
-void TDualChartFunction_RegClass(TSetupChartItem& Item)
+static void TDualChartFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "듀얼차트", ctChart, csChart, true);
 }
-void TDualChartFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TDualChartFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("듀얼차트", "CANDLE", 1), {ltStrategy});
     Legend(Item.AddPlot("분봉", "CANDLE", 1), {});
@@ -645,26 +649,28 @@ void TDualChartFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("기준3", 9.0, 0, 1, 0, false);
     Item.AddBase("기준4", 0.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TDualChartFunction = Pending("TDualChartFunction", &TDualChartFunction_RegClass, &TDualChartFunction_RegSetup);
 
 // 40 장단기수급
-void TDualSupplyFunction_RegClass(TSetupChartItem& Item)
+static void TDualSupplyFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "장단기수급", ctChart, csChart, true);
 }
-void TDualSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TDualSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("장기", "CANDLE", 1), {ltStrategy});
     Legend(Item.AddPlot("단기", "CANDLE", 1), {});
     Item.AddBase("기준1", 10.0, 0, 1, 0, false);
     Item.AddBase("기준2", -10.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TDualSupplyFunction = Pending("TDualSupplyFunction", &TDualSupplyFunction_RegClass, &TDualSupplyFunction_RegSetup);
 
 // 41 레인차트
-void TETFOverFunction_RegClass(TSetupChartItem& Item)
+static void TETFOverFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "레인차트", ctChart, csChart, true);
 }
-void TETFOverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TETFOverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("레인차트", "CANDLE", 1), {ltStrategy});
     Item.AddBase("기준1", 20.0, 0, 1, 0, false);
@@ -672,13 +678,14 @@ void TETFOverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("기준3", 0.0, 0, 1, 0, false);
     Item.AddBase("기준4", -10.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TETFOverFunction = Pending("TETFOverFunction", &TETFOverFunction_RegClass, &TETFOverFunction_RegSetup);
 
 // 42 올킬
-void TAllKillFunction_RegClass(TSetupChartItem& Item)
+static void TAllKillFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "올킬", ctChart, csChart, true);
 }
-void TAllKillFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TAllKillFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("올킬1", "CANDLE", 1), {ltStrategy});
     Legend(Item.AddPlot("올킬2", "CANDLE", 1), {});
@@ -688,581 +695,633 @@ void TAllKillFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("기준2", -21.0, 0, 1, 0, false);
     Item.AddBase("기준3", 0.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TAllKillFunction = Pending("TAllKillFunction", &TAllKillFunction_RegClass, &TAllKillFunction_RegSetup);
 
 // 43 음포선
-void TMinusParaSignal_RegClass(TSetupChartItem& Item)
+static void TMinusParaSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "음포선", ctSignal, csCandle, true);
 }
-void TMinusParaSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMinusParaSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("음포선", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TMinusParaSignal = Pending("TMinusParaSignal", &TMinusParaSignal_RegClass, &TMinusParaSignal_RegSetup);
 
 // 44 대천정
-void TBigCeilSignal_RegClass(TSetupChartItem& Item)
+static void TBigCeilSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "대천정", ctSignal, csCandle, true);
 }
-void TBigCeilSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TBigCeilSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("대천정", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TBigCeilSignal = Pending("TBigCeilSignal", &TBigCeilSignal_RegClass, &TBigCeilSignal_RegSetup);
 
 // 45 3중2필
-void TTripleSignal_RegClass(TSetupChartItem& Item)
+static void TTripleSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "3중2필", ctSignal, csCandle, true);
     Item.AddMode("1", "3중2필 1번 신호");
     Item.AddMode("2", "3중2필 2번 신호");
     Item.AddMode("3", "3중2필 3번 신호");
 }
-void TTripleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTripleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("삼중", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TTripleSignal = Pending("TTripleSignal", &TTripleSignal_RegClass, &TTripleSignal_RegSetup);
 
 // 46 공격3중2필
-void TAttackTripleSignal_RegClass(TSetupChartItem& Item)
+static void TAttackTripleSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "공격3중2필", ctSignal, csCandle, true);
     Item.AddMode("1", "3중2필 1번 신호");
     Item.AddMode("2", "3중2필 2번 신호");
     Item.AddMode("3", "3중2필 3번 신호");
 }
-void TAttackTripleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TAttackTripleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("3중", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TAttackTripleSignal = Pending("TAttackTripleSignal", &TAttackTripleSignal_RegClass, &TAttackTripleSignal_RegSetup);
 
 // 47 배기
-void TArrayGradSignal_RegClass(TSetupChartItem& Item)
+static void TArrayGradSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "배기", ctSignal, csCandle, true);
     Item.AddMode("1", "1번 신호");
     Item.AddMode("2", "2번 신호");
     Item.AddMode("3", "3번 신호");
 }
-void TArrayGradSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TArrayGradSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("배기", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TArrayGradSignal = Pending("TArrayGradSignal", &TArrayGradSignal_RegClass, &TArrayGradSignal_RegSetup);
 
 // 48 파워60
-void TPower60Signal_RegClass(TSetupChartItem& Item)
+static void TPower60Signal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "파워60", ctSignal, csCandle, true);
     Item.AddMode("1", "파워 1번 신호");
     Item.AddMode("2", "파워 2번 신호");
 }
-void TPower60Signal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TPower60Signal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("파워", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TPower60Signal = Pending("TPower60Signal", &TPower60Signal_RegClass, &TPower60Signal_RegSetup);
 
 // 49 딱1
-void TOnlyOneSignal_RegClass(TSetupChartItem& Item)
+static void TOnlyOneSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "딱1", ctSignal, csCandle, true);
     Item.AddMode("1", "딱1 1번 신호");
     Item.AddMode("2", "딱1 2번 신호");
 }
-void TOnlyOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TOnlyOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("딱1", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TOnlyOneSignal = Pending("TOnlyOneSignal", &TOnlyOneSignal_RegClass, &TOnlyOneSignal_RegSetup);
 
 // 50 밤야
-void TNightSignal_RegClass(TSetupChartItem& Item)
+static void TNightSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "밤야", ctSignal, csCandle, true);
     Item.AddMode("1", "밤야 1번 신호");
     Item.AddMode("2", "밤야 2번 신호");
 }
-void TNightSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TNightSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("밤야", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TNightSignal = Pending("TNightSignal", &TNightSignal_RegClass, &TNightSignal_RegSetup);
 
 // 51 캔
-void TCandleSignal_RegClass(TSetupChartItem& Item)
+static void TCandleSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "캔", ctSignal, csCandle, true);
 }
-void TCandleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TCandleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("캔", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TCandleSignal = Pending("TCandleSignal", &TCandleSignal_RegClass, &TCandleSignal_RegSetup);
 
 // 52 오강제
-void TFiveForceSignal_RegClass(TSetupChartItem& Item)
+static void TFiveForceSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "오강제", ctSignal, csCandle, true);
     Item.AddMode("1", "오강제 1번 신호");
     Item.AddMode("2", "오강제 2번 신호");
 }
-void TFiveForceSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TFiveForceSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("오강제", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TFiveForceSignal = Pending("TFiveForceSignal", &TFiveForceSignal_RegClass, &TFiveForceSignal_RegSetup);
 
 // 53 오상하
-void TFiveUpLowSignal_RegClass(TSetupChartItem& Item)
+static void TFiveUpLowSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "오상하", ctSignal, csCandle, true);
 }
-void TFiveUpLowSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TFiveUpLowSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("오상하", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TFiveUpLowSignal = Pending("TFiveUpLowSignal", &TFiveUpLowSignal_RegClass, &TFiveUpLowSignal_RegSetup);
 
 // 54 공격형레인보우
-void TRainBowSignal_RegClass(TSetupChartItem& Item)
+static void TRainBowSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "공격형레인보우", ctSignal, csCandle, true);
     Item.AddMode("1", "레인보우 1번 신호");
     Item.AddMode("2", "레인보우 2번 신호");
     Item.AddMode("3", "레인보우 3번 신호");
 }
-void TRainBowSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TRainBowSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("레인보우", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TRainBowSignal = Pending("TRainBowSignal", &TRainBowSignal_RegClass, &TRainBowSignal_RegSetup);
 
 // 55 안전형레인보우
-void TRainBowSignal2_RegClass(TSetupChartItem& Item)
+static void TRainBowSignal2_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "안전형레인보우", ctSignal, csCandle, true);
     Item.AddMode("1", "레인보우 1번 신호");
     Item.AddMode("2", "레인보우 2번 신호");
     Item.AddMode("3", "레인보우 3번 신호");
 }
-void TRainBowSignal2_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TRainBowSignal2_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("안정형레인보우", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TRainBowSignal2 = Pending("TRainBowSignal2", &TRainBowSignal2_RegClass, &TRainBowSignal2_RegSetup);
 
 // 56 LevelOne
-void TLevelOneSignal_RegClass(TSetupChartItem& Item)
+static void TLevelOneSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "LevelOne", ctSignal, csCandle, true);
     Item.AddMode("1", "LevelOne 1번 신호");
     Item.AddMode("2", "LevelOne 2번 신호");
     Item.AddMode("3", "LevelOne 3번 신호");
 }
-void TLevelOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TLevelOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("LevelOne", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TLevelOneSignal = Pending("TLevelOneSignal", &TLevelOneSignal_RegClass, &TLevelOneSignal_RegSetup);
 
 // 57 DT
-void TLevelTwoSignal_RegClass(TSetupChartItem& Item)
+static void TLevelTwoSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "DT", ctSignal, csCandle, true);
 }
-void TLevelTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TLevelTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("DT", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TLevelTwoSignal = Pending("TLevelTwoSignal", &TLevelTwoSignal_RegClass, &TLevelTwoSignal_RegSetup);
 
 // 58 추세전환
-void TMBCSignal_RegClass(TSetupChartItem& Item)
+static void TMBCSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "추세전환", ctSignal, csCandle, true);
 }
-void TMBCSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMBCSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("추세전환", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TMBCSignal = Pending("TMBCSignal", &TMBCSignal_RegClass, &TMBCSignal_RegSetup);
 
 // 59 원웨이
-void TOneWaySignal_RegClass(TSetupChartItem& Item)
+static void TOneWaySignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "원웨이", ctSignal, csCandle, true);
 }
-void TOneWaySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TOneWaySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("원웨이", "SELLBUY", 1), {ltStrategy, ltMode});
     Item.Bases.AddBaseLine(0, "원웨이")->Width = 2;
     Item.Bases.Find("원웨이")->ValueVisible = true;
 }
+const TFunctionClassInfo kivclass::TOneWaySignal = Pending("TOneWaySignal", &TOneWaySignal_RegClass, &TOneWaySignal_RegSetup);
 
 // 60 해선원웨이
-void TOverOneWaySignal_RegClass(TSetupChartItem& Item)
+static void TOverOneWaySignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "해선원웨이", ctSignal, csCandle, true);
 }
-void TOverOneWaySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TOverOneWaySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("해선원웨이", "SELLBUY", 1), {ltStrategy, ltMode});
     Item.Bases.AddBaseLine(0, "해선원웨이")->Width = 2;
     Item.Bases.Find("해선원웨이")->ValueVisible = true;
 }
+const TFunctionClassInfo kivclass::TOverOneWaySignal = Pending("TOverOneWaySignal", &TOverOneWaySignal_RegClass, &TOverOneWaySignal_RegSetup);
 
 // 61 데이트레이드
-void TDayTraderSignal_RegClass(TSetupChartItem& Item)
+static void TDayTraderSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "데이트레이드", ctSignal, csCandle, true);
 }
-void TDayTraderSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TDayTraderSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("데이트레이더", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TDayTraderSignal = Pending("TDayTraderSignal", &TDayTraderSignal_RegClass, &TDayTraderSignal_RegSetup);
 
 // 62 Cross
-void TCrossSignal_RegClass(TSetupChartItem& Item)
+static void TCrossSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "Cross", ctSignal, csCandle, true);
 }
-void TCrossSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TCrossSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("Cross", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TCrossSignal = Pending("TCrossSignal", &TCrossSignal_RegClass, &TCrossSignal_RegSetup);
 
 // 63 중방
-void TMiddleSignal_RegClass(TSetupChartItem& Item)
+static void TMiddleSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "중방", ctSignal, csCandle, true);
 }
-void TMiddleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMiddleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("중방", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TMiddleSignal = Pending("TMiddleSignal", &TMiddleSignal_RegClass, &TMiddleSignal_RegSetup);
 
 // 64 BasicOne
-void TBasicOneSignal_RegClass(TSetupChartItem& Item)
+static void TBasicOneSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "BasicOne", ctSignal, csCandle, true);
 }
-void TBasicOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TBasicOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("BasicOne", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TBasicOneSignal = Pending("TBasicOneSignal", &TBasicOneSignal_RegClass, &TBasicOneSignal_RegSetup);
 
 // 65 녹색꿀벌
-void TGreenBeeSignal_RegClass(TSetupChartItem& Item)
+static void TGreenBeeSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "녹색꿀벌", ctSignal, csCandle, true);
 }
-void TGreenBeeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TGreenBeeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("녹색꿀벌", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TGreenBeeSignal = Pending("TGreenBeeSignal", &TGreenBeeSignal_RegClass, &TGreenBeeSignal_RegSetup);
 
 // 66 GlobalOne
-void TGlobalOneSignal_RegClass(TSetupChartItem& Item)
+static void TGlobalOneSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "GlobalOne", ctSignal, csCandle, true);
     Item.AddMode("1", "GlobalOne 1번 신호");
     Item.AddMode("2", "GlobalOne 2번 신호");
     Item.AddMode("3", "GlobalOne 3번 신호");
 }
-void TGlobalOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TGlobalOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("GlobalOne", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TGlobalOneSignal = Pending("TGlobalOneSignal", &TGlobalOneSignal_RegClass, &TGlobalOneSignal_RegSetup);
 
 // 67 GlobalTwo
-void TGlobalTwoSignal_RegClass(TSetupChartItem& Item)
+static void TGlobalTwoSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "GlobalTwo", ctSignal, csCandle, true);
     Item.AddMode("1", "GlobalTwo 1번 신호");
     Item.AddMode("2", "GlobalTwo 2번 신호");
     Item.AddMode("3", "GlobalTwo 3번 신호");
 }
-void TGlobalTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TGlobalTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("GlobalTwo", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TGlobalTwoSignal = Pending("TGlobalTwoSignal", &TGlobalTwoSignal_RegClass, &TGlobalTwoSignal_RegSetup);
 
 // 68 레인
-void TLeverInverSignal_RegClass(TSetupChartItem& Item)
+static void TLeverInverSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "레인", ctSignal, csCandle, true);
     Item.AddMode("1", "LeverInver 1번 신호");
     Item.AddMode("2", "LeverInver 2번 신호");
 }
-void TLeverInverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TLeverInverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("LeverInver", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TLeverInverSignal = Pending("TLeverInverSignal", &TLeverInverSignal_RegClass, &TLeverInverSignal_RegSetup);
 
 // 69 레인단타
-void TLeverInverScalpSignal_RegClass(TSetupChartItem& Item)
+static void TLeverInverScalpSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "레인단타", ctSignal, csCandle, true);
 }
-void TLeverInverScalpSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TLeverInverScalpSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("캔", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TLeverInverScalpSignal = Pending("TLeverInverScalpSignal", &TLeverInverScalpSignal_RegClass, &TLeverInverScalpSignal_RegSetup);
 
 // 70 레인오버
-void TRainOverSignal_RegClass(TSetupChartItem& Item)
+static void TRainOverSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "레인오버", ctSignal, csCandle, true);
 }
-void TRainOverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TRainOverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("레인오버", "SELLBUY", 1), {ltStrategy, ltMode});
     Item.AddMode("1", "레인오버 1번 신호");
     Item.AddMode("2", "레인오버 2번 신호");
 }
+const TFunctionClassInfo kivclass::TRainOverSignal = Pending("TRainOverSignal", &TRainOverSignal_RegClass, &TRainOverSignal_RegSetup);
 
 // 71 5TT
-void TFiveTTSignal_RegClass(TSetupChartItem& Item)
+static void TFiveTTSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "5TT", ctSignal, csCandle, true);
 }
-void TFiveTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TFiveTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("5TT", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TFiveTTSignal = Pending("TFiveTTSignal", &TFiveTTSignal_RegClass, &TFiveTTSignal_RegSetup);
 
 // 72 20TT
-void TTwentyTTSignal_RegClass(TSetupChartItem& Item)
+static void TTwentyTTSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "20TT", ctSignal, csCandle, true);
 }
-void TTwentyTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTwentyTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("20TT", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TTwentyTTSignal = Pending("TTwentyTTSignal", &TTwentyTTSignal_RegClass, &TTwentyTTSignal_RegSetup);
 
 // 73 Global30
-void TGlobal30Signal_RegClass(TSetupChartItem& Item)
+static void TGlobal30Signal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "Global30", ctSignal, csCandle, true);
     Item.AddMode("1", "Global30 1번 신호");
     Item.AddMode("2", "Global30 2번 신호");
 }
-void TGlobal30Signal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TGlobal30Signal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("G30", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TGlobal30Signal = Pending("TGlobal30Signal", &TGlobal30Signal_RegClass, &TGlobal30Signal_RegSetup);
 
 // 74 월일동
-void TMonDaySameSignal_RegClass(TSetupChartItem& Item)
+static void TMonDaySameSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "월일동", ctSignal, csCandle, true);
 }
-void TMonDaySameSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMonDaySameSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("월일동", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TMonDaySameSignal = Pending("TMonDaySameSignal", &TMonDaySameSignal_RegClass, &TMonDaySameSignal_RegSetup);
 
 // 75 데이매도
-void TDaySellSignal_RegClass(TSetupChartItem& Item)
+static void TDaySellSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "데이매도", ctSignal, csCandle, true);
 }
-void TDaySellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TDaySellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("데이매도", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TDaySellSignal = Pending("TDaySellSignal", &TDaySellSignal_RegClass, &TDaySellSignal_RegSetup);
 
 // 76 육이오
-void TSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
+static void TSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "육이오", ctSignal, csCandle, true);
 }
-void TSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("육이오", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TSixTwoFiveSignal = Pending("TSixTwoFiveSignal", &TSixTwoFiveSignal_RegClass, &TSixTwoFiveSignal_RegSetup);
 
 // 77 오북
-void TFiveEdgeSignal_RegClass(TSetupChartItem& Item)
+static void TFiveEdgeSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "오북", ctSignal, csCandle, true);
     Item.AddMode("5북1", "5 북1");
     Item.AddMode("5북2", "5 북2");
     Item.AddMode("20북", "20 북");
 }
-void TFiveEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TFiveEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("오북", "LINE", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TFiveEdgeSignal = Pending("TFiveEdgeSignal", &TFiveEdgeSignal_RegClass, &TFiveEdgeSignal_RegSetup);
 
 // 78 색깔매매
-void TColorTradeSignal_RegClass(TSetupChartItem& Item)
+static void TColorTradeSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "색깔매매", ctSignal, csCandle, true);
 }
-void TColorTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TColorTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("색깔매매", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TColorTradeSignal = Pending("TColorTradeSignal", &TColorTradeSignal_RegClass, &TColorTradeSignal_RegSetup);
 
 // 79 골드데드
-void TGoldDeadSignal_RegClass(TSetupChartItem& Item)
+static void TGoldDeadSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "기본 시스템", "골드데드", ctSignal, csCandle, true);
 }
-void TGoldDeadSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TGoldDeadSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("골드데드", "LINE", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TGoldDeadSignal = Pending("TGoldDeadSignal", &TGoldDeadSignal_RegClass, &TGoldDeadSignal_RegSetup);
 
 // 80 상방하방
-void TUpperLowerSignal_RegClass(TSetupChartItem& Item)
+static void TUpperLowerSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "기본 시스템", "상방하방", ctSignal, csCandle, true);
 }
-void TUpperLowerSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TUpperLowerSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("상방하방", "LINE", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TUpperLowerSignal = Pending("TUpperLowerSignal", &TUpperLowerSignal_RegClass, &TUpperLowerSignal_RegSetup);
 
 // 81 쌍바닥쌍봉
-void TTwinEdgeSignal_RegClass(TSetupChartItem& Item)
+static void TTwinEdgeSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "기본 시스템", "쌍바닥쌍봉", ctSignal, csCandle, true);
 }
-void TTwinEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTwinEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("쌍바닥쌍봉", "LINE", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TTwinEdgeSignal = Pending("TTwinEdgeSignal", &TTwinEdgeSignal_RegClass, &TTwinEdgeSignal_RegSetup);
 
 // 82 시가매매
-void TOpenTradeSignal_RegClass(TSetupChartItem& Item)
+static void TOpenTradeSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "시가매매", ctSignal, csCandle, true);
 }
-void TOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("시가매매", "SELLBUY", 1), {ltStrategy});
     Item.AddPlot("시가", "LINEEX", 1)->PlotVars.AddVar("LINEWIDTH", N(3));
 }
+const TFunctionClassInfo kivclass::TOpenTradeSignal = Pending("TOpenTradeSignal", &TOpenTradeSignal_RegClass, &TOpenTradeSignal_RegSetup);
 
 // 83 해선시가매매
-void TFCFOpenTradeSignal_RegClass(TSetupChartItem& Item)
+static void TFCFOpenTradeSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "해선시가매매", ctSignal, csCandle, true);
 }
-void TFCFOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TFCFOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("해선시가매매", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TFCFOpenTradeSignal = Pending("TFCFOpenTradeSignal", &TFCFOpenTradeSignal_RegClass, &TFCFOpenTradeSignal_RegSetup);
 
 // 84 배열매매
-void TArrayTradeSignal_RegClass(TSetupChartItem& Item)
+static void TArrayTradeSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "배열매매", ctSignal, csCandle, true);
 }
-void TArrayTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TArrayTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("배열매매", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TArrayTradeSignal = Pending("TArrayTradeSignal", &TArrayTradeSignal_RegClass, &TArrayTradeSignal_RegSetup);
 
 // 85 해선육이오
-void TFCFSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
+static void TFCFSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "해선육이오", ctSignal, csCandle, true);
 }
-void TFCFSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TFCFSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("육이오", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TFCFSixTwoFiveSignal = Pending("TFCFSixTwoFiveSignal", &TFCFSixTwoFiveSignal_RegClass, &TFCFSixTwoFiveSignal_RegSetup);
 
 // 86 해선분봉추세
-void TFCFMinTrendSignal_RegClass(TSetupChartItem& Item)
+static void TFCFMinTrendSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "해선분봉추세", ctSignal, csCandle, true);
     Item.AddMode("1", "해선분봉추세 1번 신호");
     Item.AddMode("2", "해선분봉추세 2번 신호");
 }
-void TFCFMinTrendSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TFCFMinTrendSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("해선분봉추세", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TFCFMinTrendSignal = Pending("TFCFMinTrendSignal", &TFCFMinTrendSignal_RegClass, &TFCFMinTrendSignal_RegSetup);
 
 // 87 대자
-void TBigCharSignal_RegClass(TSetupChartItem& Item)
+static void TBigCharSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "대자", ctSignal, csCandle, true);
 }
-void TBigCharSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TBigCharSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("대자", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TBigCharSignal = Pending("TBigCharSignal", &TBigCharSignal_RegClass, &TBigCharSignal_RegSetup);
 
 // 88 온리1
-void TOneOnlySignal_RegClass(TSetupChartItem& Item)
+static void TOneOnlySignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "온리1", ctSignal, csCandle, true);
 }
-void TOneOnlySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TOneOnlySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("온리1", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TOneOnlySignal = Pending("TOneOnlySignal", &TOneOnlySignal_RegClass, &TOneOnlySignal_RegSetup);
 
 // 89 시가
-void TOpenSubLine_RegClass(TSetupChartItem& Item)
+static void TOpenSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "시가", ctChart, csCandle, true);
     Item.AddMode("기본", "단색 표시");
     Item.AddMode("깜박", "색 깜박 표시");
 }
-void TOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("시가", "LINE", 1), {ltStrategy, ltMode});
     SubLineBase(Item, "시가", 2, 0);
 }
+const TFunctionClassInfo kivclass::TOpenSubLine = Pending("TOpenSubLine", &TOpenSubLine_RegClass, &TOpenSubLine_RegSetup);
 
 // 90 현재가
-void TCloseSubLine_RegClass(TSetupChartItem& Item)
+static void TCloseSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "현재가", ctChart, csCandle, true);
 }
-void TCloseSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TCloseSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("현재가", "LINE", 1), {ltStrategy, ltMode});
     SubLineBase(Item, "현재가", 2, 0);
 }
+const TFunctionClassInfo kivclass::TCloseSubLine = Pending("TCloseSubLine", &TCloseSubLine_RegClass, &TCloseSubLine_RegSetup);
 
 // 91 월시가
-void TMonOpenSubLine_RegClass(TSetupChartItem& Item)
+static void TMonOpenSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "월시가", ctChart, csCandle, true);
 }
-void TMonOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMonOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("월시가", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "월시가", 2, 0);
 }
+const TFunctionClassInfo kivclass::TMonOpenSubLine = Pending("TMonOpenSubLine", &TMonOpenSubLine_RegClass, &TMonOpenSubLine_RegSetup);
 
 // 92 전일종가
-void TPrePriceSubLine_RegClass(TSetupChartItem& Item)
+static void TPrePriceSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "전일종가", ctChart, csCandle, true);
 }
-void TPrePriceSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TPrePriceSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("전일종가", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "전일종가", 2, 0);
 }
+const TFunctionClassInfo kivclass::TPrePriceSubLine = Pending("TPrePriceSubLine", &TPrePriceSubLine_RegClass, &TPrePriceSubLine_RegSetup);
 
 // 93 기준선
-void TBaseSubLine_RegClass(TSetupChartItem& Item)
+static void TBaseSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "기준선", ctChart, csCandle, false);
 }
-void TBaseSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TBaseSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("기준선", "LINE", 1), {ltStrategy, ltMode});
     SubLineBase(Item, "기준선", 2, 0);
 }
+const TFunctionClassInfo kivclass::TBaseSubLine = Pending("TBaseSubLine", &TBaseSubLine_RegClass, &TBaseSubLine_RegSetup);
 
 // 94 절대수익추구
-void TKMCNTSignal_RegClass(TSetupChartItem& Item)
+static void TKMCNTSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "안정형", "절대수익추구", ctSignal, csCandle, true);
     Item.AddMode("1", "CNT 1번 신호");
     Item.AddMode("2", "CNT 2번 신호");
     Item.AddMode("3", "CNT 3번 신호");
 }
-void TKMCNTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TKMCNTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("CNT", "LINE", 1), {ltStrategy, ltMode});
     Legend(Item.Plots.AddPlot("신호등", "AREA"), {})->PlotVars.AddVar("TRANSPARENT", N(80));
@@ -1276,23 +1335,25 @@ void TKMCNTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Legend(Item.AddPlot("CNT8", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
     Legend(Item.AddPlot("CNT9", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
 }
+const TFunctionClassInfo kivclass::TKMCNTSignal = Pending("TKMCNTSignal", &TKMCNTSignal_RegClass, &TKMCNTSignal_RegSetup);
 
 // 95 매직
-void TMagicSARSignal_RegClass(TSetupChartItem& Item)
+static void TMagicSARSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VIP 시스템", "매직", ctSignal, csCandle, true);
 }
-void TMagicSARSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMagicSARSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("매직", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TMagicSARSignal = Pending("TMagicSARSignal", &TMagicSARSignal_RegClass, &TMagicSARSignal_RegSetup);
 
 // 98 CCI
-void TCCIFunction_RegClass(TSetupChartItem& Item)
+static void TCCIFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "추세 지표", "CCI", ctChart, csChart, false);
 }
-void TCCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TCCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("CCI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000080));
@@ -1305,13 +1366,14 @@ void TCCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("상단", 100.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TCCIFunction = Pending("TCCIFunction", &TCCIFunction_RegClass, &TCCIFunction_RegSetup);
 
 // 99 MACD
-void TMACDFunction_RegClass(TSetupChartItem& Item)
+static void TMACDFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "추세 지표", "MACD", ctChart, csChart, true);
 }
-void TMACDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMACDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("MACD", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
@@ -1324,13 +1386,14 @@ void TMACDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("기준", 0.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TMACDFunction = Pending("TMACDFunction", &TMACDFunction_RegClass, &TMACDFunction_RegSetup);
 
 // 100 Price Ocillator
-void TPRI_OSCfunction_RegClass(TSetupChartItem& Item)
+static void TPRI_OSCfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "추세 지표", "Price Ocillator", ctChart, csChart, false);
 }
-void TPRI_OSCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TPRI_OSCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("PRI_OSC", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000080));
@@ -1343,13 +1406,14 @@ void TPRI_OSCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("기준", 0.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TPRI_OSCfunction = Pending("TPRI_OSCfunction", &TPRI_OSCfunction_RegClass, &TPRI_OSCfunction_RegSetup);
 
 // 101 RSI
-void TRSIfunction_RegClass(TSetupChartItem& Item)
+static void TRSIfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "RSI", ctChart, csChart, true);
 }
-void TRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("RSI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1362,13 +1426,14 @@ void TRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("상단", 70.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TRSIfunction = Pending("TRSIfunction", &TRSIfunction_RegClass, &TRSIfunction_RegSetup);
 
 // 102 지수이격도
-void TSPR_Jfunction_RegClass(TSetupChartItem& Item)
+static void TSPR_Jfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "지수이격도", ctChart, csChart, true);
 }
-void TSPR_Jfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSPR_Jfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("지수이격1", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("이격2", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1385,13 +1450,14 @@ void TSPR_Jfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("상단", 70.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TSPR_Jfunction = Pending("TSPR_Jfunction", &TSPR_Jfunction_RegClass, &TSPR_Jfunction_RegSetup);
 
 // 103 단순이격도
-void TSPR_Sfunction_RegClass(TSetupChartItem& Item)
+static void TSPR_Sfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "단순이격도", ctChart, csChart, true);
 }
-void TSPR_Sfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSPR_Sfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("단순이격1", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("이격2", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1408,13 +1474,14 @@ void TSPR_Sfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("상단", 70.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TSPR_Sfunction = Pending("TSPR_Sfunction", &TSPR_Sfunction_RegClass, &TSPR_Sfunction_RegSetup);
 
 // 104 Soch fast
-void TSTOC_FSTfunction_RegClass(TSetupChartItem& Item)
+static void TSTOC_FSTfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "Soch fast", ctChart, csChart, true);
 }
-void TSTOC_FSTfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSTOC_FSTfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("STOC_FST", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("STOC_KFST", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1427,13 +1494,14 @@ void TSTOC_FSTfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("하단", 20.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TSTOC_FSTfunction = Pending("TSTOC_FSTfunction", &TSTOC_FSTfunction_RegClass, &TSTOC_FSTfunction_RegSetup);
 
 // 105 Soch slow
-void TSTOC_SLWfunction_RegClass(TSetupChartItem& Item)
+static void TSTOC_SLWfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "Soch slow", ctChart, csChart, true);
 }
-void TSTOC_SLWfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSTOC_SLWfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("STOC_DSLW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("STOC_KSLW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1447,24 +1515,26 @@ void TSTOC_SLWfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("하단", 20.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TSTOC_SLWfunction = Pending("TSTOC_SLWfunction", &TSTOC_SLWfunction_RegClass, &TSTOC_SLWfunction_RegSetup);
 
 // 106 DeMark
-void TDeMarkfunction_RegClass(TSetupChartItem& Item)
+static void TDeMarkfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "가격 지표", "DeMark", ctChart, csCandle, true);
 }
-void TDeMarkfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TDeMarkfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("TG_HIGH", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("TG_LOW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
 }
+const TFunctionClassInfo kivclass::TDeMarkfunction = Pending("TDeMarkfunction", &TDeMarkfunction_RegClass, &TDeMarkfunction_RegSetup);
 
 // 107 ADX
-void TADXfunction_RegClass(TSetupChartItem& Item)
+static void TADXfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "추세 지표", "ADX", ctChart, csChart, true);
 }
-void TADXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TADXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("ADX", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
     Item.AddPlot("PDI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
@@ -1473,13 +1543,14 @@ void TADXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("하단", 10.0, 0, 1, 0, false);
     Item.AddBase("상단", 50.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TADXfunction = Pending("TADXfunction", &TADXfunction_RegClass, &TADXfunction_RegSetup);
 
 // 108 TRIX
-void TTRIXfunction_RegClass(TSetupChartItem& Item)
+static void TTRIXfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "추세 지표", "TRIX", ctChart, csChart, true);
 }
-void TTRIXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTRIXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("TRIX", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
@@ -1488,26 +1559,28 @@ void TTRIXfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("하단", 10.0, 0, 1, 0, false);
     Item.AddBase("상단", 50.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TTRIXfunction = Pending("TTRIXfunction", &TTRIXfunction_RegClass, &TTRIXfunction_RegSetup);
 
 // 109 BBand
-void TBBandfunction_RegClass(TSetupChartItem& Item)
+static void TBBandfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "가격 지표", "BBand", ctChart, csCandle, true);
 }
-void TBBandfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TBBandfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("BBAND_M", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("BBAND_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("BBAND_L", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
     Item.AddVar("기간", N(20));
 }
+const TFunctionClassInfo kivclass::TBBandfunction = Pending("TBBandfunction", &TBBandfunction_RegClass, &TBBandfunction_RegSetup);
 
 // 110 Band_B
-void TBand_Bfunction_RegClass(TSetupChartItem& Item)
+static void TBand_Bfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "가격 지표", "Band_B", ctChart, csCandle, true);
 }
-void TBand_Bfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TBand_Bfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("BBAND_M", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("BBAND_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
@@ -1515,13 +1588,14 @@ void TBand_Bfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddVar("기간", N(20));
     Item.AddVar("승수", N(2));
 }
+const TFunctionClassInfo kivclass::TBand_Bfunction = Pending("TBand_Bfunction", &TBand_Bfunction_RegClass, &TBand_Bfunction_RegSetup);
 
 // 111 Pivot
-void TPivotfunction_RegClass(TSetupChartItem& Item)
+static void TPivotfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "가격 지표", "Pivot", ctChart, csCandle, true);
 }
-void TPivotfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TPivotfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("PIVOT", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("RST_01", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000080));
@@ -1529,23 +1603,25 @@ void TPivotfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddPlot("SPO_01", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
     Item.AddPlot("SPO_02", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
 }
+const TFunctionClassInfo kivclass::TPivotfunction = Pending("TPivotfunction", &TPivotfunction_RegClass, &TPivotfunction_RegSetup);
 
 // 112 ParabolicSAR
-void TParabolicfunction_RegClass(TSetupChartItem& Item)
+static void TParabolicfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "가격 지표", "ParabolicSAR", ctChart, csCandle, true);
 }
-void TParabolicfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TParabolicfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("PSAR", "POINT", 1);
 }
+const TFunctionClassInfo kivclass::TParabolicfunction = Pending("TParabolicfunction", &TParabolicfunction_RegClass, &TParabolicfunction_RegSetup);
 
 // 113 표준편차
-void TStdDevFunction_RegClass(TSetupChartItem& Item)
+static void TStdDevFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "표준편차", ctChart, csChart, false);
 }
-void TStdDevFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TStdDevFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("STDDEV", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     if (Item.Period > 0) {
@@ -1556,13 +1632,14 @@ void TStdDevFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("상단", 100.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TStdDevFunction = Pending("TStdDevFunction", &TStdDevFunction_RegClass, &TStdDevFunction_RegSetup);
 
 // 114 MACD Ociliator
-void TMACDOCIFunction_RegClass(TSetupChartItem& Item)
+static void TMACDOCIFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "추세 지표", "MACD Ociliator", ctChart, csChart, true);
 }
-void TMACDOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMACDOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("MACDOCI", "UPDOWN", 1);
     if (Item.Period > 0) {
@@ -1574,13 +1651,14 @@ void TMACDOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("기준", 0.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TMACDOCIFunction = Pending("TMACDOCIFunction", &TMACDOCIFunction_RegClass, &TMACDOCIFunction_RegSetup);
 
 // 115 RMI
-void TRMIfunction_RegClass(TSetupChartItem& Item)
+static void TRMIfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "RMI", ctChart, csChart, true);
 }
-void TRMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TRMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("RMI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     if (Item.Period > 0) {
@@ -1592,13 +1670,14 @@ void TRMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("상단", 70.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TRMIfunction = Pending("TRMIfunction", &TRMIfunction_RegClass, &TRMIfunction_RegSetup);
 
 // 116 Envelop
-void TEnvelopfunction_RegClass(TSetupChartItem& Item)
+static void TEnvelopfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "가격 지표", "Envelop", ctChart, csCandle, true);
 }
-void TEnvelopfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TEnvelopfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("ENV_M", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("ENV_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
@@ -1607,13 +1686,14 @@ void TEnvelopfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddVar("상한", N(8));
     Item.AddVar("하한", N(8));
 }
+const TFunctionClassInfo kivclass::TEnvelopfunction = Pending("TEnvelopfunction", &TEnvelopfunction_RegClass, &TEnvelopfunction_RegSetup);
 
 // 117 OBV
-void TOBVfunction_RegClass(TSetupChartItem& Item)
+static void TOBVfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "거래량 지표", "OBV", ctChart, csChart, true);
 }
-void TOBVfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TOBVfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("OBV", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1621,13 +1701,14 @@ void TOBVfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddVar("시그널", N(9));
     }
 }
+const TFunctionClassInfo kivclass::TOBVfunction = Pending("TOBVfunction", &TOBVfunction_RegClass, &TOBVfunction_RegSetup);
 
 // 118 PVI
-void TPVIfunction_RegClass(TSetupChartItem& Item)
+static void TPVIfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "거래량 지표", "PVI", ctChart, csChart, true);
 }
-void TPVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TPVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("PVI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1635,13 +1716,14 @@ void TPVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddVar("시그널", N(14));
     }
 }
+const TFunctionClassInfo kivclass::TPVIfunction = Pending("TPVIfunction", &TPVIfunction_RegClass, &TPVIfunction_RegSetup);
 
 // 119 NVI
-void TNVIfunction_RegClass(TSetupChartItem& Item)
+static void TNVIfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "거래량 지표", "NVI", ctChart, csChart, true);
 }
-void TNVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TNVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("NVI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1649,13 +1731,14 @@ void TNVIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddVar("시그널", N(14));
     }
 }
+const TFunctionClassInfo kivclass::TNVIfunction = Pending("TNVIfunction", &TNVIfunction_RegClass, &TNVIfunction_RegSetup);
 
 // 120 Volume Ociliator
-void TVOLUMOCIFunction_RegClass(TSetupChartItem& Item)
+static void TVOLUMOCIFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "거래량 지표", "Volume Ociliator", ctChart, csChart, true);
 }
-void TVOLUMOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TVOLUMOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("VOLUMOCI", "UPDOWN", 1);
     if (Item.Period > 0) {
@@ -1667,13 +1750,14 @@ void TVOLUMOCIFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("기준", 0.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TVOLUMOCIFunction = Pending("TVOLUMOCIFunction", &TVOLUMOCIFunction_RegClass, &TVOLUMOCIFunction_RegSetup);
 
 // 121 Volume Ratio
-void TVOLUMRTOFunction_RegClass(TSetupChartItem& Item)
+static void TVOLUMRTOFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "거래량 지표", "Volume Ratio", ctChart, csChart, true);
 }
-void TVOLUMRTOFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TVOLUMRTOFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("VOLUMRTO", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     if (Item.Period > 0) {
@@ -1683,13 +1767,14 @@ void TVOLUMRTOFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("기준", 0.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TVOLUMRTOFunction = Pending("TVOLUMRTOFunction", &TVOLUMRTOFunction_RegClass, &TVOLUMRTOFunction_RegSetup);
 
 // 122 MFI
-void TMFIfunction_RegClass(TSetupChartItem& Item)
+static void TMFIfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "거래량 지표", "MFI", ctChart, csChart, true);
 }
-void TMFIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMFIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("MFI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1698,13 +1783,14 @@ void TMFIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddVar("시그널", N(9));
     }
 }
+const TFunctionClassInfo kivclass::TMFIfunction = Pending("TMFIfunction", &TMFIfunction_RegClass, &TMFIfunction_RegSetup);
 
 // 123 AD LINE
-void TADLINEfunction_RegClass(TSetupChartItem& Item)
+static void TADLINEfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "추세 지표", "AD LINE", ctChart, csChart, true);
 }
-void TADLINEfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TADLINEfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("ADLINE", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
@@ -1712,25 +1798,27 @@ void TADLINEfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("하단", 10.0, 0, 1, 0, false);
     Item.AddBase("상단", 50.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TADLINEfunction = Pending("TADLINEfunction", &TADLINEfunction_RegClass, &TADLINEfunction_RegSetup);
 
 // 124 VHF
-void TVHFfunction_RegClass(TSetupChartItem& Item)
+static void TVHFfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "추세 지표", "VHF", ctChart, csChart, true);
 }
-void TVHFfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TVHFfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("VHF", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddVar("기간", N(14));
     Item.AddBase("기준", 0.5, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TVHFfunction = Pending("TVHFfunction", &TVHFfunction_RegClass, &TVHFfunction_RegSetup);
 
 // 125 DMI
-void TDMIfunction_RegClass(TSetupChartItem& Item)
+static void TDMIfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "추세 지표", "DMI", ctChart, csChart, true);
 }
-void TDMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TDMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("PDI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("MDI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
@@ -1738,26 +1826,28 @@ void TDMIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("하단", 10.0, 0, 1, 0, false);
     Item.AddBase("상단", 50.0, 0, 1, 0, false);
 }
+const TFunctionClassInfo kivclass::TDMIfunction = Pending("TDMIfunction", &TDMIfunction_RegClass, &TDMIfunction_RegSetup);
 
 // 126 FOMULAR
-void TFomulafunction_RegClass(TSetupChartItem& Item)
+static void TFomulafunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "FOMULAR", ctChart, csChart, true);
 }
-void TFomulafunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TFomulafunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("FOMULA", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     if (Item.Period > 0) {
         Item.AddVar("기간", N(5));
     }
 }
+const TFunctionClassInfo kivclass::TFomulafunction = Pending("TFomulafunction", &TFomulafunction_RegClass, &TFomulafunction_RegSetup);
 
 // 127 Elder Ray Bear
-void TERBEARFunction_RegClass(TSetupChartItem& Item)
+static void TERBEARFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "Elder Ray Bear", ctChart, csChart, true);
 }
-void TERBEARFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TERBEARFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("Elder Ray Bear", "UPDOWN", 1);
     if (Item.Period > 0) {
@@ -1767,13 +1857,14 @@ void TERBEARFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("기준", 0.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TERBEARFunction = Pending("TERBEARFunction", &TERBEARFunction_RegClass, &TERBEARFunction_RegSetup);
 
 // 128 Elder Ray Bull
-void TERBULLFunction_RegClass(TSetupChartItem& Item)
+static void TERBULLFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "변동성 지표", "Elder Ray Bull", ctChart, csChart, true);
 }
-void TERBULLFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TERBULLFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("Elder Ray Bull", "UPDOWN", 1);
     if (Item.Period > 0) {
@@ -1783,13 +1874,14 @@ void TERBULLFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("기준", 0.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TERBULLFunction = Pending("TERBULLFunction", &TERBULLFunction_RegClass, &TERBULLFunction_RegSetup);
 
 // 129 MACD+RSI
-void TMACDRSIfunction_RegClass(TSetupChartItem& Item)
+static void TMACDRSIfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "2차파생 지표", "MACD+RSI", ctChart, csChart, true);
 }
-void TMACDRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMACDRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("MACDRSI", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
     Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1804,13 +1896,14 @@ void TMACDRSIfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("상단", 70.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TMACDRSIfunction = Pending("TMACDRSIfunction", &TMACDRSIfunction_RegClass, &TMACDRSIfunction_RegSetup);
 
 // 130 MACDSTOC
-void TMACDSTOCfunction_RegClass(TSetupChartItem& Item)
+static void TMACDSTOCfunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "2차파생 지표", "MACDSTOC", ctChart, csChart, true);
 }
-void TMACDSTOCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMACDSTOCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("STOC_DSLW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
     Item.AddPlot("STOC_KSLW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
@@ -1826,23 +1919,25 @@ void TMACDSTOCfunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("하단", 20.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TMACDSTOCfunction = Pending("TMACDSTOCfunction", &TMACDSTOCfunction_RegClass, &TMACDSTOCfunction_RegSetup);
 
 // 131 과열구간
-void TEightMntFunction_RegClass(TSetupChartItem& Item)
+static void TEightMntFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "과열구간", ctChart, csCandle, true);
 }
-void TEightMntFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TEightMntFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("과열구간", "AREA", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(70));
 }
+const TFunctionClassInfo kivclass::TEightMntFunction = Pending("TEightMntFunction", &TEightMntFunction_RegClass, &TEightMntFunction_RegSetup);
 
 // 132 선물삼색
-void TThreeColorFunction_RegClass(TSetupChartItem& Item)
+static void TThreeColorFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "선물삼색", ctChart, csChart, true);
 }
-void TThreeColorFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TThreeColorFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("ThreeColor", "UPDOWN", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(10));
     if (Item.Period > 0) {
@@ -1854,16 +1949,17 @@ void TThreeColorFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddBase("최소", -100.0, 0, 1, 0, false);
     }
 }
+const TFunctionClassInfo kivclass::TThreeColorFunction = Pending("TThreeColorFunction", &TThreeColorFunction_RegClass, &TThreeColorFunction_RegSetup);
 
 // 133 FORECASTING
-void TForcastFunction_RegClass(TSetupChartItem& Item)
+static void TForcastFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "FORECASTING", ctChart, csCandle, true);
     Item.SingleLegend = true;
     Item.AddMode("FORCAST", "현재");
     Item.AddMode("FORCAST2", "과거");
 }
-void TForcastFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TForcastFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("FORCAST", "LINE", 1), {ltStrategy});
     Item.AddPlot("FCAST_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
@@ -1872,109 +1968,119 @@ void TForcastFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
         Item.AddVar("기간", N(5));
     }
 }
+const TFunctionClassInfo kivclass::TForcastFunction = Pending("TForcastFunction", &TForcastFunction_RegClass, &TForcastFunction_RegSetup);
 
 // 134 HIGHLOW
-void THighLowFunction_RegClass(TSetupChartItem& Item)
+static void THighLowFunction_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 지표", "HIGHLOW", ctChart, csCandle, true);
 }
-void THighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void THighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("HIGHLOW", "LINE", 1), {ltStrategy});
     if (Item.Period > 0) {
         Item.AddVar("기간", N(5));
     }
 }
+const TFunctionClassInfo kivclass::THighLowFunction = Pending("THighLowFunction", &THighLowFunction_RegClass, &THighLowFunction_RegSetup);
 
 // 135 공격형 꿀벌
-void THoneyBeeAttSignal_RegClass(TSetupChartItem& Item)
+static void THoneyBeeAttSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "공격형 꿀벌", ctSignal, csCandle, true);
 }
-void THoneyBeeAttSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void THoneyBeeAttSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("공격형 꿀벌", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::THoneyBeeAttSignal = Pending("THoneyBeeAttSignal", &THoneyBeeAttSignal_RegClass, &THoneyBeeAttSignal_RegSetup);
 
 // 136 안정형 꿀벌
-void THoneyBeeStabSignal_RegClass(TSetupChartItem& Item)
+static void THoneyBeeStabSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "안정형 꿀벌", ctSignal, csCandle, true);
 }
-void THoneyBeeStabSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void THoneyBeeStabSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("안정형 꿀벌", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::THoneyBeeStabSignal = Pending("THoneyBeeStabSignal", &THoneyBeeStabSignal_RegClass, &THoneyBeeStabSignal_RegSetup);
 
 // 137 슈퍼사이클
-void TSuperTypeSignal_RegClass(TSetupChartItem& Item)
+static void TSuperTypeSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "슈퍼사이클", ctSignal, csCandle, true);
 }
-void TSuperTypeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TSuperTypeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("슈퍼사이클", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TSuperTypeSignal = Pending("TSuperTypeSignal", &TSuperTypeSignal_RegClass, &TSuperTypeSignal_RegSetup);
 
 // 138 기간수익률
-void TTermRateTSignal_RegClass(TSetupChartItem& Item)
+static void TTermRateTSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "기간수익률", ctSignal, csCandle, true);
     Item.AddMode("단기", "일 신호동");
     Item.AddMode("중기", "주 신호등");
     Item.AddMode("장기", "월 신호등");
 }
-void TTermRateTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTermRateTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("기간수익율", "SELLBUY", 1), {ltStrategy, ltMode});
 }
+const TFunctionClassInfo kivclass::TTermRateTSignal = Pending("TTermRateTSignal", &TTermRateTSignal_RegClass, &TTermRateTSignal_RegSetup);
 
 // 139 중간진입
-void TMidEntrySignal_RegClass(TSetupChartItem& Item)
+static void TMidEntrySignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "중간진입", ctSignal, csCandle, true);
 }
-void TMidEntrySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMidEntrySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("중간진입", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TMidEntrySignal = Pending("TMidEntrySignal", &TMidEntrySignal_RegClass, &TMidEntrySignal_RegSetup);
 
 // 140 추세이탈(손등형)
-void TBackHandSignal_RegClass(TSetupChartItem& Item)
+static void TBackHandSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "추세이탈(손등형)", ctSignal, csCandle, true);
 }
-void TBackHandSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TBackHandSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("추세이탈", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TBackHandSignal = Pending("TBackHandSignal", &TBackHandSignal_RegClass, &TBackHandSignal_RegSetup);
 
 // 141 삼박자
-void TThreeMeterSignal_RegClass(TSetupChartItem& Item)
+static void TThreeMeterSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "삼박자", ctSignal, csCandle, true);
 }
-void TThreeMeterSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TThreeMeterSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("삼박자", "SELLBUY", 1), {ltStrategy});
 }
+const TFunctionClassInfo kivclass::TThreeMeterSignal = Pending("TThreeMeterSignal", &TThreeMeterSignal_RegClass, &TThreeMeterSignal_RegSetup);
 
 // 142 큰매도
-void TBigSellSignal_RegClass(TSetupChartItem& Item)
+static void TBigSellSignal_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "VEZ 시스템", "큰매도", ctSignal, csCandle, true);
 }
-void TBigSellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TBigSellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Item.AddPlot("큰매도", "SELLBUY", 1);
 }
+const TFunctionClassInfo kivclass::TBigSellSignal = Pending("TBigSellSignal", &TBigSellSignal_RegClass, &TBigSellSignal_RegSetup);
 
 // 143 마틴게일6개월
-void TMGSubLine_RegClass(TSetupChartItem& Item)
+static void TMGSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "마틴게일6개월", ctChart, csCandle, true);
 }
-void TMGSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMGSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("마틴게일6개월", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "마틴게일6개월", 4, 1);
@@ -1985,13 +2091,14 @@ void TMGSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Legend(Item.AddPlot("마틴게일-20%", "LINE", 1), {});
     SubLineBase(Item, "마틴게일-20%", 1, 1);
 }
+const TFunctionClassInfo kivclass::TMGSubLine = Pending("TMGSubLine", &TMGSubLine_RegClass, &TMGSubLine_RegSetup);
 
 // 144 마틴게일120일
-void TMG120SubLine_RegClass(TSetupChartItem& Item)
+static void TMG120SubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "마틴게일120일", ctChart, csCandle, true);
 }
-void TMG120SubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TMG120SubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("마틴게일120일", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "마틴게일120일", 4, 1);
@@ -2002,195 +2109,52 @@ void TMG120SubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Legend(Item.AddPlot("마틴게일-20%", "LINE", 1), {});
     SubLineBase(Item, "마틴게일-20%", 1, 1);
 }
+const TFunctionClassInfo kivclass::TMG120SubLine = Pending("TMG120SubLine", &TMG120SubLine_RegClass, &TMG120SubLine_RegSetup);
 
 // 145 Turn&Cross
-void TTCSubLine_RegClass(TSetupChartItem& Item)
+static void TTCSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "Turn&Cross", ctChart, csCandle, true);
 }
-void TTCSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTCSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("Turn&Cross", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "Turn&Cross", 2, 0);
 }
+const TFunctionClassInfo kivclass::TTCSubLine = Pending("TTCSubLine", &TTCSubLine_RegClass, &TTCSubLine_RegSetup);
 
 // 146 연초선
-void TYOpenSubLine_RegClass(TSetupChartItem& Item)
+static void TYOpenSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "연초선", ctChart, csCandle, true);
 }
-void TYOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TYOpenSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("연초선", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "연초선", 2, 0);
 }
+const TFunctionClassInfo kivclass::TYOpenSubLine = Pending("TYOpenSubLine", &TYOpenSubLine_RegClass, &TYOpenSubLine_RegSetup);
 
 // 147 Turn&Cross20
-void TTC20SubLine_RegClass(TSetupChartItem& Item)
+static void TTC20SubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "Turn&Cross20", ctChart, csCandle, true);
 }
-void TTC20SubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTC20SubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("Turn&Cross20", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "Turn&Cross20", 2, 0);
 }
+const TFunctionClassInfo kivclass::TTC20SubLine = Pending("TTC20SubLine", &TTC20SubLine_RegClass, &TTC20SubLine_RegSetup);
 
 // 148 추세선
-void TTrendSubLine_RegClass(TSetupChartItem& Item)
+static void TTrendSubLine_RegClass(TSetupChartItem& Item)
 {
     Identity(Item, "주가보조선", "추세선", ctChart, csCandle, true);
 }
-void TTrendSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
+static void TTrendSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 {
     Legend(Item.AddPlot("추세선", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "추세선", 3, 1);
 }
-
-} // namespace
-
-const TFunctionClassInfo kivclass::TCandleExFunction = Pending("TCandleExFunction", &TCandleExFunction_RegClass, &TCandleExFunction_RegSetup);
-const TFunctionClassInfo kivclass::TSignalFunction = Pending("TSignalFunction", &TSignalFunction_RegClass, &TSignalFunction_RegSetup);
-const TFunctionClassInfo kivclass::TSameWayFunction = Pending("TSameWayFunction", &TSameWayFunction_RegClass, &TSameWayFunction_RegSetup);
-const TFunctionClassInfo kivclass::TWaveFunction = Pending("TWaveFunction", &TWaveFunction_RegClass, &TWaveFunction_RegSetup);
-const TFunctionClassInfo kivclass::TVolN2Function = Pending("TVolN2Function", &TVolN2Function_RegClass, &TVolN2Function_RegSetup);
-const TFunctionClassInfo kivclass::THexaFunction = Pending("THexaFunction", &THexaFunction_RegClass, &THexaFunction_RegSetup);
-const TFunctionClassInfo kivclass::THexaHistoryFunction = Pending("THexaHistoryFunction", &THexaHistoryFunction_RegClass, &THexaHistoryFunction_RegSetup);
-const TFunctionClassInfo kivclass::TOpenFiveFunction = Pending("TOpenFiveFunction", &TOpenFiveFunction_RegClass, &TOpenFiveFunction_RegSetup);
-const TFunctionClassInfo kivclass::TTrendFollowFunction = Pending("TTrendFollowFunction", &TTrendFollowFunction_RegClass, &TTrendFollowFunction_RegSetup);
-const TFunctionClassInfo kivclass::TSimridoFunction = Pending("TSimridoFunction", &TSimridoFunction_RegClass, &TSimridoFunction_RegSetup);
-const TFunctionClassInfo kivclass::TTraderDayFunction = Pending("TTraderDayFunction", &TTraderDayFunction_RegClass, &TTraderDayFunction_RegSetup);
-const TFunctionClassInfo kivclass::TTraderTodayFunction = Pending("TTraderTodayFunction", &TTraderTodayFunction_RegClass, &TTraderTodayFunction_RegSetup);
-const TFunctionClassInfo kivclass::TTraderTodayKospiFunction = Pending("TTraderTodayKospiFunction", &TTraderTodayKospiFunction_RegClass, &TTraderTodayKospiFunction_RegSetup);
-const TFunctionClassInfo kivclass::TForeCastMonFunction = Pending("TForeCastMonFunction", &TForeCastMonFunction_RegClass, &TForeCastMonFunction_RegSetup);
-const TFunctionClassInfo kivclass::TBigGDFunction = Pending("TBigGDFunction", &TBigGDFunction_RegClass, &TBigGDFunction_RegSetup);
-const TFunctionClassInfo kivclass::TInterLineFunction = Pending("TInterLineFunction", &TInterLineFunction_RegClass, &TInterLineFunction_RegSetup);
-const TFunctionClassInfo kivclass::TTopCandleFunction = Pending("TTopCandleFunction", &TTopCandleFunction_RegClass, &TTopCandleFunction_RegSetup);
-const TFunctionClassInfo kivclass::TSameCandleFunction = Pending("TSameCandleFunction", &TSameCandleFunction_RegClass, &TSameCandleFunction_RegSetup);
-const TFunctionClassInfo kivclass::TDiverFunction = Pending("TDiverFunction", &TDiverFunction_RegClass, &TDiverFunction_RegSetup);
-const TFunctionClassInfo kivclass::TStampFunction = Pending("TStampFunction", &TStampFunction_RegClass, &TStampFunction_RegSetup);
-const TFunctionClassInfo kivclass::TAnalysisFunction = Pending("TAnalysisFunction", &TAnalysisFunction_RegClass, &TAnalysisFunction_RegSetup);
-const TFunctionClassInfo kivclass::TEPSFunction = Pending("TEPSFunction", &TEPSFunction_RegClass, &TEPSFunction_RegSetup);
-const TFunctionClassInfo kivclass::TEPSTrendFunction = Pending("TEPSTrendFunction", &TEPSTrendFunction_RegClass, &TEPSTrendFunction_RegSetup);
-const TFunctionClassInfo kivclass::TSupplyFunction = Pending("TSupplyFunction", &TSupplyFunction_RegClass, &TSupplyFunction_RegSetup);
-const TFunctionClassInfo kivclass::TPatternFunction = Pending("TPatternFunction", &TPatternFunction_RegClass, &TPatternFunction_RegSetup);
-const TFunctionClassInfo kivclass::TDayAnalysisFunction = Pending("TDayAnalysisFunction", &TDayAnalysisFunction_RegClass, &TDayAnalysisFunction_RegSetup);
-const TFunctionClassInfo kivclass::TGreenCandleFunction = Pending("TGreenCandleFunction", &TGreenCandleFunction_RegClass, &TGreenCandleFunction_RegSetup);
-const TFunctionClassInfo kivclass::TStockRatioFunction = Pending("TStockRatioFunction", &TStockRatioFunction_RegClass, &TStockRatioFunction_RegSetup);
-const TFunctionClassInfo kivclass::TTripleCrownFunction = Pending("TTripleCrownFunction", &TTripleCrownFunction_RegClass, &TTripleCrownFunction_RegSetup);
-const TFunctionClassInfo kivclass::THogaQtyFunction = Pending("THogaQtyFunction", &THogaQtyFunction_RegClass, &THogaQtyFunction_RegSetup);
-const TFunctionClassInfo kivclass::THogaCntFunction = Pending("THogaCntFunction", &THogaCntFunction_RegClass, &THogaCntFunction_RegSetup);
-const TFunctionClassInfo kivclass::TUpDownVolumeFunction = Pending("TUpDownVolumeFunction", &TUpDownVolumeFunction_RegClass, &TUpDownVolumeFunction_RegSetup);
-const TFunctionClassInfo kivclass::TWaveHighLowFunction = Pending("TWaveHighLowFunction", &TWaveHighLowFunction_RegClass, &TWaveHighLowFunction_RegSetup);
-const TFunctionClassInfo kivclass::TTopDownFunction = Pending("TTopDownFunction", &TTopDownFunction_RegClass, &TTopDownFunction_RegSetup);
-const TFunctionClassInfo kivclass::TForeCastingFunction = Pending("TForeCastingFunction", &TForeCastingFunction_RegClass, &TForeCastingFunction_RegSetup);
-const TFunctionClassInfo kivclass::TArrayDispFunction = Pending("TArrayDispFunction", &TArrayDispFunction_RegClass, &TArrayDispFunction_RegSetup);
-const TFunctionClassInfo kivclass::TCandlePlusFunction = Pending("TCandlePlusFunction", &TCandlePlusFunction_RegClass, &TCandlePlusFunction_RegSetup);
-const TFunctionClassInfo kivclass::TDualChartFunction = Pending("TDualChartFunction", &TDualChartFunction_RegClass, &TDualChartFunction_RegSetup);
-const TFunctionClassInfo kivclass::TDualSupplyFunction = Pending("TDualSupplyFunction", &TDualSupplyFunction_RegClass, &TDualSupplyFunction_RegSetup);
-const TFunctionClassInfo kivclass::TETFOverFunction = Pending("TETFOverFunction", &TETFOverFunction_RegClass, &TETFOverFunction_RegSetup);
-const TFunctionClassInfo kivclass::TAllKillFunction = Pending("TAllKillFunction", &TAllKillFunction_RegClass, &TAllKillFunction_RegSetup);
-const TFunctionClassInfo kivclass::TMinusParaSignal = Pending("TMinusParaSignal", &TMinusParaSignal_RegClass, &TMinusParaSignal_RegSetup);
-const TFunctionClassInfo kivclass::TBigCeilSignal = Pending("TBigCeilSignal", &TBigCeilSignal_RegClass, &TBigCeilSignal_RegSetup);
-const TFunctionClassInfo kivclass::TTripleSignal = Pending("TTripleSignal", &TTripleSignal_RegClass, &TTripleSignal_RegSetup);
-const TFunctionClassInfo kivclass::TAttackTripleSignal = Pending("TAttackTripleSignal", &TAttackTripleSignal_RegClass, &TAttackTripleSignal_RegSetup);
-const TFunctionClassInfo kivclass::TArrayGradSignal = Pending("TArrayGradSignal", &TArrayGradSignal_RegClass, &TArrayGradSignal_RegSetup);
-const TFunctionClassInfo kivclass::TPower60Signal = Pending("TPower60Signal", &TPower60Signal_RegClass, &TPower60Signal_RegSetup);
-const TFunctionClassInfo kivclass::TOnlyOneSignal = Pending("TOnlyOneSignal", &TOnlyOneSignal_RegClass, &TOnlyOneSignal_RegSetup);
-const TFunctionClassInfo kivclass::TNightSignal = Pending("TNightSignal", &TNightSignal_RegClass, &TNightSignal_RegSetup);
-const TFunctionClassInfo kivclass::TCandleSignal = Pending("TCandleSignal", &TCandleSignal_RegClass, &TCandleSignal_RegSetup);
-const TFunctionClassInfo kivclass::TFiveForceSignal = Pending("TFiveForceSignal", &TFiveForceSignal_RegClass, &TFiveForceSignal_RegSetup);
-const TFunctionClassInfo kivclass::TFiveUpLowSignal = Pending("TFiveUpLowSignal", &TFiveUpLowSignal_RegClass, &TFiveUpLowSignal_RegSetup);
-const TFunctionClassInfo kivclass::TRainBowSignal = Pending("TRainBowSignal", &TRainBowSignal_RegClass, &TRainBowSignal_RegSetup);
-const TFunctionClassInfo kivclass::TRainBowSignal2 = Pending("TRainBowSignal2", &TRainBowSignal2_RegClass, &TRainBowSignal2_RegSetup);
-const TFunctionClassInfo kivclass::TLevelOneSignal = Pending("TLevelOneSignal", &TLevelOneSignal_RegClass, &TLevelOneSignal_RegSetup);
-const TFunctionClassInfo kivclass::TLevelTwoSignal = Pending("TLevelTwoSignal", &TLevelTwoSignal_RegClass, &TLevelTwoSignal_RegSetup);
-const TFunctionClassInfo kivclass::TMBCSignal = Pending("TMBCSignal", &TMBCSignal_RegClass, &TMBCSignal_RegSetup);
-const TFunctionClassInfo kivclass::TOneWaySignal = Pending("TOneWaySignal", &TOneWaySignal_RegClass, &TOneWaySignal_RegSetup);
-const TFunctionClassInfo kivclass::TOverOneWaySignal = Pending("TOverOneWaySignal", &TOverOneWaySignal_RegClass, &TOverOneWaySignal_RegSetup);
-const TFunctionClassInfo kivclass::TDayTraderSignal = Pending("TDayTraderSignal", &TDayTraderSignal_RegClass, &TDayTraderSignal_RegSetup);
-const TFunctionClassInfo kivclass::TCrossSignal = Pending("TCrossSignal", &TCrossSignal_RegClass, &TCrossSignal_RegSetup);
-const TFunctionClassInfo kivclass::TMiddleSignal = Pending("TMiddleSignal", &TMiddleSignal_RegClass, &TMiddleSignal_RegSetup);
-const TFunctionClassInfo kivclass::TBasicOneSignal = Pending("TBasicOneSignal", &TBasicOneSignal_RegClass, &TBasicOneSignal_RegSetup);
-const TFunctionClassInfo kivclass::TGreenBeeSignal = Pending("TGreenBeeSignal", &TGreenBeeSignal_RegClass, &TGreenBeeSignal_RegSetup);
-const TFunctionClassInfo kivclass::TGlobalOneSignal = Pending("TGlobalOneSignal", &TGlobalOneSignal_RegClass, &TGlobalOneSignal_RegSetup);
-const TFunctionClassInfo kivclass::TGlobalTwoSignal = Pending("TGlobalTwoSignal", &TGlobalTwoSignal_RegClass, &TGlobalTwoSignal_RegSetup);
-const TFunctionClassInfo kivclass::TLeverInverSignal = Pending("TLeverInverSignal", &TLeverInverSignal_RegClass, &TLeverInverSignal_RegSetup);
-const TFunctionClassInfo kivclass::TLeverInverScalpSignal = Pending("TLeverInverScalpSignal", &TLeverInverScalpSignal_RegClass, &TLeverInverScalpSignal_RegSetup);
-const TFunctionClassInfo kivclass::TRainOverSignal = Pending("TRainOverSignal", &TRainOverSignal_RegClass, &TRainOverSignal_RegSetup);
-const TFunctionClassInfo kivclass::TFiveTTSignal = Pending("TFiveTTSignal", &TFiveTTSignal_RegClass, &TFiveTTSignal_RegSetup);
-const TFunctionClassInfo kivclass::TTwentyTTSignal = Pending("TTwentyTTSignal", &TTwentyTTSignal_RegClass, &TTwentyTTSignal_RegSetup);
-const TFunctionClassInfo kivclass::TGlobal30Signal = Pending("TGlobal30Signal", &TGlobal30Signal_RegClass, &TGlobal30Signal_RegSetup);
-const TFunctionClassInfo kivclass::TMonDaySameSignal = Pending("TMonDaySameSignal", &TMonDaySameSignal_RegClass, &TMonDaySameSignal_RegSetup);
-const TFunctionClassInfo kivclass::TDaySellSignal = Pending("TDaySellSignal", &TDaySellSignal_RegClass, &TDaySellSignal_RegSetup);
-const TFunctionClassInfo kivclass::TSixTwoFiveSignal = Pending("TSixTwoFiveSignal", &TSixTwoFiveSignal_RegClass, &TSixTwoFiveSignal_RegSetup);
-const TFunctionClassInfo kivclass::TFiveEdgeSignal = Pending("TFiveEdgeSignal", &TFiveEdgeSignal_RegClass, &TFiveEdgeSignal_RegSetup);
-const TFunctionClassInfo kivclass::TColorTradeSignal = Pending("TColorTradeSignal", &TColorTradeSignal_RegClass, &TColorTradeSignal_RegSetup);
-const TFunctionClassInfo kivclass::TGoldDeadSignal = Pending("TGoldDeadSignal", &TGoldDeadSignal_RegClass, &TGoldDeadSignal_RegSetup);
-const TFunctionClassInfo kivclass::TUpperLowerSignal = Pending("TUpperLowerSignal", &TUpperLowerSignal_RegClass, &TUpperLowerSignal_RegSetup);
-const TFunctionClassInfo kivclass::TTwinEdgeSignal = Pending("TTwinEdgeSignal", &TTwinEdgeSignal_RegClass, &TTwinEdgeSignal_RegSetup);
-const TFunctionClassInfo kivclass::TOpenTradeSignal = Pending("TOpenTradeSignal", &TOpenTradeSignal_RegClass, &TOpenTradeSignal_RegSetup);
-const TFunctionClassInfo kivclass::TFCFOpenTradeSignal = Pending("TFCFOpenTradeSignal", &TFCFOpenTradeSignal_RegClass, &TFCFOpenTradeSignal_RegSetup);
-const TFunctionClassInfo kivclass::TArrayTradeSignal = Pending("TArrayTradeSignal", &TArrayTradeSignal_RegClass, &TArrayTradeSignal_RegSetup);
-const TFunctionClassInfo kivclass::TFCFSixTwoFiveSignal = Pending("TFCFSixTwoFiveSignal", &TFCFSixTwoFiveSignal_RegClass, &TFCFSixTwoFiveSignal_RegSetup);
-const TFunctionClassInfo kivclass::TFCFMinTrendSignal = Pending("TFCFMinTrendSignal", &TFCFMinTrendSignal_RegClass, &TFCFMinTrendSignal_RegSetup);
-const TFunctionClassInfo kivclass::TBigCharSignal = Pending("TBigCharSignal", &TBigCharSignal_RegClass, &TBigCharSignal_RegSetup);
-const TFunctionClassInfo kivclass::TOneOnlySignal = Pending("TOneOnlySignal", &TOneOnlySignal_RegClass, &TOneOnlySignal_RegSetup);
-const TFunctionClassInfo kivclass::TOpenSubLine = Pending("TOpenSubLine", &TOpenSubLine_RegClass, &TOpenSubLine_RegSetup);
-const TFunctionClassInfo kivclass::TCloseSubLine = Pending("TCloseSubLine", &TCloseSubLine_RegClass, &TCloseSubLine_RegSetup);
-const TFunctionClassInfo kivclass::TMonOpenSubLine = Pending("TMonOpenSubLine", &TMonOpenSubLine_RegClass, &TMonOpenSubLine_RegSetup);
-const TFunctionClassInfo kivclass::TPrePriceSubLine = Pending("TPrePriceSubLine", &TPrePriceSubLine_RegClass, &TPrePriceSubLine_RegSetup);
-const TFunctionClassInfo kivclass::TBaseSubLine = Pending("TBaseSubLine", &TBaseSubLine_RegClass, &TBaseSubLine_RegSetup);
-const TFunctionClassInfo kivclass::TKMCNTSignal = Pending("TKMCNTSignal", &TKMCNTSignal_RegClass, &TKMCNTSignal_RegSetup);
-const TFunctionClassInfo kivclass::TMagicSARSignal = Pending("TMagicSARSignal", &TMagicSARSignal_RegClass, &TMagicSARSignal_RegSetup);
-const TFunctionClassInfo kivclass::TCCIFunction = Pending("TCCIFunction", &TCCIFunction_RegClass, &TCCIFunction_RegSetup);
-const TFunctionClassInfo kivclass::TMACDFunction = Pending("TMACDFunction", &TMACDFunction_RegClass, &TMACDFunction_RegSetup);
-const TFunctionClassInfo kivclass::TPRI_OSCfunction = Pending("TPRI_OSCfunction", &TPRI_OSCfunction_RegClass, &TPRI_OSCfunction_RegSetup);
-const TFunctionClassInfo kivclass::TRSIfunction = Pending("TRSIfunction", &TRSIfunction_RegClass, &TRSIfunction_RegSetup);
-const TFunctionClassInfo kivclass::TSPR_Jfunction = Pending("TSPR_Jfunction", &TSPR_Jfunction_RegClass, &TSPR_Jfunction_RegSetup);
-const TFunctionClassInfo kivclass::TSPR_Sfunction = Pending("TSPR_Sfunction", &TSPR_Sfunction_RegClass, &TSPR_Sfunction_RegSetup);
-const TFunctionClassInfo kivclass::TSTOC_FSTfunction = Pending("TSTOC_FSTfunction", &TSTOC_FSTfunction_RegClass, &TSTOC_FSTfunction_RegSetup);
-const TFunctionClassInfo kivclass::TSTOC_SLWfunction = Pending("TSTOC_SLWfunction", &TSTOC_SLWfunction_RegClass, &TSTOC_SLWfunction_RegSetup);
-const TFunctionClassInfo kivclass::TDeMarkfunction = Pending("TDeMarkfunction", &TDeMarkfunction_RegClass, &TDeMarkfunction_RegSetup);
-const TFunctionClassInfo kivclass::TADXfunction = Pending("TADXfunction", &TADXfunction_RegClass, &TADXfunction_RegSetup);
-const TFunctionClassInfo kivclass::TTRIXfunction = Pending("TTRIXfunction", &TTRIXfunction_RegClass, &TTRIXfunction_RegSetup);
-const TFunctionClassInfo kivclass::TBBandfunction = Pending("TBBandfunction", &TBBandfunction_RegClass, &TBBandfunction_RegSetup);
-const TFunctionClassInfo kivclass::TBand_Bfunction = Pending("TBand_Bfunction", &TBand_Bfunction_RegClass, &TBand_Bfunction_RegSetup);
-const TFunctionClassInfo kivclass::TPivotfunction = Pending("TPivotfunction", &TPivotfunction_RegClass, &TPivotfunction_RegSetup);
-const TFunctionClassInfo kivclass::TParabolicfunction = Pending("TParabolicfunction", &TParabolicfunction_RegClass, &TParabolicfunction_RegSetup);
-const TFunctionClassInfo kivclass::TStdDevFunction = Pending("TStdDevFunction", &TStdDevFunction_RegClass, &TStdDevFunction_RegSetup);
-const TFunctionClassInfo kivclass::TMACDOCIFunction = Pending("TMACDOCIFunction", &TMACDOCIFunction_RegClass, &TMACDOCIFunction_RegSetup);
-const TFunctionClassInfo kivclass::TRMIfunction = Pending("TRMIfunction", &TRMIfunction_RegClass, &TRMIfunction_RegSetup);
-const TFunctionClassInfo kivclass::TEnvelopfunction = Pending("TEnvelopfunction", &TEnvelopfunction_RegClass, &TEnvelopfunction_RegSetup);
-const TFunctionClassInfo kivclass::TOBVfunction = Pending("TOBVfunction", &TOBVfunction_RegClass, &TOBVfunction_RegSetup);
-const TFunctionClassInfo kivclass::TPVIfunction = Pending("TPVIfunction", &TPVIfunction_RegClass, &TPVIfunction_RegSetup);
-const TFunctionClassInfo kivclass::TNVIfunction = Pending("TNVIfunction", &TNVIfunction_RegClass, &TNVIfunction_RegSetup);
-const TFunctionClassInfo kivclass::TVOLUMOCIFunction = Pending("TVOLUMOCIFunction", &TVOLUMOCIFunction_RegClass, &TVOLUMOCIFunction_RegSetup);
-const TFunctionClassInfo kivclass::TVOLUMRTOFunction = Pending("TVOLUMRTOFunction", &TVOLUMRTOFunction_RegClass, &TVOLUMRTOFunction_RegSetup);
-const TFunctionClassInfo kivclass::TMFIfunction = Pending("TMFIfunction", &TMFIfunction_RegClass, &TMFIfunction_RegSetup);
-const TFunctionClassInfo kivclass::TADLINEfunction = Pending("TADLINEfunction", &TADLINEfunction_RegClass, &TADLINEfunction_RegSetup);
-const TFunctionClassInfo kivclass::TVHFfunction = Pending("TVHFfunction", &TVHFfunction_RegClass, &TVHFfunction_RegSetup);
-const TFunctionClassInfo kivclass::TDMIfunction = Pending("TDMIfunction", &TDMIfunction_RegClass, &TDMIfunction_RegSetup);
-const TFunctionClassInfo kivclass::TFomulafunction = Pending("TFomulafunction", &TFomulafunction_RegClass, &TFomulafunction_RegSetup);
-const TFunctionClassInfo kivclass::TERBEARFunction = Pending("TERBEARFunction", &TERBEARFunction_RegClass, &TERBEARFunction_RegSetup);
-const TFunctionClassInfo kivclass::TERBULLFunction = Pending("TERBULLFunction", &TERBULLFunction_RegClass, &TERBULLFunction_RegSetup);
-const TFunctionClassInfo kivclass::TMACDRSIfunction = Pending("TMACDRSIfunction", &TMACDRSIfunction_RegClass, &TMACDRSIfunction_RegSetup);
-const TFunctionClassInfo kivclass::TMACDSTOCfunction = Pending("TMACDSTOCfunction", &TMACDSTOCfunction_RegClass, &TMACDSTOCfunction_RegSetup);
-const TFunctionClassInfo kivclass::TEightMntFunction = Pending("TEightMntFunction", &TEightMntFunction_RegClass, &TEightMntFunction_RegSetup);
-const TFunctionClassInfo kivclass::TThreeColorFunction = Pending("TThreeColorFunction", &TThreeColorFunction_RegClass, &TThreeColorFunction_RegSetup);
-const TFunctionClassInfo kivclass::TForcastFunction = Pending("TForcastFunction", &TForcastFunction_RegClass, &TForcastFunction_RegSetup);
-const TFunctionClassInfo kivclass::THighLowFunction = Pending("THighLowFunction", &THighLowFunction_RegClass, &THighLowFunction_RegSetup);
-const TFunctionClassInfo kivclass::THoneyBeeAttSignal = Pending("THoneyBeeAttSignal", &THoneyBeeAttSignal_RegClass, &THoneyBeeAttSignal_RegSetup);
-const TFunctionClassInfo kivclass::THoneyBeeStabSignal = Pending("THoneyBeeStabSignal", &THoneyBeeStabSignal_RegClass, &THoneyBeeStabSignal_RegSetup);
-const TFunctionClassInfo kivclass::TSuperTypeSignal = Pending("TSuperTypeSignal", &TSuperTypeSignal_RegClass, &TSuperTypeSignal_RegSetup);
-const TFunctionClassInfo kivclass::TTermRateTSignal = Pending("TTermRateTSignal", &TTermRateTSignal_RegClass, &TTermRateTSignal_RegSetup);
-const TFunctionClassInfo kivclass::TMidEntrySignal = Pending("TMidEntrySignal", &TMidEntrySignal_RegClass, &TMidEntrySignal_RegSetup);
-const TFunctionClassInfo kivclass::TBackHandSignal = Pending("TBackHandSignal", &TBackHandSignal_RegClass, &TBackHandSignal_RegSetup);
-const TFunctionClassInfo kivclass::TThreeMeterSignal = Pending("TThreeMeterSignal", &TThreeMeterSignal_RegClass, &TThreeMeterSignal_RegSetup);
-const TFunctionClassInfo kivclass::TBigSellSignal = Pending("TBigSellSignal", &TBigSellSignal_RegClass, &TBigSellSignal_RegSetup);
-const TFunctionClassInfo kivclass::TMGSubLine = Pending("TMGSubLine", &TMGSubLine_RegClass, &TMGSubLine_RegSetup);
-const TFunctionClassInfo kivclass::TMG120SubLine = Pending("TMG120SubLine", &TMG120SubLine_RegClass, &TMG120SubLine_RegSetup);
-const TFunctionClassInfo kivclass::TTCSubLine = Pending("TTCSubLine", &TTCSubLine_RegClass, &TTCSubLine_RegSetup);
-const TFunctionClassInfo kivclass::TYOpenSubLine = Pending("TYOpenSubLine", &TYOpenSubLine_RegClass, &TYOpenSubLine_RegSetup);
-const TFunctionClassInfo kivclass::TTC20SubLine = Pending("TTC20SubLine", &TTC20SubLine_RegClass, &TTC20SubLine_RegSetup);
 const TFunctionClassInfo kivclass::TTrendSubLine = Pending("TTrendSubLine", &TTrendSubLine_RegClass, &TTrendSubLine_RegSetup);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "KitSeriesKinds.h"
+#include "UKivAnnotationTool.h"
 #include "UKivChartQuote.h"
 #include "UKivFuncOutput.h"
 #include "UKivQuoteList.h"
@@ -23,7 +25,7 @@
 #include "UKivScriptTrade.h"
 #include "UKivSetupObject.h"
 
-class TInterFunction;
+class TChartFunction;
 class TKivChartQuote;
 class TSetupChartItem;
 
@@ -31,17 +33,102 @@ class TSetupChartItem;
 // marks of every function of its pane.
 inline constexpr std::string_view kPriceFunctionName = "가격";
 
+// A function's shape: a rectangle shape series on the function's pane, whose
+// owner is the drag target the chart's drag tool tells.
+class TScriptShape : public TFunctionShape {
+public:
+    explicit TScriptShape(TShapeDragTarget* DragTarget);
+    ~TScriptShape() override;
+    TScriptShape(const TScriptShape&) = delete;
+    TScriptShape& operator=(const TScriptShape&) = delete;
+
+    kit::ShapeSeries& Series() { return FSeries; }
+    const kit::ShapeSeries& Series() const { return FSeries; }
+    // Joins the chart of the parent series with its vertical axis and
+    // drawing hooks; nothing for nullptr.
+    void Bind(kit::Series* Parent);
+
+    void SetPen(TColor Color, int Width, int Style) override;
+    TColor PenColor() const override { return static_cast<TColor>(FSeries.pen.color); }
+    int PenWidth() const override { return FSeries.pen.width; }
+    int PenStyle() const override { return FStyle; }
+    void SetPoints(double X0, double Y0, double X1, double Y1) override;
+    double X0() const override;
+    double Y0() const override;
+    double X1() const override;
+    double Y1() const override;
+    void SetVisible(bool Value) override { FSeries.setActive(Value); }
+    bool Visible() const override { return FSeries.active(); }
+    bool FirstCornerPixel(int& X, int& Y) const override;
+
+private:
+    kit::ShapeSeries FSeries;
+    int FStyle = 0;
+};
+
+// A function's label: a text box on the function's chart whose owner is the
+// function.
+class TScriptLabel : public TFunctionLabel {
+public:
+    explicit TScriptLabel(TChartFunction* Owner);
+    TAnnotationExTool& Tool() { return FTool; }
+    const TAnnotationExTool& Tool() const { return FTool; }
+    void Bind(kit::Series* Parent);
+
+    void SetText(const std::string& Text) override { FTool.SetText(QString::fromStdString(Text)); }
+    std::string Text() const override { return FTool.Text().toStdString(); }
+    void SetVisible(bool Value) override { FTool.Shape().visible = Value; }
+    bool Visible() const override { return FTool.Shape().visible; }
+
+private:
+    TAnnotationExTool FTool;
+};
+
+// The canvas of the paint in progress on the chart of a parent series.
+class TScriptCanvas : public TFunctionCanvas {
+public:
+    // Nothing is drawn unless Canvas and Parent are given.
+    void Bind(kit::Canvas* Canvas, kit::Series* Parent)
+    {
+        FCanvas = Canvas;
+        FParent = Parent;
+    }
+    int TextWidth(const std::string& Text, const TTextStyle& Style) override;
+    int TextHeight(const std::string& Text, const TTextStyle& Style) override;
+    void TextOut(int X, int Y, const std::string& Text, const TTextStyle& Style) override;
+    void TextOutCentered(const QRect& R, const std::string& Text, const TTextStyle& Style) override;
+    void FillRect(const QRect& R, TColor Color) override;
+    void Arrow(QPoint From, QPoint To, int HeadWidth, int HeadHeight, TColor Color) override;
+    bool HasPaneAxis() const override;
+    int BarPixel(double Bar) const override;
+    int ValuePixel(double Value) const override;
+    int PaneStart() const override;
+    int PaneEnd() const override;
+    int BottomEnd() const override;
+    int ChartWidth() const override;
+
+private:
+    kit::Font FontOf(const TTextStyle& Style) const;
+    // Runs Draw with the style's font (and transparency) set, then puts the
+    // canvas back as it was.
+    template <class F>
+    auto WithFont(const TTextStyle& Style, F Draw);
+
+    kit::Canvas* FCanvas = nullptr;
+    kit::Series* FParent = nullptr;
+};
+
 class TKivScriptObject : public TFunctionOutput {
 public:
-    explicit TKivScriptObject(TInterFunction* AOwner = nullptr);
+    explicit TKivScriptObject(TChartFunction* AOwner = nullptr);
     ~TKivScriptObject() override;
     TKivScriptObject(const TKivScriptObject&) = delete;
     TKivScriptObject& operator=(const TKivScriptObject&) = delete;
 
     // ---- binding ------------------------------------------------------------
-    TInterFunction* Func() const { return FFunc; }
+    TChartFunction* Func() const { return FFunc; }
     // Stores the function; the plots and base lines take its parent series.
-    void SetFunc(TInterFunction* Value);
+    void SetFunc(TChartFunction* Value);
     TSetupChartItem* SetupItem() const { return FSetupItem; }
     void SetSetupItem(TSetupChartItem* Value);
     TQuoteValue* QuoteValue() const { return FQuoteValue; }
@@ -82,7 +169,7 @@ public:
     // ---- life cycle -----------------------------------------------------------
     // Binds the function (path, store, series, catalogue entry) and runs
     // Initialize().
-    void Initialize(TInterFunction* Func) override;
+    void Initialize(TChartFunction* Func) override;
     // The trade list bound, one plot per plot definition and one base line
     // per base-line definition of the catalogue entry, then Reset.
     void Initialize();
@@ -132,6 +219,32 @@ public:
     TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
                            bool ValueVisible) override;
 
+    // ---- what the function owns besides its plots ---------------------------------
+    TFunctionShape* AddShape(TShapeDragTarget* DragTarget) override;
+    TFunctionLabel* AddLabel() override;
+    void SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text, bool TextVisible) override;
+    void SetPlotVisible(const std::string& Name, bool Visible) override;
+    TColor PlotColor(const std::string& Name) const override;
+    void SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor) override;
+    int PointCount(const std::string& Name) const override;
+    TColor PointColor(const std::string& Name, int i) const override;
+    void SetPointColor(const std::string& Name, int i, TColor Color) override;
+    void SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor) override;
+    void SetCandleEffect(const std::string& Name, bool Value) override;
+    bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
+                        double& Low) const override;
+    TFunctionCanvas* Canvas() override;
+    int ShapeCount() const { return static_cast<int>(FShapes.size()); }
+    TScriptShape* Shapes(int i) const
+    {
+        return i >= 0 && i < ShapeCount() ? FShapes[static_cast<std::size_t>(i)].get() : nullptr;
+    }
+    int LabelCount() const { return static_cast<int>(FLabels.size()); }
+    TScriptLabel* Labels(int i) const
+    {
+        return i >= 0 && i < LabelCount() ? FLabels[static_cast<std::size_t>(i)].get() : nullptr;
+    }
+
     // ---- parameters by name --------------------------------------------------------
     // The setting's value; a missing one is added with Default.
     TSetupValue GetVar(std::string_view Name, const TSetupValue& Default);
@@ -150,6 +263,9 @@ private:
     TPlotItem* PriceSignal() const;
     TPlotItem* PaneMark(const std::string& SignalName, int Bar, int Kind, double YValue, int Image,
                         const std::string& Mark);
+    // The series of plot Name; nullptr when there is none.
+    kit::Series* SeriesOf(const std::string& Name) const;
+    kit::Series* ParentSeries() const;
 
     std::string FPath;
     bool FUsedSignal = false;
@@ -160,10 +276,13 @@ private:
     TPlotList FPlotList;
     TBaseList FBaseList;
     TTradeList FTradeList;
-    TInterFunction* FFunc = nullptr;
+    TChartFunction* FFunc = nullptr;
     std::vector<std::string> FScript;
     bool FDebug = false;
     TQuoteValue* FQuoteValue = nullptr;
     int FIndex = -1;
     int FStart = 0;
+    std::vector<std::unique_ptr<TScriptShape>> FShapes;
+    std::vector<std::unique_ptr<TScriptLabel>> FLabels;
+    TScriptCanvas FCanvas;
 };

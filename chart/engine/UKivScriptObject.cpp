@@ -1,10 +1,16 @@
 #include "UKivScriptObject.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "KitAxis.h"
+#include "KitChart.h"
 #include "KitSeriesKinds.h"
 #include "UKivCandleExSeries.h"
-#include "UKivFuncInter.h"
+#include "UKivChartFunction.h"
+#include "UKivChartUtil.h"
+#include "UKivColorLineTool.h"
+#include "UKivLineSeries.h"
 #include "UKivSellBuySeries.h"
 #include "UKivSignalSeries.h"
 #include "UKivSetupItem.h"
@@ -17,7 +23,7 @@ constexpr int kBuy = 2;
 
 }  // namespace
 
-TKivScriptObject::TKivScriptObject(TInterFunction* AOwner) : FFunc(AOwner) {}
+TKivScriptObject::TKivScriptObject(TChartFunction* AOwner) : FFunc(AOwner) {}
 
 TKivScriptObject::~TKivScriptObject()
 {
@@ -26,7 +32,7 @@ TKivScriptObject::~TKivScriptObject()
 
 // ---- binding --------------------------------------------------------------------
 
-void TKivScriptObject::SetFunc(TInterFunction* Value)
+void TKivScriptObject::SetFunc(TChartFunction* Value)
 {
     FFunc = Value;
     kit::Series* parent = Value && Value->Parent() ? Value->Parent()->ParentSeries() : nullptr;
@@ -58,7 +64,7 @@ void TKivScriptObject::SetQuoteValue(TQuoteValue* Value)
 
 // ---- life cycle -------------------------------------------------------------------
 
-void TKivScriptObject::Initialize(TInterFunction* Func)
+void TKivScriptObject::Initialize(TChartFunction* Func)
 {
     SetFunc(Func);
     if (Func) {
@@ -360,7 +366,7 @@ TPlotItem* TKivScriptObject::PriceSignal() const
 {
     TFunctionParent* parent = FFunc ? FFunc->Parent() : nullptr;
     if (parent == nullptr) return nullptr;
-    auto* price = dynamic_cast<TInterFunction*>(parent->PaneFunction(kPriceFunctionName));
+    TChartFunction* price = parent->PaneFunction(kPriceFunctionName);
     auto* output = price ? dynamic_cast<TKivScriptObject*>(price->Script()) : nullptr;
     if (output == nullptr) return nullptr;
     TPlotItem* signal = output->FPlotList.SignalPlot();
@@ -416,4 +422,288 @@ double TKivScriptObject::GetVarToDbl(std::string_view Name, double Default)
 bool TKivScriptObject::SetVar(std::string_view Name, const TSetupValue& Value)
 {
     return FSetupItem != nullptr && FSetupItem->SetVar(Name, Value) != nullptr;
+}
+
+// ---- what the function owns besides its plots ---------------------------------------
+
+kit::Series* TKivScriptObject::ParentSeries() const
+{
+    TFunctionParent* parent = FFunc ? FFunc->Parent() : nullptr;
+    return parent ? parent->ParentSeries() : nullptr;
+}
+
+kit::Series* TKivScriptObject::SeriesOf(const std::string& Name) const
+{
+    TPlotItem* plot = FPlotList.Find(Name);
+    return plot ? plot->ChartSeries() : nullptr;
+}
+
+TFunctionShape* TKivScriptObject::AddShape(TShapeDragTarget* DragTarget)
+{
+    FShapes.push_back(std::make_unique<TScriptShape>(DragTarget));
+    FShapes.back()->Bind(ParentSeries());
+    return FShapes.back().get();
+}
+
+TFunctionLabel* TKivScriptObject::AddLabel()
+{
+    FLabels.push_back(std::make_unique<TScriptLabel>(FFunc));
+    FLabels.back()->Bind(ParentSeries());
+    return FLabels.back().get();
+}
+
+void TKivScriptObject::SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text,
+                                       bool TextVisible)
+{
+    TBaseItem* line = FBaseList.Find(Name);
+    TColorLineToolEx* tool = line ? line->Base() : nullptr;
+    if (tool == nullptr) return;
+    tool->setActive(Visible);
+    tool->Text = Text;
+    tool->TextVisible = TextVisible;
+}
+
+void TKivScriptObject::SetPlotVisible(const std::string& Name, bool Visible)
+{
+    if (kit::Series* series = SeriesOf(Name)) series->setActive(Visible);
+}
+
+TColor TKivScriptObject::PlotColor(const std::string& Name) const
+{
+    const kit::Series* series = SeriesOf(Name);
+    return series ? static_cast<TColor>(series->color) : clNone;
+}
+
+void TKivScriptObject::SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor)
+{
+    kit::Series* series = SeriesOf(Name);
+    if (auto* marks = dynamic_cast<TSellBuySeries*>(series)) {
+        marks->SetBuyColor(static_cast<kit::Color>(BuyColor));
+        marks->SetSellColor(static_cast<kit::Color>(SellColor));
+    } else if (auto* signal = dynamic_cast<TSignalSeries*>(series)) {
+        signal->SetBuyColor(static_cast<kit::Color>(BuyColor));
+        signal->SetSellColor(static_cast<kit::Color>(SellColor));
+    }
+}
+
+int TKivScriptObject::PointCount(const std::string& Name) const
+{
+    const kit::Series* series = SeriesOf(Name);
+    return series ? series->count() : 0;
+}
+
+TColor TKivScriptObject::PointColor(const std::string& Name, int i) const
+{
+    const kit::Series* series = SeriesOf(Name);
+    return series && i >= 0 && i < series->count() ? static_cast<TColor>(series->pointColor(i)) : clNone;
+}
+
+void TKivScriptObject::SetPointColor(const std::string& Name, int i, TColor Color)
+{
+    kit::Series* series = SeriesOf(Name);
+    if (series && i >= 0 && i < series->count()) series->setPointColor(i, static_cast<kit::Color>(Color));
+}
+
+void TKivScriptObject::SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor)
+{
+    if (auto* line = dynamic_cast<TLineExSeries*>(SeriesOf(Name))) {
+        line->SetTargetColor(static_cast<kit::Color>(TargetColor));
+        line->InvertColor = static_cast<kit::Color>(InvertColor);
+    }
+}
+
+void TKivScriptObject::SetCandleEffect(const std::string& Name, bool Value)
+{
+    if (auto* candles = dynamic_cast<TCandleExSeries*>(SeriesOf(Name))) candles->SetEffect(Value);
+}
+
+bool TKivScriptObject::CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
+                                      double& Low) const
+{
+    const auto* candles = dynamic_cast<const TCandleExSeries*>(SeriesOf(Name));
+    if (candles == nullptr) return false;
+    MaxPos = candles->MaxXPos;
+    MinPos = candles->MinXPos;
+    if (MaxPos < 0 || MinPos < 0 || candles->count() <= std::max(MaxPos, MinPos)) return false;
+    High = candles->high(MaxPos);
+    Low = candles->low(MinPos);
+    return true;
+}
+
+TFunctionCanvas* TKivScriptObject::Canvas()
+{
+    kit::Series* parent = ParentSeries();
+    kit::Chart* chart = parent ? parent->chart() : nullptr;
+    kit::Canvas* canvas = chart ? chart->canvas() : nullptr;
+    if (canvas == nullptr) return nullptr;
+    FCanvas.Bind(canvas, parent);
+    return &FCanvas;
+}
+
+// ---- shapes, labels and the canvas --------------------------------------------------------
+
+TScriptShape::TScriptShape(TShapeDragTarget* DragTarget)
+{
+    if (DragTarget) FSeries.owner = DragTarget;
+    FSeries.style = kit::ShapeSeries::Style::Rectangle;
+    FSeries.transparent = true;
+    FSeries.pen.width = 2;
+    FSeries.setActive(false);
+}
+
+TScriptShape::~TScriptShape() { FSeries.setChart(nullptr); }
+
+void TScriptShape::Bind(kit::Series* Parent)
+{
+    if (Parent == nullptr) return;
+    FSeries.setChart(Parent->chart());
+    FSeries.setVertAxis(Parent->vertAxis());
+    FSeries.onBeforeDraw = Parent->onBeforeDraw;
+    FSeries.onAfterDraw = Parent->onAfterDraw;
+}
+
+void TScriptShape::SetPen(TColor Color, int Width, int Style)
+{
+    FStyle = Style;
+    FSeries.pen.color = static_cast<kit::Color>(Color);
+    FSeries.pen.width = Width;
+    FSeries.pen.style = LineStyleToKitPen(Style);
+}
+
+void TScriptShape::SetPoints(double X0, double Y0, double X1, double Y1) { FSeries.setPoints(X0, Y0, X1, Y1); }
+
+double TScriptShape::X0() const { return FSeries.count() > 0 ? FSeries.x(0) : 0; }
+double TScriptShape::Y0() const { return FSeries.count() > 0 ? FSeries.y(0) : 0; }
+double TScriptShape::X1() const { return FSeries.count() > 1 ? FSeries.x(1) : 0; }
+double TScriptShape::Y1() const { return FSeries.count() > 1 ? FSeries.y(1) : 0; }
+
+bool TScriptShape::FirstCornerPixel(int& X, int& Y) const
+{
+    if (FSeries.chart() == nullptr || FSeries.count() < 2) return false;
+    X = FSeries.calcXPosValue(FSeries.x(0));
+    Y = FSeries.calcYPosValue(FSeries.y(0));
+    return true;
+}
+
+TScriptLabel::TScriptLabel(TChartFunction* Owner)
+{
+    FTool.owner = Owner;
+    FTool.setActive(true);
+    TTextShape& shape = FTool.Shape();
+    shape.cursor = kit::CursorId::HandPoint;
+    shape.autoSize = true;
+    shape.clipText = true;
+    shape.margins = QMargins(0, 0, 0, 0);
+    shape.framePen.visible = false;
+    shape.visible = false;
+}
+
+void TScriptLabel::Bind(kit::Series* Parent)
+{
+    kit::Chart* chart = Parent ? Parent->chart() : nullptr;
+    if (chart == nullptr) return;
+    FTool.setChart(chart);
+    FTool.Shape().font = chart->chartFont();
+}
+
+kit::Font TScriptCanvas::FontOf(const TTextStyle& Style) const
+{
+    kit::Chart* chart = FParent ? FParent->chart() : nullptr;
+    kit::Font f = Style.ChartFont && chart ? chart->chartFont() : FCanvas->font();
+    f.color = static_cast<kit::Color>(Style.Color);
+    if (Style.SizePt > 0) f.sizePt = Style.SizePt;
+    if (Style.Bold) f.bold = true;
+    return f;
+}
+
+template <class F>
+auto TScriptCanvas::WithFont(const TTextStyle& Style, F Draw)
+{
+    const kit::Font font = FCanvas->font();
+    const kit::HAlign align = FCanvas->textAlign();
+    const bool transparent = FCanvas->transparentText();
+    FCanvas->setFont(FontOf(Style));
+    FCanvas->setTextAlign(kit::HAlign::Left);
+    if (Style.Transparent) FCanvas->setTransparentText(true);
+    auto result = Draw(*FCanvas);
+    FCanvas->setTransparentText(transparent);
+    FCanvas->setTextAlign(align);
+    FCanvas->setFont(font);
+    return result;
+}
+
+int TScriptCanvas::TextWidth(const std::string& Text, const TTextStyle& Style)
+{
+    if (FCanvas == nullptr) return 0;
+    const QString text = QString::fromStdString(Text);
+    return WithFont(Style, [&](kit::Canvas& c) { return c.textWidth(text); });
+}
+
+int TScriptCanvas::TextHeight(const std::string& Text, const TTextStyle& Style)
+{
+    if (FCanvas == nullptr) return 0;
+    const QString text = QString::fromStdString(Text);
+    return WithFont(Style, [&](kit::Canvas& c) { return c.textHeight(text); });
+}
+
+void TScriptCanvas::TextOut(int X, int Y, const std::string& Text, const TTextStyle& Style)
+{
+    if (FCanvas == nullptr) return;
+    const QString text = QString::fromStdString(Text);
+    WithFont(Style, [&](kit::Canvas& c) {
+        c.textOut(X, Y, text);
+        return 0;
+    });
+}
+
+void TScriptCanvas::TextOutCentered(const QRect& R, const std::string& Text, const TTextStyle& Style)
+{
+    if (FCanvas == nullptr) return;
+    const QString text = QString::fromStdString(Text);
+    WithFont(Style, [&](kit::Canvas& c) {
+        c.textOutCentered(R, text);
+        return 0;
+    });
+}
+
+void TScriptCanvas::FillRect(const QRect& R, TColor Color)
+{
+    if (FCanvas) FCanvas->fillRect(R, static_cast<kit::Color>(Color));
+}
+
+void TScriptCanvas::Arrow(QPoint From, QPoint To, int HeadWidth, int HeadHeight, TColor Color)
+{
+    if (FCanvas == nullptr) return;
+    const kit::Pen pen = FCanvas->pen();
+    FCanvas->setPen(kit::Pen{static_cast<kit::Color>(Color), 1, kit::PenStyle::Solid});
+    FCanvas->arrow(From, To, HeadWidth, HeadHeight, false);
+    FCanvas->setPen(pen);
+}
+
+bool TScriptCanvas::HasPaneAxis() const { return FParent && FParent->vertAxis(); }
+
+int TScriptCanvas::BarPixel(double Bar) const
+{
+    kit::Chart* chart = FParent ? FParent->chart() : nullptr;
+    return chart ? chart->bottomAxis().calcPosValue(Bar) : 0;
+}
+
+int TScriptCanvas::ValuePixel(double Value) const
+{
+    return HasPaneAxis() ? FParent->vertAxis()->calcPosValue(Value) : 0;
+}
+
+int TScriptCanvas::PaneStart() const { return HasPaneAxis() ? FParent->vertAxis()->iStartPos() : 0; }
+int TScriptCanvas::PaneEnd() const { return HasPaneAxis() ? FParent->vertAxis()->iEndPos() : 0; }
+
+int TScriptCanvas::BottomEnd() const
+{
+    kit::Chart* chart = FParent ? FParent->chart() : nullptr;
+    return chart ? chart->bottomAxis().iEndPos() : 0;
+}
+
+int TScriptCanvas::ChartWidth() const
+{
+    kit::Chart* chart = FParent ? FParent->chart() : nullptr;
+    return chart ? chart->width() : 0;
 }

@@ -20,7 +20,7 @@
 namespace kit {
 class Series;
 }
-class TObjectFunction;
+class TChartFunction;
 class TSetupChartItem;
 class TSetupChartPlot;
 class TSetupValue;
@@ -115,7 +115,7 @@ private:
     void ApplyStyle(kit::Series& s, int BarWidth);
     void CreateLegend(kit::Chart* Chart);
     // The function of the catalogue entry.
-    TObjectFunction* Function() const;
+    TChartFunction* Function() const;
 
     TPlotList* FPlotList;
     int FPeriod = 1;

@@ -1,0 +1,2 @@
+#pragma once
+// An engine routine header.

@@ -1,0 +1,3 @@
+#pragma once
+// An engine series header.
+#include "KitSeries.h"

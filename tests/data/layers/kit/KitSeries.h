@@ -1,0 +1,2 @@
+#pragma once
+// A kit series header.
