@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "MarketData.h"
 #include "StandIn.h"
+#include "platform/fs.h"
 
 using namespace kivservers;
 
@@ -78,6 +80,13 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     std::vector<std::unique_ptr<DataServer>> servers;
+    // The market data of server 301, laid out by the TR definitions beside
+    // the programs.
+    MarketData market;
+    std::string marketError;
+    const bool marketLoaded = market.load(platform::fs::exeDir() / "S9140_TR.xml", marketError);
+    if (!marketLoaded)
+        std::fprintf(stderr, "kivservers: no market data: %s\n", marketError.c_str());
     LoginServer::Settings settings;
     for (const auto& [number, port] : wanted) {
         auto server = std::make_unique<DataServer>(number);
@@ -86,6 +95,8 @@ int main(int argc, char** argv)
             return 1;
         }
         server->setPushInterval(std::chrono::milliseconds(pushMs));
+        if (number == 301 && marketLoaded)
+            market.install(*server);
         settings.servers.push_back({number, "127.0.0.1", server->port()});
         servers.push_back(std::move(server));
     }

@@ -1,0 +1,653 @@
+#include "D9140.h"
+
+#include <QDate>
+
+#include <csignal>
+
+#include "UControl.h"
+#include "UReLogin.h"
+#include "UZOLCHARTMgr.h"
+#include "platform/fs.h"
+#include "platform/runtime.h"
+#include "platform/proc.h"
+
+const std::vector<TSectorCode> KospiSectorCodes = {
+    {"001", "KOSPI"},    {"002", "대형주"},   {"003", "중형주"},   {"004", "소형주"},   {"005", "음식료"},
+    {"006", "섬유의복"}, {"007", "이목재"},   {"008", "화학"},     {"009", "의약품"},   {"010", "비금속"},
+    {"011", "철강금속"}, {"012", "기계"},     {"013", "전기전자"}, {"014", "의료정밀"}, {"015", "운수장비"},
+    {"016", "유통업"},   {"017", "전기가스"}, {"018", "건설업"},   {"019", "운수창고"}, {"020", "통신업"},
+    {"021", "금융업"},   {"022", "은행"},     {"024", "증권"},     {"025", "보험업"},   {"026", "서비스업"},
+    {"027", "제조업"},   {"051", "KOSPI200"}, {"052", "K제조업"},  {"053", "K전기통"},  {"054", "K건설업"},
+    {"055", "K유통서"},  {"056", "K금융서"},  {"061", "KOSPI100"}, {"062", "KOSPI50"}, {"041", "KODI"},
+    {"042", "KOGI"},
+};
+
+const std::vector<TSectorCode> KosdaqSectorCodes = {
+    {"201", "KOSDAQ"},        {"202", "KOSDAQ100"},     {"203", "KOSDAQ M300"},   {"204", "KOSDAQ SMALL"},
+    {"206", "벤처지수"},      {"212", "기타"},          {"215", "KOSDAQ IT"},     {"216", "제조"},
+    {"224", "건설"},          {"226", "유통"},          {"227", "운송"},          {"229", "금융"},
+    {"231", "오락,문화"},     {"237", "통신방송"},      {"241", "IT S/W & SVC"},  {"242", "IT H/W"},
+    {"243", "KOSTAR"},        {"249", "음식료,담배"},   {"256", "섬유,의류"},     {"258", "종이,목재"},
+    {"262", "출판,매체복제"}, {"263", "화학"},          {"265", "제약"},          {"266", "비금속"},
+    {"267", "금속"},          {"268", "기계,장비"},     {"270", "일반전기전자"},  {"272", "의료,정밀기기"},
+    {"274", "운송장비,부품"}, {"275", "기타제조"},      {"151", "통신서비스"},    {"152", "방송서비스"},
+    {"153", "인터넷"},        {"154", "디지털컨텐츠"},  {"155", "소프트웨어"},    {"156", "컴퓨터서비스"},
+    {"157", "통신장비"},      {"158", "정보기기"},      {"159", "반도체"},        {"160", "IT부품"},
+};
+
+namespace {
+
+int TodayNumber()
+{
+    const QDate d = QDate::currentDate();
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
+
+// Scalar output fields by name; a missing field reads as 0 or empty text.
+std::string Text(TTRItem& item, const char* name)
+{
+    const std::string value = item.OutFieldByName(name).AsString();
+    return std::string(TrimText(value));
+}
+int Int(TTRItem& item, const char* name) { return item.OutFieldByName(name).AsInteger(); }
+double Num(TTRItem& item, const char* name) { return item.OutFieldByName(name).AsDouble(); }
+double Int64(TTRItem& item, const char* name) { return static_cast<double>(item.OutFieldByName(name).AsInt64()); }
+
+// Repeated output fields by name and row.
+const TTRFieldArray* Column(TTRItem& item, const char* name) { return item.OutArrayByName(name); }
+std::string RowText(const TTRFieldArray* column, int row)
+{
+    return column ? std::string(TrimText(column->AsString(row))) : std::string();
+}
+int RowInt(const TTRFieldArray* column, int row) { return column ? column->AsInteger(row) : 0; }
+double RowNum(const TTRFieldArray* column, int row) { return column ? column->AsDouble(row) : 0; }
+double RowInt64(const TTRFieldArray* column, int row)
+{
+    return column ? static_cast<double>(column->AsInt64(row)) : 0;
+}
+
+// Rows a reply announces, bounded by the rows it carried.
+int Rows(TTRItem& item, int announced)
+{
+    return std::clamp(announced, 0, item.OutArrayList.RecordCount());
+}
+
+// Change rate of a price and its change; 0 without a positive base.
+double ChangeRate(double price, double change, double scale)
+{
+    const double base = price - change;
+    return base > 0 ? change / base * scale : 0;
+}
+
+struct Board {
+    std::vector<std::int32_t> keys;
+    std::vector<double> values;
+    int count = 0;
+    explicit Board(std::size_t size) : keys(size, 0), values(size, 0) {}
+    void add(int key, double value)
+    {
+        keys.at(static_cast<std::size_t>(count)) = key;
+        values.at(static_cast<std::size_t>(count)) = value;
+        ++count;
+    }
+};
+
+} // namespace
+
+Tdm9140::Tdm9140(QObject* owner, TKivZUComMgr* comMgr) : TKivDataModule(owner)
+{
+    FTRMgr = new TKivZUTRMgr(this);
+    FComMgr = comMgr ? comMgr : new TKivZUComMgr(this);
+    FComMgr->setParent(this);
+    FComMgr->ComName = "KIVCOM";
+    FComMgr->MaxDelayTime = 20;
+    FTRMgr->SetZUComMgr(FComMgr);
+    FTRMgr->OnRecvData = [this](void* Sender, TTRItem* Item, const std::string& TrID, int SvcType, int ClientUse,
+                                int RecvState, const std::string& RecvMsg) {
+        TRMgrRecvData(Sender, Item, TrID, SvcType, ClientUse, RecvState, RecvMsg);
+    };
+    FComMgr->OnRecvStatus = [this](int iServer, int iStatus, const std::string& sMsg) {
+        ComMgrRecvStatus(iServer, iStatus, sMsg);
+    };
+    FToday = TodayNumber();
+    FProgramFolder = platform::fs::exeDir().string();
+    OnCreate = [this](QObject*) { DataModuleCreate(); };
+    OnDestroy = [this](QObject*) { DataModuleDestroy(); };
+}
+
+Tdm9140::~Tdm9140()
+{
+    DoDestroy();
+    delete FfmReLogin.data();
+}
+
+bool Tdm9140::LoadTRDefinitions(const std::string& file, std::string& error)
+{
+    return FTRMgr->LoadDefinitions(file, error);
+}
+
+void Tdm9140::DataModuleCreate()
+{
+    // The outcome is not tested: without the communication process the
+    // requests go nowhere.
+    FComMgr->Initialize();
+    FComMgr->Start();
+    FFutTrader.clear();
+    FToday = TodayNumber();
+}
+
+void Tdm9140::DataModuleDestroy()
+{
+    FTRMgr->SbcAll();
+    // The communication process this program talks to, before it is told
+    // to quit.
+    const platform::Handle com = FComMgr->ComWindow();
+    const pid_t comPid = com ? platform::windowProcessId(com) : 0;
+    std::optional<std::uint64_t> comStart;
+    if (comPid > 0)
+        comStart = platform::processStartTime(comPid);
+    FComMgr->ServerClose();
+    // The process quits by itself; what is left of it after a second is
+    // ended. Only the process this program was connected to is ended, never
+    // another installation's of the same name.
+    if (comPid > 0 && comStart) {
+        const platform::ProcessKey key{comPid, *comStart};
+        if (!platform::proc::waitForExit(key, std::chrono::milliseconds(1000)) && platform::isAlive(key))
+            ::kill(comPid, SIGKILL);
+    }
+    KillProcessByName("TarvokHUPL.exe");
+    KillProcessByName("TarvokHUPL.exe");
+    FFieldList.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Router
+
+void Tdm9140::QuoteChange(int iType, const std::string& sKey)
+{
+    std::vector<std::string> pieces;
+    SplitToList(".", sKey, pieces);
+    if (pieces.size() < 4)
+        return;
+    const std::string& market = pieces[0];
+    const int iMarket = TextToInt(market);
+    const std::string& code = pieces[1];
+    const int period = TextToInt(pieces[2]);
+    const int step = TextToInt(pieces[3]);
+    const std::string field = pieces.size() > 4 ? pieces[4] : std::string();
+    const int count = pieces.size() > 5 ? TextToInt(pieces[5]) : 0;
+
+    switch (iType) {
+    case 1:
+        if (iMarket >= 1 && iMarket <= 4)
+            SbPrice(iMarket, code);
+        break;
+    case 2:
+        if (iMarket == 1)
+            FTRMgr->SbcPacket("TRN02001", code);
+        else if (iMarket == 2 || iMarket == 3)
+            FTRMgr->SbcPacket("TRN02002", code);
+        else if (iMarket == 4)
+            FTRMgr->SbcPacket("TRN02004", code);
+        break;
+    case 3:
+        if (field.empty()) {
+            if (period != 0)
+                RqTRN03001(iMarket, code, count >= 1 ? count : 800, step, period);
+        } else if (code == "001" && field == "TFV") {
+            RqTRN03003(2, code);
+        } else if (iMarket >= 1 && iMarket <= 4 && field == "TFV") {
+            RqTRN03003(iMarket, code);
+            SendToLogViewer("REAL TRADER Today>>" + market + "|" + code);
+        } else if (field == "DIV") {
+            RqTRN03002(iMarket, code);
+        } else if (field == "TSQTY" || field == "TSCNT") {
+            SbSH0(iMarket, code);
+        } else if (field == "UDVOLUME") {
+            const std::string key = market + "." + code + "." + "UDVOLUME";
+            AddField(key);
+            SendToLogViewer("UDVOLUME Add !!!" + key);
+        }
+        break;
+    case 4:
+        // Only this code's subscription goes: other charts may still read
+        // the same TR for other codes.
+        if (iMarket == 3 && field == "TFV")
+            FTRMgr->SbcPacket("TRN04002", code);
+        if (iMarket == 4 && field == "TFV")
+            FTRMgr->SbcPacket("TRN04004", "");
+        if (iMarket == 4 && field == "TSQTY")
+            FTRMgr->SbcPacket("SH0", code);
+        if (field == "UDVOLUME") {
+            const std::string key = market + "." + code + "." + "UDVOLUME";
+            DeleteField(key);
+            SendToLogViewer("UDVOLUME Delete !!!" + key);
+        }
+        break;
+    case 6:
+        if (FForm)
+            FForm->ChangeMarket(iMarket, code, field, false);
+        if (FControl) {
+            FControl->SetPeriodStep(period, step);
+            if (count > 0)
+                FControl->SetMaxCount(count);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Tdm9140::RqTRN03001(int iMarket, const std::string& sCode, int iCount, int iStep, int iPeriod)
+{
+    const std::string market = iMarket == 3 ? "2" : std::to_string(iMarket);
+    std::string cycle;
+    switch (iPeriod) {
+    case 1: cycle = "5"; break;
+    case 2: cycle = "6"; break;
+    case 3: cycle = "7"; break;
+    case 4: cycle = "8"; break;
+    case 5: cycle = "4"; break;
+    case 6: cycle = "2"; break;
+    default: break;
+    }
+    const std::string span = iPeriod == 5 || iPeriod == 6 ? std::to_string(iStep) : "1";
+    const std::string adjusted = market == "1" && iPeriod >= 1 && iPeriod <= 4 ? "1" : "0";
+    FTRMgr->RqPacket("TRN03001", {market, sCode, cycle, span, adjusted, std::to_string(std::min(iCount, 1800))}, 0);
+}
+
+namespace {
+// Market text of the investor requests; empty for markets they do not serve.
+std::string InvestorMarket(int iMarket)
+{
+    switch (iMarket) {
+    case 1: return "1";
+    case 2:
+    case 3: return "2";
+    case 4: return "4";
+    default: return {};
+    }
+}
+} // namespace
+
+void Tdm9140::RqTRN03002(int iMarket, const std::string& sCode)
+{
+    const std::string market = InvestorMarket(iMarket);
+    if (!market.empty())
+        FTRMgr->RqPacket("TRN03002", {market, sCode, "800"}, 0);
+}
+
+void Tdm9140::RqTRN03003(int iMarket, const std::string& sCode)
+{
+    const std::string market = InvestorMarket(iMarket);
+    if (!market.empty())
+        FTRMgr->RqPacket("TRN03003", {market, sCode, "1000"}, 0);
+}
+
+void Tdm9140::SbPrice(int iMarket, const std::string& sCode)
+{
+    if (iMarket == 1)
+        FTRMgr->SbPacket("TRN02001", {sCode});
+    else if (iMarket == 2 || iMarket == 3)
+        FTRMgr->SbPacket("TRN02002", {sCode});
+    else if (iMarket == 4)
+        FTRMgr->SbPacket("TRN02004", {sCode});
+}
+
+void Tdm9140::SbSH0(int iMarket, const std::string& sCode)
+{
+    if (iMarket == 4)
+        FTRMgr->SbPacket("SH0", {sCode});
+    SendToLogViewer("HOGA>>>" + std::to_string(iMarket) + "|" + sCode + "|");
+}
+
+void Tdm9140::RqTRN05001() { FTRMgr->RqPacket("TRN05001", {"1"}, 0); }
+
+void Tdm9140::RqTRN05002(const std::string& sStrategy) { FTRMgr->RqPacket("TRN05002", {"1", "1", sStrategy}, 0); }
+
+int Tdm9140::AddField(const std::string& sKey)
+{
+    if (std::find(FFieldList.begin(), FFieldList.end(), sKey) != FFieldList.end())
+        return -1;
+    FFieldList.push_back(sKey);
+    return static_cast<int>(FFieldList.size()) - 1;
+}
+
+void Tdm9140::DeleteField(const std::string& sKey)
+{
+    const auto it = std::find(FFieldList.begin(), FFieldList.end(), sKey);
+    if (it != FFieldList.end())
+        FFieldList.erase(it);
+}
+
+int Tdm9140::FindSectorCode(const std::string& sCode, int& index) const
+{
+    for (const auto& [list, market] : {std::pair{&KospiSectorCodes, 2}, std::pair{&KosdaqSectorCodes, 3}})
+        for (std::size_t i = 0; i < list->size(); ++i)
+            if (sCode == (*list)[i].Code) {
+                index = static_cast<int>(i);
+                return market;
+            }
+    index = -1;
+    return 0;
+}
+
+std::string Tdm9140::SectorMarket(const std::string& sMarket, const std::string& sCode) const
+{
+    int index = 0;
+    return sMarket == "2" && FindSectorCode(sCode, index) == 3 ? std::string("3") : sMarket;
+}
+
+// ---------------------------------------------------------------------------
+// Decoders
+
+void Tdm9140::TRMgrRecvData(void*, TTRItem* Item, const std::string& TrID, int, int, int RecvState,
+                            const std::string&)
+{
+    if (RecvState != 0 || !Item || !FChartMgr)
+        return;
+    TTRItem& item = *Item;
+    if (TrID == "TRN02001")
+        DecodeStockPrice(item);
+    else if (TrID == "TRN02002")
+        DecodeSectorPrice(item);
+    else if (TrID == "TRN02004")
+        DecodeFuturesPrice(item);
+    else if (TrID == "TRN04001")
+        DecodeInvestorPush(item, false);
+    else if (TrID == "TRN04002")
+        DecodeInvestorPush(item, true);
+    else if (TrID == "TRN03001")
+        DecodeBars(item);
+    else if (TrID == "TRN03002")
+        DecodeDailyInvestor(item);
+    else if (TrID == "TRN03003")
+        DecodeIntradayInvestor(item);
+    else if (TrID == "TRN05001")
+        DecodeStrategyNames(item);
+    else if (TrID == "TRN05002")
+        DecodeStrategyList(item);
+    else if (TrID == "SH0")
+        DecodeOrderBook(item);
+}
+
+void Tdm9140::DecodeStockPrice(TTRItem& item)
+{
+    const std::string code = Text(item, "종목코드");
+    const int time = Int(item, "시간");
+    const double price = Int(item, "현재가");
+    const double change = Int(item, "대비");
+    const double volume = Int(item, "거래량");
+    const double money = Int64(item, "거래대금");
+    const int foreignDate = Int(item, "외국인날짜");
+    Board board(23);
+    board.add(1, 0);
+    board.add(2, time);
+    board.add(3, price);
+    board.add(4, ChangeRate(price, change, 100));
+    board.add(5, Int(item, "기준가"));
+    board.add(6, change);
+    board.add(7, Int(item, "시가"));
+    board.add(8, Int(item, "고가"));
+    board.add(9, Int(item, "저가"));
+    board.add(10, Int(item, "매도가"));
+    board.add(11, Int(item, "매수가"));
+    board.add(15, volume);
+    board.add(14, Int(item, "전일거래량"));
+    board.add(17, money);
+    board.add(51, Int(item, "PER") / 100.0);
+    board.add(52, Int(item, "PBR") / 100.0);
+    board.add(53, Int(item, "ROE") / 100.0);
+    if (foreignDate != 0) {
+        board.add(20, foreignDate == FToday ? 1 : 2);
+        board.add(23, Int(item, "외국인"));
+        board.add(22, Int(item, "기관"));
+    }
+    if (price == 0)
+        return;
+    FChartMgr->SetGroupValue(board.count, "1", code, board.keys, board.values);
+    if (volume > 0)
+        FChartMgr->UpdateGroupValue("1", code, FToday, time, price, volume, money, 0);
+}
+
+void Tdm9140::DecodeSectorPrice(TTRItem& item)
+{
+    const std::string code = Text(item, "종목코드");
+    const std::string market = SectorMarket("2", code);
+    const int time = Int(item, "시간");
+    const double price = Int(item, "현재가") / 100.0;
+    const double change = Int(item, "대비") / 100.0;
+    const double volume = Int(item, "거래량");
+    const double money = Int(item, "거래대금") / 100.0;
+    Board board(21);
+    board.add(1, 2);
+    board.add(2, time);
+    board.add(3, price);
+    board.add(4, ChangeRate(price, change, 100));
+    board.add(6, change);
+    board.add(5, price - change);
+    board.add(7, Int(item, "시가") / 100.0);
+    board.add(8, Int(item, "고가") / 100.0);
+    board.add(9, Int(item, "저가") / 100.0);
+    board.add(15, volume);
+    board.add(14, Int(item, "전일거래량"));
+    board.add(17, money);
+    board.add(23, Int(item, "외국인"));
+    board.add(22, Int(item, "기관"));
+    if (price == 0)
+        return;
+    FChartMgr->SetGroupValue(board.count, market, code, board.keys, board.values);
+    FChartMgr->UpdateGroupValue(market, code, FToday, time, price, volume, money, 0);
+}
+
+void Tdm9140::DecodeFuturesPrice(TTRItem& item)
+{
+    const std::string code = Text(item, "종목코드");
+    const int time = Int(item, "시간");
+    const double rawPrice = Int(item, "현재가");
+    const double rawChange = Int(item, "대비");
+    const double price = rawPrice / 100.0;
+    const double change = rawChange / 100.0;
+    const double volume = Int(item, "거래량");
+    // Turnover is a 64-bit field: futures turnover passes 2^31 every day.
+    const double money = Int64(item, "거래대금");
+    Board board(21);
+    board.add(1, 2);
+    board.add(2, time);
+    board.add(3, price);
+    board.add(4, ChangeRate(rawPrice, rawChange, 10000)); // hundredths of a percent
+    board.add(6, change);
+    board.add(5, price - change);
+    board.add(7, Int(item, "시가") / 100.0);
+    board.add(8, Int(item, "고가") / 100.0);
+    board.add(9, Int(item, "저가") / 100.0);
+    board.add(10, Int(item, "매도가") / 100.0);
+    board.add(11, Int(item, "매수가") / 100.0);
+    board.add(12, Int(item, "전미결제"));
+    board.add(13, Int(item, "미결제"));
+    board.add(15, volume);
+    board.add(17, money);
+    board.add(55, Int(item, "BASIS") / 100.0);
+    if (price == 0)
+        return;
+    FChartMgr->SetGroupValue(board.count, "4", code, board.keys, board.values);
+    FChartMgr->UpdateGroupValue("4", code, FToday, time, price, volume, money, 0);
+}
+
+void Tdm9140::DecodeInvestorPush(TTRItem& item, bool sector)
+{
+    const int time = Int(item, "시간");
+    const std::string code = Text(item, "종목코드");
+    if (!sector) {
+        for (const auto& [column, field] : {std::pair{"TPV", "거래량1"}, {"TIV", "거래량2"}, {"TFV", "거래량3"}})
+            FChartMgr->AddValue("1", code, 0, 0, column, FToday, time, Num(item, field));
+        FChartMgr->UpdateChartLast("1", code, 0, 0, "TIV");
+        return;
+    }
+    const std::string market = SectorMarket("2", code);
+    for (const auto& [column, field] : {std::pair{"TPV", "거래대금1"}, {"TFV", "거래대금2"}, {"TIV", "거래대금3"}})
+        FChartMgr->AddValue(market, code, 0, 0, column, FToday, time, Num(item, field));
+    FChartMgr->UpdateChartLast(market, code, 0, 0, "TIV");
+}
+
+void Tdm9140::DecodeBars(TTRItem& item)
+{
+    std::string market = Text(item, "시장");
+    const std::string code = Text(item, "종목코드");
+    const int cycle = Int(item, "주기");
+    const int span = Int(item, "기간");
+    int period = 0;
+    switch (cycle) {
+    case 2: period = 6; break;
+    case 4: period = 5; break;
+    case 5: period = 1; break;
+    case 6: period = 2; break;
+    case 7: period = 3; break;
+    case 8: period = 4; break;
+    default:
+        SendToLogViewer("TRN03001 UNKNOWN PERIOD >>" + std::to_string(cycle) + "|" + market + "|" + code);
+        return;
+    }
+    const int step = cycle == 2 || cycle == 4 ? span : 0;
+    const int n = Int(item, "데이타건수");
+    if (n <= 0 || n > 20000)
+        return;
+    market = SectorMarket(market, code);
+    const int marketNumber = TextToInt(market, 1);
+    const bool hundredths = marketNumber >= 2 && marketNumber <= 4;
+    const bool stock = market == "1";
+    const TTRFieldArray* dates = Column(item, "날짜");
+    const TTRFieldArray* times = Column(item, "시간");
+    const TTRFieldArray* opens = Column(item, "시가");
+    const TTRFieldArray* highs = Column(item, "고가");
+    const TTRFieldArray* lows = Column(item, "저가");
+    const TTRFieldArray* closes = Column(item, "종가");
+    const TTRFieldArray* volumes = Column(item, "거래량");
+    const TTRFieldArray* locks = Column(item, "예약1");
+    const int rows = Rows(item, n);
+    for (int row = 0; row < rows; ++row) {
+        double open = RowInt(opens, row), high = RowInt(highs, row), low = RowInt(lows, row),
+               close = RowInt(closes, row);
+        if (open == 0 && high == 0 && low == 0 && close == 0)
+            continue;
+        if (close != 0 && open == 0 && high == 0 && low == 0)
+            open = high = low = close;
+        else if (close == 0 && open != 0)
+            high = low = close = open;
+        if (hundredths) {
+            open /= 100;
+            high /= 100;
+            low /= 100;
+            close /= 100;
+        }
+        FChartMgr->AddOHLC(market, code, period, step, RowInt(dates, row), RowInt(times, row), open, high, low, close,
+                           RowInt(volumes, row), 0, stock ? RowInt(locks, row) : 0);
+    }
+    FChartMgr->UpdateChart(market, code, period, step, "");
+}
+
+void Tdm9140::DecodeDailyInvestor(TTRItem& item)
+{
+    const std::string code = Text(item, "종목코드");
+    const std::string market = SectorMarket(Text(item, "시장"), code);
+    const int rows = Rows(item, Int(item, "데이타건수"));
+    const TTRFieldArray* dates = Column(item, "시간");
+    const bool stock = market == "1";
+    // Stocks carry the two sums as 64-bit values.
+    const TTRFieldArray* individual = Column(item, stock ? "데이터2" : "데이터1");
+    const TTRFieldArray* foreign = Column(item, stock ? "데이터4" : "데이터3");
+    for (int row = 0; row < rows; ++row) {
+        const int date = RowInt(dates, row);
+        FChartMgr->AddValue(market, code, 1, 0, "DIV", date, 90000, RowInt64(individual, row));
+        FChartMgr->AddValue(market, code, 1, 0, "DFV", date, 90000, RowInt64(foreign, row));
+    }
+    FChartMgr->UpdateChart(market, code, 1, 0, "DFV");
+}
+
+void Tdm9140::DecodeIntradayInvestor(TTRItem& item)
+{
+    const std::string code = Text(item, "종목코드");
+    const std::string market = SectorMarket(Text(item, "시장"), code);
+    const int rows = Rows(item, Int(item, "데이타건수"));
+    const TTRFieldArray* times = Column(item, "시간");
+    const TTRFieldArray* columns[] = {Column(item, "데이터1"), Column(item, "데이터2"), Column(item, "데이터3")};
+    const char* names[] = {"TPV", "TFV", "TIV"};
+    for (int row = 0; row < rows; ++row)
+        for (int k = 0; k < 3; ++k)
+            FChartMgr->AddValue(market, code, 0, 0, names[k], FToday, RowInt(times, row), RowNum(columns[k], row));
+    FChartMgr->UpdateChart(market, code, 0, 0, "TFV");
+    switch (TextToInt(market)) {
+    case 1:
+        FTRMgr->SbPacket("TRN04001", {code});
+        break;
+    case 2:
+    case 3:
+        FTRMgr->SbPacket("TRN04002", {code});
+        break;
+    case 4:
+        FFutTrader = code;
+        FTRMgr->SbPacket("TRN04004", {"10100000"});
+        break;
+    default:
+        break;
+    }
+}
+
+void Tdm9140::DecodeStrategyNames(TTRItem& item)
+{
+    const int rows = Rows(item, Int(item, "데이타건수"));
+    const TTRFieldArray* names = Column(item, "전략명");
+    for (int row = 0; row < rows; ++row)
+        FChartMgr->AddGroupName(3, RowText(names, row));
+}
+
+void Tdm9140::DecodeStrategyList(TTRItem& item)
+{
+    const std::string strategy(TrimText(item.InFieldByName("전략명").AsString()));
+    const int n = Int(item, "데이타건수");
+    const int time = Int(item, "시간");
+    if (n > 1000)
+        return;
+    FChartMgr->ClearGroup(3, strategy);
+    const int rows = Rows(item, n);
+    const TTRFieldArray* codes = Column(item, "종목코드");
+    const TTRFieldArray* names = Column(item, "종목명");
+    for (int row = 0; row < rows; ++row)
+        FChartMgr->AddGroupList(3, 0, time, strategy, "1", RowText(codes, row), RowText(names, row), "");
+}
+
+void Tdm9140::DecodeOrderBook(TTRItem& item)
+{
+    const std::string code = Text(item, "종목코드");
+    const int time = Int(item, "호가접수시간");
+    for (const auto& [column, field] :
+         {std::pair{"TBQTY", "총매수잔량"}, {"TSQTY", "총매도잔량"}, {"TBCNT", "총매수건수"}, {"TSCNT", "총매도건수"}})
+        FChartMgr->AddValue("4", code, 0, 0, column, FToday, time, Num(item, field));
+    FChartMgr->UpdateChartLast("4", code, 0, 0, "TSCNT");
+}
+
+// ---------------------------------------------------------------------------
+// Status
+
+void Tdm9140::ComMgrRecvStatus(int, int iStatus, const std::string&)
+{
+    switch (iStatus) {
+    case 0:
+        if (FfmReLogin)
+            FfmReLogin->close();
+        break;
+    case 1:
+        if (FfmReLogin)
+            FfmReLogin->hide();
+        FToday = TodayNumber();
+        break;
+    case 4:
+        if (!FfmReLogin) {
+            FfmReLogin = new TfrmReLogin();
+            FfmReLogin->show();
+        }
+        break;
+    default:
+        break;
+    }
+}
