@@ -16,7 +16,7 @@
 
 class TPlexChartMgr;
 class TfrmControl;
-class TfrmReLogin;
+#include "UReLogin.h"
 
 // What the data module asks of the main form.
 class TScreenForm {

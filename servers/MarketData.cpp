@@ -34,9 +34,9 @@ year_month_day fromNumber(int date)
     return year_month_day{year(date / 10000), month(unsigned(date / 100 % 100)), day(unsigned(date % 100))};
 }
 
-bool weekday(sys_days d)
+bool tradingDay(sys_days d)
 {
-    const unsigned w = weekday(d).c_encoding();
+    const unsigned w = std::chrono::weekday(d).c_encoding();
     return w != 0 && w != 6;
 }
 
@@ -45,7 +45,7 @@ sys_days previousTradingDay(sys_days d)
 {
     do
         d -= days(1);
-    while (!weekday(d));
+    while (!tradingDay(d));
     return d;
 }
 
@@ -75,50 +75,34 @@ std::uint32_t hashText(const std::string& text)
     return h;
 }
 
-// One output record: scalar values and rows by field name, packed by the
-// definition's own layout. Fields without a value are blank text or 0; the
-// row-count field counts the rows unless it was given.
-class Record {
-public:
-    explicit Record(const TTRItem& definition) : m_def(definition) {}
-    void set(const std::string& name, const std::string& value) { m_scalars[name] = value; }
-    void set(const std::string& name, long long value) { m_scalars[name] = std::to_string(value); }
-    std::map<std::string, std::string>& addRow() { return m_rows.emplace_back(); }
-
-    std::string bytes() const
-    {
-        std::string out;
-        const auto put = [&out](const TTRFieldObject& f, const std::string* value, const std::string& fallback) {
-            std::vector<std::uint8_t> field(static_cast<std::size_t>(f.Length), ' ');
-            if (f.DataType != dtNone)
-                f.EncodeText(value ? *value : fallback, field.data(), false);
-            out.append(field.begin(), field.end());
-        };
-        for (int i = 0; i < m_def.OutFieldList.Count(); ++i) {
-            const TTRField& f = m_def.OutFieldList.Items(i);
-            const auto it = m_scalars.find(f.FieldName);
-            const std::string fallback =
-                f.DataKind == dkCnt ? std::to_string(m_rows.size()) : f.DataType == dtChar ? "" : "0";
-            put(f, it == m_scalars.end() ? nullptr : &it->second, fallback);
-        }
-        for (const auto& row : m_rows)
-            for (int i = 0; i < m_def.OutArrayList.Count(); ++i) {
-                const TTRFieldArray& f = m_def.OutArrayList.Items(i);
-                const auto it = row.find(f.FieldName);
-                put(f, it == row.end() ? nullptr : &it->second, f.DataType == dtChar ? "" : "0");
-            }
-        return out;
-    }
-
-private:
-    const TTRItem& m_def;
-    std::map<std::string, std::string> m_scalars;
-    std::vector<std::map<std::string, std::string>> m_rows;
-};
-
 std::string num(long long v) { return std::to_string(v); }
 
 } // namespace
+
+std::string TRRecord::bytes() const
+{
+    std::string out;
+    const auto put = [&out](const TTRFieldObject& f, const std::string* value, const std::string& fallback) {
+        std::vector<std::uint8_t> field(static_cast<std::size_t>(f.Length), ' ');
+        if (f.DataType != dtNone)
+            f.EncodeText(value ? *value : fallback, field.data(), false);
+        out.append(field.begin(), field.end());
+    };
+    for (int i = 0; i < m_def.OutFieldList.Count(); ++i) {
+        const TTRField& f = m_def.OutFieldList.Items(i);
+        const auto it = m_scalars.find(f.FieldName);
+        const std::string fallback =
+            f.DataKind == dkCnt ? std::to_string(m_rows.size()) : f.DataType == dtChar ? "" : "0";
+        put(f, it == m_scalars.end() ? nullptr : &it->second, fallback);
+    }
+    for (const auto& row : m_rows)
+        for (int i = 0; i < m_def.OutArrayList.Count(); ++i) {
+            const TTRFieldArray& f = m_def.OutArrayList.Items(i);
+            const auto it = row.find(f.FieldName);
+            put(f, it == row.end() ? nullptr : &it->second, f.DataType == dtChar ? "" : "0");
+        }
+    return out;
+}
 
 std::int64_t tickSize(int market, std::int64_t price)
 {
@@ -141,6 +125,12 @@ std::int64_t tickSize(int market, std::int64_t price)
     return 1000;
 }
 
+// The price moved down onto the tick grid of its own price band.
+std::int64_t onTick(int market, std::int64_t price)
+{
+    return price - price % tickSize(market, price);
+}
+
 // The live state of one code: today's session so far.
 struct MarketData::Live {
     Instrument instrument;
@@ -157,8 +147,7 @@ struct MarketData::Live {
         std::uniform_int_distribution<int> move(-2, 2);
         std::uniform_int_distribution<int> quantity(1, 500);
         const std::int64_t tick = tickSize(instrument.market, price);
-        price = std::max<std::int64_t>(tick, price + move(random) * tick);
-        price -= price % tick;
+        price = onTick(instrument.market, std::max<std::int64_t>(tick, price + move(random) * tick));
         high = std::max(high, price);
         low = std::min(low, price);
         lastQuantity = quantity(random) * (instrument.market == 4 ? 1 : 10);
@@ -240,7 +229,7 @@ std::string MarketData::reply(const std::string& trId, comproc::Bytes input)
     const auto inText = [&](const char* name) {
         return std::string(TrimText(request->InFieldByName(name).AsString()));
     };
-    Record out(*definition);
+    TRRecord out(*definition);
     std::lock_guard guard(m_lock);
 
     if (trId == "TRN03001") {
@@ -273,14 +262,16 @@ std::string MarketData::reply(const std::string& trId, comproc::Bytes input)
         for (int i = 0; i < count; ++i) {
             const std::int64_t tick = tickSize(inst.market, close);
             const int steps = cycle == 5 ? 1 : cycle == 6 ? 3 : cycle == 7 ? 6 : cycle == 8 ? 20 : 1;
-            const std::int64_t open = std::max<std::int64_t>(tick, close + move(random) * tick * steps);
-            const std::int64_t high = std::max(open, close) + wick(random) * tick * steps;
-            const std::int64_t low = std::max<std::int64_t>(tick, std::min(open, close) - wick(random) * tick * steps);
+            const int m = inst.market;
+            const std::int64_t open = onTick(m, std::max<std::int64_t>(tick, close + move(random) * tick * steps));
+            const std::int64_t high = onTick(m, std::max(open, close) + wick(random) * tick * steps);
+            const std::int64_t low =
+                onTick(m, std::max<std::int64_t>(tick, std::min(open, close) - wick(random) * tick * steps));
             Bar bar{dateNumber(year_month_day(day)), 0, open, high, low, close,
                     std::int64_t(volume(random)) * (cycle == 2 ? 1 : 100) * steps};
             switch (cycle) {
             case 5: day = previousTradingDay(day); break;
-            case 6: day = previousTradingDay(day - days(unsigned(weekday(day).c_encoding()) - 1)); break;
+            case 6: day = previousTradingDay(day - days(unsigned(std::chrono::weekday(day).c_encoding()) - 1)); break;
             case 7: {
                 const year_month_day ymd(day);
                 day = previousTradingDay(sys_days(ymd.year() / ymd.month() / 1));
@@ -399,7 +390,7 @@ std::string MarketData::push(const std::string& trId, const std::string& subject
     const TTRItem* definition = m_subscriptions->FindTRItem(trId);
     if (!definition)
         return {};
-    Record out(*definition);
+    TRRecord out(*definition);
     const std::string code(TrimText(subject));
     std::lock_guard guard(m_lock);
     const int time = nowTime();

@@ -17,9 +17,27 @@
 
 #include "StandIn.h"
 
+class TTRItem;
 class TTRItemList;
 
 namespace kivservers {
+
+// One output record of a TR: scalar values and rows by field name, packed
+// by the definition's own layout. Fields without a value are blank text or
+// 0; the row-count field counts the rows unless it was given.
+class TRRecord {
+public:
+    explicit TRRecord(const TTRItem& definition) : m_def(definition) {}
+    void set(const std::string& name, const std::string& value) { m_scalars[name] = value; }
+    void set(const std::string& name, long long value) { m_scalars[name] = std::to_string(value); }
+    std::map<std::string, std::string>& addRow() { return m_rows.emplace_back(); }
+    std::string bytes() const;
+
+private:
+    const TTRItem& m_def;
+    std::map<std::string, std::string> m_scalars;
+    std::vector<std::map<std::string, std::string>> m_rows;
+};
 
 struct Instrument {
     std::string code;

@@ -1,0 +1,143 @@
+// The main form: the start check against the launcher's event, the chart
+// library's notices, the screen messages and the shut-down order.
+#include <QApplication>
+#include <QPushButton>
+
+#include "ScreenFixture.h"
+#include "U9140.h"
+#include "platform/kobj.h"
+#include "platform/qt.h"
+#include "platform/ui.h"
+
+using screentest::RecordingComMgr;
+
+namespace {
+
+struct MainForm : ::testing::Test {
+    void SetUp() override
+    {
+        platform::qt::install();
+        fakechart::calls().clear();
+        platform::ui::setMessageBoxHandler([this](const platform::ui::MbRequest& r) {
+            boxes.push_back(r.text);
+            return platform::ui::MbResult::Ok;
+        });
+        com = new RecordingComMgr();
+        form = new Tfrm9140(com);
+    }
+    void TearDown() override
+    {
+        delete form;
+        platform::ui::setMessageBoxHandler({});
+        // A quit queued by a failed start check finds no loop to end.
+        QCoreApplication::processEvents();
+    }
+    // The chart library stand-in, loaded the way the start timer loads it.
+    void loadChart()
+    {
+        ASSERT_TRUE(form->ChartMgr()->InitializeWith(fakechart::lookup()));
+        form->ChartMgr()->LoadForm(1, form->Handle(), "");
+        fakechart::calls().clear();
+    }
+    std::intptr_t notify(std::uint32_t msg, std::intptr_t wParam, const char* text)
+    {
+        platform::Message m;
+        m.msg = msg;
+        m.wParam = wParam;
+        m.lParam = reinterpret_cast<std::intptr_t>(text);
+        return form->WndProc(m);
+    }
+
+    std::vector<std::string> boxes;
+    RecordingComMgr* com = nullptr;
+    Tfrm9140* form = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainForm, WithoutTheLaunchersEventTheProgramEnds)
+{
+    form->show();
+    EXPECT_EQ(boxes, std::vector<std::string>{"로그인이 정상적이 않습니다 !"});
+    EXPECT_FALSE(form->HoldsMutex());
+    EXPECT_FALSE(form->StartPending());
+}
+
+TEST_F(MainForm, TheLaunchersEventIsSignalledAndTheChartLoadsLater)
+{
+    platform::kobj::Event launcher =
+        platform::kobj::Event::create("EVENT_KIVTS", platform::kobj::Event::Reset::Manual, false);
+    ASSERT_TRUE(launcher);
+    form->show();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(launcher.wait(std::chrono::milliseconds(0)), platform::kobj::WaitResult::Signalled);
+    EXPECT_TRUE(form->HoldsMutex());
+    EXPECT_TRUE(platform::kobj::Mutex::open("MUTEX_KIVTS"));
+    // Off screen until the start timer has loaded the chart.
+    EXPECT_TRUE(form->StartPending());
+    EXPECT_EQ(form->pos().x(), -2000);
+}
+
+TEST_F(MainForm, ChartNoticesGoToTheRouterTheBarOrNowhere)
+{
+    loadChart();
+    const char key[100] = "1.005930.1.0..300.";
+    notify(WM_CHART_NOTIFY, 3, key);
+    notify(WM_CHART_NOTIFY, 1, "1.005930.0.0..0.");
+    for (const int ignored : {5, 12, 13, 0, 7})
+        notify(WM_CHART_NOTIFY, ignored, key);
+    EXPECT_EQ(com->sent, (std::vector<std::string>{"RQ TRN03001 1|005930|5|1|1|300", "SB TRN02001 005930"}));
+
+    notify(WM_CHART_NOTIFY, 10, reinterpret_cast<const char*>(250));
+    EXPECT_EQ(form->Control()->ViewCount(), 250);
+
+    com->sent.clear();
+    const std::string strategy = platform::text::utf8ToCp949("골든크로스");
+    notify(WM_CHART_NOTIFY, 14, strategy.c_str());
+    EXPECT_EQ(com->sent, std::vector<std::string>{"RQ TRN05002 1|1|골든크로스"});
+}
+
+TEST_F(MainForm, SetupMessagesTakeOnlyPlainNames)
+{
+    loadChart();
+    const std::string folder = form->DataModule()->TRMgr()->Path();
+    notify(WM_SCREEN_SAVESETUP, 0, nullptr);
+    notify(WM_SCREEN_SAVESETUP, 0, "  abc  ");
+    notify(WM_SCREEN_LOADSETUP, 0, "abc");
+    for (const char* bad : {"../x", "a/b", "a\\b", "   ", "..", "x\ty"}) {
+        notify(WM_SCREEN_SAVESETUP, 0, bad);
+        notify(WM_SCREEN_LOADSETUP, 0, bad);
+    }
+    EXPECT_EQ(fakechart::calls(), (std::vector<std::string>{"Save 4242|" + folder + "/INF/abc.GSV",
+                                                            "Load 4242|" + folder + "/user/abc.GSV"}));
+}
+
+TEST_F(MainForm, MarketMenuAndNoticesSetTheMarketButton)
+{
+    EXPECT_EQ(form->MarketTag(), 1);
+    // A sector code shown while on stocks changes only the code.
+    form->ChangeMarket(2, "001", "KOSPI", false);
+    EXPECT_EQ(form->MarketButton()->text(), QStringLiteral("주식"));
+    EXPECT_EQ(form->Control()->Code(), "001");
+    for (const auto& [market, caption] : {std::pair{4, "선옵"}, {3, "KSQ"}, {2, "KSP"}, {8, "해선"}, {5, "해외"},
+                                          {1, "주식"}, {6, "주식"}}) {
+        form->ChangeMarket(market, "", "", false);
+        EXPECT_EQ(form->MarketButton()->text(), QString::fromUtf8(caption)) << market;
+        EXPECT_EQ(form->MarketTag(), market);
+        EXPECT_EQ(form->Control()->Market(), market);
+    }
+}
+
+// Shut-down: every subscription is cancelled before the chart library's
+// form is freed; a notice the library sends while its form goes is ignored.
+TEST_F(MainForm, ShutDownCancelsSubscriptionsThenFreesTheChart)
+{
+    loadChart();
+    notify(WM_CHART_NOTIFY, 1, "1.005930.0.0..0.");
+    notify(WM_CHART_NOTIFY, 1, "3.201.0.0..0.4");
+    com->mirror = true;
+    delete form;
+    form = nullptr;
+    EXPECT_EQ(fakechart::calls(),
+              (std::vector<std::string>{"SBC TRN02001 005930", "SBC TRN02002 201", "FreeForm 4242"}));
+}
