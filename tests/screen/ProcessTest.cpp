@@ -1,0 +1,176 @@
+// The screen program as a user runs it: the stand-in servers, the
+// communication process and S9140 (offscreen) in an installation of their
+// own, logged in the way the launcher does it. A chart library stand-in
+// asks for a stock's day bars and price group; the test watches the bars
+// arrive, the pushes reach the last bar, and the shut-down end both
+// programs.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "MarketData.h"
+#include "StandIn.h"
+#include "U9140.h"
+#include "UKivZUComMgr.h"
+#include "platform/kobj.h"
+#include "platform/proc.h"
+#include "platform/qt.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Serves this thread's windows until `pred` holds or the time-out passes.
+bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+struct State {
+    int bars = 0, ticks = 0, freed = 0;
+    double close = 0, price = 0;
+};
+
+class Process : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::qt::install();
+        char tmpl[] = "/tmp/kivscreen-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_folder = tmpl;
+        const std::filesystem::path bin = KIV_BIN_DIR;
+        for (const char* name : {"S9140", "KIVCOM", "S9140_TR.xml"})
+            link(bin / name, m_folder / name);
+        link(FAKE_ZELCHART, m_folder / "libZELCHART.so");
+        setenv("LD_LIBRARY_PATH", KIV_BIN_DIR, 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("KIV_MESSAGEBOX", "yes", 1);
+
+        ASSERT_TRUE(m_market.load(bin / "S9140_TR.xml", m_error)) << m_error;
+        m_market.install(m_server);
+        ASSERT_TRUE(m_server.start(0));
+        m_server.setPushInterval(100ms);
+        kivservers::LoginServer::Settings settings;
+        settings.servers.push_back({301, "127.0.0.1", m_server.port()});
+        m_login.configure(settings);
+        ASSERT_TRUE(m_login.start(0));
+        std::ofstream out(m_folder / "QZSERVER.INF", std::ios::binary);
+        out << "[SERVER]\r\nSERVER_IP=127.0.0.1\r\nSERVER_PORT=" << m_login.port()
+            << "\r\nWAIT_TIME=5\r\nTHREAD_RECV=2\r\nTHREAD_SEND=2\r\n"
+               "[MAIN]\r\nSHARE_NAME=KIVTEST\r\nCOM_PROGRAM=KIVCOM\r\nSYSTEM_NAME=KIVTEST\r\n";
+    }
+    void TearDown() override
+    {
+        for (const auto& key : m_started)
+            if (!platform::proc::waitForExit(key, 0ms))
+                kill(key.pid, SIGKILL);
+        m_login.stop();
+        m_server.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+    void link(const std::filesystem::path& from, const std::filesystem::path& to)
+    {
+        std::error_code ec;
+        std::filesystem::create_hard_link(from, to, ec);
+        if (ec)
+            std::filesystem::copy_file(from, to, ec);
+        ASSERT_FALSE(ec) << from << ": " << ec.message();
+    }
+    platform::ProcessKey start(const char* program, std::vector<std::string> args = {})
+    {
+        const platform::proc::Started started = platform::proc::start({m_folder / program, std::move(args), m_folder});
+        EXPECT_FALSE(started.error) << started.error.message();
+        m_started.push_back(started.key);
+        return started.key;
+    }
+    State state()
+    {
+        State s;
+        std::ifstream in(m_folder / "fakechart.state");
+        std::string line;
+        std::getline(in, line);
+        std::sscanf(line.c_str(), "bars=%d close=%lf ticks=%d price=%lf freed=%d", &s.bars, &s.close, &s.ticks,
+                    &s.price, &s.freed);
+        return s;
+    }
+
+    std::filesystem::path m_folder;
+    std::vector<platform::ProcessKey> m_started;
+    std::string m_error;
+    kivservers::MarketData m_market;
+    kivservers::DataServer m_server{301};
+    kivservers::LoginServer m_login;
+};
+
+bool sawUnsubscribe(kivservers::PacketLog& log, std::string_view trId)
+{
+    for (const comproc::Packet& p : log.all()) {
+        const comproc::PacketView view(p);
+        if (view.svcType() == comproc::SVC_UNSUBSCRIBE && view.trId() == trId)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(Process, ChartDataArriveTicksReachTheLastBarAndShutDownEndsBothPrograms)
+{
+    // The launcher's part: the communication process, the login, the event.
+    const platform::ProcessKey com = start("KIVCOM");
+    ASSERT_NE(platform::proc::waitForWindow(com, std::nullopt, "KIVCOM", 10s), 0);
+    TKivZUComMgr launcher(nullptr);
+    launcher.ComName = "KIVCOM";
+    bool loggedIn = false;
+    launcher.OnRecvStatus = [&](int server, int status, const std::string&) {
+        loggedIn = loggedIn || (server == 101 && status == 1);
+    };
+    launcher.Initialize();
+    ASSERT_TRUE(launcher.Start());
+    launcher.Login("21", "demo", "demo", "");
+    ASSERT_TRUE(pumpUntil([&] { return loggedIn; }, 15s));
+    platform::kobj::Event event =
+        platform::kobj::Event::create("EVENT_KIVTEST", platform::kobj::Event::Reset::Manual, false);
+    ASSERT_TRUE(event);
+
+    const platform::ProcessKey screen = start("S9140", {"999"});
+    ASSERT_TRUE(pumpUntil([&] { return event.wait(0ms) == platform::kobj::WaitResult::Signalled; }, 20s));
+    EXPECT_TRUE(platform::kobj::Mutex::open("MUTEX_KIVTEST"));
+
+    // The chart asked for 100 day bars: they arrive, ending on the walk's
+    // start; then the pushes move the last bar.
+    ASSERT_TRUE(pumpUntil([&] { return state().bars >= 100; }, 30s)) << "bars=" << state().bars;
+    ASSERT_TRUE(pumpUntil([&] { return state().ticks >= 3; }, 30s)) << "ticks=" << state().ticks;
+    const State live = state();
+    EXPECT_EQ(live.bars, 101); // today's bar opened by the first tick
+    EXPECT_EQ(live.close, live.price);
+    EXPECT_EQ(std::fmod(live.price, double(kivservers::tickSize(1, std::int64_t(live.price)))), 0);
+    EXPECT_GE(m_server.log().countTrId("TRN03001"), 1u);
+
+    // Shut-down from the frame: subscriptions cancelled, the communication
+    // process told to quit, the chart freed, both programs gone.
+    const platform::Handle form = platform::findWindow("Tfrm9140", std::nullopt);
+    ASSERT_NE(form, 0);
+    platform::sendMessageEx(form, WM_SCREEN_FREE, 0, 0, {5s});
+    EXPECT_TRUE(pumpUntil([&] { return platform::proc::waitForExit(screen, 0ms); }, 20s));
+    EXPECT_TRUE(pumpUntil([&] { return platform::proc::waitForExit(com, 0ms); }, 20s));
+    EXPECT_EQ(state().freed, 1);
+    EXPECT_TRUE(sawUnsubscribe(m_server.log(), "TRN02001"));
+}
