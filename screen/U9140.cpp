@@ -214,8 +214,8 @@ void Tfrm9140::ChangeMarket(int iMarket, const std::string& sCode, const std::st
         FControl->SetMarketCode(iMarket, sCode, sCodeName);
     }
     FMarketTag = iMarket;
-    // A code entered by the user is checked against the masters by the
-    // code box's owner; nothing here sends ChangeCode = true yet.
+    // The master check of a typed code (ChangeCode true) belongs to the code
+    // box; the router and the market menu never ask for it.
     (void)ChangeCode;
 }
 

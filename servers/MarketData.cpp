@@ -206,6 +206,10 @@ void MarketData::install(DataServer& server)
 {
     for (int i = 0; i < m_requests->Count(); ++i) {
         const std::string trId = m_requests->Items(i).TRID;
+        // The master lists travel in the updater's own record format, not
+        // in these definitions' rows; they are answered elsewhere.
+        if (trId == "TRN01001" || trId == "TRN01004")
+            continue;
         server.setHandler(trId, [this, trId](const Packet& request) {
             const std::size_t header = comproc::hdr::RequestSize;
             const comproc::Bytes input(request.data() + std::min(header, request.size()),
@@ -366,19 +370,6 @@ std::string MarketData::reply(const std::string& trId, comproc::Bytes input)
                 row["종목코드"] = kInstruments[i].code;
                 row["종목명"] = kInstruments[i].name;
             }
-    } else if (trId == "TRN01001" || trId == "TRN01004") {
-        const bool futures = trId == "TRN01004";
-        out.set("시장", in("시장"));
-        for (const Instrument& i : kInstruments) {
-            if ((i.market == 4) != futures || (!futures && i.market != 1))
-                continue;
-            auto& row = out.addRow();
-            row["종목코드"] = i.code;
-            row["종목명"] = i.name;
-            row["날짜"] = num(m_today);
-            row["기준가"] = num(i.base);
-            row["전일종가"] = num(i.base);
-        }
     } else {
         // Any other request is answered with its definition's empty record.
     }
