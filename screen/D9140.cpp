@@ -163,6 +163,20 @@ void Tdm9140::DataModuleDestroy()
 // ---------------------------------------------------------------------------
 // Router
 
+namespace {
+// The real-time price TR of a market; nullptr for markets without one.
+const char* PriceTR(int iMarket)
+{
+    switch (iMarket) {
+    case 1: return "TRN02001";
+    case 2:
+    case 3: return "TRN02002";
+    case 4: return "TRN02004";
+    default: return nullptr;
+    }
+}
+} // namespace
+
 void Tdm9140::QuoteChange(int iType, const std::string& sKey)
 {
     std::vector<std::string> pieces;
@@ -183,12 +197,8 @@ void Tdm9140::QuoteChange(int iType, const std::string& sKey)
             SbPrice(iMarket, code);
         break;
     case 2:
-        if (iMarket == 1)
-            FTRMgr->SbcPacket("TRN02001", code);
-        else if (iMarket == 2 || iMarket == 3)
-            FTRMgr->SbcPacket("TRN02002", code);
-        else if (iMarket == 4)
-            FTRMgr->SbcPacket("TRN02004", code);
+        if (const char* trId = PriceTR(iMarket))
+            FTRMgr->SbcPacket(trId, code);
         break;
     case 3:
         if (field.empty()) {
@@ -286,12 +296,8 @@ void Tdm9140::RqTRN03003(int iMarket, const std::string& sCode)
 
 void Tdm9140::SbPrice(int iMarket, const std::string& sCode)
 {
-    if (iMarket == 1)
-        FTRMgr->SbPacket("TRN02001", {sCode});
-    else if (iMarket == 2 || iMarket == 3)
-        FTRMgr->SbPacket("TRN02002", {sCode});
-    else if (iMarket == 4)
-        FTRMgr->SbPacket("TRN02004", {sCode});
+    if (const char* trId = PriceTR(iMarket))
+        FTRMgr->SbPacket(trId, {sCode});
 }
 
 void Tdm9140::SbSH0(int iMarket, const std::string& sCode)

@@ -253,16 +253,16 @@ std::intptr_t Tfrm9140::WndProc(const platform::Message& Message)
         return 0;
     case WM_SCREEN_SAVESETUP:
     case WM_SCREEN_LOADSETUP:
-        SetupFile(Message.msg == WM_SCREEN_SAVESETUP, Message.lParam, Message);
+        SetupFile(Message.msg == WM_SCREEN_SAVESETUP, Message);
         return 0;
     default:
         return 0;
     }
 }
 
-void Tfrm9140::SetupFile(bool save, std::intptr_t lParam, const platform::Message& Message)
+void Tfrm9140::SetupFile(bool save, const platform::Message& Message)
 {
-    if (lParam <= 0)
+    if (Message.lParam <= 0)
         return;
     const char* buffer = Message.pointer<const char>();
     if (!buffer)

@@ -61,7 +61,7 @@ protected:
 private:
     void FormShow();
     void tm_StartTimer();
-    void SetupFile(bool save, std::intptr_t lParam, const platform::Message& Message);
+    void SetupFile(bool save, const platform::Message& Message);
     void CenterOnScreen();
 
     QWidget* pan_Form;
