@@ -422,3 +422,31 @@ TEST_F(DataModule, EachPushReachesItsOwnCodesGroup)
         EXPECT_EQ(ticks[0].rfind(std::string(c.group) + "|20240105|", 0), 0u) << ticks[0];
     }
 }
+
+// Records against hand-made bytes: a strategy name cut after its last whole
+// Hangul character, and a 64-bit turnover read whole.
+TEST_F(DataModule, RecordsMatchHandMadeBytes)
+{
+    std::string name;
+    for (int i = 0; i < 21; ++i)
+        name += "가"; // CP949 B0 A1: 42 bytes for a 40-byte field
+    dm->RqTRN05002(name);
+    ASSERT_EQ(dm->TRMgr()->RQInUse.Count(), 1);
+    std::vector<std::uint8_t> expected = {1, 0, 0, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 20; ++i)
+        expected.insert(expected.end(), {0xB0, 0xA1});
+    EXPECT_EQ(dm->TRMgr()->RQInUse.Items(0).SendBuffer(), expected);
+
+    std::string push(114, '\0');
+    push.replace(0, 6, "005930");
+    const auto put = [&push](std::size_t at, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            push[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    put(14, 71000, 4);              // 현재가
+    put(34, 5, 4);                  // 거래량
+    put(58, 0x123456789ULL, 8);     // 거래대금: 4 886 718 345, past 32 bits
+    deliver("TRN02001", push, true);
+    EXPECT_EQ(fakechart::of("UpdateGroupValue"),
+              std::vector<std::string>{"1|005930|20240105|0|71000|5|4886718345|0"});
+}
