@@ -31,7 +31,9 @@ void TVolMovAvgFunction::RegSetup(TSetupChartItem& Item)
 
 void TVolMovAvgFunction::Reset()
 {
-    FPlot = "VMA_" + std::to_string(GetVarToInt("PERIOD", 5));
+    FPeriod = GetVarToInt("PERIOD", 5);
+    FUD = GetVarToBln("UD", false);
+    FPlot = "VMA_" + std::to_string(FPeriod);
     // The plot and its saved setting carry the period in their name.
     RenamePlot(0, FPlot);
     TInterFunction::Reset();
@@ -41,10 +43,9 @@ void TVolMovAvgFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
     if (!FQuoteValue) return;
-    const int p = GetVarToInt("PERIOD", 5);
-    const double average = Ma(FV, p);
-    if (GetVarToBln("UD", false)) {
-        const int move = MaUpDown(FV, Index, p);
+    const double average = Ma(FV, FPeriod);
+    if (FUD) {
+        const int move = MaUpDown(FV, Index, FPeriod);
         PlotEx(average, FPlot, move > 0 ? clSignalRed : (move < 0 ? clSignalBlue : clSignalYellow));
     } else {
         Plot(average, FPlot, -1);

@@ -17,5 +17,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // Settings read once per Reset: a settings change always resets.
+    int FPeriod = 5;
+    bool FUD = false;
     std::string FPlot;
 };
