@@ -84,6 +84,16 @@ int ConfirmTwin(int dir, const TColumnView* Low, const TColumnView* High, int St
     return now - then <= -0.2 ? -1 : 0;
 }
 
+// The twin searches index the average at offsets built from Count, Front
+// and Back; a negative one gives negative offsets (bars after Start), which
+// the stepped average never holds. Such a call is an error.
+bool NegativeWindow(int Count, int Front, int Back, bool& Error)
+{
+    if (Count >= 0 && Front >= 0 && Back >= 0) return false;
+    Error = true;
+    return true;
+}
+
 bool WaveGuardFails(const TColumnView* v, int Start, int Period)
 {
     return v == nullptr || Start <= 0 || Period <= 0 || Period + 1 >= Start;
@@ -355,6 +365,7 @@ int MaGoldDead(const TColumnView* Open, const TColumnView* Close, int Start, int
 int MaTwin(const TColumnView* v, const TColumnView* Low, const TColumnView* High, int Start, int Period, int Count,
            int Front, int Back, int /*MaxGap*/, bool& Error, int* PPos)
 {
+    if (NegativeWindow(Count, Front, Back, Error)) return 0;
     if (v == nullptr || Start <= 0 || Period <= 0 || Period + 1 >= Start) return 0;
     TBackAverage a(*v, Start, Period);
     // 1. Direction of the last move.
@@ -395,6 +406,7 @@ int MaTwin(const TColumnView* v, const TColumnView* Low, const TColumnView* High
 int MaTwinEx(const TColumnView* v, const TColumnView* Low, const TColumnView* High, int Start, int Period,
              int Count, int Front, int Back, int /*MaxGap*/, bool& Error)
 {
+    if (NegativeWindow(Count, Front, Back, Error)) return 0;
     if (v == nullptr || Start <= 0 || Period <= 0 || Period + 1 >= Start) return 0;
     TBackAverage a(*v, Start, Period);
     auto t = [&](int m) { return (a(m) + a(m + 1) + a(m + 2)) / 3; };

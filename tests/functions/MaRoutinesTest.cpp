@@ -269,6 +269,26 @@ TEST(MaRoutines, MaTwinExTestsTheSmoothedAverage)
     EXPECT_FALSE(error);
 }
 
+TEST(MaRoutines, TwinsRefuseANegativeWindowWithTheErrorFlag)
+{
+    // A series on which both searches would otherwise run: the last move
+    // is up and the history is long enough for the earlier turn.
+    const std::vector<double> data{9, 9, 9, 9, 9, 9, 9, 9, 9, 6, 5, 4, 5, 6, 7, 8, 7, 6, 5, 4, 5, 6};
+    const TColumnView v(data);
+    struct Case { int count, front, back; };
+    const Case cases[] = {{-4, 2, 2}, {-1, 1, 1}, {-40, 0, 0}, {1, -5, 5}, {1, 2, -3}};
+    for (const Case& c : cases) {
+        bool error = false;
+        int ppos = -7;
+        EXPECT_EQ(MaTwin(&v, &v, &v, 20, 1, c.count, c.front, c.back, 0, error, &ppos), 0) << c.count;
+        EXPECT_TRUE(error) << c.count << "/" << c.front << "/" << c.back;
+        EXPECT_EQ(ppos, -7);
+        error = false;
+        EXPECT_EQ(MaTwinEx(&v, &v, &v, 21, 1, c.count, c.front, c.back, 0, error), 0) << c.count;
+        EXPECT_TRUE(error) << c.count << "/" << c.front << "/" << c.back;
+    }
+}
+
 TEST(MaRoutines, SteppedAveragesKeepTheirOwnRounding)
 {
     // MA(3) at bars 4 and 5: summed afresh they differ in the last bit
