@@ -56,17 +56,36 @@ function(kiv_add_tests folder)
   endif()
 endfunction()
 
-# kiv_add_bench(<folder> LIBS <libs...>), called from bench/<folder>/CMakeLists.txt:
-# bench_<folder> from the .cpp files of that folder.
+# kiv_add_bench(<folder> [QT] [PROCESS] LIBS <libs...>), called from
+# bench/<folder>/CMakeLists.txt: bench_<folder> from the .cpp files of that
+# folder. QT: the shared main creates a QApplication (offscreen) before the
+# benchmarks run. With the tests, CTest runs every benchmark of the program
+# once, briefly, as "bench.<folder>.RunsAndExits": the program must finish
+# them without an error and exit with status 0. PROCESS: the benchmarks start
+# processes, and the test is labelled "process" as well.
 function(kiv_add_bench folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;PROCESS" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(bench_${folder} ${srcs})
-  target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(ARG_QT)
+    add_executable(bench_${folder} ${srcs} ${CMAKE_SOURCE_DIR}/bench/common/bench_main_qt.cpp)
+    target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} Qt6::Widgets benchmark::benchmark)
+  else()
+    add_executable(bench_${folder} ${srcs})
+    target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  endif()
   target_include_directories(bench_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/bench/common)
   set_target_properties(bench_${folder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/bin
     BUILD_RPATH "${KIV_BIN_DIR}")
+  if(KIV_BUILD_TESTS)
+    set(labels bench)
+    if(ARG_PROCESS)
+      list(APPEND labels process)
+    endif()
+    add_test(NAME bench.${folder}.RunsAndExits COMMAND bench_${folder} --benchmark_min_time=0.000001)
+    set_tests_properties(bench.${folder}.RunsAndExits PROPERTIES LABELS "${labels}" TIMEOUT 300
+      ENVIRONMENT QT_QPA_PLATFORM=offscreen FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+  endif()
 endfunction()

@@ -1,9 +1,8 @@
 #pragma once
 // A chart control of N daily bars with six indicators (price candles,
 // volume, moving averages of 5, 20 and 60 closes, the volume average), 1000 x
-// 600, for the benchmarks of the engine and of the chart's mouse.
-#include <QApplication>
-
+// 600, for the benchmarks of the engine and of the chart's mouse (their
+// QApplication comes from the shared Qt benchmark main).
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -15,17 +14,6 @@
 #include "UKivSetupItem.h"
 
 namespace kivbench {
-
-inline QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
 
 // Keeps a series in its store while the chart comes and goes.
 class TBenchLink : public TQuoteChartLink {
@@ -80,7 +68,6 @@ struct BenchChart {
         chart->renderFrameIfDirty();
     }
 
-    QApplication& application = app();  // before any widget
     TKivChartQuote store;
     TKivChartSetup setup;
     TBenchLink link;

@@ -14,11 +14,6 @@
 
 namespace {
 
-QApplication& app()
-{
-    return kivbench::app();
-}
-
 struct FullChart {
     static constexpr int kBars = 10000;
     explicit FullChart(int visible)
@@ -85,7 +80,6 @@ struct FullChart {
         };
         chart.renderFrameIfDirty();
     }
-    QApplication& application = app(); // before any widget
     kit::Chart chart;
     std::vector<kit::Axis*> panes;
     kit::CandleSeries candles;
@@ -124,7 +118,6 @@ BENCHMARK(BM_LastBarRepaint)->Unit(benchmark::kMillisecond);
 // labels three times over, bottom labels, legends), alone.
 void BM_FrameTexts(benchmark::State& state)
 {
-    app();
     QImage img(1000, 600, QImage::Format_RGB32);
     kit::CanvasCache cache;
     for (auto _ : state) {

@@ -1,5 +1,7 @@
 #include "UKivMarkPictures.h"
 
+#include "KitResources.h"
+
 #include <QPainter>
 #include <QPolygon>
 
@@ -180,17 +182,20 @@ QImage DrawMarkPicture(TMarkPicture Picture)
 
 namespace {
 
-// Pictures are drawn once per process and shared; a set detaches the ones
+// Pictures are drawn once per application and shared; a set detaches the ones
 // it recolours.
+struct TSharedImages {
+    TSharedImages()
+    {
+        for (int i = 0; i < kMarkPictureCount; ++i)
+            Images[std::size_t(i)] = DrawMarkPicture(static_cast<TMarkPicture>(i));
+    }
+    std::array<QImage, kMarkPictureCount> Images;
+};
+
 const std::array<QImage, kMarkPictureCount>& SharedImages()
 {
-    static const std::array<QImage, kMarkPictureCount> images = [] {
-        std::array<QImage, kMarkPictureCount> a;
-        for (int i = 0; i < kMarkPictureCount; ++i)
-            a[std::size_t(i)] = DrawMarkPicture(static_cast<TMarkPicture>(i));
-        return a;
-    }();
-    return images;
+    return kit::applicationCache<TSharedImages>().Images;
 }
 
 } // namespace

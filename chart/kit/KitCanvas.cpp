@@ -1,5 +1,7 @@
 #include "KitCanvas.h"
 
+#include "KitResources.h"
+
 #include <QFontDatabase>
 #include <QStringList>
 #include <cmath>
@@ -39,12 +41,12 @@ struct FontEntry {
     QFontMetrics metrics;
 };
 
-// One QFont and one QFontMetrics per (family, size, bold) for the process:
-// they are never built per call. Map nodes are stable, so the references
-// handed out stay valid.
+// One QFont and one QFontMetrics per (family, size, bold) for the running
+// application: they are never built per call. Map nodes are stable, so the
+// references handed out stay valid until the application tears down.
 const FontEntry& fontEntry(const Font& f)
 {
-    static std::map<FontKey, FontEntry> cache;
+    auto& cache = applicationCache<std::map<FontKey, FontEntry>>();
     FontKey key{f.family, f.sizePt, f.bold};
     auto it = cache.find(key);
     if (it != cache.end())

@@ -1,5 +1,6 @@
 #include "KitChart.h"
 
+#include "KitResources.h"
 #include "KitSeries.h"
 #include "KitTool.h"
 
@@ -506,11 +507,7 @@ ClickedPart Chart::clickedPart(int x, int y) const
 // ---- cursors ----
 
 namespace {
-std::array<QCursor, 5>& cursorSlots()
-{
-    static std::array<QCursor, 5> table;
-    return table;
-}
+std::array<QCursor, 5>& cursorSlots() { return applicationCache<std::array<QCursor, 5>>(); }
 } // namespace
 
 void Chart::setCursorSlot(int slot, const QCursor& cursor)

@@ -1,12 +1,29 @@
 #include "KitResources.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 #include <QPolygon>
+#include <vector>
 
 namespace kit {
 
 namespace {
+
+// Deliberately never destroyed: it holds no Qt object itself.
+std::vector<std::function<void()>>& teardowns()
+{
+    static auto* list = new std::vector<std::function<void()>>;
+    return *list;
+}
+
+void runTeardowns()
+{
+    std::vector<std::function<void()>> drops;
+    drops.swap(teardowns());
+    for (auto it = drops.rbegin(); it != drops.rend(); ++it)
+        (*it)();
+}
 
 struct CursorEntry {
     const char* name;
@@ -117,6 +134,15 @@ void replaceColor(QImage& image, Color from, Color to)
             if ((row[x] & 0xFFFFFF) == f && qAlpha(row[x]) != 0)
                 row[x] = (row[x] & 0xFF000000) | t;
     }
+}
+
+void atApplicationTeardown(std::function<void()> drop)
+{
+    auto& list = teardowns();
+    // The application runs its post routines once, then forgets them.
+    if (list.empty())
+        qAddPostRoutine(&runTeardowns);
+    list.push_back(std::move(drop));
 }
 
 } // namespace kit

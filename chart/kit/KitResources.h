@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 namespace kit {
@@ -23,5 +24,28 @@ QImage cursorImage(QStringView name);
 void replaceColor(QImage& image, Color from, Color to);
 // Turns every pixel of exactly the key colour transparent.
 QImage applyColorKey(const QImage& image, Color key);
+
+// Runs drop when the running application tears down: from the application
+// object's destructor, before its fonts, cursors and paint devices go. The
+// process-wide caches of Qt objects go this way, never in exit handlers,
+// which run after the application is gone. Without an application the
+// caches are simply never destroyed.
+void atApplicationTeardown(std::function<void()> drop);
+
+// One T for the running application, made at first use and destroyed when
+// the application tears down (a later application gets a fresh one).
+template <class T>
+T& applicationCache()
+{
+    static T* instance = nullptr;
+    if (!instance) {
+        instance = new T();
+        atApplicationTeardown([] {
+            delete instance;
+            instance = nullptr;
+        });
+    }
+    return *instance;
+}
 
 } // namespace kit

@@ -1,0 +1,19 @@
+// Shared main of the benchmark programs that need Qt: one QApplication on
+// the offscreen platform, made before the first benchmark and destroyed when
+// main returns, so that everything the benchmarks leave behind goes while
+// the application still exists, never in exit handlers.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
