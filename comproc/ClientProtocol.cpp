@@ -229,8 +229,7 @@ void CClientProtocol::deliverPush(Bytes push)
     const std::vector<Handle> windows = subscription->publish(push);
     if (view.subjectFlag() == 'Y')
         subscription->copyPushExtra(push);
-    for (const Handle window : windows)
-        m_link.sendCopyData(window, subscription->key(), CD_PUSH, push);
+    m_link.sendCopyDataToAll(windows, subscription->key(), CD_PUSH, push);
 }
 
 void CClientProtocol::sendStatus(int server, int status)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PacketTables.h"
 #include "Protocol.h"
@@ -25,6 +26,15 @@ public:
     virtual ~IClientLink() = default;
     // SendMessage of WM_COPYDATA to a client window; false when not delivered.
     virtual bool sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) = 0;
+    // The same block to several client windows (a push's fan-out). By
+    // default one send after another; the platform link sends to all at once
+    // and awaits their replies together.
+    virtual void sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
+                                   Bytes bytes)
+    {
+        for (const Handle window : to)
+            sendCopyData(window, wParam, code, bytes);
+    }
     // SendMessage of a plain message to a client window.
     virtual bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) = 0;
     // ReplyMessage: releases the client whose message is being handled.

@@ -17,6 +17,8 @@ public:
     void setOwnWindow(platform::Handle window) { m_own = window; }
 
     bool sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override;
+    void sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
+                           Bytes bytes) override;
     bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
     bool replyMessage(std::intptr_t result) override;
     Delivery deliver(Handle to, std::uint32_t msg, std::intptr_t wParam, std::uintptr_t code, std::intptr_t lParam,

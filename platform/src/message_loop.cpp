@@ -27,6 +27,10 @@ void detail::LoopImpl::requestQuit(int code)
 
 struct MessageLoop::Impl {
     detail::LoopImpl loop;
+    // The polled set, refilled every round and kept, so a round allocates
+    // nothing. A nested round (a handler running the loop) refills it too;
+    // the outer round reads it only between its poll and its dispatch.
+    std::vector<pollfd> fds;
     // One round: dispatch what is queued, wait up to timeoutMs for input,
     // read it, dispatch again. True when the loop is to end.
     bool round(int timeoutMs);
@@ -47,7 +51,7 @@ bool MessageLoop::Impl::round(int timeoutMs)
     if (loop.quitRequested.load())
         return true;
     port = detail::currentPort();
-    std::vector<pollfd> fds;
+    fds.clear();
     fds.push_back({loop.wakeFd, POLLIN, 0});
     if (port) {
         port->pollFds(fds);

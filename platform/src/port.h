@@ -121,6 +121,11 @@ private:
     void dispatchPostedMessage(const PostedMessage& p);
     void takeLocalPosts();
 
+    // Payload buffers of dispatched frames, reused by the next ones.
+    std::vector<std::byte> takePayload();
+    void recyclePayload(std::vector<std::byte>&& p);
+    std::vector<std::vector<std::byte>> spare_;
+
     std::mutex localMutex_;
     std::deque<PostedMessage> localPosts_;
     bool localClosed_ = false;

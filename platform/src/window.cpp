@@ -275,6 +275,11 @@ struct ThreadState {
     std::vector<Waiter*> waiters;
     std::vector<Inbound*> inbound;
     std::uint32_t seq = 0;
+    // The polled set of a send's or waitServing's wait, kept across waits so
+    // a round trip allocates nothing. A nested wait (from a handler
+    // dispatched at the top of the outer wait's round) refills it; the outer
+    // wait reads it only between its own poll and its next dispatch.
+    std::vector<pollfd> pollSet;
 };
 
 namespace {
@@ -564,6 +569,7 @@ void Port::readConn(const std::shared_ptr<InConn>& c)
             SentFrame f;
             f.conn = c;
             f.header = h;
+            f.payload = takePayload();
             f.payload.assign(reinterpret_cast<const std::byte*>(body),
                              reinterpret_cast<const std::byte*>(body) + h.len);
             sent.push_back(std::move(f));
@@ -642,6 +648,26 @@ void Port::dispatchSent()
         SentFrame f = std::move(sent.front());
         sent.pop_front();
         dispatchOne(f);
+        recyclePayload(std::move(f.payload));
+    }
+}
+
+std::vector<std::byte> Port::takePayload()
+{
+    if (spare_.empty())
+        return {};
+    std::vector<std::byte> p = std::move(spare_.back());
+    spare_.pop_back();
+    return p;
+}
+
+void Port::recyclePayload(std::vector<std::byte>&& p)
+{
+    // A few ordinary blocks are kept; a rare large one is let go.
+    constexpr std::size_t kKeep = 4, kLargest = 64 * 1024;
+    if (spare_.size() < kKeep && p.capacity() > 0 && p.capacity() <= kLargest) {
+        p.clear();
+        spare_.push_back(std::move(p));
     }
 }
 
@@ -983,7 +1009,7 @@ SendOutcome roundTrip(ThreadState& ts, const std::shared_ptr<OutConn>& c, const 
         return {0, SendStatus::TargetDied};
     }
 
-    std::vector<pollfd> fds;
+    std::vector<pollfd>& fds = ts.pollSet;
     for (;;) {
         if (wt.done)
             return wt.outcome;
@@ -1068,6 +1094,135 @@ SendOutcome sendImpl(Handle h, std::uint32_t msg, std::intptr_t w, std::intptr_t
         return out;
     }
     return {0, SendStatus::InvalidWindow};
+}
+
+// sendCopyDataToAll: writes one frame per target, then waits for all the
+// replies in one poll over their connections and the thread's own port.
+std::vector<SendOutcome> sendManyImpl(std::span<const Handle> targets, std::intptr_t w, const CopyData& cd,
+                                      const SendOptions& opt)
+{
+    std::vector<SendOutcome> out(targets.size(), SendOutcome{0, SendStatus::InvalidWindow});
+    if (cd.bytes.size() > kMaxCopyData) {
+        for (auto& o : out)
+            o.status = SendStatus::TooLarge;
+        return out;
+    }
+    ThreadState* ts = threadState();
+    if (!ts)
+        return out;
+    const bool forever = opt.timeout.count() <= 0;
+    const auto deadline = SteadyClock::now() + opt.timeout;
+    // Waiters keep their addresses while more are added.
+    std::deque<Waiter> waiters;
+    std::vector<std::pair<Waiter*, std::size_t>> awaited;   // a written frame and its target's slot
+    struct Pop {
+        ThreadState& ts;
+        std::deque<Waiter>& all;
+        ~Pop()
+        {
+            for (Waiter& w : all)
+                ts.waiters.erase(std::remove(ts.waiters.begin(), ts.waiters.end(), &w), ts.waiters.end());
+        }
+    } pop{*ts, waiters};
+
+    FrameHeader header;
+    header.kind = KindSend;
+    header.msg = WM_COPYDATA;
+    header.wParam = w;
+    header.dwData = cd.dwData;
+    header.len = static_cast<std::uint32_t>(cd.bytes.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Handle h = targets[i];
+        if (h <= 0)
+            continue;
+        if (ts->port) {
+            if (auto it = ts->port->windows.find(h); it != ts->port->windows.end() && !it->second->destroyed) {
+                auto win = it->second;
+                out[i] = directCall(win, WM_COPYDATA, w, 0, &cd);
+                continue;
+            }
+        }
+        std::string path;
+        if (!resolvePort(*ts, h, path))
+            continue;
+        header.target = h;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int err = 0;
+            auto c = connectToWindow(*ts, h, path, opt.timeout, err);
+            if (!c) {
+                out[i].status = err == EAGAIN ? SendStatus::Timeout : SendStatus::InvalidWindow;
+                break;
+            }
+            if (++ts->seq == 0)
+                ++ts->seq;
+            header.seq = ts->seq;
+            Waiter& wt = waiters.emplace_back();
+            wt.seq = header.seq;
+            wt.conn = c;
+            ts->waiters.push_back(&wt);
+            const WriteResult wr = writeFrame(*ts, *c, header, cd.bytes, forever, deadline, opt.serveIncoming);
+            if (wr == WriteResult::Ok) {
+                awaited.emplace_back(&wt, i);
+                break;
+            }
+            wt.done = true;
+            ts->readReplies(c);   // replies of earlier frames on this connection count
+            ts->dropConnection(c);
+            if (wr == WriteResult::Stale)
+                continue;   // nothing reached anybody: connect afresh once
+            out[i].status = wr == WriteResult::Timeout ? SendStatus::Timeout : SendStatus::TargetDied;
+            break;
+        }
+    }
+
+    std::vector<pollfd>& fds = ts->pollSet;
+    std::vector<std::shared_ptr<OutConn>> polled;
+    for (;;) {
+        polled.clear();
+        for (auto& [wt, slot] : awaited)
+            if (!wt->done && wt->conn->fd >= 0
+                && std::find(polled.begin(), polled.end(), wt->conn) == polled.end())
+                polled.push_back(wt->conn);
+        if (polled.empty())
+            break;
+        auto port = opt.serveIncoming ? ts->port : nullptr;
+        if (port && !port->sent.empty()) {
+            port->dispatchSent();
+            continue;
+        }
+        fds.clear();
+        for (const auto& c : polled)
+            fds.push_back({c->fd, POLLIN, 0});
+        if (port)
+            port->pollFds(fds);
+        const int rc = ::poll(fds.data(), fds.size(), remainingMs(forever, deadline));
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc <= 0) {
+            for (auto& [wt, slot] : awaited)
+                if (!wt->done) {
+                    wt->done = true;
+                    wt->outcome = {0, rc == 0 ? SendStatus::Timeout : SendStatus::TargetDied};
+                }
+            break;
+        }
+        for (std::size_t k = 0; k < polled.size(); ++k)
+            if (fds[k].revents)
+                ts->readReplies(polled[k]);
+        if (port)
+            for (std::size_t k = polled.size(); k < fds.size(); ++k)
+                if (fds[k].revents)
+                    port->service(fds[k].fd);
+    }
+    for (auto& [wt, slot] : awaited) {
+        // A connection closed under a waiter ends it as dropConnection does.
+        out[slot] = wt->done ? wt->outcome : SendOutcome{0, SendStatus::TargetDied};
+        if (out[slot].status == SendStatus::InvalidWindow)
+            ts->handlePaths.erase(targets[slot]);
+    }
+    if (ts->port && !ts->port->posted.empty() && ts->port->driver)
+        ts->port->driver->postedWaiting();
+    return out;
 }
 
 } // namespace
@@ -1277,6 +1432,14 @@ SendOutcome sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
     return sendImpl(to, WM_COPYDATA, wParam, 0, &cd, options);
 }
 
+std::vector<SendOutcome> sendCopyDataToAll(std::span<const Handle> targets, std::intptr_t wParam,
+                                           std::uintptr_t dwData, std::span<const std::byte> bytes,
+                                           SendOptions options)
+{
+    const CopyData cd{dwData, bytes};
+    return sendManyImpl(targets, wParam, cd, options);
+}
+
 bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
 {
     if (msg == WM_COPYDATA || h <= 0)
@@ -1369,7 +1532,8 @@ bool waitServing(int fd, std::chrono::milliseconds timeout)
     ThreadState* ts = threadState();
     const bool forever = timeout.count() < 0;
     const auto deadline = SteadyClock::now() + (forever ? std::chrono::milliseconds(0) : timeout);
-    std::vector<pollfd> fds;
+    std::vector<pollfd> own;
+    std::vector<pollfd>& fds = ts ? ts->pollSet : own;
     for (;;) {
         auto port = ts ? ts->port : nullptr;
         if (port && !port->sent.empty()) {

@@ -169,6 +169,52 @@ TEST(WindowsProcess, CopyDataRoundTripsToAnotherProcess)
     EXPECT_EQ(sendMessage(echo, kAdd, 40, 2), 42);
 }
 
+// One block to several windows at once: two processes (one named twice, so
+// two frames share a connection), a window on another thread, one on this
+// thread and a dead handle; each outcome lands in its target's place.
+TEST(WindowsProcess, CopyDataToAllReachesEveryWindowInItsPlace)
+{
+    HelperProcess first({"window", "Many", "first"}), second({"window", "Many", "second"});
+    const Handle a = first.ready(), b = second.ready();
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    std::atomic<int> workerCalls{0};
+    WindowThread worker([&](const Message& m) -> std::intptr_t {
+        ++workerCalls;
+        return copyDataDigest(m.copyData()->dwData, m.copyData()->bytes);
+    });
+    MessageLoop loop;
+    Origin ownOrigin = Origin::OtherProcess;
+    Window own = Window::create({"Many", "own"}, [&](const Message& m) -> std::intptr_t {
+        ownOrigin = m.origin;
+        return copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) + 1;
+    });
+    for (std::size_t size : {std::size_t{200}, std::size_t{100087}}) {
+        const auto bytes = pattern(size);
+        const std::intptr_t digest = copyDataDigest(11, bytes);
+        const std::vector<Handle> targets{a, b, 0, worker.handle(), own.handle(), a};
+        const std::vector<SendOutcome> out = sendCopyDataToAll(targets, 0, 11, bytes);
+        ASSERT_EQ(out.size(), targets.size());
+        for (std::size_t i : {0, 1, 3, 5}) {
+            EXPECT_EQ(out[i].status, SendStatus::Ok) << "size " << size << " target " << i;
+            EXPECT_EQ(out[i].result, digest) << "size " << size << " target " << i;
+        }
+        EXPECT_EQ(out[2].status, SendStatus::InvalidWindow);
+        EXPECT_EQ(out[4].result, digest + 1);
+        EXPECT_EQ(ownOrigin, Origin::SameThread);
+    }
+    EXPECT_EQ(workerCalls.load(), 2);
+    for (const SendOutcome& o : sendCopyDataToAll(std::vector<Handle>{a, b}, 0, 0, pattern(kMaxCopyData + 1)))
+        EXPECT_EQ(o.status, SendStatus::TooLarge);
+
+    // A target that died meanwhile fails alone.
+    second.kill();
+    const auto bytes = pattern(10);
+    const std::vector<SendOutcome> out = sendCopyDataToAll(std::vector<Handle>{b, a}, 0, 1, bytes);
+    EXPECT_NE(out[0].status, SendStatus::Ok);
+    EXPECT_EQ(out[1].result, copyDataDigest(1, bytes));
+}
+
 TEST(WindowsProcess, CopyDataBothWaysAtOnceDoesNotDeadlock)
 {
     const std::string barrier = kivtest::runtimeDir() + "/barrier";

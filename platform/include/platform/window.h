@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -122,6 +123,14 @@ KIV_PLATFORM_API SendOutcome sendMessageEx(Handle h, std::uint32_t msg, std::int
                                            SendOptions options = {});
 KIV_PLATFORM_API SendOutcome sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
                                           std::span<const std::byte> bytes, SendOptions options = {});
+// The same block to several windows, as one sendCopyData to each: every
+// frame is written first and the replies are awaited together, so the
+// windows' threads and processes work at once instead of one after another.
+// A window of the calling thread is called directly, in its turn. Outcomes
+// in the order of the targets; the time-out bounds the whole call.
+KIV_PLATFORM_API std::vector<SendOutcome> sendCopyDataToAll(std::span<const Handle> targets, std::intptr_t wParam,
+                                                            std::uintptr_t dwData, std::span<const std::byte> bytes,
+                                                            SendOptions options = {});
 // Queues the message for the window's thread and returns; false when it
 // cannot be queued (unknown window, full queue, WM_COPYDATA).
 KIV_PLATFORM_API bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam);
