@@ -70,7 +70,7 @@ struct TBenchSeries {
         for (int i = 0; i < Bars; ++i) {
             // Increasing date texts; only their order matters here.
             std::snprintf(date, sizeof date, "%04d%02d%02d", 1000 + i / 372, (i / 31) % 12 + 1, i % 31 + 1);
-            close += (i * 7919 % 61) - 30;
+            close += double(static_cast<long long>(i) * 7919 % 61) - 30;
             Series->AddOHLC(date, "00000000", close, close + 10, close - 10, close, 1000, 0, 0);
         }
         Func = std::make_unique<TMovingAverage20>();
