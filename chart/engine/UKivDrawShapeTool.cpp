@@ -9,6 +9,7 @@
 #include "KitAxis.h"
 #include "KitCanvas.h"
 #include "KitChart.h"
+#include "KitResources.h"
 #include "KitSeries.h"
 
 namespace {
@@ -331,19 +332,28 @@ bool TDrawShapeTool::SingleClickStyle(TDrawShapeStyle S) const
            S == dlRightArrow;
 }
 
+namespace {
+
+// The arrow pictures, drawn once per application and gone with it.
+struct TArrowBitmaps {
+    QPixmap Up = MakeArrow(dlUpArrow), Down = MakeArrow(dlDownArrow), Left = MakeArrow(dlLeftArrow),
+            Right = MakeArrow(dlRightArrow);
+};
+
+} // namespace
+
 const QPixmap& TDrawShapeTool::ArrowBitmap(TDrawShapeStyle Style)
 {
-    static const QPixmap up = MakeArrow(dlUpArrow), down = MakeArrow(dlDownArrow), left = MakeArrow(dlLeftArrow),
-                         right = MakeArrow(dlRightArrow);
+    const TArrowBitmaps& arrows = kit::applicationCache<TArrowBitmaps>();
     switch (Style) {
     case dlUpArrow:
-        return up;
+        return arrows.Up;
     case dlDownArrow:
-        return down;
+        return arrows.Down;
     case dlLeftArrow:
-        return left;
+        return arrows.Left;
     default:
-        return right;
+        return arrows.Right;
     }
 }
 
