@@ -1,5 +1,6 @@
 #pragma once
 // Environment shared by every test process.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,10 @@ inline void prepareEnvironment()
         setenv("KIV_RUNTIME_DIR", dir, 1);
     }
     setenv("KIV_SOUND", "off", 0);
+    // The communication process ignores SIGPIPE at start-up, so that a write
+    // to a socket the peer closed fails instead of ending it; tests that run
+    // its code in their own process start the same way.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 inline void cleanEnvironment()
