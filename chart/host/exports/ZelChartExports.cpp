@@ -99,6 +99,12 @@ TKivChart* ActiveChart(TfrmMain* Form)
     return item ? item->Chart() : nullptr;
 }
 
+// The quote group of a market and code in a form's store; none without a form.
+TQuoteGroupPtr FindFormGroup(TfrmMain* form, const char* lpMarket, const char* lpCode)
+{
+    return form ? form->Quote().FindGroup(FromHost(lpMarket), FromHost(lpCode)) : TQuoteGroupPtr();
+}
+
 }  // namespace
 
 extern "C" {
@@ -341,9 +347,7 @@ zc_bool UpdateGroupValue(zc_int pForm, const char* lpMarket, const char* lpCode,
 {
     return Guard<zc_bool>(0, [&] {
         TfrmMain* form = FindMainForm(pForm);
-        if (form == nullptr)
-            return zc_bool{0};
-        TQuoteGroupPtr group = form->Quote().FindGroup(FromHost(lpMarket), FromHost(lpCode));
+        TQuoteGroupPtr group = FindFormGroup(form, lpMarket, lpCode);
         if (!group)
             return zc_bool{0};
         group->UpdatePrice(std::to_string(iDate), TimeText(iTime), dPrice, dVolume, dMoney, dExPrice);
@@ -363,9 +367,7 @@ zc_bool SetGroupValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc
 {
     return Guard<zc_bool>(0, [&] {
         TfrmMain* form = FindMainForm(pForm);
-        if (form == nullptr)
-            return zc_bool{0};
-        TQuoteGroupPtr group = form->Quote().FindGroup(FromHost(lpMarket), FromHost(lpCode));
+        TQuoteGroupPtr group = FindFormGroup(form, lpMarket, lpCode);
         if (!group)
             return zc_bool{0};
         const int n = PairCount(iCount, aKeysHigh, aValuesHigh, aKeys, aValues);
@@ -391,9 +393,7 @@ zc_bool GetGroupValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc
 {
     return Guard<zc_bool>(0, [&] {
         TfrmMain* form = FindMainForm(pForm);
-        if (form == nullptr)
-            return zc_bool{0};
-        TQuoteGroupPtr group = form->Quote().FindGroup(FromHost(lpMarket), FromHost(lpCode));
+        TQuoteGroupPtr group = FindFormGroup(form, lpMarket, lpCode);
         if (!group)
             return zc_bool{0};
         const int n = PairCount(iCount, aKeysHigh, aValuesHigh, aKeys, aValues);
@@ -406,9 +406,8 @@ zc_bool GetGroupValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc
 zc_int SetDigitNum(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iFloat)
 {
     return Guard<zc_int>(0, [&] {
-        if (TfrmMain* form = FindMainForm(pForm))
-            if (TQuoteGroupPtr group = form->Quote().FindGroup(FromHost(lpMarket), FromHost(lpCode)))
-                group->SetValue(kQuoteFloat, iFloat);
+        if (TQuoteGroupPtr group = FindFormGroup(FindMainForm(pForm), lpMarket, lpCode))
+            group->SetValue(kQuoteFloat, iFloat);
         return zc_int{0};
     });
 }
