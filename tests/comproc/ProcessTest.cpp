@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
@@ -308,6 +309,10 @@ protected:
     void SetUp() override
     {
         Process::SetUp();
+        // These tests drop the connection themselves: the process keeps its
+        // one-second tick, so a loaded machine's pause is not taken for a
+        // silent server (fifteen ticks) and answered with a login of its own.
+        unsetenv("KIV_COM_TICK_MS");
         ASSERT_TRUE(market.start(0));
         kivservers::LoginServer::Settings settings;
         settings.servers = {{market.number(), "127.0.0.1", market.port()}};
@@ -317,6 +322,16 @@ protected:
         key = start();
         com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
         ASSERT_NE(com, 0);
+    }
+
+    void TearDown() override
+    {
+        // A failure shows what the process logged, which says where a
+        // recovery stopped.
+        if (HasFailure())
+            for (const std::string& line : viewer.lines())
+                std::fprintf(stderr, "KIVCOM: %s", line.substr(0, line.find('\0')).c_str());
+        Process::TearDown();
     }
 
     kivservers::DataServer market{301};
