@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 class TPlexChartMgr;
 class TfrmControl;
 #include "UReLogin.h"
+#include "USectorCodes.h"
 
 // What the data module asks of the main form.
 class TScreenForm {
@@ -26,13 +28,13 @@ public:
                               bool ChangeCode) = 0;
 };
 
-// The fixed sector index lists: code and name pairs of one market.
-struct TSectorCode {
-    const char* Code;
-    const char* Name;
+
+// One master entry: code, name and its line position in its file.
+struct TMASTER {
+    std::string Code;
+    std::string Name;
+    int Position = 0;
 };
-extern const std::vector<TSectorCode> KospiSectorCodes;
-extern const std::vector<TSectorCode> KosdaqSectorCodes;
 
 class Tdm9140 : public TKivDataModule {
 public:
@@ -45,6 +47,7 @@ public:
     TKivZUComMgr* ComMgr() const { return FComMgr; }
 
     void SetChartMgr(TPlexChartMgr* chartMgr) { FChartMgr = chartMgr; }
+    TPlexChartMgr* ChartMgr() const { return FChartMgr; }
     void SetControl(TfrmControl* control) { FControl = control; }
     void SetForm(TScreenForm* form) { FForm = form; }
 
@@ -73,6 +76,27 @@ public:
 
     // 2 for a KOSPI sector code, 3 for a KOSDAQ one, else 0.
     int FindSectorCode(const std::string& sCode, int& index) const;
+
+    // Master lists: the stock and futures masters of the installation's
+    // master folder, read at creation (each file that exists). The folder
+    // becomes the program folder the bar and the search dialog read from.
+    void ReadMasters(const std::filesystem::path& exeDir);
+    // Market 1 looks in the stock master, market 4 in the futures master;
+    // false (and an empty name) when not found or for other markets.
+    bool FindMasterName(int iMarket, const std::string& sCode, std::string& sName) const;
+    // A code typed or chosen in the bar: looked up and, when known, charted.
+    // Always -1.
+    int CodeCheck(int iMarket, const std::string& sCode, int ClientUse);
+    // Shows the code in the bar and changes the active chart; iType 1 for a
+    // code change, 2 for a period change. The chart library's result.
+    int CodeChange(int iType, int iMarket, const std::string& sSubCode, const std::string& sCodeName, int iStep,
+                   int iPeriod, const std::string& sCode);
+    const std::vector<TMASTER>& StockCodes() const { return FStockCode; }
+    const std::vector<TMASTER>& FutCodes() const { return FFutCode; }
+    // Lines name + "=" + code + "\r" of every stock, sorted by name.
+    const std::string& StockScanData() const { return FStockScanData; }
+    // The notice board, modal.
+    void ShowBoard();
 
     int Today() const { return FToday; }
     void SetToday(int today) { FToday = today; }
@@ -104,6 +128,9 @@ private:
     TScreenForm* FForm = nullptr;
     QPointer<TfrmReLogin> FfmReLogin;
     std::vector<std::string> FFieldList;
+    std::vector<TMASTER> FStockCode; // sorted by code
+    std::vector<TMASTER> FFutCode;   // sorted by code
+    std::string FStockScanData;
     std::string FFutTrader;
     std::string FProgramFolder;
     int FToday = 0;

@@ -96,6 +96,7 @@ Tfrm9140::Tfrm9140(TKivZUComMgr* comMgr) : QWidget(nullptr)
     Fdm9140->DoCreate();
     Fdm9140->SetChartMgr(FChartMgr);
     Fdm9140->SetControl(FControl);
+    FControl->SetDataModule(Fdm9140);
     FControl->show();
 
     pm_Control = new QMenu(this);
@@ -214,9 +215,8 @@ void Tfrm9140::ChangeMarket(int iMarket, const std::string& sCode, const std::st
         FControl->SetMarketCode(iMarket, sCode, sCodeName);
     }
     FMarketTag = iMarket;
-    // The master check of a typed code (ChangeCode true) belongs to the code
-    // box; the router and the market menu never ask for it.
-    (void)ChangeCode;
+    if (ChangeCode)
+        Fdm9140->CodeCheck(iMarket, sCode, -1);
 }
 
 std::intptr_t Tfrm9140::WndProc(const platform::Message& Message)

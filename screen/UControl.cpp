@@ -1,72 +1,574 @@
 #include "UControl.h"
 
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+#include "D9140.h"
+#include "UCodeSearch.h"
+#include "UKivCodeEdit.h"
+#include "UZOLCHARTMgr.h"
+#include "UKivComponent.h"
+#include "platform/text.h"
+
+const QColor TfrmControl01::Red(255, 0, 0);
+const QColor TfrmControl01::Pale(230, 232, 242);
+
+bool SetProcessPriority(std::string_view exeName, platform::proc::Priority priority)
+{
+    return platform::proc::setPriority(exeName, priority) > 0;
+}
+
+namespace {
+
+// A box's text read as a whole number; `fallback` when it is not one.
+int Number(const QString& text, int fallback)
+{
+    const auto value = platform::text::parseInteger(text.trimmed().toStdString());
+    return value && *value >= INT32_MIN && *value <= INT32_MAX ? static_cast<int>(*value) : fallback;
+}
+
+QToolButton* MakeButton(QWidget* parent, QLayout* layout, const QString& caption, bool checkable)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    layout->addWidget(button);
+    return button;
+}
+
+QComboBox* MakeStepBox(QWidget* parent, QLayout* layout, const QStringList& items)
+{
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->addItems(items);
+    box->setEditText(QStringLiteral("30"));
+    box->setFixedWidth(56);
+    layout->addWidget(box);
+    return box;
+}
+
+QLineEdit* MakeCountBox(QWidget* parent, QLayout* layout, int value)
+{
+    auto* edit = new QLineEdit(QString::number(value), parent);
+    edit->setValidator(new QIntValidator(0, 99999, edit));
+    edit->setFixedWidth(48);
+    layout->addWidget(edit);
+    return edit;
+}
+
+// The step box's text written by the program (reaches no handler).
+void SetBoxText(QComboBox* box, int step)
+{
+    const QSignalBlocker block(box);
+    box->setEditText(QString::number(step));
+}
+
+void Press(QButtonGroup* group, int tag)
+{
+    if (QAbstractButton* button = group->button(tag))
+        button->setChecked(true);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- domestic
+
+TfrmControl01::TfrmControl01(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    FPeriodGroup = new QButtonGroup(this);
+    const std::pair<const char*, int> periods[] = {{"일", 1}, {"주", 2}, {"월", 3}, {"년", 4},
+                                                   {"분", 5}, {"틱", 6}, {"기", 7}};
+    for (const auto& [caption, tag] : periods) {
+        QToolButton* button = MakeButton(this, layout, QString::fromUtf8(caption), true);
+        FPeriodGroup->addButton(button, tag);
+        if (tag == 7)
+            button->hide(); // no handler
+        else
+            connect(button, &QToolButton::clicked, this, [this, tag = tag] { ClickPeriod(tag); });
+    }
+    Press(FPeriodGroup, 1);
+    for (int step : {1, 2, 5, 15, 30}) {
+        QToolButton* button = MakeButton(this, layout, QString::number(step), true);
+        button->setProperty("step", step);
+        connect(button, &QToolButton::clicked, this, [this, step] { ClickStep(step); });
+        FStepButtons.push_back(button);
+    }
+    cb_CandleCnt = MakeStepBox(this, layout,
+                               {"1", "2", "3", "5", "10", "15", "20", "30", "60", "90", "120"});
+    connect(cb_CandleCnt->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { EditStep(t); });
+    connect(cb_CandleCnt, &QComboBox::textActivated, this, [this](const QString& t) { EditStep(t); });
+    layout->addWidget(new QLabel(QStringLiteral("기간:"), this));
+    edt_TotalCnt = MakeCountBox(this, layout, 1000);
+    layout->addWidget(new QLabel(QStringLiteral("중"), this));
+    edt_ViewCnt = MakeCountBox(this, layout, 400);
+    connect(edt_TotalCnt, &QLineEdit::returnPressed, this, [this] { EnterTotalCnt(); });
+    connect(edt_ViewCnt, &QLineEdit::returnPressed, this, [this] { EnterViewCnt(); });
+    btn_Alram = MakeButton(this, layout, QStringLiteral("알림"), false);
+    btn_Speed = MakeButton(this, layout, QStringLiteral("속도업"), false);
+    btn_Speed->setToolTip(QStringLiteral("데이터가 느리게 수집될때 써주세요"));
+    layout->addWidget(new QLabel(QStringLiteral("데이터가 느리게 수집될때 써주세요"), this));
+    layout->addStretch(1);
+    connect(btn_Alram, &QToolButton::clicked, this, [this] {
+        if (OnAlram)
+            OnAlram();
+    });
+    connect(btn_Speed, &QToolButton::clicked, this, [this] { ClickSpeed(); });
+    SetPriority = SetProcessPriority;
+}
+
+QToolButton* TfrmControl01::PeriodButton(int tag) const
+{
+    return static_cast<QToolButton*>(FPeriodGroup->button(tag));
+}
+
+QToolButton* TfrmControl01::StepButton(int step) const
+{
+    for (QToolButton* button : FStepButtons)
+        if (button->property("step").toInt() == step)
+            return button;
+    return nullptr;
+}
+
+int TfrmControl01::Period() const
+{
+    const int id = FPeriodGroup->checkedId();
+    return id >= 1 && id <= 6 ? id : 0;
+}
+
+int TfrmControl01::Step() const
+{
+    const int period = Period();
+    if (period != 5 && period != 6)
+        return 0;
+    for (const QToolButton* button : FStepButtons)
+        if (button->isChecked())
+            return button->property("step").toInt();
+    return Number(cb_CandleCnt->currentText(), 0);
+}
+
+void TfrmControl01::DownStep(int n)
+{
+    if (n != 0) {
+        FStepGrouped = true;
+        for (QToolButton* button : FStepButtons)
+            button->setChecked(button->property("step").toInt() == n);
+        SetBoxText(cb_CandleCnt, n);
+    } else {
+        FStepGrouped = false;
+        for (QToolButton* button : FStepButtons)
+            button->setChecked(false);
+    }
+}
+
+void TfrmControl01::SetPeriodStep(int p, int s)
+{
+    if (p >= 1 && p <= 6)
+        Press(FPeriodGroup, p);
+    DownStep(s);
+}
+
+void TfrmControl01::ClickPeriod(int tag)
+{
+    Press(FPeriodGroup, tag);
+    if (tag == 5 || tag == 6) {
+        DownStep(30);
+        SetBoxText(cb_CandleCnt, 30);
+    } else {
+        DownStep(0);
+    }
+    if (OnChangePeriod)
+        OnChangePeriod(this, tag, Number(cb_CandleCnt->currentText(), 1));
+}
+
+int TfrmControl01::MinuteOrTick()
+{
+    const int period = FPeriodGroup->checkedId();
+    if (period != 5 && period != 6) {
+        Press(FPeriodGroup, 5);
+        return 5;
+    }
+    return period;
+}
+
+void TfrmControl01::ClickStep(int step)
+{
+    if (!FStepGrouped)
+        DownStep(step);
+    else if (QToolButton* button = StepButton(step))
+        button->setChecked(true);
+    for (QToolButton* button : FStepButtons)
+        if (button->property("step").toInt() != step)
+            button->setChecked(false);
+    const int period = MinuteOrTick();
+    SetBoxText(cb_CandleCnt, step);
+    if (OnChangePeriod)
+        OnChangePeriod(this, period, step);
+}
+
+void TfrmControl01::EditStep(const QString& text)
+{
+    int step = Number(text, 1);
+    const int period = MinuteOrTick();
+    step = std::min(step, period == 6 ? 1000 : 500);
+    SetBoxText(cb_CandleCnt, step);
+    DownStep(step);
+    if (OnChangePeriod)
+        OnChangePeriod(this, period, step);
+}
+
+void TfrmControl01::EnterTotalCnt()
+{
+    edt_TotalCnt->setText(QString::number(Number(edt_TotalCnt->text(), 0)));
+    if (OnChangeMaxCount)
+        OnChangeMaxCount(this);
+}
+
+void TfrmControl01::EnterViewCnt()
+{
+    edt_ViewCnt->setText(QString::number(Number(edt_ViewCnt->text(), 0)));
+    if (OnChangeViewCount)
+        OnChangeViewCount(this);
+}
+
+QColor TfrmControl01::SpeedColor() const { return btn_Speed->palette().color(QPalette::ButtonText); }
+
+void TfrmControl01::SetSpeedColor(const QColor& color)
+{
+    QPalette palette = btn_Speed->palette();
+    palette.setColor(QPalette::ButtonText, color);
+    btn_Speed->setPalette(palette);
+}
+
+void TfrmControl01::ClickSpeed()
+{
+    // High priority for the communication process and this program, or back
+    // to normal; the colour tells after each program whether it worked.
+    const auto priority = FSpeed ? platform::proc::Priority::Normal : platform::proc::Priority::High;
+    for (const char* name : {"KIVCOM.exe", "S9140.exe"}) {
+        const bool done = SetPriority && SetPriority(name, priority);
+        SetSpeedColor(done != FSpeed ? Red : Pale);
+    }
+    FSpeed = !FSpeed;
+}
+
+// ---------------------------------------------------------------- overseas
+
+TfrmControl02::TfrmControl02(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    FPeriodGroup = new QButtonGroup(this);
+    const std::pair<const char*, int> periods[] = {{"일", 1}, {"주", 2}, {"월", 3}, {"년", 4}, {"분", 5}};
+    for (const auto& [caption, tag] : periods) {
+        QToolButton* button = MakeButton(this, layout, QString::fromUtf8(caption), true);
+        FPeriodGroup->addButton(button, tag);
+        connect(button, &QToolButton::clicked, this, [this, tag = tag] { ClickPeriod(tag); });
+    }
+    Press(FPeriodGroup, 1);
+    cb_CandleCnt = MakeStepBox(this, layout, {"1", "2", "3", "5", "10", "15", "20", "30", "60", "120"});
+    connect(cb_CandleCnt->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { EditStep(t); });
+    connect(cb_CandleCnt, &QComboBox::textActivated, this, [this](const QString& t) { EditStep(t); });
+    edt_TotalCnt = MakeCountBox(this, layout, 2000);
+    edt_ViewCnt = MakeCountBox(this, layout, 1000);
+    connect(edt_ViewCnt, &QLineEdit::returnPressed, this, [this] { EnterViewCnt(); });
+    FShortcuts = new QButtonGroup(this);
+    const char* captions[] = {"다우존스", "나스닥", "S&&P500", "니케이225", "CBOE원유", "CBOE금", "중국상해", "원/달러"};
+    for (int i = 0; i < 8; ++i) {
+        QToolButton* button = MakeButton(this, layout, QString::fromUtf8(captions[i]), true);
+        FShortcuts->addButton(button, i + 1);
+        connect(button, &QToolButton::clicked, this, [this, i] { ClickShortcut(i + 1); });
+    }
+    layout->addStretch(1);
+}
+
+QToolButton* TfrmControl02::PeriodButton(int tag) const
+{
+    return static_cast<QToolButton*>(FPeriodGroup->button(tag));
+}
+
+int TfrmControl02::Period() const
+{
+    const int id = FPeriodGroup->checkedId();
+    return id >= 1 && id <= 5 ? id : 0;
+}
+
+int TfrmControl02::Step() const { return Period() == 5 ? Number(cb_CandleCnt->currentText(), 0) : 0; }
+
+void TfrmControl02::SetPeriodStep(int p, int)
+{
+    if (p >= 1 && p <= 5)
+        Press(FPeriodGroup, p);
+}
+
+void TfrmControl02::ClickPeriod(int tag)
+{
+    Press(FPeriodGroup, tag);
+    if (tag == 5 || tag == 6)
+        SetBoxText(cb_CandleCnt, 30);
+    if (OnChangePeriod)
+        OnChangePeriod(this, tag, Number(cb_CandleCnt->currentText(), 1));
+}
+
+void TfrmControl02::EditStep(const QString& text)
+{
+    Press(FPeriodGroup, 5);
+    if (OnChangePeriod)
+        OnChangePeriod(this, 5, Number(text, 1));
+}
+
+void TfrmControl02::EnterViewCnt()
+{
+    edt_ViewCnt->setText(QString::number(Number(edt_ViewCnt->text(), 0)));
+    if (OnChangeViewCount)
+        OnChangeViewCount(this);
+}
+
+void TfrmControl02::ClickShortcut(int index)
+{
+    static const char* symbols[] = {"DJI@DJI", "NAS@IXIC", "SPI@SPX",    "NII@NI225",
+                                    "USI@OIX", "USI@GOX",  "SHS@000001", "19USDSP"};
+    if (index < 1 || index > 8)
+        return;
+    Press(FShortcuts, index);
+    if (OnShortcut)
+        OnShortcut(QString::fromLatin1(symbols[index - 1]));
+}
+
+// ---------------------------------------------------------------- the bar
 
 TfrmControl::TfrmControl(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
-    FCode = new QLineEdit(this);
-    FCode->setMaxLength(6);
-    FCode->setFixedWidth(80);
-    FName = new QLabel(QStringLiteral("이름"), this);
-    FName->setMinimumWidth(120);
-    FTotalCnt = new QSpinBox(this);
-    FTotalCnt->setRange(0, 99999);
-    FTotalCnt->setValue(1000);
-    FViewCnt = new QSpinBox(this);
-    FViewCnt->setRange(0, 99999);
-    FViewCnt->setValue(400);
-    layout->addWidget(FCode);
-    layout->addWidget(FName);
-    layout->addStretch(1);
-    layout->addWidget(new QLabel(QStringLiteral("기간:"), this));
-    layout->addWidget(FTotalCnt);
-    layout->addWidget(FViewCnt);
+    pan_Code = new QWidget(this);
+    auto* codeLayout = new QHBoxLayout(pan_Code);
+    codeLayout->setContentsMargins(0, 0, 0, 0);
+    cb_Code = new TKivCodeEdit(pan_Code);
+    cb_Code->SetMaxHist(0);
+    cb_Code->ListType = ctHistory;
+    cb_Code->setFixedWidth(110);
+    lb_Name = new QLabel(QStringLiteral("이름"), pan_Code);
+    lb_Name->setMinimumWidth(120);
+    codeLayout->addWidget(cb_Code);
+    codeLayout->addWidget(lb_Name);
+    layout->addWidget(pan_Code);
+    pan_Control = new QWidget(this);
+    auto* controlLayout = new QVBoxLayout(pan_Control);
+    controlLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pan_Control, 1);
+
+    FControl02 = new TfrmControl02(pan_Control);
+    FControl01 = new TfrmControl01(pan_Control);
+    controlLayout->addWidget(FControl02);
+    controlLayout->addWidget(FControl01);
+    FControl01->OnChangePeriod = FControl02->OnChangePeriod = [this](QWidget*, int p, int s) { ChangePeriod(p, s); };
+    FControl01->OnChangeMaxCount = FControl02->OnChangeMaxCount = [this](QWidget*) {
+        if (Fdm9140 && Fdm9140->ChartMgr())
+            Fdm9140->ChartMgr()->ChangeMaxCount(MaxCount());
+    };
+    FControl01->OnChangeViewCount = FControl02->OnChangeViewCount = [this](QWidget*) {
+        if (Fdm9140 && Fdm9140->ChartMgr())
+            Fdm9140->ChartMgr()->ChangeViewCount(ViewCount());
+    };
+    FControl01->OnAlram = [this] {
+        if (Fdm9140)
+            Fdm9140->ShowBoard();
+    };
+    FControl02->OnShortcut = [this](const QString& symbol) { cb_Code->setText(symbol); };
+    FControl02->hide();
+
+    connect(cb_Code, &QLineEdit::textChanged, this, [this] { CodeBoxChange(); });
+    connect(cb_Code, &QLineEdit::returnPressed, this, [this] { CodeBoxEnter(); });
+    cb_Code->OnAltBtnClick = [this](TKivCodeEdit*) { CodeBoxAltButton(); };
+    cb_Code->installEventFilter(this);
+    ExecDialog = [](QWidget* dialog) { return static_cast<QDialog*>(dialog)->exec(); };
 }
 
-std::string TfrmControl::Code() const { return FCode->text().toStdString(); }
-std::string TfrmControl::CodeName() const { return FName->text().toStdString(); }
-int TfrmControl::MaxCount() const { return FTotalCnt->value(); }
-int TfrmControl::ViewCount() const { return FViewCnt->value(); }
+TfrmControl::~TfrmControl() = default;
+
+std::string TfrmControl::Code() const { return cb_Code->text().toStdString(); }
+std::string TfrmControl::CodeName() const { return lb_Name->text().toStdString(); }
+void TfrmControl::SetCodeName(const std::string& name) { lb_Name->setText(QString::fromStdString(name)); }
+
+bool TfrmControl::OverseasShown() const { return !FControl02->isHidden(); }
+
+int TfrmControl::Period() const
+{
+    if (!FControl01->isHidden())
+        return FControl01->Period();
+    return OverseasShown() ? FControl02->Period() : 0;
+}
+
+int TfrmControl::Step() const
+{
+    if (!FControl01->isHidden())
+        return FControl01->Step();
+    return OverseasShown() ? FControl02->Step() : 0;
+}
+
+int TfrmControl::MaxCount() const { return Number(FControl01->edt_TotalCnt->text(), 0); }
+int TfrmControl::ViewCount() const { return Number(FControl01->edt_ViewCnt->text(), 0); }
+
+void TfrmControl::showEvent(QShowEvent* event)
+{
+    if (Fdm9140) {
+        cb_Code->SetPath(QString::fromStdString(Fdm9140->ProgramFolder()));
+        cb_Code->ScanData = QString::fromStdString(Fdm9140->StockScanData());
+    }
+    QWidget::showEvent(event);
+}
+
+bool TfrmControl::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press in the code box selects its whole text.
+    if (watched == cb_Code && event->type() == QEvent::MouseButtonPress)
+        QTimer::singleShot(0, cb_Code, [box = cb_Code] { box->selectAll(); });
+    return QWidget::eventFilter(watched, event);
+}
 
 bool TfrmControl::SetMarketCode(int iMarket, const std::string& Code, const std::string& CodeName)
 {
     FMarket = iMarket;
-    FCode->setMaxLength(iMarket == 4 ? 8 : iMarket >= 5 ? 10 : 6);
-    const bool differed = FCode->text().toStdString() != Code;
-    SetCode(Code, CodeName);
+    cb_Code->ActiveScan = false;
+    struct Row {
+        TCodeListType list;
+        const char* file;
+        bool scan;
+        int maxLength;
+    };
+    std::optional<Row> row;
+    switch (iMarket) {
+    case 1: row = Row{ctHistory, "VEZ_STOCK", true, 6}; break;
+    case 2: row = Row{ctMaster, "VEZ_KOSPI", false, 6}; break;
+    case 3: row = Row{ctMaster, "VEZ_KOSDAQ", false, 6}; break;
+    case 4: row = Row{ctHistory, "VEZ_FUTOPT", false, 8}; break;
+    case 5:
+    case 6: row = Row{ctHistory, "VEZ_FOREIGN", false, 10}; break;
+    case 8: row = Row{ctHistory, "VEZ_GLOBAL", false, 10}; break;
+    default: break;
+    }
+    if (row) {
+        cb_Code->ListType = row->list;
+        if (row->list == ctHistory)
+            cb_Code->SetHistName(QString::fromLatin1(row->file));
+        else
+            cb_Code->MastName = QString::fromLatin1(row->file);
+        cb_Code->ActiveScan = row->scan;
+        cb_Code->SetMaxLength(row->maxLength);
+    }
+    const bool overseas = iMarket == 5 || iMarket == 6;
+    FControl02->setHidden(!overseas);
+    FControl01->setHidden(overseas);
+
+    if (Code.empty()) {
+        cb_Code->SetTopCode();
+        return true;
+    }
+    const bool differed = cb_Code->text().toStdString() != Code;
+    FChanged = false;
+    cb_Code->setText(QString::fromStdString(Code));
+    lb_Name->setText(QString::fromStdString(Code == "K2FA0200" ? std::string("연결선물") : CodeName));
+    FChanged = true;
     return differed;
 }
 
 void TfrmControl::SetCode(const std::string& Code, const std::string& CodeName)
 {
-    // Writes of the program reach no change handler.
-    const QSignalBlocker blockCode(FCode);
-    FName->setText(QString::fromStdString(Code == "K2FA0200" ? std::string("연결선물") : CodeName));
-    if (FCode->text().trimmed().toStdString() != Code)
-        FCode->setText(QString::fromStdString(Code));
+    const std::string name = Code == "K2FA0200" ? std::string("연결선물") : CodeName;
+    FChanged = false;
+    lb_Name->setText(QString::fromStdString(name));
+    if (cb_Code->text().trimmed().toStdString() != Code)
+        cb_Code->setText(QString::fromStdString(Code));
+    else if (!TrimText(CodeName).empty() && cb_Code->ListType == ctHistory)
+        cb_Code->AddHistory(QString::fromStdString(Code), QString::fromStdString(name));
+    FChanged = true;
+}
+
+void TfrmControl::CheckCode()
+{
+    if (!Fdm9140)
+        return;
+    // A code is looked up once it has the length of its market.
+    const QString text = cb_Code->text().trimmed();
+    const std::string code = text.toStdString();
+    const qsizetype length = text.size();
+    if (FMarket >= 1 && FMarket <= 3) {
+        if (length == 3 || length == 6)
+            Fdm9140->CodeCheck(FMarket, code, -1);
+    } else if (FMarket == 4) {
+        if (length == 8)
+            Fdm9140->CodeCheck(FMarket, code, -1);
+    } else if (FMarket == 5 || FMarket == 6) {
+        Fdm9140->CodeCheck(code == "19USDSP" ? 5 : 6, code, -1);
+    } else if (FMarket == 8) {
+        Fdm9140->CodeCheck(8, code, -1);
+    }
+}
+
+void TfrmControl::CodeBoxChange()
+{
+    if (!FChanged)
+        return;
+    SendToLogViewer("CODE CHANGE >> " + std::to_string(FMarket) + " " + cb_Code->text().toStdString());
+    CheckCode();
+}
+
+void TfrmControl::CodeBoxEnter()
+{
+    if (FMarket >= 1 && FMarket <= 6)
+        CheckCode();
+}
+
+void TfrmControl::CodeBoxAltButton()
+{
+    if (!Fdm9140)
+        return;
+    auto* dialog = new TfrmCodeSearch(Fdm9140, FMarket, this);
+    dialog->move(cb_Code->mapToGlobal(QPoint(0, cb_Code->height() - 2)));
+    const int result = ExecDialog(dialog);
+    if (result == QDialog::Accepted)
+        Fdm9140->CodeCheck(dialog->FMarket, dialog->FCode, -1);
+    delete dialog;
+}
+
+void TfrmControl::ChangePeriod(int Period, int Step)
+{
+    if (Fdm9140)
+        Fdm9140->CodeChange(2, FMarket, FSubCode, CodeName(), Step, Period, Code());
 }
 
 void TfrmControl::SetPeriodStep(int iPeriod, int iStep)
 {
-    FPeriod = iPeriod;
-    if (iPeriod == 5 || iPeriod == 6)
-        FStep = iStep;
+    const int step = iPeriod == 5 || iPeriod == 6 ? iStep : Step();
+    FControl01->SetPeriodStep(iPeriod, step);
+    FControl02->SetPeriodStep(iPeriod, step);
 }
 
 void TfrmControl::SetMaxCount(int n)
 {
-    const QSignalBlocker block(FTotalCnt);
-    FTotalCnt->setValue(n);
+    FControl01->edt_TotalCnt->setText(QString::number(n));
+    FControl02->edt_TotalCnt->setText(QString::number(n));
 }
 
 void TfrmControl::SetViewCount(int n)
 {
-    const QSignalBlocker block(FViewCnt);
-    FViewCnt->setValue(n);
+    FControl01->edt_ViewCnt->setText(QString::number(n));
+    FControl02->edt_ViewCnt->setText(QString::number(n));
 }

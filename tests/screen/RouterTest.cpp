@@ -1,5 +1,7 @@
 // The router: each chart-library notice becomes the request, subscription
 // or unsubscription its key asks for, once.
+#include <QComboBox>
+
 #include "ScreenFixture.h"
 
 using screentest::DataModule;
@@ -112,7 +114,8 @@ TEST_F(DataModule, ActiveChartNoticeShowsTheMarketPeriodAndCount)
     // without a series sends six dots.
     dm->QuoteChange(6, "2.001.1.7.KOSPI.0.");
     EXPECT_EQ(control.Period(), 1);
-    EXPECT_EQ(control.Step(), 3);
+    EXPECT_EQ(control.Step(), 0); // no step on a day chart; the step box keeps 3
+    EXPECT_EQ(control.Domestic()->cb_CandleCnt->currentText().toStdString(), "3");
     EXPECT_EQ(control.MaxCount(), 250);
     dm->QuoteChange(6, "......");
     EXPECT_EQ(form.calls.back(), "0|||0");

@@ -1,0 +1,399 @@
+#include "UKivCodeEdit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/fs.h"
+#include "platform/text.h"
+
+const QCollator& KoreanCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Korean, QLocale::SouthKorea));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+QStringList ReadCodeListFile(const QString& file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    const QString text =
+        QString::fromStdString(platform::text::cp949ToUtf8(std::string_view(bytes.constData(), bytes.size())));
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        lines << line.replace(QLatin1Char(';'), QLatin1Char('='));
+    }
+    return lines;
+}
+
+// ------------------------------------------------------------------ popups
+
+TCodeEditPopup::TCodeEditPopup(TKivCodeEdit* edit, bool nameFirst)
+    : QFrame(edit, Qt::Tool | Qt::FramelessWindowHint), FEdit(edit), FNameFirst(nameFirst)
+{
+    setFrameShape(QFrame::Box);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(1);
+    FList = new QTreeWidget(this);
+    FList->setColumnCount(2);
+    FList->setRootIsDecorated(false);
+    FList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FList->header()->setStretchLastSection(true);
+    layout->addWidget(FList);
+}
+
+int TCodeEditPopup::Selected() const
+{
+    const QTreeWidgetItem* item = FList->currentItem();
+    return item ? FList->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) + 1 : 0;
+}
+
+void TCodeEditPopup::Select(int row)
+{
+    if (row >= 1 && row <= Count())
+        FList->setCurrentItem(FList->topLevelItem(row - 1));
+}
+
+void TCodeEditPopup::SetLines(const QStringList& lines)
+{
+    FEntries.clear();
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString first = eq < 0 ? line : line.left(eq);
+        const QString second = eq < 0 ? QString() : line.mid(eq + 1);
+        FEntries.emplace_back(FNameFirst ? second : first, FNameFirst ? first : second);
+    }
+    ShowEntries();
+}
+
+void TCodeEditPopup::ShowEntries()
+{
+    FList->clear();
+    FList->setHeaderLabels(FNameFirst ? QStringList{FEdit->TitleName, FEdit->TitleCode}
+                                      : QStringList{FEdit->TitleCode, FEdit->TitleName});
+    QList<QTreeWidgetItem*> items;
+    for (const auto& [code, name] : FEntries)
+        items << new QTreeWidgetItem(FNameFirst ? QStringList{name, code} : QStringList{code, name});
+    FList->addTopLevelItems(items);
+}
+
+void TCodeEditPopup::Place()
+{
+    setFont(FEdit->font());
+    resize(FEdit->ListWidth, FEdit->ListHeight);
+    move(FEdit->mapToGlobal(QPoint(0, FEdit->height())) - QPoint(2, 2));
+}
+
+void TCodeEditPopup::changeEvent(QEvent* event)
+{
+    // A popup that loses the activation goes away; the scan popup is never
+    // activated and stays while the box keeps the focus.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !FNameFirst)
+        hide();
+    QFrame::changeEvent(event);
+}
+
+TfrmCodeEditHist::TfrmCodeEditHist(TKivCodeEdit* edit) : TCodeEditPopup(edit, false)
+{
+    cb_Delete = new QCheckBox(QStringLiteral("삭제 (선택종목)"), this);
+    layout()->addWidget(cb_Delete);
+    connect(FList, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { ClickRow(FList->indexOfTopLevelItem(item) + 1); });
+}
+
+void TfrmCodeEditHist::Load()
+{
+    cb_Delete->setChecked(false);
+    SetLines(FEdit->HistData().isEmpty() ? ReadCodeListFile(FEdit->HistFile())
+                                         : FEdit->HistData().split(QRegularExpression(QStringLiteral("[\r\n]+"))));
+}
+
+void TfrmCodeEditHist::Save() const
+{
+    // A folder that cannot be written keeps no history; nothing else fails.
+    QSaveFile out(FEdit->HistFile());
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    std::string bytes;
+    for (const auto& [code, name] : FEntries)
+        bytes += platform::text::utf8ToCp949((code + QLatin1Char('=') + name).toStdString()) + "\r\n";
+    out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    out.commit();
+}
+
+void TfrmCodeEditHist::AddHistory(const QString& sCode, const QString& sName)
+{
+    const std::pair<QString, QString> entry(sCode.trimmed(), sName);
+    if (!FEntries.empty() && FEntries.front() == entry)
+        return;
+    const auto later = std::find(FEntries.begin(), FEntries.end(), entry);
+    if (later != FEntries.end())
+        FEntries.erase(later);
+    FEntries.insert(FEntries.begin(), entry);
+    // The title row counts as a row.
+    if (MaxHist > 0 && Count() + 1 > MaxHist)
+        FEntries.pop_back();
+    ShowEntries();
+    Save();
+}
+
+void TfrmCodeEditHist::ClickRow(int row)
+{
+    if (row < 1 || row > Count() || Count() <= 1) {
+        hide();
+        return;
+    }
+    if (cb_Delete->isChecked()) {
+        FEntries.erase(FEntries.begin() + (row - 1));
+        ShowEntries();
+        Save();
+        return;
+    }
+    const auto [code, name] = Entry(row);
+    FEntries.erase(FEntries.begin() + (row - 1));
+    FEdit->Choose(code.trimmed(), name);
+    AddHistory(code.trimmed(), name);
+    hide();
+}
+
+void TfrmCodeEditHist::SetTopCode()
+{
+    Load();
+    if (Count() > 0)
+        FEdit->Choose(Entry(1).first.trimmed(), Entry(1).second);
+}
+
+void TfrmCodeEditHist::Popup()
+{
+    Place();
+    Load();
+    show();
+    activateWindow();
+}
+
+TfrmCodeEditMast::TfrmCodeEditMast(TKivCodeEdit* edit) : TCodeEditPopup(edit, false)
+{
+    connect(FList, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { ClickRow(FList->indexOfTopLevelItem(item) + 1); });
+}
+
+void TfrmCodeEditMast::Load()
+{
+    SetLines(FEdit->MastData.isEmpty() ? ReadCodeListFile(FEdit->MastFile())
+                                       : FEdit->MastData.split(QRegularExpression(QStringLiteral("[\r\n]+"))));
+}
+
+void TfrmCodeEditMast::ClickRow(int row)
+{
+    if (row >= 1 && row <= Count())
+        FEdit->Choose(Entry(row).first.trimmed(), Entry(row).second);
+    hide();
+}
+
+void TfrmCodeEditMast::SetTopCode()
+{
+    Load();
+    if (Count() > 0)
+        FEdit->Choose(Entry(1).first.trimmed(), Entry(1).second);
+}
+
+void TfrmCodeEditMast::Popup()
+{
+    Place();
+    Load();
+    show();
+    activateWindow();
+}
+
+TfrmCodeEditScan::TfrmCodeEditScan(TKivCodeEdit* edit) : TCodeEditPopup(edit, true)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    connect(FList, &QTreeWidget::itemDoubleClicked, this, [this] { TakeSelected(); });
+}
+
+void TfrmCodeEditScan::Popup()
+{
+    Place();
+    SetLines(FEdit->ScanData.split(QRegularExpression(QStringLiteral("[\r\n]+"))));
+    show();
+}
+
+void TfrmCodeEditScan::Search(const QString& s)
+{
+    const QCollator& collator = KoreanCollator();
+    int position = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QString typed(s.at(i));
+        while (position < Count()) {
+            const QString& name = FEntries[static_cast<std::size_t>(position)].second;
+            const bool lower = name.isEmpty() || name.size() <= i || collator.compare(QString(name.at(i)), typed) < 0;
+            if (!lower)
+                break;
+            ++position;
+        }
+        if (position >= Count())
+            return;
+        Select(position + 1);
+    }
+}
+
+void TfrmCodeEditScan::TakeSelected()
+{
+    const int row = Selected();
+    if (row >= 1)
+        FEdit->Choose(Entry(row).first.trimmed(), Entry(row).second);
+    hide();
+}
+
+void TfrmCodeEditScan::MoveSelection(int delta)
+{
+    const int row = Selected();
+    Select(std::clamp(row + delta, 1, std::max(1, Count())));
+}
+
+// ------------------------------------------------------------------ the box
+
+TKivCodeEdit::TKivCodeEdit(QWidget* parent) : QLineEdit(parent)
+{
+    FPath = QString::fromStdString(platform::fs::exeDir().string());
+    FHist = new TfrmCodeEditHist(this);
+    FMast = new TfrmCodeEditMast(this);
+    FScan = new TfrmCodeEditScan(this);
+    QAction* main = addAction(QIcon(), QLineEdit::TrailingPosition);
+    main->setText(QStringLiteral("▼"));
+    main->setToolTip(QStringLiteral("목록"));
+    QAction* alt = addAction(QIcon(), QLineEdit::TrailingPosition);
+    alt->setText(QStringLiteral("…"));
+    alt->setToolTip(QStringLiteral("종목검색"));
+    connect(main, &QAction::triggered, this, [this] { MainButtonClick(); });
+    connect(alt, &QAction::triggered, this, [this] { AltButtonClick(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+}
+
+TKivCodeEdit::~TKivCodeEdit() = default;
+
+void TKivCodeEdit::SetMaxLength(int n)
+{
+    FMaxLength = std::max(0, n);
+    setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+}
+
+void TKivCodeEdit::SetHistName(const QString& name)
+{
+    FHistName = name;
+    if (!name.isEmpty())
+        FHist->Load();
+}
+
+QString TKivCodeEdit::HistFile() const
+{
+    return QString::fromStdString(platform::fs::resolve(FPath.toStdString(), (FHistName + ".HIS").toStdString()));
+}
+
+QString TKivCodeEdit::MastFile() const
+{
+    return QString::fromStdString(platform::fs::resolve(FPath.toStdString(), (MastName + ".MST").toStdString()));
+}
+
+void TKivCodeEdit::ShowHistory() { FHist->Popup(); }
+void TKivCodeEdit::ShowMaster() { FMast->Popup(); }
+void TKivCodeEdit::ShowScan() { FScan->Popup(); }
+
+void TKivCodeEdit::SetTopCode()
+{
+    if (ListType == ctHistory)
+        FHist->SetTopCode();
+    else
+        FMast->SetTopCode();
+}
+
+void TKivCodeEdit::MainButtonClick()
+{
+    if (ListType == ctHistory)
+        ShowHistory();
+    else
+        ShowMaster();
+}
+
+void TKivCodeEdit::AltButtonClick()
+{
+    if (OnAltBtnClick)
+        OnAltBtnClick(this);
+}
+
+void TKivCodeEdit::Choose(const QString& code, const QString& name)
+{
+    setText(code);
+    if (OnSelectCode)
+        OnSelectCode(this, code, name);
+}
+
+void TKivCodeEdit::TextChanged()
+{
+    const QString value = text().trimmed();
+    if (ActiveScan && !value.isEmpty() && !value.at(0).isDigit()) {
+        if (!FScan->isVisible())
+            ShowScan();
+        FScan->Search(value);
+    }
+    if (FMaxLength != 0 && value.size() == FMaxLength) {
+        FScan->hide();
+        if (focusPolicy() != Qt::NoFocus)
+            selectAll();
+        if (OnMaxEnd)
+            OnMaxEnd(this, value);
+    }
+}
+
+void TKivCodeEdit::keyPressEvent(QKeyEvent* event)
+{
+    // The arrow keys move the scan selection (on release) and not the cursor.
+    if (ActiveScan && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TKivCodeEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    if (ActiveScan) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (FScan->isVisible())
+                FScan->TakeSelected();
+            break;
+        case Qt::Key_Up:
+            FScan->MoveSelection(-1);
+            event->accept();
+            return;
+        case Qt::Key_Down:
+            FScan->MoveSelection(1);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QLineEdit::keyReleaseEvent(event);
+}
