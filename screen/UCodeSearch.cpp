@@ -150,35 +150,29 @@ void TfrmCodeSearch::StockTyped(const QString& text)
     }
 }
 
+void TfrmCodeSearch::Choose(int market, const std::string& code, const std::string& name)
+{
+    FMarket = market;
+    FCode = code;
+    FCodeName = name;
+    accept();
+}
+
 void TfrmCodeSearch::StockChosen()
 {
-    const QTreeWidgetItem* item = lt_Stock->currentItem();
-    if (!item)
-        return;
-    FMarket = 1;
-    FCode = item->text(1).toStdString();
-    FCodeName = item->text(0).toStdString();
-    accept();
+    if (const QTreeWidgetItem* item = lt_Stock->currentItem())
+        Choose(1, item->text(1).toStdString(), item->text(0).toStdString());
 }
 
 void TfrmCodeSearch::SectorChosen(int row)
 {
-    const QTreeWidgetItem* item = lt_Upjong->topLevelItem(row);
-    if (!item)
-        return;
-    FMarket = 2;
-    FCode = item->text(0).toStdString();
-    FCodeName = item->text(1).toStdString();
-    accept();
+    if (const QTreeWidgetItem* item = lt_Upjong->topLevelItem(row))
+        Choose(2, item->text(0).toStdString(), item->text(1).toStdString());
 }
 
 void TfrmCodeSearch::FuturesButton(int tag)
 {
     // A button beyond the lines of the futures master chooses nothing.
-    if (tag < 0 || static_cast<std::size_t>(tag) >= FFutCode.size())
-        return;
-    FMarket = 4;
-    FCode = FFutCode[static_cast<std::size_t>(tag)];
-    FCodeName.clear();
-    accept();
+    if (tag >= 0 && static_cast<std::size_t>(tag) < FFutCode.size())
+        Choose(4, FFutCode[static_cast<std::size_t>(tag)], "");
 }

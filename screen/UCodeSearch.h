@@ -41,4 +41,5 @@ public:
 
 private:
     void FormShow();
+    void Choose(int market, const std::string& code, const std::string& name);
 };

@@ -103,6 +103,21 @@ void TCodeEditPopup::Place()
     move(FEdit->mapToGlobal(QPoint(0, FEdit->height())) - QPoint(2, 2));
 }
 
+void TCodeEditPopup::SetTopCode()
+{
+    Load();
+    if (Count() > 0)
+        FEdit->Choose(Entry(1).first.trimmed(), Entry(1).second);
+}
+
+void TCodeEditPopup::Popup()
+{
+    Place();
+    Load();
+    show();
+    activateWindow();
+}
+
 void TCodeEditPopup::changeEvent(QEvent* event)
 {
     // A popup that loses the activation goes away; the scan popup is never
@@ -175,20 +190,6 @@ void TfrmCodeEditHist::ClickRow(int row)
     hide();
 }
 
-void TfrmCodeEditHist::SetTopCode()
-{
-    Load();
-    if (Count() > 0)
-        FEdit->Choose(Entry(1).first.trimmed(), Entry(1).second);
-}
-
-void TfrmCodeEditHist::Popup()
-{
-    Place();
-    Load();
-    show();
-    activateWindow();
-}
 
 TfrmCodeEditMast::TfrmCodeEditMast(TKivCodeEdit* edit) : TCodeEditPopup(edit, false)
 {
@@ -209,20 +210,6 @@ void TfrmCodeEditMast::ClickRow(int row)
     hide();
 }
 
-void TfrmCodeEditMast::SetTopCode()
-{
-    Load();
-    if (Count() > 0)
-        FEdit->Choose(Entry(1).first.trimmed(), Entry(1).second);
-}
-
-void TfrmCodeEditMast::Popup()
-{
-    Place();
-    Load();
-    show();
-    activateWindow();
-}
 
 TfrmCodeEditScan::TfrmCodeEditScan(TKivCodeEdit* edit) : TCodeEditPopup(edit, true)
 {

@@ -44,6 +44,13 @@ public:
     void Select(int row);
     QTreeWidget* List() const { return FList; }
 
+    // The list afresh (a history or master file, or the text given).
+    virtual void Load() {}
+    // Loads; the first entry, when there is one, becomes the box's choice.
+    void SetTopCode();
+    // Placed under the box, loaded, shown and given the focus.
+    virtual void Popup();
+
 protected:
     // Lines "code=name" (or "name=code" for the scan) into entries.
     void SetLines(const QStringList& lines);
@@ -64,12 +71,10 @@ public:
     int MaxHist = 40;
     QCheckBox* cb_Delete;
 
-    void Load();
+    void Load() override;
     void AddHistory(const QString& sCode, const QString& sName);
     // A click on row (0: the title row).
     void ClickRow(int row);
-    void SetTopCode();
-    void Popup();
 
 private:
     void Save() const;
@@ -79,17 +84,16 @@ private:
 class TfrmCodeEditMast : public TCodeEditPopup {
 public:
     explicit TfrmCodeEditMast(TKivCodeEdit* edit);
-    void Load();
+    void Load() override;
     void ClickRow(int row);
-    void SetTopCode();
-    void Popup();
 };
 
 // Name-search popup over lines name=code, sorted by name.
 class TfrmCodeEditScan : public TCodeEditPopup {
 public:
     explicit TfrmCodeEditScan(TKivCodeEdit* edit);
-    void Popup();
+    // Shown without taking the focus from the box.
+    void Popup() override;
     // Moves the selection forward to the first name that begins with, or
     // follows, the text typed.
     void Search(const QString& s);
