@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev qtkeychain-qt6-dev
   libace-dev libpugixml-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-nanum xvfb xauth
+  fonts-nanum xvfb xauth xdotool x11-apps netpbm
 )
 
 missing=()
