@@ -13,6 +13,7 @@
 #include <platform/text.h>
 
 #include "UMain.h"
+#include "UVersion.h"
 
 extern "C" void LOG(const char* line);
 
@@ -113,7 +114,9 @@ TdmMain::TdmMain(const TLoginConfig& Config, TLauncherHooks Hooks, QObject* pare
     if (!FHooks.Secrets)
         FHooks.Secrets = MakeKeychainStore(SecretService);
     if (!FHooks.VersionCheck)
-        FHooks.VersionCheck = [](const std::string&, const std::string&) { return TVersionResult::Done; };
+        FHooks.VersionCheck = [this](const std::string& GroupID, const std::string& UserID) {
+            return RunVersionForm(GroupID, UserID);
+        };
     if (!FHooks.Terminate)
         FHooks.Terminate = [] { QCoreApplication::exit(0); };
     if (FHooks.ExeName.empty())
@@ -250,6 +253,22 @@ void TdmMain::RunVersion()
     }
     FfmMain->ShowStarting();
     tm_Start.start();
+}
+
+TVersionResult TdmMain::RunVersionForm(const std::string& GroupID, const std::string& UserID)
+{
+    TfrmVersion form(FConfig.ExeDir, TLoginConfig::Value(FConfig.LoginProgram),
+                     TLoginConfig::Value(FConfig.MainProgram), MakeComMgrLink(), FfmMain);
+    form.FGroupID = GroupID;
+    form.FUserID = UserID;
+    form.exec();
+    if (!form.FResult) {
+        // The login form says why the check was not done.
+        if (FfmMain && !form.FError.empty())
+            FfmMain->RecvMsg(form.FError);
+        return TVersionResult::NotDone;
+    }
+    return form.fReset ? TVersionResult::DoneRestart : TVersionResult::Done;
 }
 
 void TdmMain::RunUpdate()

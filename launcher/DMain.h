@@ -65,7 +65,7 @@ enum class TVersionResult { NotDone, Done, DoneRestart };
 struct TLauncherHooks {
     TKillProcess KillProcess;                   // default: KillProcessByName
     std::shared_ptr<TSecretStore> Secrets;      // default: the desktop's store
-    // The version check after a login; default: nothing to update.
+    // The version check after a login; default: the version form.
     std::function<TVersionResult(const std::string& GroupID, const std::string& UserID)> VersionCheck;
     std::function<void()> Terminate;            // ends the launcher; default: leave the event loop
     std::string ExeName;                        // default: the running program's file name
@@ -101,6 +101,8 @@ public:
     void LoadInfo();
     void SaveInfo();
     void RunVersion();
+    // The version form, modal: the default version check.
+    TVersionResult RunVersionForm(const std::string& GroupID, const std::string& UserID);
     void RunUpdate();
     void RunMain();
 

@@ -5,7 +5,9 @@
 #include <ctime>
 #include <functional>
 #include <random>
+#include <set>
 
+#include "UKivMaster.h"
 #include "UKivTRStore.h"
 
 namespace kivservers {
@@ -207,7 +209,7 @@ void MarketData::install(DataServer& server)
     for (int i = 0; i < m_requests->Count(); ++i) {
         const std::string trId = m_requests->Items(i).TRID;
         // The master lists travel in the updater's own record format, not
-        // in these definitions' rows; they are answered elsewhere.
+        // in these definitions' rows.
         if (trId == "TRN01001" || trId == "TRN01004")
             continue;
         server.setHandler(trId, [this, trId](const Packet& request) {
@@ -220,6 +222,32 @@ void MarketData::install(DataServer& server)
     server.setPushMaker([this](const std::string& trId, const std::string& subject, long sequence) {
         return push(trId, subject, sequence);
     });
+    server.setPacketHandler("TRN01001", [](const Packet& request) { return masterReply(request, false); });
+    server.setPacketHandler("TRN01004", [](const Packet& request) { return masterReply(request, true); });
+}
+
+Packet MarketData::masterReply(const Packet& request, bool futures)
+{
+    // The stocks of the KOSDAQ market among the instruments.
+    static const std::set<std::string> kosdaq = {"247540", "091990"};
+    std::vector<kivmaster::TMasterRecord> all;
+    for (const Instrument& i : kInstruments) {
+        if (!futures && i.market == 1)
+            all.push_back({i.code, i.name, kosdaq.count(i.code) ? 2 : 1});
+        else if (futures && i.market == 4)
+            all.push_back({i.code, i.name, 0});
+    }
+    // Several replies, each continuing where the Subject of the previous
+    // one said.
+    const std::size_t offset =
+        std::min(all.size(), static_cast<std::size_t>(std::max(0, std::atoi(comproc::PacketView(request).subjectText().c_str()))));
+    const std::size_t end = std::min(all.size(), offset + MasterBatch);
+    const std::vector<kivmaster::TMasterRecord> batch(all.begin() + static_cast<std::ptrdiff_t>(offset),
+                                                      all.begin() + static_cast<std::ptrdiff_t>(end));
+    Packet reply =
+        makeReply(request, futures ? kivmaster::BuildFuturesReply(batch) : kivmaster::BuildStockReply(batch));
+    comproc::setSubject(reply, end < all.size() ? std::to_string(end) : std::string());
+    return reply;
 }
 
 std::string MarketData::reply(const std::string& trId, comproc::Bytes input)

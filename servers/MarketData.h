@@ -60,6 +60,12 @@ public:
     // Answers every request TR of the definitions and makes the pushes.
     void install(DataServer& server);
 
+    // Records per reply of the stock and futures master lists.
+    static constexpr std::size_t MasterBatch = 4;
+    // A reply of the stock (TRN01001) or futures (TRN01004) master list,
+    // in the master record format, continuing at the request's Subject.
+    static Packet masterReply(const Packet& request, bool futures);
+
     // Reply data of a request (its input record).
     std::string reply(const std::string& trId, comproc::Bytes input);
     // Data of the next push of a subscription.

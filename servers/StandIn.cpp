@@ -326,6 +326,12 @@ void DataServer::setHandler(const std::string& trId, TrHandler handler)
     m_handlers[trId] = std::move(handler);
 }
 
+void DataServer::setPacketHandler(const std::string& trId, PacketHandler handler)
+{
+    std::lock_guard guard(m_lock);
+    m_packetHandlers[trId] = std::move(handler);
+}
+
 void DataServer::setDefaultReply(std::string data)
 {
     std::lock_guard guard(m_lock);
@@ -405,6 +411,18 @@ void DataServer::onPacket(const ConnectionPtr& connection, Packet packet)
         return;
     }
     case SVC_REQUEST: {
+        PacketHandler packetHandler;
+        {
+            std::lock_guard guard(m_lock);
+            const auto it = m_packetHandlers.find(trId);
+            if (it != m_packetHandlers.end())
+                packetHandler = it->second;
+        }
+        if (packetHandler) {
+            if (std::optional<Packet> reply = packetHandler(packet))
+                connection->send(*reply);
+            return;
+        }
         std::string data;
         {
             std::lock_guard guard(m_lock);

@@ -151,11 +151,17 @@ public:
     // Builds the data of the next push of a subscription.
     using PushMaker = std::function<std::string(const std::string& trId, const std::string& subject, long sequence)>;
 
+    // Builds the whole reply packet of a request (its subject and result
+    // included), or nothing to leave the request unanswered.
+    using PacketHandler = std::function<std::optional<Packet>(const Packet& request)>;
+
     explicit DataServer(int number);
     ~DataServer() override;
 
     int number() const { return m_number; }
     void setHandler(const std::string& trId, TrHandler handler);
+    // Takes precedence over a TrHandler of the same TR.
+    void setPacketHandler(const std::string& trId, PacketHandler handler);
     // Reply data for TRs without a handler; empty echoes the request's data.
     void setDefaultReply(std::string data);
     // Result of the announcement answer, and its service type ('4' or '9').
@@ -194,6 +200,7 @@ private:
     const int m_number;
     std::mutex m_lock;
     std::map<std::string, TrHandler> m_handlers;
+    std::map<std::string, PacketHandler> m_packetHandlers;
     std::string m_defaultReply;
     int m_announceResult = 0;
     char m_announceSvc = comproc::SVC_REPLY;

@@ -111,6 +111,8 @@ protected:
         h.ExeName = exeName;
         h.Terminate = [this] { ++terminated; };
         h.MainWait = 20s;
+        // The version check has its own tests (server 201 here only echoes).
+        h.VersionCheck = [](const std::string&, const std::string&) { return TVersionResult::Done; };
         return h;
     }
 
