@@ -97,8 +97,12 @@ LOGIN_PORT="${KIV_LOGIN_PORT:-${INF_PORT:-29100}}"
 if [ -f "$INF" ] && [ "$LOGIN_PORT" != "$INF_PORT" ]; then
   sed -i "s/^SERVER_PORT=.*/SERVER_PORT=$LOGIN_PORT\r/" "$INF"
 fi
+# The version server offers the TR definitions as the installation's one
+# updatable file, so each login runs a whole version check.
+UPDATE="$OUT/update"
+mkdir -p "$UPDATE" && cp client/data/S9140_TR.xml "$UPDATE/"
 coproc SERVERS { exec "$BIN/kivservers" --login-port "$LOGIN_PORT" \
-  --account "$DEMO_USER:$DEMO_PASSWORD:$DEMO_CERTIFICATE" 2>&1; }
+  --account "$DEMO_USER:$DEMO_PASSWORD:$DEMO_CERTIFICATE" --version-folder "$UPDATE" 2>&1; }
 SERVERS_PID=$SERVERS_PID
 ready=""
 while IFS= read -r -t 10 line <&"${SERVERS[0]}"; do

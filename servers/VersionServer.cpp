@@ -108,7 +108,9 @@ std::optional<Packet> VersionServer::answer(const Packet& request)
 {
     const comproc::PacketView view(request);
     std::lock_guard guard(m_lock);
-    if (view.clientUse() == 1) {
+    // The list request names no file (the client's ClientUse stays with
+    // the communication process).
+    if (Field(request, 31, 64).empty()) {
         std::string text;
         for (const File& f : m_files) {
             const long long size = f.announcedSize >= 0 ? f.announcedSize : static_cast<long long>(f.bytes.size());

@@ -7,7 +7,7 @@
 //
 // Requests (96 bytes): GroupID (4) at 0, user (20) at 5, "0" (list) or the
 // file id as 4 digits at 26, the file name (64) at 31, separators at 4, 25,
-// 30 and 95; ClientUse 1 asks for the list, 2 for a chunk. The reply's
+// 30 and 95; a request without a file name asks for the list. The reply's
 // Subject carries the continuation key (the offset of the next chunk), an
 // empty Subject ends the file.
 // List reply: 6 bytes (the text's length as 5 digits and a blank), then the

@@ -1,14 +1,20 @@
 // kivservers: the stand-in login and data servers on loopback.
 //
 //   kivservers [--login-port N] [--server NUMBER[:PORT]]... [--push-ms N]
-//              [--account USER:PASSWORD:CERTIFICATE]
+//              [--account USER:PASSWORD:CERTIFICATE] [--version-folder DIR]
 //
+// With --version-folder server 201 is the version server and serves the
+// files of DIR (sub-folders become the files' folders); without it server
+// 201 lists no files.
 // With --account the login server accepts only that user id, password and
 // certificate password; without it every login is accepted.
 // Prints one line "READY login=<port> <number>=<port> ..." once every server
 // listens. Commands on standard input, one per line: "drop N" (close server
 // N's connections), "disconnect N" (send its disconnect notice), "push N"
-// (one push to every subscription), "quit". Ends on "quit", SIGINT or SIGTERM.
+// (one push to every subscription), "cut ID CHUNK error|silent|long" (the
+// version server's transfer of file ID goes wrong at that chunk), "name ID
+// NAME [PATH]" (the version server announces file ID under that name and
+// folder), "quit". Ends on "quit", SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +30,7 @@
 
 #include "MarketData.h"
 #include "StandIn.h"
+#include "VersionServer.h"
 #include "platform/fs.h"
 
 using namespace kivservers;
@@ -33,7 +40,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: kivservers [--login-port N] [--server NUMBER[:PORT]]... [--push-ms N]"
-                         " [--account USER:PASSWORD:CERTIFICATE]\n");
+                         " [--account USER:PASSWORD:CERTIFICATE] [--version-folder DIR]\n");
     return 2;
 }
 
@@ -45,6 +52,7 @@ int main(int argc, char** argv)
     int pushMs = 1000;
     std::vector<std::pair<int, int>> wanted;
     std::optional<LoginServer::Account> account;
+    std::string versionFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -61,6 +69,8 @@ int main(int argc, char** argv)
                 return usage();
             account = LoginServer::Account{value.substr(0, first), value.substr(first + 1, second - first - 1),
                                            value.substr(second + 1)};
+        } else if (arg == "--version-folder") {
+            versionFolder = value;
         } else if (arg == "--server") {
             const auto colon = value.find(':');
             wanted.emplace_back(std::atoi(value.substr(0, colon).c_str()),
@@ -87,6 +97,14 @@ int main(int argc, char** argv)
     const bool marketLoaded = market.load(platform::fs::exeDir() / "S9140_TR.xml", marketError);
     if (!marketLoaded)
         std::fprintf(stderr, "kivservers: no market data: %s\n", marketError.c_str());
+    VersionServer version;
+    if (!versionFolder.empty()) {
+        std::string error;
+        if (!version.serveFolder(versionFolder, error)) {
+            std::fprintf(stderr, "kivservers: %s\n", error.c_str());
+            return 1;
+        }
+    }
     LoginServer::Settings settings;
     for (const auto& [number, port] : wanted) {
         auto server = std::make_unique<DataServer>(number);
@@ -97,6 +115,8 @@ int main(int argc, char** argv)
         server->setPushInterval(std::chrono::milliseconds(pushMs));
         if (number == 301 && marketLoaded)
             market.install(*server);
+        if (number == 201)
+            version.install(*server);
         settings.servers.push_back({number, "127.0.0.1", server->port()});
         servers.push_back(std::move(server));
     }
@@ -129,6 +149,25 @@ int main(int argc, char** argv)
             if (command == "quit") {
                 kill(getpid(), SIGTERM);
                 return;
+            }
+            if (command == "cut") {
+                int chunk = 0;
+                std::string how;
+                in >> chunk >> how;
+                version.cutAt(number, chunk,
+                              how == "silent" ? VersionServer::Cut::Silent
+                              : how == "long" ? VersionServer::Cut::LongChunk
+                                              : VersionServer::Cut::Error);
+                continue;
+            }
+            if (command == "name") {
+                std::string name, path;
+                in >> name >> path;
+                version.editFile(number, [&](VersionServer::File& f) {
+                    f.name = name;
+                    f.path = path;
+                });
+                continue;
             }
             DataServer* server = find(number);
             if (!server)

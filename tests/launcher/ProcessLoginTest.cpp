@@ -19,7 +19,11 @@
 #include <platform/window.h>
 
 #include "LauncherTestEnv.h"
+#include "MarketData.h"
 #include "StandIn.h"
+#include "UKivMaster.h"
+#include "UVersion.h"
+#include "VersionServer.h"
 #include "UMain.h"
 #include "test_env.h"
 
@@ -111,8 +115,10 @@ protected:
         h.ExeName = exeName;
         h.Terminate = [this] { ++terminated; };
         h.MainWait = 20s;
-        // The version check has its own tests (server 201 here only echoes).
-        h.VersionCheck = [](const std::string&, const std::string&) { return TVersionResult::Done; };
+        // The version form runs where a test serves files on server 201;
+        // elsewhere server 201 only echoes and the check is skipped.
+        if (!realVersionCheck)
+            h.VersionCheck = [](const std::string&, const std::string&) { return TVersionResult::Done; };
         return h;
     }
 
@@ -148,6 +154,7 @@ protected:
     std::shared_ptr<MemorySecretStore> secrets;
     std::vector<std::string> killed;
     std::string exeName = "ZUBLogin";
+    bool realVersionCheck = false;
     int terminated = 0;
     std::unique_ptr<TfrmMain> form;
     pid_t comPid = 0;
@@ -210,6 +217,55 @@ TEST_F(ProcessLogin, WrongPasswordIsShownAndNothingStarts)
     EXPECT_TRUE(eventually([&] { return terminated > 0; }, kLimit)) << form->lb_RecvMsg.text().toStdString();
     started.push_back(form->dmMain()->MainProcess().pid);
     EXPECT_TRUE(secrets->secrets.empty());
+}
+
+// After the login the launcher's own version check runs through the
+// communication process: the version server's files are installed across
+// chunk boundaries, the master lists written, then the main program starts.
+// A second login with a hostile name on the list damages nothing and tells
+// the user why nothing started.
+TEST_F(ProcessLogin, LoginUpdatesTheInstallationThenStartsTheMainProgram)
+{
+    realVersionCheck = true;
+    kivservers::VersionServer version;
+    version.setChunkSize(1000);
+    const std::string login(2500, 'z');
+    const std::string definitions(1200, 'x');
+    version.addFile({1, "ZUBLogin", "", "", "", "", "1", "20261214", login});
+    version.addFile({2, "S9140_TR.xml", "data", "", "", "", "1", "20261214", definitions});
+    version.install(s201);
+    for (const char* trId : {"TRN01001", "TRN01004"})
+        s301.setPacketHandler(trId, [futures = std::string(trId) == "TRN01004"](const comproc::Packet& p) {
+            return std::optional(kivservers::MarketData::masterReply(p, futures));
+        });
+    showForm();
+    enter(UserId, PassWd, Cert, false);
+    ASSERT_TRUE(eventually([&] { return terminated > 0; }, kLimit)) << form->lb_RecvMsg.text().toStdString();
+    started.push_back(form->dmMain()->MainProcess().pid);
+    EXPECT_EQ(readAll(folder.path() / "ZUBLogin"), login);
+    EXPECT_EQ(readAll(folder.path() / "data" / "S9140_TR.xml"), definitions);
+    EXPECT_EQ(LoadVersionFile(folder.path() / "VERSION.INF").size(), 2u);
+    EXPECT_EQ(kivmaster::ReadMasterFile(folder.path() / "mst" / "ksp.mst", 6).size(), 7u);
+    EXPECT_EQ(kivmaster::ReadMasterFile(folder.path() / "mst" / "fut.mst", 8).at(0).Code, "K2FA0200");
+    EXPECT_NE(readAll(kivtestRuntimeLog()).find("Version Complete !!"), std::string::npos);
+    EXPECT_EQ(readAll(folder.path() / "main.args"), "999\n");
+}
+
+TEST_F(ProcessLogin, HostileNameOnTheListStopsTheLoginAndWritesNothing)
+{
+    realVersionCheck = true;
+    kivservers::VersionServer version;
+    version.addFile({1, "ZUBLogin", "", "", "", "", "1", "20261214", "new"});
+    version.addFile({2, "evil", "../..", "", "", "", "1", "20261214", "evil"});
+    version.install(s201);
+    showForm();
+    enter(UserId, PassWd, Cert, false);
+    ASSERT_TRUE(eventually([&] { return form->lb_RecvMsg.text().contains("잘못된 파일"); }, kLimit))
+        << form->lb_RecvMsg.text().toStdString();
+    EXPECT_EQ(terminated, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "ZUBLogin"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path().parent_path() / "evil"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "main.args"));
 }
 
 // The user id is logged in elsewhere: the communication process asks
