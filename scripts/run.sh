@@ -100,7 +100,7 @@ fi
 # The version server offers the TR definitions as the installation's one
 # updatable file, so each login runs a whole version check.
 UPDATE="$OUT/update"
-mkdir -p "$UPDATE" && cp client/data/S9140_TR.xml "$UPDATE/"
+mkdir -p "$UPDATE" && cp "$ROOT/client/data/S9140_TR.xml" "$UPDATE/"
 coproc SERVERS { exec "$BIN/kivservers" --login-port "$LOGIN_PORT" \
   --account "$DEMO_USER:$DEMO_PASSWORD:$DEMO_CERTIFICATE" --version-folder "$UPDATE" 2>&1; }
 SERVERS_PID=$SERVERS_PID
