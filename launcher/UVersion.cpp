@@ -576,20 +576,29 @@ void TfrmVersion::Finish()
         StockMaster(" ");
 }
 
-void TfrmVersion::StockMaster(const std::string& key)
+void TfrmVersion::MasterRequest(const std::string& trId, int kind, const QString& caption, const std::string& key)
 {
     if (TrimText(key).empty()) {
-        // The old lists stay until the new ones are complete.
-        FKspList.clear();
-        FKsqList.clear();
+        // A new sequence; the old files stay until the new lists are complete.
+        if (kind == 1) {
+            FKspList.clear();
+            FKsqList.clear();
+        } else {
+            FFutList.clear();
+        }
         FRecvCnt = 0;
         SetNow(0);
     }
-    lb_FileName->setText(QStringLiteral("주식마스터"));
+    lb_FileName->setText(caption);
     std::string data(4, '\0');
-    data[0] = 1;
-    if (!Send(MarketServer, 1, "TRN01001", key, data))
-        Fail("주식마스터를 요청할 수 없습니다.");
+    data[0] = static_cast<char>(kind);
+    if (!Send(MarketServer, 1, trId, key, data))
+        Fail(caption.toStdString() + "를 요청할 수 없습니다.");
+}
+
+void TfrmVersion::StockMaster(const std::string& key)
+{
+    MasterRequest("TRN01001", 1, QStringLiteral("주식마스터"), key);
 }
 
 void TfrmVersion::RecvStockMaster(int serial)
@@ -621,16 +630,7 @@ void TfrmVersion::RecvStockMaster(int serial)
 
 void TfrmVersion::FuturesMaster(const std::string& key)
 {
-    if (TrimText(key).empty()) {
-        FFutList.clear();
-        FRecvCnt = 0;
-        SetNow(0);
-    }
-    lb_FileName->setText(QStringLiteral("선물마스터"));
-    std::string data(4, '\0');
-    data[0] = 4;
-    if (!Send(MarketServer, 1, "TRN01004", key, data))
-        Fail("선물마스터를 요청할 수 없습니다.");
+    MasterRequest("TRN01004", 4, QStringLiteral("선물마스터"), key);
 }
 
 void TfrmVersion::RecvFuturesMaster(int serial)

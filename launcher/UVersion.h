@@ -15,6 +15,7 @@
 // error instead of waiting for ever.
 
 #include <QDialog>
+#include <QString>
 #include <QTimer>
 
 #include <chrono>
@@ -137,6 +138,9 @@ private:
     void Download(const std::string& key);
     void RecvChunk(int serial);
     void Finish();
+    // A request of a master list (kind 1 stocks, 4 futures); an empty key
+    // starts the sequence.
+    void MasterRequest(const std::string& trId, int kind, const QString& caption, const std::string& key);
     void StockMaster(const std::string& key);
     void RecvStockMaster(int serial);
     void FuturesMaster(const std::string& key);
