@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 #include <string>
 
 #include "UKivChartRegistry.h"
@@ -42,6 +43,39 @@ TEST_P(RegisteredClasses, KeepTheInvariantsAndWriteOnlyFiniteValues)
         // Prices that stand still: flat averages, empty ranges, no volume.
         EXPECT_EQ(CheckFinite(aClass, FlatBars(c.bars, c.period, c.step), 3, c.period, c.step), "")
             << aClass->ClassName << " on flat period " << c.period;
+    }
+}
+
+// A signal system followed live, tick by tick, leaves on the price pane the
+// marks a chart loaded afterwards with the same bars shows (labels compared
+// without the blanks that only the last bar's label carries), on charts long
+// enough for systems that wait for a 240-bar average.
+TEST_P(RegisteredClasses, SignalMarksFollowedLiveEqualThoseOfAReload)
+{
+    const TChartRegistration& r = ChartRegistrations()[GetParam()];
+    const TFunctionClass aClass = r.FuncClass;
+    if (aClass == nullptr || aClass->Create == nullptr || r.List != ctSignal) GTEST_SKIP() << "not a signal system";
+    if (KeepsEarlierTickMarks.count(aClass->ClassName)) GTEST_SKIP() << "keeps marks of earlier ticks";
+    auto marks = [](const TFunctionRun& run) {
+        std::string text;
+        for (const auto& [key, m] : run.Output->Marks) {
+            std::string label = m.Mark;
+            label.erase(label.find_last_not_of(' ') + 1);
+            text += std::get<0>(key) + "@" + std::to_string(std::get<1>(key)) + " " + std::to_string(m.Kind) + " " +
+                    std::to_string(m.Image) + " '" + label + "'\n";
+        }
+        return text;
+    };
+    struct Chart { int period, step, bars, live; };
+    const Chart charts[] = {{1, 0, 320, 60}, {5, 30, 320, 60}, {6, 1, 320, 60}};
+    for (const Chart c : charts) {
+        const std::vector<TBar> bars = RandomWalk(2000 + static_cast<unsigned>(GetParam()), c.bars, c.period, c.step);
+        TKivChartQuote store;
+        const TQuoteValuePtr series = MakeSeries(store, {bars.begin(), bars.end() - c.live}, c.period, c.step);
+        auto live = StartFunction(aClass, store, series);
+        Replay(series, {live.get()}, {bars.end() - c.live, bars.end()});
+        auto reload = StartFunction(aClass, store, series);
+        EXPECT_EQ(marks(*live), marks(*reload)) << aClass->ClassName << " on period " << c.period;
     }
 }
 

@@ -1,0 +1,174 @@
+#include "UKivSignalFrame.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "UKivChartUtil.h"
+#include "UKivSetupItem.h"
+
+namespace signalrule {
+
+int EdgeDirection(int Code)
+{
+    switch (Code) {
+    case 1:
+    case 2:
+    case 8:
+        return 1;
+    case 4:
+    case 5:
+    case 6:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+bool CommitPair(int& Committed, int Bar)
+{
+    if (Bar == 0 || Bar == Committed) return false;
+    Committed = Bar;
+    return true;
+}
+
+int CandleState(double O, double C, double MA, int BC)
+{
+    const double t = O + (C - O) / 3;
+    if (t > MA && BC != 2 && C > O) return 2;
+    if (t < MA && BC != 1 && C < O) return 1;
+    return 0;
+}
+
+}  // namespace signalrule
+
+namespace {
+
+std::function<void(const std::string&)>& RefusalNotice()
+{
+    static std::function<void(const std::string&)> notice;
+    return notice;
+}
+
+std::string& RefusalText()
+{
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+bool TSignalFunction::Refuse(const std::string& Text)
+{
+    RefusalText() = Text;
+    if (RefusalNotice()) RefusalNotice()(Text);
+    return false;
+}
+
+void TSignalFunction::SetRefusalNotice(std::function<void(const std::string&)> Notice)
+{
+    RefusalNotice() = std::move(Notice);
+}
+
+const std::string& TSignalFunction::LastRefusal() { return RefusalText(); }
+
+void TSignalFunction::Execute(int Index)
+{
+    TInterFunction::Execute(Index);
+    FGiven.clear();
+}
+
+void TSignalFunction::TakeOverBar(const std::string& SignalName)
+{
+    if (FError) return;
+    // A new bar has no earlier marks; a repeated one may hold the other
+    // kind from an earlier tick.
+    if (!FIsAdd && std::find(FGiven.begin(), FGiven.end(), SignalName) == FGiven.end())
+        NotSellBuy(SignalName, -1);
+    FGiven.push_back(SignalName);
+}
+
+TPlotItem* TSignalFunction::Buy(const std::string& SignalName, int Image, const std::string& Mark)
+{
+    TakeOverBar(SignalName);
+    return TInterFunction::Buy(SignalName, Image, Mark);
+}
+
+TPlotItem* TSignalFunction::Sell(const std::string& SignalName, int Image, const std::string& Mark)
+{
+    TakeOverBar(SignalName);
+    return TInterFunction::Sell(SignalName, Image, Mark);
+}
+
+int TSignalFunction::Mode() const { return FSetupItem ? FSetupItem->Mode() : 0; }
+
+int TSignalFunction::Decimals() const
+{
+    const TQuoteGroup* group = FQuoteValue ? FQuoteValue->Group() : nullptr;
+    return group ? group->Float() : 0;
+}
+
+bool TSignalFunction::DayChanged() const { return FIndex > 0 && DateAt(FIndex) != DateAt(FIndex - 1); }
+
+long long TSignalFunction::TimeNumber() const
+{
+    const std::string_view t = TimeAt(FIndex);
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return ec == std::errc() && end == t.data() + t.size() ? value : 0;
+}
+
+std::string TSignalFunction::CloseLabel(int Blanks, bool EveryBar) const
+{
+    std::string text = FormatNumberTextA(Decimals(), C());
+    if (EveryBar || FIsLast) text.append(static_cast<size_t>(Blanks), ' ');
+    return text;
+}
+
+int TSignalFunction::Trend30(double Close)
+{
+    if (!FMinC) return 0;
+    const int start = FMinC->Count() - 1;
+    if (start < 5) return 0;
+    const double m5 = Ma(FMinC, start, 5);
+    const int u4 = MaUpDown(FMinC, start, 4);
+    const int u5 = MaUpDown(FMinC, start, 5);
+    int s30 = 0;
+    if ((u4 == 1 || u5 == 1) && Close > m5) s30 = 1;
+    if ((u4 == -1 || u5 == -1) && Close < m5) s30 = -1;
+    return s30;
+}
+
+void TSignalFunction::ExitMark(int Committed, int BarState, double EnterPrice, double ClearLong, double ClearShort,
+                               double& ClearPrice_1, int Image)
+{
+    const double c = C(), o = O();
+    ClearPrice_1 = 0;
+    if (EnterPrice < c && BarState == 0 && Committed == 1) {
+        if (c < o && c > ClearLong) {
+            Sell("청산", Image, "");
+            ClearPrice_1 = c;
+        }
+    } else if (EnterPrice > c && BarState == 0 && Committed == -1) {
+        if (c > o && c < ClearShort) {
+            Buy("청산", Image, "");
+            ClearPrice_1 = c;
+        }
+    }
+    if (ClearPrice_1 == 0) NotSellBuy("청산", -1);
+}
+
+int TSignalFunction::SubSignal(const std::string& Name, int Image, const std::string& BuyLabel,
+                               const std::string& SellLabel, bool BuyTest, bool SellTest)
+{
+    if (BuyTest) {
+        Buy(Name, Image, BuyLabel);
+        return 1;
+    }
+    if (SellTest) {
+        Sell(Name, Image, SellLabel);
+        return -1;
+    }
+    NotSellBuy(Name, -1);
+    return 0;
+}

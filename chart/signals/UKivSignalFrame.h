@@ -1,0 +1,120 @@
+#pragma once
+// What every signal system shares: the pieces of the bar-by-bar state
+// machine (committing a bar's state on the next new bar, the candle state
+// against an average, the direction and turn of an average's shape code),
+// the 30-minute trend that several tick systems read, the labels that carry a
+// price, the clear mark of a profitable position, and the refusal of a chart
+// a system does not work on.
+//
+// A signal computes each bar from the state the bars before it committed.
+// State a bar reaches is kept in its "bar" field (FSignal1_1, FOldBC20) and
+// moves into the committed field only when the next bar arrives (IsAdd), so a
+// real-time update that executes the last bar again recomputes it from the
+// same committed state and gives, moves or removes its marks accordingly.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UKivFuncInter.h"
+
+namespace signalrule {
+
+// Direction of a shape code of the average routines: 1 for a rising code
+// (1 up-up, 2 flat-up, 8 trough), -1 for a falling one (4 peak, 5 down-down,
+// 6 flat-down), 0 otherwise.
+int EdgeDirection(int Code);
+// A peak (4) or a trough (8).
+inline bool IsTurn(int Code) { return Code == 4 || Code == 8; }
+// Code in {2, 8}: the average has just turned or started upwards; {4, 6}
+// downwards.
+inline bool TurnsUp(int Code) { return Code == 2 || Code == 8; }
+inline bool TurnsDown(int Code) { return Code == 4 || Code == 6; }
+
+// The committed state takes the bar's state when that is not 0 and differs;
+// answers whether it changed.
+bool CommitPair(int& Committed, int Bar);
+// The committed candle state takes the bar's when that is above 0.
+inline void CommitCandle(int& Committed, int Bar)
+{
+    if (Bar > 0) Committed = Bar;
+}
+// The candle state of a bar against an average MA, given the committed one
+// BC: 2 (bullish) when the point a third of the body from the open lies above
+// the average, the bar closes up and BC is not 2 already; 1 (bearish) in the
+// mirror case; else 0.
+int CandleState(double O, double C, double MA, int BC);
+
+}  // namespace signalrule
+
+class TSignalFunction : public TInterFunction {
+public:
+    // Shows the text of a chart refusal ("틱봉, 분봉에서만 사용 가능합니다.")
+    // to the user. The host installs a message box; without one the text is
+    // only kept (LastRefusal), so that no modal window opens where no one
+    // can answer it. Answers false, the refusal itself.
+    static bool Refuse(const std::string& Text);
+    static void SetRefusalNotice(std::function<void(const std::string&)> Notice);
+    static const std::string& LastRefusal();
+
+    // The bookkeeping of the bar; every system calls it first.
+    void Execute(int Index) override;
+
+protected:
+    // Buy and sell marks on the price pane (see TInterFunction). A mark that
+    // an earlier execution of the same bar left under the same name is
+    // replaced, also when it was of the other kind, so that a bar whose
+    // direction turns between two ticks shows only its final mark.
+    TPlotItem* Buy(const std::string& SignalName, int Image, const std::string& Mark);
+    TPlotItem* Sell(const std::string& SignalName, int Image, const std::string& Mark);
+
+    // The bar's open and close, and the close of the bar before it.
+    double O() const { return FO ? FO->GetValue(FIndex) : 0; }
+    double C() const { return FC ? FC->GetValue(FIndex) : 0; }
+    double PrevClose() const { return FC ? FC->GetValue(FIndex - 1) : 0; }
+    // The selected mode (0 when no catalogue item).
+    int Mode() const;
+    // The number of decimals of the series' market.
+    int Decimals() const;
+    // Whether the bar's date differs from the bar before's.
+    bool DayChanged() const;
+    // The bar's time as a number (HHMMSScc), 0 when empty or not a number.
+    long long TimeNumber() const;
+    // The close with thousands separators and the market's decimals,
+    // followed on the last bar by Blanks blanks (or on every bar when
+    // EveryBar is set).
+    std::string CloseLabel(int Blanks = 8, bool EveryBar = false) const;
+
+    // The trend of the 30-minute closes against the close C: 1 when the
+    // 4- or 5-bucket average of the 30-minute closes rises and C is above
+    // their 5-bucket average, -1 when one of them falls and C is below it
+    // (the falling test wins), 0 otherwise or with fewer than six buckets.
+    // Needs FUseMin.
+    int Trend30(double Close);
+
+    // The clear mark "청산" of an open position that is in profit: a long
+    // one (Committed 1, no position mark on the bar) clears on a bearish bar
+    // closing above ClearLong, a short one on a bullish bar closing below
+    // ClearShort. The clear price of the bar (its close, or 0) goes to
+    // ClearPrice_1; without a clear the bar's "청산" mark is removed.
+    // One sub-signal's mark on the bar: a buy when BuyTest holds, otherwise a
+    // sell when SellTest holds, otherwise the removal of the bar's mark of
+    // that name. Answers the bar's state: 1, -1 or 0.
+    int SubSignal(const std::string& Name, int Image, const std::string& BuyLabel, const std::string& SellLabel,
+                  bool BuyTest, bool SellTest);
+    // The same for a sub-signal that keeps a position (Committed): it buys
+    // only when not long and sells only when not short.
+    int SubSignal(const std::string& Name, int Image, const std::string& BuyLabel, const std::string& SellLabel,
+                  bool BuyTest, bool SellTest, int Committed)
+    {
+        return SubSignal(Name, Image, BuyLabel, SellLabel, BuyTest && Committed != 1, SellTest && Committed != -1);
+    }
+
+    void ExitMark(int Committed, int BarState, double EnterPrice, double ClearLong, double ClearShort,
+                  double& ClearPrice_1, int Image = 9);
+
+private:
+    void TakeOverBar(const std::string& SignalName);
+
+    // The names this execution of the bar has marked.
+    std::vector<std::string> FGiven;
+};

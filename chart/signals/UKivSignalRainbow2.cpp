@@ -1,0 +1,29 @@
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+#include "UKivSignalRainbow.h"
+
+using namespace kivreg;
+
+const TFunctionClassInfo kivclass::TRainBowSignal2 = MakeFunctionClass<::TRainBowSignal2>("TRainBowSignal2");
+
+void TRainBowSignal2::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 시스템", "안전형레인보우", ctSignal, csCandle, true);
+    Item.AddMode("1", "레인보우 1번 신호");
+    Item.AddMode("2", "레인보우 2번 신호");
+    Item.AddMode("3", "레인보우 3번 신호");
+}
+
+void TRainBowSignal2::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("안정형레인보우", "SELLBUY", 1), {ltStrategy, ltMode});
+}
+
+bool TRainBowSignal2::CheckStrategy(TQuoteValue*, int iPeriod, int iStep)
+{
+    if (iPeriod == 5 && iStep == 30) return true;
+    return Refuse("레버리지, 인버스 30분 분봉에서만 사용 가능합니다.");
+}
