@@ -54,20 +54,15 @@ inline std::vector<TMarkRow> Marks(const kivtest::TFunctionRun& Run)
 }
 
 // Bars with the given closes, each opening at the previous close with a
-// one-point wick, on the dates and times of a chart of that period (tick
-// bars: 7 seconds apart from 09:00:07).
+// one-point wick, on the dates and times of a chart of that period and step
+// (tick bars: 7 seconds apart from 09:00:07).
 inline std::vector<TBar> CloseBars(const std::vector<double>& Closes, int Period, int Step = 1)
 {
-    std::vector<TBar> bars = kivtest::RandomWalk(3, static_cast<int>(Closes.size()), Period, Step);
-    double previous = Closes.front();
-    for (size_t i = 0; i < Closes.size(); ++i) {
-        TBar& b = bars[i];
-        b.O = previous;
-        b.C = Closes[i];
-        b.H = std::max(b.O, b.C) + 1;
-        b.L = std::min(b.O, b.C) - 1;
-        b.V = 100;
-        previous = b.C;
+    std::vector<TBar> bars = kivtest::Closes(Closes, Period);
+    if (Step != 1) {
+        // The stamps of a chart of that step.
+        const std::vector<TBar> stamps = kivtest::RandomWalk(3, static_cast<int>(Closes.size()), Period, Step);
+        for (size_t i = 0; i < bars.size(); ++i) bars[i].Date = stamps[i].Date, bars[i].Time = stamps[i].Time;
     }
     return bars;
 }
