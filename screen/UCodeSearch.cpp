@@ -99,6 +99,9 @@ TfrmCodeSearch::TfrmCodeSearch(Tdm9140* dm, int market, QWidget* parent)
     connect(lt_Stock, &QTreeWidget::itemDoubleClicked, this, [this] { StockChosen(); });
     connect(lt_Upjong, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { SectorChosen(lt_Upjong->indexOfTopLevelItem(item)); });
+    // Enter belongs to the stock edit and the lists, not to a default button.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     FormShow();
     resize(420, 360);
 }

@@ -3,6 +3,8 @@
 // writes into the bar reaches nothing.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -449,4 +451,52 @@ TEST(BoardTest, PageOnTheConfiguredHostOnly)
     EXPECT_TRUE(TfrmBoard::BoardUrl(inf).isEmpty());
     std::ofstream(inf) << "[MAIN]\nBOARD_HOST=board.example.com\n";
     EXPECT_EQ(TfrmBoard::BoardUrl(inf).toString(), "https://board.example.com/tarvokboard/list.asp?mcd=d0102");
+}
+
+TEST_F(Bars, MaxEndAndScanKeysOfTheCodeBox)
+{
+    TKivCodeEdit* box = control.CodeBox();
+    control.SetMarketCode(1, "005930", "삼성전자");
+    std::vector<std::string> ends;
+    box->OnMaxEnd = [&](TKivCodeEdit*, const QString& value) { ends.push_back(value.toStdString()); };
+    box->setText(" 0006");
+    box->setText(" 00066 ");
+    EXPECT_TRUE(ends.empty());
+    box->setText("000660 ");
+    EXPECT_EQ(ends, std::vector<std::string>{"000660"});
+
+    // Down and Up move the scan selection within the list; Enter takes it.
+    box->setText(QStringLiteral("가"));
+    TfrmCodeEditScan* scan = box->ScanPopup();
+    ASSERT_TRUE(scan->isVisible());
+    auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &press);
+        QCoreApplication::sendEvent(box, &release);
+    };
+    key(Qt::Key_Up);
+    EXPECT_EQ(scan->Selected(), 1);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(scan->Selected(), 3);
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(scan->Selected(), scan->Count());
+    fakechart::calls().clear();
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(scan->isVisible());
+    EXPECT_EQ(control.Code(), "035720"); // the fourth name: 카카오
+}
+
+TEST(SectorListsTest, TheInstallationShipsTheCodeBoxSectorLists)
+{
+    const QStringList kospi = ReadCodeListFile(QStringLiteral(KIV_BIN_DIR "/VEZ_KOSPI.MST"));
+    const QStringList kosdaq = ReadCodeListFile(QStringLiteral(KIV_BIN_DIR "/VEZ_KOSDAQ.MST"));
+    ASSERT_EQ(kospi.size(), 36);
+    ASSERT_EQ(kosdaq.size(), 40);
+    EXPECT_EQ(kospi.front(), "001=KOSPI");
+    EXPECT_EQ(kospi[6].toStdString(), "007=이목재");
+    EXPECT_EQ(kosdaq[12].toStdString(), "231=오락,문화");
 }
