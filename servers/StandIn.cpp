@@ -70,6 +70,8 @@ Listener::~Listener()
 
 bool Listener::start(int port)
 {
+    // A stopped listener starts again (a server that went down and comes back).
+    m_stopping = false;
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0)
         return false;

@@ -1,0 +1,109 @@
+// kivlayout: writes chart layouts with the chart engine.
+//   kivlayout default <file>
+//       the installation's default layout: four charts of two stocks, day
+//       and 5-minute bars, each with its price, moving average and volume;
+//   kivlayout add <from> <to> <cell> <indicator>
+//       the layout <from> with one more indicator in the chart <cell>
+//       (e.g. Chart0X0), written to <to>.
+// Exit status 0 when the file was written. The build writes the default
+// layout into the installation's chart data folder (INF/).
+#include <QApplication>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "UKivChart.h"
+#include "UKivChartQuote.h"
+#include "UKivChartSetup.h"
+
+namespace {
+
+struct Cell {
+    const char* code;
+    const char* name;
+    int period, step;
+};
+
+// A layout cell as the chart writes it: the chart of the code and period
+// with the given indicators, in the engine's own settings format.
+void writeCell(pugi::xml_node node, const Cell& cell, const std::vector<std::string>& indicators)
+{
+    TKivChartSetup setup;
+    TKivChartQuote store;
+    TKivChart chart;
+    chart.SetQuote(&store);
+    chart.SetSetup(&setup);
+    chart.Prop().FirstAdd = false;
+    chart.SetQuoteValue(store.AddNoEvent("1", cell.code, cell.period, cell.step, 800));
+    chart.Prop().CodeName = cell.name;
+    for (const std::string& indicator : indicators)
+        chart.Add(ctChart, indicator, -1);
+    chart.Save(node);
+}
+
+bool save(const pugi::xml_document& xml, const char* file)
+{
+    return xml.save_file(file, "  ", pugi::format_default, pugi::encoding_utf8);
+}
+
+int writeDefault(const char* file)
+{
+    const std::vector<Cell> cells = {{"005930", "삼성전자", 1, 0}, {"005930", "삼성전자", 5, 5},
+                                     {"000660", "SK하이닉스", 1, 0}, {"000660", "SK하이닉스", 5, 5}};
+    pugi::xml_document xml;
+    pugi::xml_node root = xml.append_child("root");
+    pugi::xml_node mgr = root.append_child("ChartMgr");
+    mgr.append_attribute("ColCount") = "2";
+    mgr.append_attribute("RowCount") = "2";
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "Chart" + std::to_string(i % 2) + "X" + std::to_string(i / 2);
+        writeCell(root.append_child(name.c_str()), cells[i], {"가격", "MA", "거래량"});
+    }
+    return save(xml, file) ? 0 : 1;
+}
+
+int addIndicator(const char* from, const char* to, const char* cellName, const char* indicator)
+{
+    pugi::xml_document xml;
+    if (!xml.load_file(from))
+        return 1;
+    pugi::xml_node root = xml.child("root");
+    pugi::xml_node cell = root.child(cellName);
+    if (!cell)
+        return 1;
+    TKivChartSetup setup;
+    TKivChartQuote store;
+    TKivChart chart;
+    chart.SetQuote(&store);
+    chart.SetSetup(&setup);
+    chart.Load(cell);
+    const TChartSetupProp& p = chart.Prop();
+    chart.SetQuoteValue(store.AddNoEvent(p.Market, p.Code, p.Period, p.Step, 800));
+    if (!chart.Add(ctChart, indicator, -1))
+        return 2;
+    pugi::xml_node fresh = root.insert_child_before(cellName, cell);
+    root.remove_child(cell);
+    chart.Save(fresh);
+    return save(xml, to) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The engine's charts are widgets: an application without a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string command = argc > 1 ? argv[1] : "";
+    int status = 64;
+    if (command == "default" && argc == 3)
+        status = writeDefault(argv[2]);
+    else if (command == "add" && argc == 6)
+        status = addIndicator(argv[2], argv[3], argv[4], argv[5]);
+    else
+        std::fprintf(stderr, "usage: kivlayout default <file> | add <from> <to> <cell> <indicator>\n");
+    return status;
+}
