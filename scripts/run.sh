@@ -56,7 +56,7 @@ program_pid() {   # the pid of the run's process running $BIN/$1
 cleanup() {
   trap - EXIT INT TERM
   local pids pid i
-  pids="$(run_pids | grep -vxF -e "$SERVERS_PID" -e "$XVFB_PID" || true)"
+  pids="$(run_pids)"
   for pid in $pids; do kill -TERM "$pid" 2>/dev/null || true; done
   for i in $(seq 50); do
     alive=""

@@ -31,6 +31,8 @@
 #include "MarketData.h"
 #include "StandIn.h"
 #include "UMain.h"
+#include "UVersion.h"
+#include "VersionServer.h"
 #include "platform/kobj.h"
 #include "platform/proc.h"
 #include "platform/window.h"
@@ -110,6 +112,15 @@ protected:
             }
             return market.push(trId, subject, sequence);
         });
+        // The version server offers the TR definitions as the installation's
+        // one updatable file, so the login runs the whole version check; the
+        // master lists come from server 301.
+        version.addFile({1, "S9140_TR.xml", "", "", "", "", "1", "20261214", readAll(bin / "S9140_TR.xml")});
+        version.install(s201);
+        for (const char* trId : {"TRN01001", "TRN01004"})
+            s301.setPacketHandler(trId, [futures = std::string(trId) == "TRN01004"](const comproc::Packet& p) {
+                return std::optional(kivservers::MarketData::masterReply(p, futures));
+            });
         ASSERT_TRUE(s201.start(0));
         ASSERT_TRUE(s301.start(0));
         s301.setPushInterval(100ms);
@@ -200,6 +211,7 @@ protected:
     TempFolder folder;
     std::string share;
     kivservers::MarketData market;
+    kivservers::VersionServer version;
     kivservers::DataServer s201{201};
     kivservers::DataServer s301{301};
     kivservers::LoginServer login;
@@ -229,6 +241,7 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
     EXPECT_TRUE(form->grab().toImage().save(QString::fromStdString((kivtest::outputDir() / "e2e_1_login.png").string())));
     form->btn_Connect.click();
     ASSERT_TRUE(eventually([&] { return terminated > 0; }, kLimit)) << form->lb_RecvMsg.text().toStdString();
+    EXPECT_EQ(LoadVersionFile(folder.path() / "VERSION.INF").size(), 1u) << "the version check ran";
     const platform::ProcessKey screenKey = form->dmMain()->MainProcess();
     ASSERT_GT(screenKey.pid, 0);
     started.push_back(screenKey.pid);

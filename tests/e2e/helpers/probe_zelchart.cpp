@@ -88,6 +88,17 @@ zc_int g_form = 0;
 zc_int g_host = 0;
 platform::Window g_window;
 
+// Written beside and renamed over, so the test never reads half a file.
+void writeWhole(const std::string& file, const std::string& text)
+{
+    const std::string part = file + ".part";
+    {
+        std::ofstream f(part, std::ios::trunc);
+        f << text;
+    }
+    std::rename(part.c_str(), file.c_str());
+}
+
 std::int64_t now()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -131,12 +142,7 @@ void writeTimes(const std::string& file)
         g_painted.clear();
         g_firstUnpainted = 0;
     }
-    const std::string part = file + ".part";
-    {
-        std::ofstream f(part, std::ios::trunc);
-        f << out.str();
-    }
-    std::rename(part.c_str(), file.c_str());
+    writeWhole(file, out.str());
 }
 
 std::string text(const char* s) { return s ? platform::text::cp949ToUtf8(s) : std::string(); }
@@ -151,12 +157,7 @@ void writeState(const std::string& file)
         for (const auto& [key, n] : g_counts.pushes)
             out << "pushes " << key << ' ' << n << ' ' << g_counts.price[key] << '\n';
     }
-    const std::string part = file + ".part";
-    {
-        std::ofstream f(part, std::ios::trunc);
-        f << out.str();
-    }
-    std::rename(part.c_str(), file.c_str());
+    writeWhole(file, out.str());
 }
 
 std::intptr_t command(const platform::Message& m)
