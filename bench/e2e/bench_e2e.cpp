@@ -241,7 +241,7 @@ std::vector<Stamp> collect(System& system, const std::string& key, std::size_t e
             return got.size() >= expected &&
                    std::all_of(got.begin(), got.end(), [](const Stamp& s) { return s.painted != 0; });
         },
-        30s);
+        10s);   // a push not there by then was dropped on the way
     return got;
 }
 
