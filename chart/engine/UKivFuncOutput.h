@@ -121,6 +121,24 @@ public:
     virtual int PaneEnd() const = 0;
     virtual int BottomEnd() const = 0;
     virtual int ChartWidth() const = 0;
+    // The chart setting that keeps state words off the right edge (the gap
+    // left of a pane's right corner point), in pixels.
+    virtual int RightMargin() const { return 20; }
+    // An ellipse outline in R with a pen of Color and Width.
+    virtual void Ellipse(const QRect& R, TColor Color, int Width)
+    {
+        (void)R;
+        (void)Color;
+        (void)Width;
+    }
+    // A picture of the library by resource name ("BUY_NARA", "SELL_NARA"),
+    // stretched into R with its white background transparent; nothing for
+    // an unknown name.
+    virtual void Picture(const QRect& R, const std::string& Name)
+    {
+        (void)R;
+        (void)Name;
+    }
 };
 
 class TFunctionOutput {
@@ -274,6 +292,26 @@ public:
         (void)Low;
         return false;
     }
+
+    // How a candle plot draws candles that span several bars: 0 every
+    // candle at one bar's width, 1 only the newest at its span, 2 every
+    // candle at its span.
+    virtual void SetCandleMode(const std::string& Name, int Mode)
+    {
+        (void)Name;
+        (void)Mode;
+    }
+    // Whether a box plot (DARVAS) draws its candles and fills its boxes.
+    virtual void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox)
+    {
+        (void)Name;
+        (void)VisibleCandle;
+        (void)VisibleBox;
+    }
+    // Moves the pane chart's bottom-most candle series (those of a plot
+    // named "더블차트") to the front of its series list, so that they are
+    // painted behind every other series.
+    virtual void SendCandlesToBack() {}
 
     // The canvas of the chart paint in progress, for the draw hooks; nullptr
     // outside a paint or without a chart.

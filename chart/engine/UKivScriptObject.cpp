@@ -7,12 +7,15 @@
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
 #include "UKivCandleExSeries.h"
+#include "UKivChart.h"
+#include "UKivDarvasExSeries.h"
 #include "UKivChartFunction.h"
 #include "UKivChartUtil.h"
 #include "UKivColorLineTool.h"
 #include "UKivLineSeries.h"
 #include "UKivSellBuySeries.h"
 #include "UKivSignalSeries.h"
+#include "UKivStatePictures.h"
 #include "UKivSetupItem.h"
 
 namespace {
@@ -536,8 +539,32 @@ TFunctionCanvas* TKivScriptObject::Canvas()
     kit::Chart* chart = parent ? parent->chart() : nullptr;
     kit::Canvas* canvas = chart ? chart->canvas() : nullptr;
     if (canvas == nullptr) return nullptr;
-    FCanvas.Bind(canvas, parent);
+    TFunctionParent* owner = FFunc ? FFunc->Parent() : nullptr;
+    TKivChart* settings = owner ? owner->Chart() : nullptr;
+    FCanvas.Bind(canvas, parent, settings ? settings->Prop().RightMargin() : 20);
     return &FCanvas;
+}
+
+void TKivScriptObject::SetCandleMode(const std::string& Name, int Mode)
+{
+    if (auto* candles = dynamic_cast<TCandleExSeries*>(SeriesOf(Name))) candles->SetMode(Mode);
+}
+
+void TKivScriptObject::SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox)
+{
+    if (auto* boxes = dynamic_cast<TDarvasExSeries*>(SeriesOf(Name))) {
+        boxes->VisibleCandle = VisibleCandle;
+        boxes->VisibleBox = VisibleBox;
+    }
+}
+
+void TKivScriptObject::SendCandlesToBack()
+{
+    kit::Series* parent = ParentSeries();
+    kit::Chart* chart = parent ? parent->chart() : nullptr;
+    if (chart == nullptr) return;
+    for (int i = 0; i < chart->seriesCount(); ++i)
+        if (chart->series(i)->tag == 999) chart->exchangeSeries(i, 0);  // the plot's bottom-most tag
 }
 
 // ---- shapes, labels and the canvas --------------------------------------------------------
@@ -700,6 +727,25 @@ int TScriptCanvas::BottomEnd() const
 {
     kit::Chart* chart = FParent ? FParent->chart() : nullptr;
     return chart ? chart->bottomAxis().iEndPos() : 0;
+}
+
+void TScriptCanvas::Ellipse(const QRect& R, TColor Color, int Width)
+{
+    if (FCanvas == nullptr) return;
+    const kit::Pen pen = FCanvas->pen();
+    const kit::Brush brush = FCanvas->brush();
+    FCanvas->setPen(kit::Pen{static_cast<kit::Color>(Color), Width, kit::PenStyle::Solid});
+    FCanvas->setBrush(kit::Brush{0xFFFFFF, true});
+    FCanvas->ellipse(R);
+    FCanvas->setBrush(brush);
+    FCanvas->setPen(pen);
+}
+
+void TScriptCanvas::Picture(const QRect& R, const std::string& Name)
+{
+    if (FCanvas == nullptr) return;
+    const QPixmap picture = StatePicture(Name);
+    if (!picture.isNull()) FCanvas->draw(R, picture);
 }
 
 int TScriptCanvas::ChartWidth() const

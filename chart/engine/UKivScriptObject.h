@@ -88,10 +88,11 @@ private:
 class TScriptCanvas : public TFunctionCanvas {
 public:
     // Nothing is drawn unless Canvas and Parent are given.
-    void Bind(kit::Canvas* Canvas, kit::Series* Parent)
+    void Bind(kit::Canvas* Canvas, kit::Series* Parent, int RightMargin = 20)
     {
         FCanvas = Canvas;
         FParent = Parent;
+        FRightMargin = RightMargin;
     }
     int TextWidth(const std::string& Text, const TTextStyle& Style) override;
     int TextHeight(const std::string& Text, const TTextStyle& Style) override;
@@ -106,6 +107,9 @@ public:
     int PaneEnd() const override;
     int BottomEnd() const override;
     int ChartWidth() const override;
+    int RightMargin() const override { return FRightMargin; }
+    void Ellipse(const QRect& R, TColor Color, int Width) override;
+    void Picture(const QRect& R, const std::string& Name) override;
 
 private:
     kit::Font FontOf(const TTextStyle& Style) const;
@@ -116,6 +120,7 @@ private:
 
     kit::Canvas* FCanvas = nullptr;
     kit::Series* FParent = nullptr;
+    int FRightMargin = 20;
 };
 
 class TKivScriptObject : public TFunctionOutput {
@@ -231,6 +236,9 @@ public:
     void SetPointColor(const std::string& Name, int i, TColor Color) override;
     void SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor) override;
     void SetCandleEffect(const std::string& Name, bool Value) override;
+    void SetCandleMode(const std::string& Name, int Mode) override;
+    void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox) override;
+    void SendCandlesToBack() override;
     bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
                         double& Low) const override;
     TFunctionCanvas* Canvas() override;

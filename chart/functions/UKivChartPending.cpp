@@ -31,111 +31,6 @@ constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupCh
 
 } // namespace
 
-// 0 더블차트
-static void TCandleExFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "더블차트", ctChart, csCandle, true);
-    switch (Item.Period) {
-    case 1:
-        Item.AddMode("최근월봉", "최근 월봉 한개만 표시");
-        Item.AddMode("월봉", "월봉 전체 표시");
-        Item.AddMode("주봉", "주봉 전체 표시");
-        break;
-    case 2:
-        Item.AddMode("최근월봉", "최근 월봉 한개만 표시");
-        Item.AddMode("월봉", "월봉 전체 표시");
-        break;
-    case 3:
-        Item.AddMode("최근년봉", "최근 년봉 한개만 표시");
-        Item.AddMode("년봉", "년봉 전체 표시");
-        break;
-    case 5:
-        Item.AddMode("최근분& 일봉", "최근 30분 & 일봉 전체 표시");
-        Item.AddMode("분& 일봉", "30분 & 일봉 전체 표시");
-        break;
-    default:
-        Item.AddMode("최근봉", "최근 봉 한개만 표시");
-        Item.AddMode("현재봉", "전체 표시");
-        break;
-    }
-}
-static void TCandleExFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    {
-        TSetupChartPlot* plot = Legend(Item.AddPlot("더블차트", "CANDLE", 1), {ltStrategy, ltMode});
-        plot->PlotVars.AddVar("COLOR_UP", V(0xFF66FF));
-        plot->PlotVars.AddVar("COLOR_DOWN", V(0xFFFF00));
-    }
-}
-const TFunctionClassInfo kivclass::TCandleExFunction = Pending("TCandleExFunction", &TCandleExFunction_RegClass, &TCandleExFunction_RegSetup);
-
-// 1 신호등
-static void TSignalFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "신호등", ctChart, csCandle, true);
-    switch (Item.Period) {
-    case 1:
-    case 2:
-        Item.AddMode("현재월", "현재 월만 신호등 표시");
-        Item.AddMode("전체월", "전체 신호등 표시");
-        break;
-    case 3:
-        Item.AddMode("현재년", "현재 년만 신호등 표시");
-        Item.AddMode("전체년", "전체 신호등 표시");
-        break;
-    case 5:
-        Item.AddMode("당일분", "당일 분만 신호등 표시");
-        Item.AddMode("전체분", "전체 신호등 표시");
-        break;
-    default:
-        Item.AddMode("단기분", "단기 신호등 표시");
-        Item.AddMode("장기분", "장기 신호등 표시");
-        break;
-    }
-}
-static void TSignalFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("신호등", "AREA", 1), {ltStrategy, ltMode})->PlotVars.AddVar("TRANSPARENT", N(70));
-}
-const TFunctionClassInfo kivclass::TSignalFunction = Pending("TSignalFunction", &TSignalFunction_RegClass, &TSignalFunction_RegSetup);
-
-// 2 동방향
-static void TSameWayFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "동방향", ctChart, csCandle, true);
-}
-static void TSameWayFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("동방향", "AREA", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(70));
-}
-const TFunctionClassInfo kivclass::TSameWayFunction = Pending("TSameWayFunction", &TSameWayFunction_RegClass, &TSameWayFunction_RegSetup);
-
-// 3 물결
-static void TWaveFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "물결", ctChart, csCandle, true);
-    Item.SingleLegend = true;
-}
-static void TWaveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    struct Defaults {
-        int Start, Gap, Extra;
-    };
-    Defaults d{20, 2, 40};
-    switch (Item.Period) {
-    case 1: d = {120, 2, 120}; break;
-    case 2: d = {26, 2, 26}; break;
-    case 3: d = {24, 2, 48}; break;
-    case 4: d = {10, 2, 10}; break;
-    case 6: d = {60, 8, 180}; break;
-    default: break;
-    }
-    Item.AddVar("시작", N(d.Start));
-    Item.AddVar("간격", N(d.Gap));
-    Item.AddVar("기간", N(d.Extra));
-}
-const TFunctionClassInfo kivclass::TWaveFunction = Pending("TWaveFunction", &TWaveFunction_RegClass, &TWaveFunction_RegSetup);
-
 // 4 2N
 static void TVolN2Function_RegClass(TSetupChartItem& Item)
 {
@@ -468,17 +363,6 @@ static void TDayAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item
 }
 const TFunctionClassInfo kivclass::TDayAnalysisFunction = Pending("TDayAnalysisFunction", &TDayAnalysisFunction_RegClass, &TDayAnalysisFunction_RegSetup);
 
-// 28 녹색캔들
-static void TGreenCandleFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "녹색캔들", ctChart, csCandle, true);
-}
-static void TGreenCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("녹색캔들", "CANDLE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TGreenCandleFunction = Pending("TGreenCandleFunction", &TGreenCandleFunction_RegClass, &TGreenCandleFunction_RegSetup);
-
 // 29 주식비율
 static void TStockRatioFunction_RegClass(TSetupChartItem& Item)
 {
@@ -491,17 +375,6 @@ static void TStockRatioFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 const TFunctionClassInfo kivclass::TStockRatioFunction = Pending("TStockRatioFunction", &TStockRatioFunction_RegClass, &TStockRatioFunction_RegSetup);
-
-// 30 3크라운
-static void TTripleCrownFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "3크라운", ctChart, csCandle, true);
-}
-static void TTripleCrownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("3크라운", "LINE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TTripleCrownFunction = Pending("TTripleCrownFunction", &TTripleCrownFunction_RegClass, &TTripleCrownFunction_RegSetup);
 
 // 31 호가잔량
 static void THogaQtyFunction_RegClass(TSetupChartItem& Item)
@@ -563,18 +436,6 @@ static void TWaveHighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item
 }
 const TFunctionClassInfo kivclass::TWaveHighLowFunction = Pending("TWaveHighLowFunction", &TWaveHighLowFunction_RegClass, &TWaveHighLowFunction_RegSetup);
 
-// 35 탑다운
-static void TTopDownFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "탑다운", ctChart, csCandle, true);
-}
-static void TTopDownFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("탑다운", "LINE", 1), {ltStrategy});
-    Item.AddVar("SIZE", N(60));
-}
-const TFunctionClassInfo kivclass::TTopDownFunction = Pending("TTopDownFunction", &TTopDownFunction_RegClass, &TTopDownFunction_RegSetup);
-
 // 36 포캐스팅
 static void TForeCastingFunction_RegClass(TSetupChartItem& Item)
 {
@@ -585,117 +446,6 @@ static void TForeCastingFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item
     Legend(Item.AddPlot("포캐스팅", "LINE", 1), {ltStrategy});
 }
 const TFunctionClassInfo kivclass::TForeCastingFunction = Pending("TForeCastingFunction", &TForeCastingFunction_RegClass, &TForeCastingFunction_RegSetup);
-
-// 37 정렬
-static void TArrayDispFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "정렬", ctChart, csCandle, true);
-}
-static void TArrayDispFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("정렬", "LINE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TArrayDispFunction = Pending("TArrayDispFunction", &TArrayDispFunction_RegClass, &TArrayDispFunction_RegSetup);
-
-// 38 롱숏차트
-static void TCandlePlusFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "롱숏차트", ctChart, csCandle, true);
-    switch (Item.Period) {
-    case 1:
-        Item.AddMode("월봉1", "월봉 프레임표시");
-        Item.AddMode("월봉2", "월봉 전체 표시");
-        break;
-    case 2:
-        Item.AddMode("월봉1", "월봉 프레임표시");
-        Item.AddMode("월봉2", "월봉 전체표시");
-        break;
-    case 3:
-        Item.AddMode("년봉1", "년봉 프레임표시");
-        Item.AddMode("년봉2", "년봉 전체표시");
-        break;
-    case 5:
-        Item.AddMode("분& 일봉1", "30분 & 일봉 프레임표시");
-        Item.AddMode("분& 일봉2", "30분 & 일봉 전체 표시");
-        break;
-    default:
-        Item.AddMode("현재봉1", "프레임표시");
-        Item.AddMode("현재봉2", "전체표시");
-        break;
-    }
-}
-static void TCandlePlusFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    {
-        TSetupChartPlot* plot = Legend(Item.AddPlot("롱숏차트", "DARVAS", 1), {ltStrategy, ltMode});
-        plot->PlotVars.AddVar("COLOR_UP", V(0xB3B3FF));
-        plot->PlotVars.AddVar("COLOR_DOWN", V(0xFFC8C8));
-    }
-}
-const TFunctionClassInfo kivclass::TCandlePlusFunction = Pending("TCandlePlusFunction", &TCandlePlusFunction_RegClass, &TCandlePlusFunction_RegSetup);
-
-// 39 듀얼차트
-static void TDualChartFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "듀얼차트", ctChart, csChart, true);
-}
-static void TDualChartFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("듀얼차트", "CANDLE", 1), {ltStrategy});
-    Legend(Item.AddPlot("분봉", "CANDLE", 1), {});
-    Legend(Item.AddPlot("듀얼차트매매", "SELLBUY", 1), {});
-    Item.AddBase("기준1", 20.0, 0, 1, 0, false);
-    Item.AddBase("기준2", 11.0, 0, 1, 0, false);
-    Item.AddBase("기준3", 9.0, 0, 1, 0, false);
-    Item.AddBase("기준4", 0.0, 0, 1, 0, false);
-}
-const TFunctionClassInfo kivclass::TDualChartFunction = Pending("TDualChartFunction", &TDualChartFunction_RegClass, &TDualChartFunction_RegSetup);
-
-// 40 장단기수급
-static void TDualSupplyFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "장단기수급", ctChart, csChart, true);
-}
-static void TDualSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("장기", "CANDLE", 1), {ltStrategy});
-    Legend(Item.AddPlot("단기", "CANDLE", 1), {});
-    Item.AddBase("기준1", 10.0, 0, 1, 0, false);
-    Item.AddBase("기준2", -10.0, 0, 1, 0, false);
-}
-const TFunctionClassInfo kivclass::TDualSupplyFunction = Pending("TDualSupplyFunction", &TDualSupplyFunction_RegClass, &TDualSupplyFunction_RegSetup);
-
-// 41 레인차트
-static void TETFOverFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "레인차트", ctChart, csChart, true);
-}
-static void TETFOverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("레인차트", "CANDLE", 1), {ltStrategy});
-    Item.AddBase("기준1", 20.0, 0, 1, 0, false);
-    Item.AddBase("기준2", 10.0, 0, 1, 0, false);
-    Item.AddBase("기준3", 0.0, 0, 1, 0, false);
-    Item.AddBase("기준4", -10.0, 0, 1, 0, false);
-}
-const TFunctionClassInfo kivclass::TETFOverFunction = Pending("TETFOverFunction", &TETFOverFunction_RegClass, &TETFOverFunction_RegSetup);
-
-// 42 올킬
-static void TAllKillFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "올킬", ctChart, csChart, true);
-}
-static void TAllKillFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("올킬1", "CANDLE", 1), {ltStrategy});
-    Legend(Item.AddPlot("올킬2", "CANDLE", 1), {});
-    Legend(Item.AddPlot("올킬3", "CANDLE", 1), {ltStrategy});
-    Legend(Item.AddPlot("올킬4", "CANDLE", 1), {});
-    Item.AddBase("기준1", 21.0, 0, 1, 0, false);
-    Item.AddBase("기준2", -21.0, 0, 1, 0, false);
-    Item.AddBase("기준3", 0.0, 0, 1, 0, false);
-}
-const TFunctionClassInfo kivclass::TAllKillFunction = Pending("TAllKillFunction", &TAllKillFunction_RegClass, &TAllKillFunction_RegSetup);
 
 // 43 음포선
 static void TMinusParaSignal_RegClass(TSetupChartItem& Item)

@@ -1,6 +1,7 @@
 #include "UKivFuncInter.h"
 
 #include "UKivSetupItem.h"
+#include "platform/ui.h"
 
 using routines::TColumnView;
 
@@ -273,6 +274,21 @@ void TInterFunction::SetCandleEffect(const std::string& Name, bool Value)
     if (FScript) FScript->SetCandleEffect(Name, Value);
 }
 
+void TInterFunction::SetCandleMode(const std::string& Name, int Mode)
+{
+    if (FScript) FScript->SetCandleMode(Name, Mode);
+}
+
+void TInterFunction::SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox)
+{
+    if (FScript) FScript->SetBoxLook(Name, VisibleCandle, VisibleBox);
+}
+
+void TInterFunction::SendCandlesToBack()
+{
+    if (FScript) FScript->SendCandlesToBack();
+}
+
 bool TInterFunction::CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
                                     double& Low) const
 {
@@ -443,15 +459,12 @@ bool TInterFunction::CandleUpDown()
     return routines::CandleUpDown(Column(FO), Column(FC), bottomMaximum, paneMinimum, paneMaximum);
 }
 
-TColor TInterFunction::SignalDay(int Pos)
+bool TInterFunction::RefuseChart(const char* Message)
 {
-    // Computed even when a routine lacks history; the outputs of the bar are
-    // then suppressed by the error flag.
-    const double close = FC ? FC->GetValue(Pos) : 0;
-    const double monthOpen = MonthOpen(Pos);
-    const double ma5 = Ma(FC, Pos, 5);
-    const bool rising = Ma(FC, Pos - 1, 4) < Ma(FC, Pos, 4);
-    if (close > monthOpen && (close > ma5 || rising)) return clSignalRed;
-    if (close < monthOpen && (close < ma5 || !rising)) return clSignalBlue;
-    return clSignalYellow;
+    platform::ui::MbRequest box;
+    box.text = Message;
+    box.buttons = platform::ui::MbButtons::Ok;
+    box.icon = platform::ui::MbIcon::Information;
+    platform::ui::messageBox(box);
+    return false;
 }

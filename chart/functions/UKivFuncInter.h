@@ -72,6 +72,9 @@ public:
     // The value; a missing setting is added with the value Default.
     double GetVarToDbl(std::string_view Name, double Default);
     bool GetVarToBln(std::string_view Name, bool Default);
+    // A class's CheckStrategy refusal: shows Message in a message box and
+    // answers false.
+    static bool RefuseChart(const char* Message);
     // Sets an existing setting; false (nothing added) when missing.
     bool SetIntToVar(std::string_view Name, int Value);
     bool SetBlnToVar(std::string_view Name, bool Value);
@@ -117,6 +120,9 @@ protected:
     void SetPointColor(const std::string& Name, int i, TColor Color);
     void SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor);
     void SetCandleEffect(const std::string& Name, bool Value);
+    void SetCandleMode(const std::string& Name, int Mode);
+    void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox);
+    void SendCandlesToBack();
     bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos, double& Low) const;
     TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
                            bool ValueVisible);
@@ -152,8 +158,38 @@ protected:
     bool IsMinPrice(int Index);
     bool IsLongMBong(int Index, int iCnt);
     bool CandleUpDown();
-    // The day traffic light of bar Pos: red, blue or yellow.
+    // --- the traffic light and the candle-body event (UKivFuncLight.cpp) ------
+    // The traffic light of a bar: red (rising), blue (falling) or yellow
+    // (undecided), by a rule per chart period. Each rule computes on bar Pos
+    // and sets the error flag where a routine lacks history.
+    // Day rule: the close against the month open; a close above it is yellow
+    // when the 4-bar average does not rise and the close is not above the
+    // 5-bar average (mirrored below it); on the month open, yellow.
+    static TColor DayLight(double Close, double MonthOpen, double Ma5, bool Rise4);
     TColor SignalDay(int Pos);
+    // The close of the last close peak (a close above both neighbours) that
+    // bar Pos makes known: the close of bar Pos-1 when it is a peak, else
+    // High (the peak known before).
+    double ClosePeak(int Pos, double High) const;
+    // Week rule: the day rule with the 4-bar average's direction, then red
+    // when the close breaks above the last close peak High from below it.
+    TColor SignalWeek(int Pos, double High);
+    // Month rule: the 6-bar average's direction and the close against it;
+    // needs 7 bars before Pos. No breakout.
+    TColor SignalMonth(int Pos);
+    // Minute rule: the 4- and 5-period directions and the 5-period average
+    // against the close of bar Pos, over the chart's own closes at Pos or,
+    // with Over30Minutes, over the 30-minute aggregate at its open bucket
+    // (which needs LightBuckets buckets).
+    static constexpr int LightBuckets = 6;
+    TColor SignalMinute(int Pos, bool Over30Minutes);
+    // 60-tick rule: the 59- and 60-bar directions and the 60-bar average.
+    TColor SignalTick60(int Pos);
+    // The candle-body event of a bar against the average Avg, with the
+    // standing state Standing of the bars before: 2 when two thirds of a
+    // rising body lie above the average, 1 when two thirds of a falling body
+    // lie below it, 0 otherwise or when the standing state already says so.
+    static int CandleBodyEvent(double Open, double Close, double Avg, int Standing);
 
 private:
     static routines::TColumnView View(const TValueList* List);

@@ -1,0 +1,162 @@
+#include "UKivFuncDualChart.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+
+using namespace kivreg;
+
+const TFunctionClassInfo kivclass::TDualChartFunction = MakeFunctionClass<::TDualChartFunction>("TDualChartFunction");
+
+namespace {
+const std::string kDual = "듀얼차트";
+const std::string kTick = "분봉";
+const std::string kMarks = "듀얼차트매매";
+}  // namespace
+
+void TDualChartFunction::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 지표", "듀얼차트", ctChart, csChart, true);
+}
+
+void TDualChartFunction::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("듀얼차트", "CANDLE", 1), {ltStrategy});
+    Legend(Item.AddPlot("분봉", "CANDLE", 1), {});
+    Legend(Item.AddPlot("듀얼차트매매", "SELLBUY", 1), {});
+    Item.AddBase("기준1", 20.0, 0, 1, 0, false);
+    Item.AddBase("기준2", 11.0, 0, 1, 0, false);
+    Item.AddBase("기준3", 9.0, 0, 1, 0, false);
+    Item.AddBase("기준4", 0.0, 0, 1, 0, false);
+}
+
+bool TDualChartFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+{
+    const TQuoteGroup* group = Value ? Value->Group() : nullptr;
+    if (iPeriod == 6 && group && (group->Market() == "4" || group->Market() == "8")) return true;
+    return RefuseChart("선물 번개차트에서만 사용 가능합니다.");
+}
+
+void TDualChartFunction::Initialize()
+{
+    FFixedMaxMin = true;
+    FMinValue = -10;
+    FMaxValue = 25;
+    TInterFunction::Initialize();
+}
+
+void TDualChartFunction::Reset()
+{
+    FUseMin = true;
+    FColor = FOldColor = clSignalYellow;
+    FState = FOldState = clSignalYellow;
+    FBC20 = FOldBC20 = FTP20 = FOldTP20 = 0;
+    TInterFunction::Reset();
+}
+
+void TDualChartFunction::Execute(int Index)
+{
+    TInterFunction::Execute(Index);
+    if (!FQuoteValue || Period() != 6) {
+        FError = true;
+        return;
+    }
+    const int i = Index;
+    if (FIsAdd) {
+        if (FColor != FOldColor && FColor != clSignalYellow) FOldColor = FColor;
+        if (FBC20 != 0) FOldBC20 = FBC20;
+        if (FTP20 != 0) FOldTP20 = FTP20;
+        FOldState = FState;
+    }
+    const long long t = std::atoll(std::string(TimeAt(i)).c_str());
+    // Up to the bar where the 60-tick average first exists, or with fewer
+    // 30-minute buckets than the 30-minute light needs: flat strips.
+    if (i <= 60 || !FMinC || FMinC->Count() < LightBuckets) {
+        PlotCandle(11, 11, 11, 11, kTick, i);
+        PlotCandle(0, 0, 0, 0, kDual, i);
+        return;
+    }
+    const TColor a = SignalTick60(i), b = SignalMinute(i, true);
+    if (a == clSignalRed)
+        PlotCandle(11, 20, 11, 20, kTick, i);
+    else if (a == clSignalBlue)
+        PlotCandle(20, 20, 11, 11, kTick, i);
+    else
+        PlotCandle(11, 11, 11, 11, kTick, i);
+    if (b == clSignalRed)
+        PlotCandle(0, 9, 0, 9, kDual, i);
+    else if (b == clSignalBlue)
+        PlotCandle(9, 9, 0, 0, kDual, i);
+    else
+        PlotCandle(0, 0, 0, 0, kDual, i);
+
+    // The primary mark where both lights newly agree; picture 2 between
+    // 09:00 and 11:00.
+    const bool morning = 9000000 < t && t < 11000000;
+    if (FOldState != clSignalRed && a == clSignalRed && b == clSignalRed) {
+        PlotBuy(kMarks, 0, morning ? 2 : 0, "듀얼", i);
+        FColor = clSignalRed;
+    } else if (FOldState != clSignalBlue && a == clSignalBlue && b == clSignalBlue) {
+        PlotSell(kMarks, morning ? 19 : 20, morning ? 2 : 0, "듀얼", i);
+        FColor = clSignalBlue;
+    } else {
+        FColor = clSignalYellow;
+    }
+
+    if (a == clSignalRed && b == clSignalRed)
+        FState = clSignalRed;
+    else if (a == clSignalBlue && b == clSignalBlue)
+        FState = clSignalBlue;
+    else if (a == clSignalYellow || b == clSignalYellow)
+        FState = clSignalYellow;
+    else
+        FState = clGreen;
+
+    const double c = FC->GetValue(i), ma20 = Ma(FC, i, 20);
+    FBC20 = CandleBodyEvent(FO->GetValue(i), c, ma20, FOldBC20);
+    const int turn = MaUpDown(FC, i, 20);
+    if (turn == -1 && ma20 > c && FOldTP20 != 1)
+        FTP20 = 1;
+    else if (turn == 1 && ma20 < c && FOldTP20 != 2)
+        FTP20 = 2;
+    else
+        FTP20 = 0;
+
+    // Exit marks after a buy (sell), first for the body event, then for the
+    // average's turn.
+    for (const int x : {FBC20, FTP20}) {
+        if (FOldColor == clSignalRed && x == 1 && FColor != clSignalBlue)
+            PlotSell(kMarks, 20, 1, "", i);
+        else if (FOldColor == clSignalBlue && x == 2 && FColor != clSignalRed)
+            PlotBuy(kMarks, 0, 1, "", i);
+    }
+}
+
+TCornerText TDualChartFunction::CornerWord() const
+{
+    if (FState == clSignalRed) return {"상승동방향", FState};
+    if (FState == clSignalBlue) return {"하락동방향", FState};
+    if (FState == clGreen) return {"엇박자", FState};
+    return {};
+}
+
+void TDualChartFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
+                              QPoint& RightTop, QPoint& RightBottom)
+{
+    TInterFunction::Draw(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
+    TFunctionCanvas* canvas = PaintCanvas();
+    if (canvas == nullptr) return;
+    const TCornerText word = CornerWord();
+    TTextStyle style;
+    style.Color = word.Color;
+    style.SizePt = 12;
+    style.Bold = true;
+    style.ChartFont = true;
+    style.Transparent = true;
+    CornerTextOut(*canvas, RightTop, Top, canvas->RightMargin(), word.Text, style);
+}

@@ -1,0 +1,89 @@
+#include "UKivFuncDualSupply.h"
+
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+
+using namespace kivreg;
+
+const TFunctionClassInfo kivclass::TDualSupplyFunction =
+    MakeFunctionClass<::TDualSupplyFunction>("TDualSupplyFunction");
+
+void TDualSupplyFunction::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 지표", "장단기수급", ctChart, csChart, true);
+}
+
+void TDualSupplyFunction::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("장기", "CANDLE", 1), {ltStrategy});
+    Legend(Item.AddPlot("단기", "CANDLE", 1), {});
+    Item.AddBase("기준1", 10.0, 0, 1, 0, false);
+    Item.AddBase("기준2", -10.0, 0, 1, 0, false);
+}
+
+bool TDualSupplyFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+{
+    if (iPeriod == 1 && Value != nullptr) return true;
+    return RefuseChart("일봉에서만 사용 가능합니다.");
+}
+
+void TDualSupplyFunction::Initialize()
+{
+    FFixedMaxMin = true;
+    FMinValue = -20;
+    FMaxValue = 20;
+    TInterFunction::Initialize();
+}
+
+void TDualSupplyFunction::Reset()
+{
+    FUseMon = true;
+    FColor1 = FOldColor1 = FColor2 = FOldColor2 = clSignalYellow;
+    TInterFunction::Reset();
+}
+
+void TDualSupplyFunction::Execute(int Index)
+{
+    TInterFunction::Execute(Index);
+    if (!FQuoteValue || Period() != 1) {
+        FError = true;
+        return;
+    }
+    const int i = Index;
+    if (FIsAdd) {
+        FOldColor1 = FColor1;
+        FOldColor2 = FColor2;
+    }
+    // Short term: the foreign and institutional net buying of the day (a
+    // column that holds no row counts as missing).
+    const TValueListPtr foreign = GetList("DFV"), institution = GetList("DIV");
+    FColor1 = 0;
+    if (foreign && institution && foreign->Count() > 0 && institution->Count() > 0) {
+        const double x = GetValue(foreign, i) + GetValue(institution, i);
+        FColor1 = x > 0 ? clSignalRed : (x < 0 ? clSignalBlue : 0);
+    }
+    if (FColor1 == clSignalRed)
+        PlotCandle(10, 19, 10, 19, "단기", i);
+    else if (FColor1 == clSignalBlue)
+        PlotCandle(10, 10, 1, 1, "단기", i);
+    else
+        PlotCandle(10, 10, 10, 10, "단기", i);
+
+    // Long term: the month's candle so far.
+    if (FMonC && FMonC->Count() > 0) {
+        const double o = FMonO->GetValue(FMonO->Count() - 1), c = FMonC->GetValue(FMonC->Count() - 1);
+        if (c > o) {
+            FColor2 = clSignalRed;
+            PlotCandle(-10, -1, -10, -1, "장기", i);
+        } else if (c < o) {
+            FColor2 = clSignalBlue;
+            PlotCandle(-10, -10, -19, -19, "장기", i);
+        } else {
+            FColor2 = clSignalYellow;
+            PlotCandle(-10, -10, -10, -10, "장기", i);
+        }
+    }
+}

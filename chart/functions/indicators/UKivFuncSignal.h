@@ -1,0 +1,25 @@
+#pragma once
+// "신호등": the traffic light of every bar as a translucent area under the
+// bar highs, red, blue or yellow by the rule of the chart's period; in the
+// first mode only over the current month (day and week charts) or the last
+// day (minute charts).
+#include "UKivFuncInter.h"
+
+class TSignalFunction : public TInterFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    // Whether bar i is shown in the current-period mode: its date (the first
+    // Width characters) is the last bar's, or the next bar's is.
+    bool InLastPeriod(int i, size_t Width) const;
+
+    int FMode = 0;
+    bool FOver30 = false;  // minute rule over the 30-minute aggregate
+    double FHigh = 0;      // last close peak, this bar
+    double FOldHigh = 0;   // last close peak known before this bar
+};
