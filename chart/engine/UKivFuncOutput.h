@@ -18,6 +18,8 @@
 // Argument orders are those of the output object's operations.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <QPoint>
 #include <QRect>
@@ -312,6 +314,9 @@ public:
     // named "더블차트") to the front of its series list, so that they are
     // painted behind every other series.
     virtual void SendCandlesToBack() {}
+    // Replaces the labels of the function's own value axis (a pane's custom
+    // vertical axis) by texts at the given values; nothing on a shared axis.
+    virtual void SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels) { (void)Labels; }
 
     // The canvas of the chart paint in progress, for the draw hooks; nullptr
     // outside a paint or without a chart.

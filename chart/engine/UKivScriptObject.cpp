@@ -729,6 +729,15 @@ int TScriptCanvas::BottomEnd() const
     return chart ? chart->bottomAxis().iEndPos() : 0;
 }
 
+void TKivScriptObject::SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels)
+{
+    kit::Series* parent = ParentSeries();
+    kit::Axis* axis = parent ? parent->vertAxis() : nullptr;
+    if (axis == nullptr || !axis->isCustom()) return;
+    axis->clearCustomLabels();
+    for (const auto& [value, text] : Labels) axis->addCustomLabel(value, QString::fromStdString(text));
+}
+
 void TScriptCanvas::Ellipse(const QRect& R, TColor Color, int Width)
 {
     if (FCanvas == nullptr) return;

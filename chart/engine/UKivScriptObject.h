@@ -239,6 +239,7 @@ public:
     void SetCandleMode(const std::string& Name, int Mode) override;
     void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox) override;
     void SendCandlesToBack() override;
+    void SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels) override;
     bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
                         double& Low) const override;
     TFunctionCanvas* Canvas() override;

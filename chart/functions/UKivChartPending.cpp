@@ -89,26 +89,6 @@ static void TTrendFollowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item
 }
 const TFunctionClassInfo kivclass::TTrendFollowFunction = Pending("TTrendFollowFunction", &TTrendFollowFunction_RegClass, &TTrendFollowFunction_RegSetup);
 
-// 11 심리선
-static void TSimridoFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "기간활용 지표", "심리선", ctChart, csChart, false);
-}
-static void TSimridoFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("심리선", "LINE", 1), {ltTitle, ltValue});
-    if (Item.Period == 3) {
-        Item.AddVar("기간", N(12));
-        Item.AddBase("하단", 25.0, 0, 1, 0, false);
-        Item.AddBase("상단", 75.0, 0, 1, 0, false);
-    } else if (Item.Period > 0) {
-        Item.AddVar("기간", N(10));
-        Item.AddBase("하단", 30.0, 0, 1, 0, false);
-        Item.AddBase("상단", 70.0, 0, 1, 0, false);
-    }
-}
-const TFunctionClassInfo kivclass::TSimridoFunction = Pending("TSimridoFunction", &TSimridoFunction_RegClass, &TSimridoFunction_RegSetup);
-
 // 12 일별 순매매
 static void TTraderDayFunction_RegClass(TSetupChartItem& Item)
 {
@@ -363,19 +343,6 @@ static void TDayAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item
 }
 const TFunctionClassInfo kivclass::TDayAnalysisFunction = Pending("TDayAnalysisFunction", &TDayAnalysisFunction_RegClass, &TDayAnalysisFunction_RegSetup);
 
-// 29 주식비율
-static void TStockRatioFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "", "주식비율", ctChart, csChart, true);
-}
-static void TStockRatioFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Item.Section = "VEZ 지표";
-    Legend(Item.AddPlot("주식비율", "VOLUME", 1), {ltStrategy});
-    Item.AddBase("기준", 0.0, 0, 1, 0, false);
-}
-const TFunctionClassInfo kivclass::TStockRatioFunction = Pending("TStockRatioFunction", &TStockRatioFunction_RegClass, &TStockRatioFunction_RegSetup);
-
 // 31 호가잔량
 static void THogaQtyFunction_RegClass(TSetupChartItem& Item)
 {
@@ -424,17 +391,6 @@ static void TUpDownVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Ite
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 const TFunctionClassInfo kivclass::TUpDownVolumeFunction = Pending("TUpDownVolumeFunction", &TUpDownVolumeFunction_RegClass, &TUpDownVolumeFunction_RegSetup);
-
-// 34 파동고저
-static void TWaveHighLowFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "시장 지표", "파동고저", ctChart, csChart, false);
-}
-static void TWaveHighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("파동고저", "LINE", 1), {ltTitle, ltValue});
-}
-const TFunctionClassInfo kivclass::TWaveHighLowFunction = Pending("TWaveHighLowFunction", &TWaveHighLowFunction_RegClass, &TWaveHighLowFunction_RegSetup);
 
 // 36 포캐스팅
 static void TForeCastingFunction_RegClass(TSetupChartItem& Item)

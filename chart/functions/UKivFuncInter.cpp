@@ -289,6 +289,11 @@ void TInterFunction::SendCandlesToBack()
     if (FScript) FScript->SendCandlesToBack();
 }
 
+void TInterFunction::SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels)
+{
+    if (FScript) FScript->SetAxisLabels(Labels);
+}
+
 bool TInterFunction::CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
                                     double& Low) const
 {

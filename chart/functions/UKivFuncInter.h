@@ -123,6 +123,7 @@ protected:
     void SetCandleMode(const std::string& Name, int Mode);
     void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox);
     void SendCandlesToBack();
+    void SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels);
     bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos, double& Low) const;
     TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
                            bool ValueVisible);

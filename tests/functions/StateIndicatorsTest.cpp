@@ -185,10 +185,15 @@ TEST(SignalLight, CurrentMonthModeShowsTheLastMonthAndTheBarBeforeIt)
     TKivChartQuote store;
     auto run = StartFunction(&kivclass::TSignalFunction, store, MakeSeries(store, bars, 1));
     EXPECT_EQ(Bars(*run, "신호등"), expected);
+    // "전체월" shows every bar whose month open is known: from February on
+    // (January began at bar 0).
+    std::set<int> fromFebruary;
+    for (int i = 0; i < 60; ++i)
+        if (bars[i].Date.substr(0, 6) != "202301") fromFebruary.insert(i);
     TKivChartQuote store2;
     auto all = StartFunction(&kivclass::TSignalFunction, store2, MakeSeries(store2, bars, 1),
                              [](TSetupChartItem& Item) { Item.SetMode(1); });
-    EXPECT_GT(Bars(*all, "신호등").size(), expected.size() + 20);
+    EXPECT_EQ(Bars(*all, "신호등"), fromFebruary);
 }
 
 // ---- 물결, 동방향 --------------------------------------------------------------------------
@@ -250,7 +255,9 @@ TEST(SameWay, PaintsTheLowsOnceSixDaysExistFromTheFirstRun)
     // before, above MA5 with MA5 rising, and above the month open.
     std::vector<double> closes;
     for (int i = 0; i < 13 * 8; ++i) closes.push_back(1000 + i);
-    const std::vector<TBar> rising = WithCloses(closes, 5, 30);
+    std::vector<TBar> rising = WithCloses(closes, 5, 30);
+    // The first two days in December, so that January's open is known.
+    for (int i = 0; i < 26; ++i) rising[i].Date = i < 13 ? "20221229" : "20221230";
     TKivChartQuote store;
     auto run = StartFunction(&kivclass::TSameWayFunction, store, MakeSeries(store, rising, 5, 30));
     const std::set<int> painted = Bars(*run, "동방향");
@@ -312,7 +319,7 @@ TEST(DualChart, FiveThirtyMinuteCandlesGiveFlatStripsNotGaps)
     std::vector<TBar> bars = RandomWalk(11, 70, 6);
     for (int k = 0; k < 70; ++k) {
         const int minutes = 9 * 60 + 30 * (k / 14), seconds = k % 14 + 1;
-        char time[16];
+        char time[48];
         std::snprintf(time, sizeof time, "%02d%02d%02d00", minutes / 60, minutes % 60, seconds);
         bars[k].Date = "20240105";
         bars[k].Time = time;
@@ -350,7 +357,7 @@ TEST(DualChart, BothLightsTurningRedInTheMorningGiveTheMorningBuyPicture)
         const int bucket = k / 12;
         const bool morning = bucket == 7;
         const int minutes = morning ? 9 * 60 : 12 * 60 + 30 * bucket, seconds = k % 12 + 1;
-        char time[16];
+        char time[48];
         std::snprintf(time, sizeof time, "%02d%02d%02d00", minutes / 60, minutes % 60, seconds);
         bars[k].Date = morning ? "20240108" : "20240105";
         bars[k].Time = time;

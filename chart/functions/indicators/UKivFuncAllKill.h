@@ -22,10 +22,10 @@ public:
     TColor State() const { return FState; }
     TCornerText CornerWord() const;
 
+    static constexpr TColor clGreen = 0x008000;
+
 private:
     int FBC5 = 0, FOldBC5 = 0;    // body event against MA5: this bar, standing state
     int FBC20 = 0, FOldBC20 = 0;  // the same against MA20
     TColor FState = clGreen;
-
-    static constexpr TColor clGreen = 0x008000;
 };
