@@ -31,17 +31,6 @@ constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupCh
 
 } // namespace
 
-// 4 2N
-static void TVolN2Function_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "2N", ctChart, csCandle, true);
-}
-static void TVolN2Function_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("2N", "LINE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TVolN2Function = Pending("TVolN2Function", &TVolN2Function_RegClass, &TVolN2Function_RegSetup);
-
 // 5 육각형
 static void THexaFunction_RegClass(TSetupChartItem& Item)
 {
@@ -158,28 +147,6 @@ static void TTraderTodayKospiFunction_RegSetup([[maybe_unused]] TSetupChartItem&
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 const TFunctionClassInfo kivclass::TTraderTodayKospiFunction = Pending("TTraderTodayKospiFunction", &TTraderTodayKospiFunction_RegClass, &TTraderTodayKospiFunction_RegSetup);
-
-// 15 Option Band
-static void TForeCastMonFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "Option Band", ctChart, csCandle, true);
-    Item.SingleLegend = true;
-}
-static void TForeCastMonFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    {
-        TSetupChartPlot* plot = Legend(Item.AddPlot("상한", "LINEEX", 1), {ltStrategy, ltMode});
-        plot->PlotVars.AddVar("COLOR", V(0x0000FF));
-        plot->PlotVars.AddVar("LINEWIDTH", N(3));
-    }
-    {
-        TSetupChartPlot* plot = Item.AddPlot("하한", "LINEEX", 1);
-        plot->PlotVars.AddVar("COLOR", V(0xFF0000));
-        plot->PlotVars.AddVar("LINEWIDTH", N(3));
-    }
-    Item.AddVar("구간", N(5));
-}
-const TFunctionClassInfo kivclass::TForeCastMonFunction = Pending("TForeCastMonFunction", &TForeCastMonFunction_RegClass, &TForeCastMonFunction_RegSetup);
 
 // 16 빅
 static void TBigGDFunction_RegClass(TSetupChartItem& Item)
@@ -391,17 +358,6 @@ static void TUpDownVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Ite
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 const TFunctionClassInfo kivclass::TUpDownVolumeFunction = Pending("TUpDownVolumeFunction", &TUpDownVolumeFunction_RegClass, &TUpDownVolumeFunction_RegSetup);
-
-// 36 포캐스팅
-static void TForeCastingFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "포캐스팅", ctChart, csCandle, true);
-}
-static void TForeCastingFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("포캐스팅", "LINE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TForeCastingFunction = Pending("TForeCastingFunction", &TForeCastingFunction_RegClass, &TForeCastingFunction_RegSetup);
 
 // 43 음포선
 static void TMinusParaSignal_RegClass(TSetupChartItem& Item)

@@ -17,13 +17,21 @@ struct TCornerText {
     bool operator==(const TCornerText&) const = default;
 };
 
-// Writes Text with its top at Y, right-aligned Gap pixels left of Corner,
-// and moves Corner to its left edge. Nothing for an empty text.
-inline void CornerTextOut(TFunctionCanvas& Canvas, QPoint& Corner, int Y, int Gap, const std::string& Text,
-                          const TTextStyle& Style)
+// Writes the word in its colour, bold, in the chart's font (SizePt 0: the
+// font's own size), right-aligned Gap pixels left of Corner with its top at
+// Y (with its bottom at Y when Bottom), and moves Corner to its left edge.
+// Nothing for an empty word.
+inline void CornerTextOut(TFunctionCanvas& Canvas, QPoint& Corner, int Y, int Gap, const TCornerText& Word,
+                          int SizePt, bool Bottom = false)
 {
-    if (Text.empty()) return;
-    const int x = Corner.x() - Canvas.TextWidth(Text, Style) - Gap;
-    Canvas.TextOut(x, Y, Text, Style);
+    if (Word.Text.empty()) return;
+    TTextStyle style;
+    style.Color = Word.Color;
+    style.SizePt = SizePt;
+    style.Bold = true;
+    style.ChartFont = true;
+    style.Transparent = true;
+    const int x = Corner.x() - Canvas.TextWidth(Word.Text, style) - Gap;
+    Canvas.TextOut(x, Bottom ? Y - Canvas.TextHeight(Word.Text, style) : Y, Word.Text, style);
     Corner.setX(x);
 }

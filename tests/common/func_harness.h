@@ -473,11 +473,12 @@ inline std::vector<TBar> RandomWalk(unsigned Seed, int Count, int Period = 1, in
     return bars;
 }
 
-// Day bars with the given closes: open = previous close, high and low one
-// above and below the body, volume 100.
-inline std::vector<TBar> Closes(const std::vector<double>& closes, int Period = 1)
+// Bars with the given closes on the dates and times of RandomWalk(Period,
+// Step): open = previous close, high and low one above and below the body,
+// volume 100.
+inline std::vector<TBar> Closes(const std::vector<double>& closes, int Period = 1, int Step = 1)
 {
-    std::vector<TBar> bars = RandomWalk(3, static_cast<int>(closes.size()), Period);
+    std::vector<TBar> bars = RandomWalk(3, static_cast<int>(closes.size()), Period, Step);
     double previous = closes.front();
     for (size_t i = 0; i < closes.size(); ++i) {
         TBar& b = bars[i];

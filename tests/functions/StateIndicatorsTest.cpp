@@ -29,24 +29,6 @@ struct TLight : TInterFunction {
     using TInterFunction::DayLight;
 };
 
-// Bars of the dates and times of RandomWalk(Period, Step) with the given
-// closes: open = previous close, high and low one beyond the body.
-std::vector<TBar> WithCloses(const std::vector<double>& Closes, int Period, int Step)
-{
-    std::vector<TBar> bars = RandomWalk(3, static_cast<int>(Closes.size()), Period, Step);
-    double previous = Closes.front();
-    for (size_t i = 0; i < Closes.size(); ++i) {
-        TBar& b = bars[i];
-        b.O = previous;
-        b.C = Closes[i];
-        b.H = std::max(b.O, b.C) + 1;
-        b.L = std::min(b.O, b.C) - 1;
-        b.V = 100;
-        previous = b.C;
-    }
-    return bars;
-}
-
 std::vector<double> Repeat(double Value, int Count) { return std::vector<double>(Count, Value); }
 
 std::vector<double> Join(std::vector<double> A, const std::vector<double>& B)
@@ -132,7 +114,7 @@ TEST(SignalLight, WeekRuleTurnsRedWhenTheCloseBreaksAboveTheLastClosePeak)
     // but above MA5: the day rule says yellow; 12.5 breaks the peak 12 from
     // 11.5 below it: red. X = 11.9 does not break it: yellow.
     for (auto [last, expected] : {std::pair{12.5, kRed}, std::pair{11.9, kYellow}}) {
-        std::vector<TBar> bars = WithCloses(Join(Repeat(20, 10), {10, 12, 11, 11.5, last}), 2, 0);
+        std::vector<TBar> bars = Closes(Join(Repeat(20, 10), {10, 12, 11, 11.5, last}), 2, 0);
         ASSERT_EQ(bars[13].Date.substr(0, 6), "202304");
         ASSERT_EQ(bars[12].Date.substr(0, 6), "202303");
         bars[13].O = 20;
@@ -164,7 +146,7 @@ TEST(SignalLight, MinuteRuleReadsThe30MinuteCandlesInTheSecondModeOnShortSteps)
     std::vector<double> closes;
     for (int i = 0; i <= 44; ++i) closes.push_back(200 - i);
     closes.insert(closes.end(), {157, 158, 159});
-    const std::vector<TBar> bars = WithCloses(closes, 5, 5);
+    const std::vector<TBar> bars = Closes(closes, 5, 5);
     ASSERT_EQ(bars[47].Time, "13000000");
     for (auto [mode, expected] : {std::pair{0, kRed}, std::pair{1, kBlue}}) {
         TKivChartQuote store;
@@ -203,7 +185,7 @@ TEST(Wave, AnEqualBarBetweenTwoUpBarsGivesOneBuyMark)
     // 시작 2, 기간 1: MA2 against MA3. Closes 10, 10, 10, 10, 9, 8, 14, 2, 30:
     // bar 4 MA2 9.5 < MA3 9.67 (sell), bar 5 8.5 < 9, bar 6 11 > 10.33 (buy),
     // bar 7 8 = 8 (yellow, no mark), bar 8 16 > 15.33 (no new mark).
-    const std::vector<TBar> bars = WithCloses({10, 10, 10, 10, 9, 8, 14, 2, 30}, 1, 0);
+    const std::vector<TBar> bars = Closes({10, 10, 10, 10, 9, 8, 14, 2, 30}, 1, 0);
     TKivChartQuote store;
     auto run = StartFunction(&kivclass::TWaveFunction, store, MakeSeries(store, bars, 1), [](TSetupChartItem& Item) {
         Item.SetVar("시작", TSetupValue::Const(2));
@@ -255,7 +237,7 @@ TEST(SameWay, PaintsTheLowsOnceSixDaysExistFromTheFirstRun)
     // before, above MA5 with MA5 rising, and above the month open.
     std::vector<double> closes;
     for (int i = 0; i < 13 * 8; ++i) closes.push_back(1000 + i);
-    std::vector<TBar> rising = WithCloses(closes, 5, 30);
+    std::vector<TBar> rising = Closes(closes, 5, 30);
     // The first two days in December, so that January's open is known.
     for (int i = 0; i < 26; ++i) rising[i].Date = i < 13 ? "20221229" : "20221230";
     TKivChartQuote store;
@@ -277,7 +259,7 @@ TEST(AllKill, BlocksFollowTheBodyEventsAndTheirStandingStates)
     // Bar 22: a doji, no event; both standing states bullish: still red.
     // Bar 23: 93.33 < MA5 96 and < MA20 99: both bearish.
     // Bar 24: 106.67 < MA5 116 (no event, V = 1) but > MA20 104 (W = 2): mixed.
-    const std::vector<TBar> bars = WithCloses(Join(Repeat(100, 21), {110, 110, 60, 200}), 1, 0);
+    const std::vector<TBar> bars = Closes(Join(Repeat(100, 21), {110, 110, 60, 200}), 1, 0);
     TKivChartQuote store;
     auto run = StartFunction(&kivclass::TAllKillFunction, store, MakeSeries(store, bars, 1));
     using V = std::vector<double>;
@@ -304,7 +286,7 @@ TEST(AllKill, BlocksFollowTheBodyEventsAndTheirStandingStates)
     // The last bar made bearish on both averages: "매도올킬".
     TKivChartQuote store2;
     auto down = StartFunction(&kivclass::TAllKillFunction, store2,
-                              MakeSeries(store2, WithCloses(Join(Repeat(100, 21), {110, 110, 60}), 1, 0), 1));
+                              MakeSeries(store2, Closes(Join(Repeat(100, 21), {110, 110, 60}), 1, 0), 1));
     EXPECT_EQ(dynamic_cast<TAllKillFunction*>(down->Func.get())->CornerWord(), (TCornerText{"매도올킬", kBlue}));
     double lo = 0, hi = 0;
     int a = 0, b = 0;
@@ -352,7 +334,7 @@ TEST(DualChart, BothLightsTurningRedInTheMorningGiveTheMorningBuyPicture)
     std::vector<double> closes;
     for (int k = 0; k < 84; ++k) closes.push_back(2000 - k);
     for (int k = 84; k < 96; ++k) closes.push_back(2100 + (k - 84));
-    std::vector<TBar> bars = WithCloses(closes, 6, 1);
+    std::vector<TBar> bars = Closes(closes, 6, 1);
     for (int k = 0; k < 96; ++k) {
         const int bucket = k / 12;
         const bool morning = bucket == 7;
@@ -384,7 +366,7 @@ TEST(DualSupply, ShortTermFollowsTheNetBuyingAndLongTermTheMonthCandle)
     // January: open 100 (bar 0), closes rise, then the last bar closes back
     // at 100 (the month's candle has close = open).
     std::vector<double> closes = {100, 101, 102, 103, 100};
-    const std::vector<TBar> bars = WithCloses(closes, 1, 0);
+    const std::vector<TBar> bars = Closes(closes, 1, 0);
     TKivChartQuote store;
     TQuoteValuePtr series = MakeSeries(store, bars, 1);
     const std::vector<std::string> fields{"DFV", "DIV"};
@@ -409,7 +391,7 @@ TEST(ETFOver, BlocksStayFlatUntilTheSixtyBarAverageExists)
     std::vector<double> closes;
     for (int i = 0; i < 80; ++i) closes.push_back(1000 + 5 * i);
     TKivChartQuote store;
-    auto run = StartFunction(&kivclass::TETFOverFunction, store, MakeSeries(store, WithCloses(closes, 1, 0), 1));
+    auto run = StartFunction(&kivclass::TETFOverFunction, store, MakeSeries(store, Closes(closes, 1, 0), 1));
     for (int bar : {0, 30, 60}) EXPECT_EQ(At(*run, "레인차트", bar), (std::vector<double>{0, 0, 0, 0})) << bar;
     // A steady rise: above MA20 under a red light: up blocks and "레버리지".
     EXPECT_EQ(At(*run, "레인차트", 79), (std::vector<double>{0, 10, 0, 10}));
@@ -436,7 +418,7 @@ TEST(TopDown, DayRuleAndPictureSquare)
     };
     for (const Case& c : cases) {
         TKivChartQuote store;
-        auto run = StartFunction(&kivclass::TTopDownFunction, store, MakeSeries(store, WithCloses(c.Closes, 1, 0), 1),
+        auto run = StartFunction(&kivclass::TTopDownFunction, store, MakeSeries(store, Closes(c.Closes, 1, 0), 1),
                                  [](TSetupChartItem& Item) { Item.SetVar("SIZE", TSetupValue::Const(0)); });
         auto* func = dynamic_cast<TTopDownFunction*>(run->Func.get());
         EXPECT_EQ(func->Judgement(), c.Expected);
@@ -460,7 +442,7 @@ TEST(TripleCrown, PhrasesOfTheFiveBarAverageAndTheBodyEvent)
     for (const Case& c : cases) {
         TKivChartQuote store;
         auto run = StartFunction(&kivclass::TTripleCrownFunction, store,
-                                 MakeSeries(store, WithCloses(c.Closes, 1, 0), 1, 0, "101V3000", "4"));
+                                 MakeSeries(store, Closes(c.Closes, 1, 0), 1, 0, "101V3000", "4"));
         EXPECT_EQ(dynamic_cast<TTripleCrownFunction*>(run->Func.get())->Phrase().Text, c.Expected);
     }
     std::vector<std::string> shown;
@@ -493,7 +475,7 @@ TEST(GreenCandle, MonthlyMarkAfterMostlyRisingMonths)
     alternating.push_back(99);
     for (auto [closes, marked] : {std::pair{mostly, true}, std::pair{alternating, false}}) {
         TKivChartQuote store;
-        auto run = StartFunction(&kivclass::TGreenCandleFunction, store, MakeSeries(store, WithCloses(closes, 3, 0), 3));
+        auto run = StartFunction(&kivclass::TGreenCandleFunction, store, MakeSeries(store, Closes(closes, 3, 0), 3));
         EXPECT_EQ(Bars(*run, "녹색캔들").count(13), marked ? 1u : 0u);
     }
 }
@@ -506,7 +488,7 @@ TEST(GreenCandle, DailyMarksKeepTwoBarsApart)
     std::vector<double> closes;
     for (int i = 0; i < 21; ++i) closes.push_back(1000 - 5 * i + 7 * (i % 2));
     TKivChartQuote store;
-    auto run = StartFunction(&kivclass::TGreenCandleFunction, store, MakeSeries(store, WithCloses(closes, 1, 0), 1));
+    auto run = StartFunction(&kivclass::TGreenCandleFunction, store, MakeSeries(store, Closes(closes, 1, 0), 1));
     EXPECT_EQ(Bars(*run, "녹색캔들"), (std::set<int>{10, 14, 18}));
     EXPECT_EQ(At(*run, "녹색캔들", 14), (std::vector<double>{1000 - 65 + 7, 1000 - 65 + 8, 1000 - 70 - 1, 1000 - 70}));
 }

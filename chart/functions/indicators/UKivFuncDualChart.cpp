@@ -146,17 +146,9 @@ TCornerText TDualChartFunction::CornerWord() const
 }
 
 void TDualChartFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,
-                              QPoint& RightTop, QPoint& RightBottom)
+                                QPoint& RightTop, QPoint& RightBottom)
 {
     TInterFunction::Draw(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
-    TFunctionCanvas* canvas = PaintCanvas();
-    if (canvas == nullptr) return;
-    const TCornerText word = CornerWord();
-    TTextStyle style;
-    style.Color = word.Color;
-    style.SizePt = 12;
-    style.Bold = true;
-    style.ChartFont = true;
-    style.Transparent = true;
-    CornerTextOut(*canvas, RightTop, Top, canvas->RightMargin(), word.Text, style);
+    if (TFunctionCanvas* canvas = PaintCanvas())
+        CornerTextOut(*canvas, RightTop, Top, canvas->RightMargin(), CornerWord(), 12);
 }

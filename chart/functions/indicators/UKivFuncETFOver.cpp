@@ -125,17 +125,9 @@ void TETFOverFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint& To
     if (canvas == nullptr) return;
     bool atBottom = false;
     const TCornerText word = CornerWord(atBottom);
-    TTextStyle style;
-    style.Color = word.Color;
-    style.Bold = true;
-    style.ChartFont = true;
-    style.Transparent = true;
-    if (atBottom) {
-        // In the chart font's own size, on the pane's bottom row.
-        CornerTextOut(*canvas, RightBottom, Bottom - canvas->TextHeight(word.Text, style), canvas->RightMargin(),
-                      word.Text, style);
-    } else {
-        style.SizePt = 10;
-        CornerTextOut(*canvas, RightTop, Top, canvas->RightMargin(), word.Text, style);
-    }
+    // "인버스" in the chart font's own size on the pane's bottom row.
+    if (atBottom)
+        CornerTextOut(*canvas, RightBottom, Bottom, canvas->RightMargin(), word, 0, true);
+    else
+        CornerTextOut(*canvas, RightTop, Top, canvas->RightMargin(), word, 10);
 }

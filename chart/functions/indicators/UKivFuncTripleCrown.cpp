@@ -71,14 +71,5 @@ void TTripleCrownFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint
                                 QPoint& RightTop, QPoint& RightBottom)
 {
     TInterFunction::Draw(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
-    TFunctionCanvas* canvas = PaintCanvas();
-    if (canvas == nullptr) return;
-    const TCornerText phrase = Phrase();
-    TTextStyle style;
-    style.Color = phrase.Color;
-    style.SizePt = 10;
-    style.Bold = true;
-    style.ChartFont = true;
-    style.Transparent = true;
-    CornerTextOut(*canvas, RightTop, Top, 5, phrase.Text, style);
+    if (TFunctionCanvas* canvas = PaintCanvas()) CornerTextOut(*canvas, RightTop, Top, 5, Phrase(), 10);
 }
