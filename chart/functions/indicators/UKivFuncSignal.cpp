@@ -6,13 +6,13 @@
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TSignalFunction = MakeFunctionClass<::TSignalFunction>("TSignalFunction");
+const TFunctionClassInfo kivclass::TSignalFunction = MakeFunctionClass<::TTrafficLightFunction>("TSignalFunction");
 
 namespace {
 const std::string kPlot = "신호등";
 }
 
-void TSignalFunction::RegClass(TSetupChartItem& Item)
+void TTrafficLightFunction::RegClass(TSetupChartItem& Item)
 {
     TInterFunction::RegClass(Item);
     Identity(Item, "VEZ 지표", "신호등", ctChart, csCandle, true);
@@ -37,13 +37,13 @@ void TSignalFunction::RegClass(TSetupChartItem& Item)
     }
 }
 
-void TSignalFunction::RegSetup(TSetupChartItem& Item)
+void TTrafficLightFunction::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("신호등", "AREA", 1), {ltStrategy, ltMode})->PlotVars.AddVar("TRANSPARENT", N(70));
 }
 
-void TSignalFunction::Reset()
+void TTrafficLightFunction::Reset()
 {
     FMode = FSetupItem ? FSetupItem->Mode() : 0;
     FOver30 = Step() <= 15 && FMode == 1;
@@ -53,13 +53,13 @@ void TSignalFunction::Reset()
     TInterFunction::Reset();
 }
 
-bool TSignalFunction::InLastPeriod(int i, size_t Width) const
+bool TTrafficLightFunction::InLastPeriod(int i, size_t Width) const
 {
     const std::string_view last = DateAt(BarCount() - 1).substr(0, Width);
     return DateAt(i).substr(0, Width) == last || (i + 1 < BarCount() && DateAt(i + 1).substr(0, Width) == last);
 }
 
-void TSignalFunction::Execute(int Index)
+void TTrafficLightFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
     if (!FQuoteValue) return;

@@ -2,10 +2,11 @@
 // "신호등": the traffic light of every bar as a translucent area under the
 // bar highs, red, blue or yellow by the rule of the chart's period; in the
 // first mode only over the current month (day and week charts) or the last
-// day (minute charts).
+// day (minute charts). Its catalogue class is "TSignalFunction"; the C++
+// class has its own name, as TSignalFunction is the signal systems' frame.
 #include "UKivFuncInter.h"
 
-class TSignalFunction : public TInterFunction {
+class TTrafficLightFunction : public TInterFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
