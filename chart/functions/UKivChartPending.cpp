@@ -417,17 +417,6 @@ static void TLevelTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 }
 const TFunctionClassInfo kivclass::TLevelTwoSignal = Pending("TLevelTwoSignal", &TLevelTwoSignal_RegClass, &TLevelTwoSignal_RegSetup);
 
-// 58 추세전환
-static void TMBCSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "추세전환", ctSignal, csCandle, true);
-}
-static void TMBCSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("추세전환", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TMBCSignal = Pending("TMBCSignal", &TMBCSignal_RegClass, &TMBCSignal_RegSetup);
-
 // 59 원웨이
 static void TOneWaySignal_RegClass(TSetupChartItem& Item)
 {
@@ -475,17 +464,6 @@ static void TCrossSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Legend(Item.AddPlot("Cross", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 const TFunctionClassInfo kivclass::TCrossSignal = Pending("TCrossSignal", &TCrossSignal_RegClass, &TCrossSignal_RegSetup);
-
-// 63 중방
-static void TMiddleSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "중방", ctSignal, csCandle, true);
-}
-static void TMiddleSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("중방", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TMiddleSignal = Pending("TMiddleSignal", &TMiddleSignal_RegClass, &TMiddleSignal_RegSetup);
 
 // 64 BasicOne
 static void TBasicOneSignal_RegClass(TSetupChartItem& Item)
@@ -550,52 +528,6 @@ static void TLeverInverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 }
 const TFunctionClassInfo kivclass::TLeverInverSignal = Pending("TLeverInverSignal", &TLeverInverSignal_RegClass, &TLeverInverSignal_RegSetup);
 
-// 69 레인단타
-static void TLeverInverScalpSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "레인단타", ctSignal, csCandle, true);
-}
-static void TLeverInverScalpSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("캔", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TLeverInverScalpSignal = Pending("TLeverInverScalpSignal", &TLeverInverScalpSignal_RegClass, &TLeverInverScalpSignal_RegSetup);
-
-// 70 레인오버
-static void TRainOverSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "레인오버", ctSignal, csCandle, true);
-}
-static void TRainOverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("레인오버", "SELLBUY", 1), {ltStrategy, ltMode});
-    Item.AddMode("1", "레인오버 1번 신호");
-    Item.AddMode("2", "레인오버 2번 신호");
-}
-const TFunctionClassInfo kivclass::TRainOverSignal = Pending("TRainOverSignal", &TRainOverSignal_RegClass, &TRainOverSignal_RegSetup);
-
-// 71 5TT
-static void TFiveTTSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "5TT", ctSignal, csCandle, true);
-}
-static void TFiveTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("5TT", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TFiveTTSignal = Pending("TFiveTTSignal", &TFiveTTSignal_RegClass, &TFiveTTSignal_RegSetup);
-
-// 72 20TT
-static void TTwentyTTSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "20TT", ctSignal, csCandle, true);
-}
-static void TTwentyTTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("20TT", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TTwentyTTSignal = Pending("TTwentyTTSignal", &TTwentyTTSignal_RegClass, &TTwentyTTSignal_RegSetup);
-
 // 73 Global30
 static void TGlobal30Signal_RegClass(TSetupChartItem& Item)
 {
@@ -630,155 +562,6 @@ static void TDaySellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Legend(Item.AddPlot("데이매도", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 const TFunctionClassInfo kivclass::TDaySellSignal = Pending("TDaySellSignal", &TDaySellSignal_RegClass, &TDaySellSignal_RegSetup);
-
-// 76 육이오
-static void TSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "육이오", ctSignal, csCandle, true);
-}
-static void TSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("육이오", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TSixTwoFiveSignal = Pending("TSixTwoFiveSignal", &TSixTwoFiveSignal_RegClass, &TSixTwoFiveSignal_RegSetup);
-
-// 77 오북
-static void TFiveEdgeSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "오북", ctSignal, csCandle, true);
-    Item.AddMode("5북1", "5 북1");
-    Item.AddMode("5북2", "5 북2");
-    Item.AddMode("20북", "20 북");
-}
-static void TFiveEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("오북", "LINE", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TFiveEdgeSignal = Pending("TFiveEdgeSignal", &TFiveEdgeSignal_RegClass, &TFiveEdgeSignal_RegSetup);
-
-// 78 색깔매매
-static void TColorTradeSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "색깔매매", ctSignal, csCandle, true);
-}
-static void TColorTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("색깔매매", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TColorTradeSignal = Pending("TColorTradeSignal", &TColorTradeSignal_RegClass, &TColorTradeSignal_RegSetup);
-
-// 79 골드데드
-static void TGoldDeadSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "기본 시스템", "골드데드", ctSignal, csCandle, true);
-}
-static void TGoldDeadSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("골드데드", "LINE", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TGoldDeadSignal = Pending("TGoldDeadSignal", &TGoldDeadSignal_RegClass, &TGoldDeadSignal_RegSetup);
-
-// 80 상방하방
-static void TUpperLowerSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "기본 시스템", "상방하방", ctSignal, csCandle, true);
-}
-static void TUpperLowerSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("상방하방", "LINE", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TUpperLowerSignal = Pending("TUpperLowerSignal", &TUpperLowerSignal_RegClass, &TUpperLowerSignal_RegSetup);
-
-// 81 쌍바닥쌍봉
-static void TTwinEdgeSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "기본 시스템", "쌍바닥쌍봉", ctSignal, csCandle, true);
-}
-static void TTwinEdgeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("쌍바닥쌍봉", "LINE", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TTwinEdgeSignal = Pending("TTwinEdgeSignal", &TTwinEdgeSignal_RegClass, &TTwinEdgeSignal_RegSetup);
-
-// 82 시가매매
-static void TOpenTradeSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "시가매매", ctSignal, csCandle, true);
-}
-static void TOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("시가매매", "SELLBUY", 1), {ltStrategy});
-    Item.AddPlot("시가", "LINEEX", 1)->PlotVars.AddVar("LINEWIDTH", N(3));
-}
-const TFunctionClassInfo kivclass::TOpenTradeSignal = Pending("TOpenTradeSignal", &TOpenTradeSignal_RegClass, &TOpenTradeSignal_RegSetup);
-
-// 83 해선시가매매
-static void TFCFOpenTradeSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "해선시가매매", ctSignal, csCandle, true);
-}
-static void TFCFOpenTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("해선시가매매", "SELLBUY", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TFCFOpenTradeSignal = Pending("TFCFOpenTradeSignal", &TFCFOpenTradeSignal_RegClass, &TFCFOpenTradeSignal_RegSetup);
-
-// 84 배열매매
-static void TArrayTradeSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "배열매매", ctSignal, csCandle, true);
-}
-static void TArrayTradeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("배열매매", "SELLBUY", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TArrayTradeSignal = Pending("TArrayTradeSignal", &TArrayTradeSignal_RegClass, &TArrayTradeSignal_RegSetup);
-
-// 85 해선육이오
-static void TFCFSixTwoFiveSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "해선육이오", ctSignal, csCandle, true);
-}
-static void TFCFSixTwoFiveSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("육이오", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TFCFSixTwoFiveSignal = Pending("TFCFSixTwoFiveSignal", &TFCFSixTwoFiveSignal_RegClass, &TFCFSixTwoFiveSignal_RegSetup);
-
-// 86 해선분봉추세
-static void TFCFMinTrendSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "해선분봉추세", ctSignal, csCandle, true);
-    Item.AddMode("1", "해선분봉추세 1번 신호");
-    Item.AddMode("2", "해선분봉추세 2번 신호");
-}
-static void TFCFMinTrendSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("해선분봉추세", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TFCFMinTrendSignal = Pending("TFCFMinTrendSignal", &TFCFMinTrendSignal_RegClass, &TFCFMinTrendSignal_RegSetup);
-
-// 87 대자
-static void TBigCharSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "대자", ctSignal, csCandle, true);
-}
-static void TBigCharSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("대자", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TBigCharSignal = Pending("TBigCharSignal", &TBigCharSignal_RegClass, &TBigCharSignal_RegSetup);
-
-// 88 온리1
-static void TOneOnlySignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "온리1", ctSignal, csCandle, true);
-}
-static void TOneOnlySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("온리1", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TOneOnlySignal = Pending("TOneOnlySignal", &TOneOnlySignal_RegClass, &TOneOnlySignal_RegSetup);
 
 // 89 시가
 static void TOpenSubLine_RegClass(TSetupChartItem& Item)
@@ -841,41 +624,6 @@ static void TBaseSubLine_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     SubLineBase(Item, "기준선", 2, 0);
 }
 const TFunctionClassInfo kivclass::TBaseSubLine = Pending("TBaseSubLine", &TBaseSubLine_RegClass, &TBaseSubLine_RegSetup);
-
-// 94 절대수익추구
-static void TKMCNTSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "안정형", "절대수익추구", ctSignal, csCandle, true);
-    Item.AddMode("1", "CNT 1번 신호");
-    Item.AddMode("2", "CNT 2번 신호");
-    Item.AddMode("3", "CNT 3번 신호");
-}
-static void TKMCNTSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("CNT", "LINE", 1), {ltStrategy, ltMode});
-    Legend(Item.Plots.AddPlot("신호등", "AREA"), {})->PlotVars.AddVar("TRANSPARENT", N(80));
-    Legend(Item.AddPlot("CNTSB", "SELLBUY", 1), {});
-    Legend(Item.AddPlot("CNT1", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(13158655));
-    Legend(Item.AddPlot("CNT2", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(13158655));
-    Legend(Item.AddPlot("CNT3", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(13158655));
-    Legend(Item.AddPlot("CNT4", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(13158655));
-    Legend(Item.AddPlot("CNT6", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
-    Legend(Item.AddPlot("CNT7", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
-    Legend(Item.AddPlot("CNT8", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
-    Legend(Item.AddPlot("CNT9", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
-}
-const TFunctionClassInfo kivclass::TKMCNTSignal = Pending("TKMCNTSignal", &TKMCNTSignal_RegClass, &TKMCNTSignal_RegSetup);
-
-// 95 매직
-static void TMagicSARSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VIP 시스템", "매직", ctSignal, csCandle, true);
-}
-static void TMagicSARSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("매직", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TMagicSARSignal = Pending("TMagicSARSignal", &TMagicSARSignal_RegClass, &TMagicSARSignal_RegSetup);
 
 // 98 CCI
 static void TCCIFunction_RegClass(TSetupChartItem& Item)

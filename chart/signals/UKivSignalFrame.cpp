@@ -78,26 +78,45 @@ void TSignalFunction::Execute(int Index)
     FGiven.clear();
 }
 
-void TSignalFunction::TakeOverBar(const std::string& SignalName)
+void TSignalFunction::TakeOverBar(const std::string& Name, bool Own)
 {
     if (FError) return;
     // A new bar has no earlier marks; a repeated one may hold the other
     // kind from an earlier tick.
-    if (!FIsAdd && std::find(FGiven.begin(), FGiven.end(), SignalName) == FGiven.end())
-        NotSellBuy(SignalName, -1);
-    FGiven.push_back(SignalName);
+    const std::string key = Own ? "#" + Name : Name;
+    if (!FIsAdd && std::find(FGiven.begin(), FGiven.end(), key) == FGiven.end()) {
+        if (Own)
+            PlotNotSellBuy(Name, -1);
+        else
+            NotSellBuy(Name, -1);
+    }
+    FGiven.push_back(key);
 }
 
 TPlotItem* TSignalFunction::Buy(const std::string& SignalName, int Image, const std::string& Mark)
 {
-    TakeOverBar(SignalName);
+    TakeOverBar(SignalName, false);
     return TInterFunction::Buy(SignalName, Image, Mark);
 }
 
 TPlotItem* TSignalFunction::Sell(const std::string& SignalName, int Image, const std::string& Mark)
 {
-    TakeOverBar(SignalName);
+    TakeOverBar(SignalName, false);
     return TInterFunction::Sell(SignalName, Image, Mark);
+}
+
+TPlotItem* TSignalFunction::PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
+                                    int XValue)
+{
+    if (XValue < 0) TakeOverBar(Name, true);
+    return TInterFunction::PlotBuy(Name, YValue, Image, Mark, XValue);
+}
+
+TPlotItem* TSignalFunction::PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
+                                     int XValue)
+{
+    if (XValue < 0) TakeOverBar(Name, true);
+    return TInterFunction::PlotSell(Name, YValue, Image, Mark, XValue);
 }
 
 int TSignalFunction::Mode() const { return FSetupItem ? FSetupItem->Mode() : 0; }
@@ -129,14 +148,18 @@ int TSignalFunction::Trend30(double Close)
 {
     if (!FMinC) return 0;
     const int start = FMinC->Count() - 1;
-    if (start < 5) return 0;
-    const double m5 = Ma(FMinC, start, 5);
-    const int u4 = MaUpDown(FMinC, start, 4);
-    const int u5 = MaUpDown(FMinC, start, 5);
-    int s30 = 0;
-    if ((u4 == 1 || u5 == 1) && Close > m5) s30 = 1;
-    if ((u4 == -1 || u5 == -1) && Close < m5) s30 = -1;
-    return s30;
+    return start < 5 ? 0 : Trend(FMinC, start, Close);
+}
+
+int TSignalFunction::Trend(TColumnArg List, int Start, double Close)
+{
+    const double m5 = Ma(List, Start, 5);
+    const int u4 = MaUpDown(List, Start, 4);
+    const int u5 = MaUpDown(List, Start, 5);
+    int trend = 0;
+    if ((u4 == 1 || u5 == 1) && Close > m5) trend = 1;
+    if ((u4 == -1 || u5 == -1) && Close < m5) trend = -1;
+    return trend;
 }
 
 void TSignalFunction::ExitMark(int Committed, int BarState, double EnterPrice, double ClearLong, double ClearShort,

@@ -66,6 +66,10 @@ protected:
     // direction turns between two ticks shows only its final mark.
     TPlotItem* Buy(const std::string& SignalName, int Image, const std::string& Mark);
     TPlotItem* Sell(const std::string& SignalName, int Image, const std::string& Mark);
+    // The same for marks on the system's own plot at the current bar
+    // (XValue -1).
+    TPlotItem* PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark, int XValue);
+    TPlotItem* PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark, int XValue);
 
     // The bar's open and close, and the close of the bar before it.
     double O() const { return FO ? FO->GetValue(FIndex) : 0; }
@@ -90,6 +94,15 @@ protected:
     // (the falling test wins), 0 otherwise or with fewer than six buckets.
     // Needs FUseMin.
     int Trend30(double Close);
+    // The same trend of any column at Start: 1 when its 4- or 5-value
+    // direction rises and Close lies above its 5-value average, -1 when one
+    // of them falls and Close lies below it (the falling test wins), else 0.
+    int Trend(TColumnArg List, int Start, double Close);
+    // A trend as a traffic light: red rising, blue falling, yellow else.
+    static TColor LightColor(int Trend)
+    {
+        return Trend == 1 ? clSignalRed : Trend == -1 ? clSignalBlue : clSignalYellow;
+    }
 
     // The clear mark "청산" of an open position that is in profit: a long
     // one (Committed 1, no position mark on the bar) clears on a bearish bar
@@ -113,8 +126,12 @@ protected:
                   double& ClearPrice_1, int Image = 9);
 
 private:
-    void TakeOverBar(const std::string& SignalName);
+    // Before a mark of Name on the current bar: on a repeated execution, the
+    // marks an earlier execution left under that name go (Own: on the
+    // system's own plot).
+    void TakeOverBar(const std::string& Name, bool Own);
 
-    // The names this execution of the bar has marked.
+    // The names this execution of the bar has marked (own-plot names with a
+    // leading '#').
     std::vector<std::string> FGiven;
 };

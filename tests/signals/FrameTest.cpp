@@ -158,28 +158,52 @@ TEST(SignalFrame, ChartsASystemDoesNotWorkOnAreRefusedWithItsText)
 {
     std::vector<std::string> shown;
     TSignalFunction::SetRefusalNotice([&](const std::string& Text) { shown.push_back(Text); });
-    struct Case { TFunctionClass cls; int period, step; const char* refusal; };
+    struct Case { TFunctionClass cls; int period, step; const char* market; const char* refusal; };
     const Case cases[] = {
-        {&kivclass::TPower60Signal, 2, 0, "틱봉, 분봉에서만 사용 가능합니다."},
-        {&kivclass::TPower60Signal, 5, 3, nullptr},
-        {&kivclass::TPower60Signal, 6, 1, nullptr},
-        {&kivclass::TOnlyOneSignal, 7, 0, "틱봉, 분봉에서만 사용 가능합니다."},
-        {&kivclass::TOnlyOneSignal, 5, 1, nullptr},
-        {&kivclass::TNightSignal, 5, 1, "틱봉에서만 사용 가능합니다."},
-        {&kivclass::TNightSignal, 6, 1, nullptr},
-        {&kivclass::TRainBowSignal2, 1, 0, "레버리지, 인버스 30분 분봉에서만 사용 가능합니다."},
-        {&kivclass::TRainBowSignal2, 5, 5, "레버리지, 인버스 30분 분봉에서만 사용 가능합니다."},
-        {&kivclass::TRainBowSignal2, 5, 30, nullptr},
-        {&kivclass::TRainBowSignal, 2, 0, nullptr},
-        {&kivclass::TTripleSignal, 1, 0, nullptr},
-        {&kivclass::TCandleSignal, 3, 0, nullptr},
+        {&kivclass::TPower60Signal, 2, 0, "1", "틱봉, 분봉에서만 사용 가능합니다."},
+        {&kivclass::TPower60Signal, 5, 3, "1", nullptr},
+        {&kivclass::TPower60Signal, 6, 1, "1", nullptr},
+        {&kivclass::TOnlyOneSignal, 7, 0, "1", "틱봉, 분봉에서만 사용 가능합니다."},
+        {&kivclass::TOnlyOneSignal, 5, 1, "1", nullptr},
+        {&kivclass::TNightSignal, 5, 1, "1", "틱봉에서만 사용 가능합니다."},
+        {&kivclass::TNightSignal, 6, 1, "1", nullptr},
+        {&kivclass::TRainBowSignal2, 1, 0, "1", "레버리지, 인버스 30분 분봉에서만 사용 가능합니다."},
+        {&kivclass::TRainBowSignal2, 5, 5, "1", "레버리지, 인버스 30분 분봉에서만 사용 가능합니다."},
+        {&kivclass::TRainBowSignal2, 5, 30, "1", nullptr},
+        {&kivclass::TRainBowSignal, 2, 0, "1", nullptr},
+        {&kivclass::TTripleSignal, 1, 0, "1", nullptr},
+        {&kivclass::TCandleSignal, 3, 0, "1", nullptr},
+        {&kivclass::TMiddleSignal, 2, 0, "1", "틱봉에서만 사용 가능합니다."},
+        {&kivclass::TMiddleSignal, 6, 1, "1", nullptr},
+        {&kivclass::TRainOverSignal, 5, 5, "1", "30분 봉에서만 사용 가능합니다."},
+        {&kivclass::TRainOverSignal, 5, 30, "1", nullptr},
+        {&kivclass::TFiveTTSignal, 2, 0, "1", "일봉에서만 사용 가능합니다."},
+        {&kivclass::TFiveTTSignal, 1, 0, "1", nullptr},
+        {&kivclass::TTwentyTTSignal, 6, 1, "1", nullptr},
+        {&kivclass::TOpenTradeSignal, 1, 0, "1", "분봉과 틱에서만 사용 가능합니다."},
+        {&kivclass::TOpenTradeSignal, 6, 1, "1", nullptr},
+        {&kivclass::TFCFOpenTradeSignal, 2, 0, "1", "분봉과 틱에서만 사용 가능합니다."},
+        {&kivclass::TArrayTradeSignal, 2, 0, "1", "일봉, 분봉과 틱에서만 사용 가능합니다."},
+        {&kivclass::TArrayTradeSignal, 1, 0, "1", nullptr},
+        {&kivclass::TFCFMinTrendSignal, 5, 1, "1", "30분봉에서만 사용 가능합니다."},
+        {&kivclass::TFCFMinTrendSignal, 5, 30, "1", nullptr},
+        {&kivclass::TColorTradeSignal, 5, 1, "1", "선물에서만 사용 가능합니다."},
+        {&kivclass::TColorTradeSignal, 5, 1, "4", nullptr},
+        {&kivclass::TColorTradeSignal, 1, 0, "8", nullptr},
     };
+    TKivChartQuote store;
     for (const Case& c : cases) {
         shown.clear();
-        EXPECT_EQ(CheckStrategy(c.cls, nullptr, c.period, c.step), c.refusal == nullptr)
+        TQuoteValuePtr series = kivtest::MakeSeries(store, CloseBars(Flat(3), 1), 1, 0, "101", c.market);
+        EXPECT_EQ(CheckStrategy(c.cls, series.get(), c.period, c.step), c.refusal == nullptr)
             << c.cls->ClassName << " " << c.period << "/" << c.step;
         EXPECT_EQ(shown, c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>{})
             << c.cls->ClassName;
     }
+    // Without a series the twin-turn systems refuse without a word.
+    shown.clear();
+    EXPECT_FALSE(CheckStrategy(&kivclass::TFiveTTSignal, nullptr, 1, 0));
+    EXPECT_FALSE(CheckStrategy(&kivclass::TTwentyTTSignal, nullptr, 1, 0));
+    EXPECT_TRUE(shown.empty());
     TSignalFunction::SetRefusalNotice({});
 }

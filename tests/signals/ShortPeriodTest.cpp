@@ -10,21 +10,6 @@ using namespace sigtest;
 
 namespace {
 
-// Bars with the given opens and closes (wicks one point out), on the
-// dates and times of a chart of Period.
-std::vector<TBar> OpenClose(const std::vector<std::pair<double, double>>& OC, int Period)
-{
-    std::vector<TBar> bars = kivtest::RandomWalk(5, static_cast<int>(OC.size()), Period);
-    for (size_t i = 0; i < OC.size(); ++i) {
-        bars[i].O = OC[i].first;
-        bars[i].C = OC[i].second;
-        bars[i].H = std::max(bars[i].O, bars[i].C) + 1;
-        bars[i].L = std::min(bars[i].O, bars[i].C) - 1;
-        bars[i].V = 100;
-    }
-    return bars;
-}
-
 std::vector<std::pair<double, double>> FlatOC(int Count, double Price = 1000)
 {
     return std::vector<std::pair<double, double>>(Count, {Price, Price});
@@ -44,13 +29,13 @@ TEST(Power60Signal, TurnNearTheTwentyBarAverageAndTwoCandles)
     oc.push_back({1000.1, 1000.3});
     for (int mode : {0, 1}) {
         const std::vector<TMarkRow> marks{BuyAt(70, "P1", "P1"), BuyAt(71, "P2", "P2")};
-        EXPECT_EQ(Drive(&kivclass::TPower60Signal, OpenClose(oc, 6), 6, 1, mode).Marks(), marks) << mode;
+        EXPECT_EQ(Drive(&kivclass::TPower60Signal, OpenCloseBars(oc, 6), 6, 1, mode).Marks(), marks) << mode;
     }
     // The same bars before bar 60: nothing.
     auto early = FlatOC(40);
     early.push_back({1000.5, 1000.2});
     early.push_back({1000.1, 1000.3});
-    EXPECT_TRUE(Drive(&kivclass::TPower60Signal, OpenClose(early, 6), 6, 1).Marks().empty());
+    EXPECT_TRUE(Drive(&kivclass::TPower60Signal, OpenCloseBars(early, 6), 6, 1).Marks().empty());
 }
 
 TEST(OnlyOneSignal, ModeTwoRepeatsTheSameDirectionAfterThreeBars)
@@ -122,12 +107,12 @@ TEST(CandleSignal, BearishBarsAboveTheAveragesSellEachHigherThanTheLast)
         down.push_back({1200, c});
         up.push_back({1000, 2200 - c});
     }
-    EXPECT_EQ(Drive(&kivclass::TCandleSignal, OpenClose(down, 6), 6, 1).Marks(),
+    EXPECT_EQ(Drive(&kivclass::TCandleSignal, OpenCloseBars(down, 6), 6, 1).Marks(),
               (std::vector<TMarkRow>{SellAt(70, "캔", "", 10), SellAt(72, "캔", "", 10)}));
-    EXPECT_EQ(Drive(&kivclass::TCandleSignal, OpenClose(up, 6), 6, 1).Marks(),
+    EXPECT_EQ(Drive(&kivclass::TCandleSignal, OpenCloseBars(up, 6), 6, 1).Marks(),
               (std::vector<TMarkRow>{BuyAt(70, "캔", "", 10), BuyAt(72, "캔", "", 10)}));
     // A saved layout may name a mode; the system has none and runs its rule.
-    EXPECT_EQ(Drive(&kivclass::TCandleSignal, OpenClose(down, 6), 6, 1, 2).Marks().size(), 2u);
+    EXPECT_EQ(Drive(&kivclass::TCandleSignal, OpenCloseBars(down, 6), 6, 1, 2).Marks().size(), 2u);
 }
 
 TEST(FiveForceSignal, AveragesInOrderAndATurnOfTheShortOne)

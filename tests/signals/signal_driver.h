@@ -67,6 +67,21 @@ inline std::vector<TBar> CloseBars(const std::vector<double>& Closes, int Period
     return bars;
 }
 
+// Bars with the given opens and closes (wicks one point out), on the dates
+// and times of a chart of that period and step.
+inline std::vector<TBar> OpenCloseBars(const std::vector<std::pair<double, double>>& OC, int Period, int Step = 1)
+{
+    std::vector<TBar> bars = kivtest::RandomWalk(5, static_cast<int>(OC.size()), Period, Step);
+    for (size_t i = 0; i < OC.size(); ++i) {
+        bars[i].O = OC[i].first;
+        bars[i].C = OC[i].second;
+        bars[i].H = std::max(bars[i].O, bars[i].C) + 1;
+        bars[i].L = std::min(bars[i].O, bars[i].C) - 1;
+        bars[i].V = 100;
+    }
+    return bars;
+}
+
 // Count closes of Price.
 inline std::vector<double> Flat(int Count, double Price = 1000) { return std::vector<double>(Count, Price); }
 inline std::vector<double> operator+(std::vector<double> A, const std::vector<double>& B)

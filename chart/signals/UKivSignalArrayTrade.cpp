@@ -1,0 +1,26 @@
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+#include "UKivSignalOpenTrade.h"
+
+using namespace kivreg;
+
+const TFunctionClassInfo kivclass::TArrayTradeSignal = MakeFunctionClass<::TArrayTradeSignal>("TArrayTradeSignal");
+
+void TArrayTradeSignal::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 시스템", "배열매매", ctSignal, csCandle, true);
+}
+
+void TArrayTradeSignal::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("배열매매", "SELLBUY", 1), {ltStrategy});
+}
+
+bool TArrayTradeSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+{
+    return (Value != nullptr && (iPeriod == 1 || iPeriod == 5 || iPeriod == 6)) ||
+           Refuse("일봉, 분봉과 틱에서만 사용 가능합니다.");
+}

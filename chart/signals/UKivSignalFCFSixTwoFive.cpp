@@ -1,0 +1,21 @@
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+#include "UKivSignalSixTwoFive.h"
+
+using namespace kivreg;
+
+const TFunctionClassInfo kivclass::TFCFSixTwoFiveSignal =
+    MakeFunctionClass<::TFCFSixTwoFiveSignal>("TFCFSixTwoFiveSignal");
+
+void TFCFSixTwoFiveSignal::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 시스템", "해선육이오", ctSignal, csCandle, true);
+}
+
+void TFCFSixTwoFiveSignal::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("육이오", "SELLBUY", 1), {ltStrategy, ltMode});
+}

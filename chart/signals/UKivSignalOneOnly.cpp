@@ -1,0 +1,20 @@
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+#include "UKivSignalSixTwoFive.h"
+
+using namespace kivreg;
+
+const TFunctionClassInfo kivclass::TOneOnlySignal = MakeFunctionClass<::TOneOnlySignal>("TOneOnlySignal");
+
+void TOneOnlySignal::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 시스템", "온리1", ctSignal, csCandle, true);
+}
+
+void TOneOnlySignal::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("온리1", "SELLBUY", 1), {ltStrategy, ltMode});
+}
