@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Framing.h"
 #include "ProcessWindow.h"
 #include "Trace.h"
 
@@ -83,22 +84,32 @@ int atoiText(std::string_view text)
 
 enum class ReadFailure { None, Prefix, Rest };
 
-// Reads one framed packet: five length digits, then 83 + L bytes.
+// Reads one framed packet, every part of it within the time-out.
 ReadFailure readPacket(ACE_SOCK_Stream& stream, Packet& packet, const ACE_Time_Value* timeout)
 {
-    packet.assign(hdr::RequestSize, ' ');
-    size_t got = 0;
-    if (stream.recv_n(packet.data(), hdr::DataLengthSize, timeout, &got) <= 0 || got != hdr::DataLengthSize)
+    struct Source : IFrameSource {
+        Source(ACE_SOCK_Stream& stream, const ACE_Time_Value* timeout) : stream(stream), timeout(timeout) {}
+        bool read(std::uint8_t* into, std::size_t n, bool) override
+        {
+            size_t got = 0;
+            return stream.recv_n(into, n, timeout, &got) > 0 && got == n;
+        }
+        ACE_SOCK_Stream& stream;
+        const ACE_Time_Value* timeout;
+    } source(stream, timeout);
+    const Frame frame = readFrame(source);
+    switch (frame.status) {
+    case FrameStatus::Packet:
+        packet.assign(frame.block->rd_ptr(), frame.block->wr_ptr());
+        frame.block->release();
+        return ReadFailure::None;
+    case FrameStatus::NoPrefix:
         return ReadFailure::Prefix;
-    const long long length = parseDigits(packet, hdr::DataLength, hdr::DataLengthSize);
-    if (length < 0)
-        return ReadFailure::Rest;
-    packet.resize(hdr::RequestSize + static_cast<std::size_t>(length));
-    const std::size_t rest = packet.size() - hdr::DataLengthSize;
-    got = 0;
-    if (stream.recv_n(packet.data() + hdr::DataLengthSize, rest, timeout, &got) <= 0 || got != rest)
-        return ReadFailure::Rest;
-    return ReadFailure::None;
+    case FrameStatus::BadPrefix:
+    case FrameStatus::ShortBody:
+        break;
+    }
+    return ReadFailure::Rest;
 }
 
 bool sendAll(ACE_SOCK_Stream& stream, const Packet& packet, const ACE_Time_Value* timeout)
@@ -107,7 +118,7 @@ bool sendAll(ACE_SOCK_Stream& stream, const Packet& packet, const ACE_Time_Value
     return stream.send_n(packet.data(), packet.size(), MSG_NOSIGNAL, timeout, &sent) > 0 && sent == packet.size();
 }
 
-std::string_view fieldOf(const Packet& packet, std::size_t at, std::size_t width)
+std::string_view fieldOf(Bytes packet, std::size_t at, std::size_t width)
 {
     if (at >= packet.size())
         return {};
@@ -115,6 +126,40 @@ std::string_view fieldOf(const Packet& packet, std::size_t at, std::size_t width
 }
 
 } // namespace
+
+ServerList parseServerList(Bytes answer)
+{
+    ServerList list;
+    if (answer.size() < hdr::ReplySize)
+        return list;
+    // The server list: count at data byte 63, records of 26 bytes from 69.
+    const std::size_t d = hdr::ReplySize;
+    const std::size_t dataSize = answer.size() - d;
+    long long count = atoiText(fieldOf(answer, d + 63, 5));
+    const long long fits = dataSize > ServerRecordsAt
+                               ? static_cast<long long>((dataSize - ServerRecordsAt) / ServerRecordSize)
+                               : 0;
+    const long long bounded = std::min<long long>({count, static_cast<long long>(CLoginInfo::MaxServers), fits});
+    if (bounded < count)
+        Trace("SERVER LIST CUT [%lld] -> [%lld]", count, bounded);
+    count = bounded;
+    if (count <= 0)
+        return list;
+
+    list.loginCode = fieldValue(std::span<const char>(fieldOf(answer, d + 0, 8)));
+    list.loginKey = fieldValue(std::span<const char>(fieldOf(answer, d + 9, 32)));
+    for (long long k = 0; k < count; ++k) {
+        const std::size_t at = d + ServerRecordsAt + static_cast<std::size_t>(k) * ServerRecordSize;
+        CServerEntry entry;
+        entry.number = atoiText(fieldOf(answer, at, 4));
+        list.addresses.push_back(trimmed(fieldOf(answer, at + 4, 15)));
+        entry.address = list.addresses.back();
+        entry.address.resize(16, ' ');
+        entry.port = atoiText(fieldOf(answer, at + 20, 6));
+        list.entries.push_back(entry);
+    }
+    return list;
+}
 
 CLogin::CLogin(CLoginInfo& info, CServerMap& servers, CClientProtocol& protocol, IProcessWindow& window)
     : m_info(info), m_servers(servers), m_protocol(protocol), m_window(window)
@@ -220,37 +265,16 @@ int CLogin::Login(const LoginBlock& block)
         return 0;
     }
 
-    // The server list: count at data byte 63, records of 26 bytes from 69.
-    const std::size_t d = hdr::ReplySize;
-    const std::size_t dataSize = answer.size() - d;
-    long long count = atoiText(fieldOf(answer, d + 63, 5));
-    const long long fits = dataSize > ServerRecordsAt
-                               ? static_cast<long long>((dataSize - ServerRecordsAt) / ServerRecordSize)
-                               : 0;
-    const long long bounded = std::min<long long>({count, static_cast<long long>(CLoginInfo::MaxServers), fits});
-    if (bounded < count)
-        Trace("SERVER LIST CUT [%lld] -> [%lld]", count, bounded);
-    count = bounded;
-    if (count <= 0)
+    ServerList list = parseServerList(answer);
+    if (list.entries.empty())
         return fail("접속할 서버가 없습니다.", -1);
-
-    m_info.loginCode = fieldValue(std::span<const char>(fieldOf(answer, d + 0, 8)));
-    m_info.loginKey = fieldValue(std::span<const char>(fieldOf(answer, d + 9, 32)));
+    m_info.loginCode = std::move(list.loginCode);
+    m_info.loginKey = std::move(list.loginKey);
 
     // The whole table is listed (state 0) before the first connection starts,
     // so no announcement answer can find every server logged in early.
-    std::vector<CServerEntry> entries;
-    std::vector<std::string> addresses;
-    for (long long k = 0; k < count; ++k) {
-        const std::size_t at = d + ServerRecordsAt + static_cast<std::size_t>(k) * ServerRecordSize;
-        CServerEntry entry;
-        entry.number = atoiText(fieldOf(answer, at, 4));
-        addresses.push_back(trimmed(fieldOf(answer, at + 4, 15)));
-        entry.address = addresses.back();
-        entry.address.resize(16, ' ');
-        entry.port = atoiText(fieldOf(answer, at + 20, 6));
-        entries.push_back(entry);
-    }
+    const std::vector<CServerEntry>& entries = list.entries;
+    const std::vector<std::string>& addresses = list.addresses;
     m_info.setServers(entries);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const CServerEntry& entry = entries[k];

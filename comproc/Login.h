@@ -25,6 +25,19 @@ struct ModuleHooks {
     std::function<bool(int server, const CLoginInfo& login)> login;
 };
 
+// What a login answer lists: the login code and key the announcements carry
+// and one entry per server (its address also unpadded). The count the
+// answer gives is cut to what the table holds and to the records the answer
+// carries (the excess traced); no entry when none is left or the answer has
+// no result fields.
+struct ServerList {
+    std::string loginCode;
+    std::string loginKey;
+    std::vector<CServerEntry> entries;
+    std::vector<std::string> addresses;
+};
+ServerList parseServerList(Bytes answer);
+
 class CLogin {
 public:
     CLogin(CLoginInfo& info, CServerMap& servers, CClientProtocol& protocol, IProcessWindow& window);

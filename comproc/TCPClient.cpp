@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ConnectorRecv.h"
+#include "Framing.h"
 #include "ProcessWindow.h"
 #include "Trace.h"
 
@@ -222,42 +223,38 @@ void CQZTCPClient::StopRecv()
 
 bool CQZTCPClient::OnRecv()
 {
-    std::uint8_t prefix[hdr::DataLengthSize];
     // The wait for the next packet is unbounded; once it has begun, the rest
     // must come within the read time-out.
-    if (!readExactly(prefix, 1, false) || !readExactly(prefix + 1, hdr::DataLengthSize - 1, true)) {
-        if (!stopping()) {
+    struct Source : IFrameSource {
+        explicit Source(CQZTCPClient& client) : client(client) {}
+        bool read(std::uint8_t* into, std::size_t n, bool bounded) override
+        {
+            return client.readExactly(into, n, bounded);
+        }
+        CQZTCPClient& client;
+    } source(*this);
+    const Frame frame = readFrame(source);
+    switch (frame.status) {
+    case FrameStatus::Packet:
+        m_receiver.put(frame.block);
+        return true;
+    case FrameStatus::NoPrefix:
+        if (!stopping())
             Trace("[%d] TCP RECV DATA ERROR [%d] [%d]", m_server, 0, static_cast<int>(hdr::DataLengthSize));
-            onConnectionLost();
-        }
-        return false;
+        break;
+    case FrameStatus::BadPrefix:
+        // The length prefix must be five ASCII digits; anything else means
+        // the stream has lost its framing.
+        Trace("[%d]RECV DATA Length ERROR DATA [%.5s]", m_server, reinterpret_cast<const char*>(frame.prefix));
+        break;
+    case FrameStatus::ShortBody:
+        if (!stopping())
+            Trace("[%d]RECV DATA Length ERROR DATA [%d=%d]", m_server, 0, static_cast<int>(frame.expected));
+        break;
     }
-    // The length prefix must be five ASCII digits; anything else means the
-    // stream has lost its framing.
-    const long long length = parseDigits(Bytes(prefix, hdr::DataLengthSize), 0, hdr::DataLengthSize);
-    if (length < 0) {
-        Trace("[%d]RECV DATA Length ERROR DATA [%.5s]", m_server, reinterpret_cast<const char*>(prefix));
+    if (!stopping() || frame.status == FrameStatus::BadPrefix)
         onConnectionLost();
-        return false;
-    }
-    // The packet is read straight into the message block that the receive
-    // task's queue carries.
-    const std::size_t size = hdr::RequestSize + static_cast<std::size_t>(length);
-    auto* block = new ACE_Message_Block(size);
-    std::memcpy(block->wr_ptr(), prefix, hdr::DataLengthSize);
-    block->wr_ptr(hdr::DataLengthSize);
-    const std::size_t rest = size - hdr::DataLengthSize;
-    if (!readExactly(reinterpret_cast<std::uint8_t*>(block->wr_ptr()), rest, true)) {
-        block->release();
-        if (!stopping()) {
-            Trace("[%d]RECV DATA Length ERROR DATA [%d=%d]", m_server, 0, static_cast<int>(rest));
-            onConnectionLost();
-        }
-        return false;
-    }
-    block->wr_ptr(rest);
-    m_receiver.put(block);
-    return true;
+    return false;
 }
 
 void CQZTCPClient::onConnectionLost()

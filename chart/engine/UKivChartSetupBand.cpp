@@ -132,11 +132,8 @@ void TChartSetupBand::Load(pugi::xml_node aNode)
         {"SIGNAL_CNT", "SIGNAL", ctSignal, &FSignalSetup, &SetupGroup->SignalSetup()},
     };
     for (const Kind& kind : kinds) {
-        const int count = ReadInt(aNode, kind.Count, 0);
-        for (int k = 0; k < count; ++k) {
-            pugi::xml_node node = FindNode(aNode, kind.Prefix + std::to_string(k));
-            if (!node)
-                continue;
+        // A count far beyond the elements stored bounds nothing more.
+        for (const auto& [k, node] : FindIndexedNodes(aNode, kind.Prefix, ReadInt(aNode, kind.Count, 0))) {
             const std::string section = ReadAttr(node, "SECTION");
             const std::string strategy = ReadAttr(node, "STRATEGY");
             // A stored entry is bound again to the catalogue by its strategy.
@@ -274,12 +271,8 @@ void TChartSetupBands::Save(pugi::xml_node aNode) const
 
 void TChartSetupBands::Load(pugi::xml_node aNode)
 {
-    const int n = ReadInt(aNode, "BAND_CNT", 0);
     bool dropped = false;
-    for (int i = 0; i < n; ++i) {
-        pugi::xml_node node = FindNode(aNode, "BAND" + std::to_string(i));
-        if (!node)
-            continue;
+    for (const auto& [i, node] : FindIndexedNodes(aNode, "BAND", ReadInt(aNode, "BAND_CNT", 0))) {
         TChartSetupBand* band = Add(false);
         band->Load(node);
         if (band->ChartSetup().Count() == 0 && band->SignalSetup().Count() == 0) {

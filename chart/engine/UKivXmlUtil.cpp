@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <sstream>
 
 namespace kivxml {
@@ -118,16 +119,27 @@ std::string_view trimBlanks(std::string_view s)
     return s;
 }
 
+// The element after `node` in a depth-first walk of the subtree below
+// `top` (children in order, each child's subtree before the next child);
+// empty at the end. The walk keeps no stack of its own, so a file nested
+// however deep cannot exhaust the thread's.
+pugi::xml_node nextBelow(pugi::xml_node top, pugi::xml_node node)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            return child;
+    for (; node && node != top; node = node.parent())
+        for (pugi::xml_node next = node.next_sibling(); next; next = next.next_sibling())
+            if (next.type() == pugi::node_element)
+                return next;
+    return {};
+}
+
 pugi::xml_node findBelow(pugi::xml_node aNode, const std::string& encoded)
 {
-    for (pugi::xml_node child = aNode.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (SameText(child.name(), encoded))
-            return child;
-        if (pugi::xml_node found = findBelow(child, encoded))
-            return found;
-    }
+    for (pugi::xml_node node = nextBelow(aNode, aNode); node; node = nextBelow(aNode, node))
+        if (SameText(node.name(), encoded))
+            return node;
     return {};
 }
 
@@ -220,6 +232,30 @@ pugi::xml_node FindNode(pugi::xml_node aNode, std::string_view name)
     if (!aNode || name.empty())
         return {};
     return findBelow(aNode, EncodeName(name));
+}
+
+std::vector<std::pair<int, pugi::xml_node>> FindIndexedNodes(pugi::xml_node aNode, std::string_view prefix,
+                                                             int count)
+{
+    std::map<int, pugi::xml_node> found;
+    if (!aNode || count <= 0)
+        return {};
+    const std::string encoded = EncodeName(prefix);
+    for (pugi::xml_node node = nextBelow(aNode, aNode); node; node = nextBelow(aNode, node)) {
+        const std::string_view name = node.name();
+        if (name.size() <= encoded.size() || !SameText(name.substr(0, encoded.size()), encoded))
+            continue;
+        // The index as std::to_string writes it: digits, no leading zero.
+        const std::string_view digits = name.substr(encoded.size());
+        if (digits.size() > 1 && digits.front() == '0')
+            continue;
+        int index = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (ec != std::errc() || end != digits.data() + digits.size() || index < 0 || index >= count)
+            continue;
+        found.emplace(index, node);  // the first in the walk's order stays
+    }
+    return {found.begin(), found.end()};
 }
 
 pugi::xml_attribute FindAttr(pugi::xml_node aNode, std::string_view name)

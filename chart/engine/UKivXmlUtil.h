@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -28,6 +30,12 @@ std::string DecodeName(std::string_view name);
 // First element below aNode (not aNode itself), depth first, whose name
 // matches without regard to case; empty node when none.
 pugi::xml_node FindNode(pugi::xml_node aNode, std::string_view name);
+
+// The elements below aNode that FindNode would find for prefix + i, for
+// every i from 0 to count - 1 that has one, in order of i. One walk of the
+// subtree, so a count far beyond the elements there costs nothing.
+std::vector<std::pair<int, pugi::xml_node>> FindIndexedNodes(pugi::xml_node aNode, std::string_view prefix,
+                                                             int count);
 
 // First attribute of that name on aNode, without regard to case.
 pugi::xml_attribute FindAttr(pugi::xml_node aNode, std::string_view name);

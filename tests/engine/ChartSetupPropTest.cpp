@@ -308,6 +308,55 @@ TEST(ChartSetupBands, LoadedPositionsAreBandIndexes)
     EXPECT_EQ(loose.Items(0)->ChartSetup().Count(), 0);
 }
 
+// Counts in a damaged file far beyond the elements it holds: each element
+// there loads as with a fitting count, at once (a lookup per counted index
+// took minutes for a count of two billion).
+TEST(ChartSetupBands, CountsFarBeyondTheStoredElementsLoadWhatIsThere)
+{
+    TKivChartSetup setup;
+    TChartSetupBands bands;
+    bands.SetSetupGroup(setup.GetSetupGroup(1));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(R"(<BANDS BAND_CNT="2147483647">
+        <BAND03 CHART_CNT="1"><CHART0 SECTION="s" STRATEGY="CCI"/></BAND03>
+        <band4 VERT_START="10" CHART_CNT="2000000000" SIGNAL_CNT="99999999">
+          <CHART9 SECTION="s" STRATEGY="MACD"/><CHART1 SECTION="s" STRATEGY="거래량"/>
+          <SIGNAL5 SECTION="s" STRATEGY="매직"/></band4>
+        <BAND0 CHART_CNT="1"><CHART0 SECTION="s" STRATEGY="가격"/></BAND0>
+        <BAND4 CHART_CNT="1"><CHART0 SECTION="s" STRATEGY="CCI"/></BAND4>
+      </BANDS>)"));
+    bands.Load(doc.child("BANDS"));
+    // BAND03 is no index; BAND0 and the first element named BAND4 load, in
+    // the order of their indexes; the entries of a band in theirs.
+    ASSERT_EQ(bands.Count(), 2);
+    EXPECT_EQ(bands.Items(0)->ChartSetup().Items(0)->Strategy, "가격");
+    const TChartSetupBand* fourth = bands.Items(1);
+    EXPECT_EQ(fourth->VertStart(), 10);
+    ASSERT_EQ(fourth->ChartSetup().Count(), 2);
+    EXPECT_EQ(fourth->ChartSetup().Items(0)->Strategy, "거래량");
+    EXPECT_EQ(fourth->ChartSetup().Items(1)->Strategy, "MACD");
+    ASSERT_EQ(fourth->SignalSetup().Count(), 1);
+    EXPECT_EQ(fourth->SignalSetup().Items(0)->Strategy, "매직");
+}
+
+// A file nested deeper than a thread's stack could follow element by element.
+TEST(ChartCellLayout, ElementsNestedDeeplyAreFoundWithoutRecursion)
+{
+    std::string text;
+    constexpr int Depth = 200000;
+    for (int i = 0; i < Depth; ++i)
+        text += "<a>";
+    text += "<BANDS BAND_CNT=\"1\"/>";
+    for (int i = 0; i < Depth; ++i)
+        text += "</a>";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str()));
+    const pugi::xml_node found = kivxml::FindNode(doc, "bands");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(kivxml::ReadInt(found, "BAND_CNT", 0), 1);
+    EXPECT_FALSE(kivxml::FindNode(doc, "BAND0"));
+}
+
 TEST(ChartSetupBands, ResetSizeLaysOutBandsTopToBottom)
 {
     struct Case {

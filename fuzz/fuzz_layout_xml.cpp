@@ -1,0 +1,66 @@
+// The chart cell of a layout file: the XML the chart settings read back
+// (the settings' attributes, per period the bar counts, the bands with their
+// indicator and signal entries, parameters, base lines and plots, and the
+// moving-average lists), as a user's file or a damaged one may hold it.
+// What was read is saved and read again: the second reading must give the
+// same file, or the first one lost or invented something.
+//
+// Input: the XML text; its first element is the cell.
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include <QGuiApplication>
+#include <pugixml.hpp>
+
+#include "UKivChartSetup.h"
+#include "UKivChartSetupProp.h"
+
+namespace {
+
+TKivChartSetup* gSetup = nullptr;
+
+std::string saved(const TChartSetupProp& prop)
+{
+    pugi::xml_document doc;
+    prop.Save(doc.append_child("cell"));
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw);
+    return out.str();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings hold fonts, which need the application.
+    static QGuiApplication app(*argc, *argv);
+    gSetup = new TKivChartSetup;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(data, size))
+        return 0;
+    const pugi::xml_node cell = doc.first_child();
+    if (!cell)
+        return 0;
+    TChartSetupProp first;
+    first.SetSetup(gSetup);
+    first.Load(cell);
+    const std::string once = saved(first);
+
+    pugi::xml_document again;
+    if (!again.load_string(once.c_str()))
+        std::abort();  // the settings wrote a file that does not parse
+    TChartSetupProp second;
+    second.SetSetup(gSetup);
+    second.Load(again.first_child());
+    if (saved(second) != once)
+        std::abort();  // reading what was written gave something else
+    return 0;
+}
