@@ -205,7 +205,9 @@ private:
 
     mutable ACE_Thread_Mutex m_requestLock;
     CSerialCounter m_requestSerials;
-    mutable ACE_Map_Manager<std::int32_t, std::shared_ptr<CPacketData>, ACE_Null_Mutex> m_requests;
+    // Starts with room for the requests a desktop has pending at once and
+    // grows when more wait (ACE's default builds 1024 entries up front).
+    mutable ACE_Map_Manager<std::int32_t, std::shared_ptr<CPacketData>, ACE_Null_Mutex> m_requests{64};
 
     mutable ACE_RW_Thread_Mutex m_tableLock;
     CSerialCounter m_subscriptionKeys;

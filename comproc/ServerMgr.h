@@ -65,7 +65,7 @@ private:
     std::chrono::milliseconds m_sendTimeout{10000};
     std::chrono::milliseconds m_readTimeout{10000};
     mutable ACE_RW_Thread_Mutex m_mapLock;
-    mutable ServerTable m_servers;
+    mutable ServerTable m_servers{CLoginInfo::MaxServers};
     CConnectorRecv m_recv;
     CConnectorSend m_send;
 };

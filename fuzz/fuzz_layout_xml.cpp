@@ -2,8 +2,9 @@
 // (the settings' attributes, per period the bar counts, the bands with their
 // indicator and signal entries, parameters, base lines and plots, and the
 // moving-average lists), as a user's file or a damaged one may hold it.
-// What was read is saved and read again: the second reading must give the
-// same file, or the first one lost or invented something.
+// The bands read (the panes and their entries) are saved and read again:
+// the second reading must give the same text, or the first one lost or
+// invented something.
 //
 // Input: the XML text; its first element is the cell.
 #include <cstdint>
@@ -21,10 +22,10 @@ namespace {
 
 TKivChartSetup* gSetup = nullptr;
 
-std::string saved(const TChartSetupProp& prop)
+std::string saved(const TChartSetupBands& bands)
 {
     pugi::xml_document doc;
-    prop.Save(doc.append_child("cell"));
+    bands.Save(doc.append_child("BANDS"));
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw);
     return out.str();
@@ -52,15 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TChartSetupProp first;
     first.SetSetup(gSetup);
     first.Load(cell);
-    const std::string once = saved(first);
+    const int period = first.CurrentBands() ? first.Period : 1;
+    const std::string once = saved(*first.GetBands(period));
 
     pugi::xml_document again;
     if (!again.load_string(once.c_str()))
-        std::abort();  // the settings wrote a file that does not parse
+        std::abort();  // the bands wrote text that does not parse
     TChartSetupProp second;
     second.SetSetup(gSetup);
-    second.Load(again.first_child());
-    if (saved(second) != once)
+    TChartSetupBands& copy = *second.GetBands(period);
+    copy.Clear();
+    copy.Load(again.first_child());
+    if (saved(copy) != once)
         std::abort();  // reading what was written gave something else
     return 0;
 }

@@ -95,7 +95,7 @@ void trRecords(kivservers::MarketData& market, const fs::path& definitions)
     for (int i = 0; i < subscriptions.Count(); ++i, ++index) {
         const TTRItem& definition = subscriptions.Items(i);
         const std::string data = market.push(definition.TRID, "005930", 1);
-        if (data.empty())
+        if (data.empty() || data.size() > 4000)
             continue;
         std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(index), 0};
         seed.insert(seed.end(), data.begin(), data.end());

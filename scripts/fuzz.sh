@@ -24,7 +24,9 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$BUILD" -j"$JOBS" --target fuzz_targets
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# Freed memory is reused sooner and new blocks are not filled: many short
+# runs a second instead of a few.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:max_malloc_fill_size=0:quarantine_size_mb=16"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if [ -n "${KIV_FUZZ_RUNS:-}" ]; then

@@ -10,6 +10,7 @@ PACKAGES=(
   libace-dev libpugixml-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-nanum xvfb xauth xdotool x11-apps netpbm
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -156,8 +156,9 @@ TEST_F(ProcessChaos, EverySubscriptionComesBackAndNoPushIsLostOrDoubledAcrossRou
         keys.push_back(sendBlock(com, windows[i]->handle(), CD_SUBSCRIBE,
                                  test::subscriptionPacket(301, "TRN02001", subjectOf(i))));
         ASSERT_GE(keys.back(), 200);
-        if (i >= Subjects)
+        if (i >= Subjects) {
             ASSERT_EQ(keys.back(), keys[i - Subjects]) << "a second window joins the subscription";
+        }
     }
     // A client process of its own, subscribed alone to a subject and
     // requesting without pause, to be killed.
@@ -208,25 +209,26 @@ TEST_F(ProcessChaos, EverySubscriptionComesBackAndNoPushIsLostOrDoubledAcrossRou
             << market.connectionCount() << " connections, " << market.subscriptionCount() << " subscriptions";
         ASSERT_FALSE(platform::proc::waitForExit(key, 0ms)) << "the process ended";
 
-        // Pushes stop at a random moment; a few more are sent one by one.
+        // Pushes stop at a random moment (a push the server's loop had begun
+        // may still go); a few more are sent one by one.
         market.setPushInterval(0ms);
+        std::this_thread::sleep_for(50ms);
         for (int i = 0; i < PushesAfter; ++i)
             ASSERT_EQ(market.pushNow(), static_cast<int>(subscriptions));
-        std::map<std::string, long> last;
-        {
+        const auto lastOf = [&](const std::string& subject) {
             std::lock_guard guard(pushLock);
-            last = lastPush;
-        }
+            return lastPush[subject];
+        };
         for (int i = 0; i < Windows; ++i) {
-            const long n = last[subjectOf(i)];
-            ASSERT_GE(n, PushesAfter);
             ASSERT_TRUE(windows[i]->waitFor(
                 [&](const auto& got) {
                     const auto numbers = test::pushNumbers(got, keys[i]);
-                    return !numbers.empty() && numbers.back() >= n;
+                    return !numbers.empty() && numbers.back() >= lastOf(subjectOf(i));
                 },
                 kLimit))
-                << "window " << i << " waits for push " << n;
+                << "window " << i << " waits for push " << lastOf(subjectOf(i));
+            const long n = lastOf(subjectOf(i));
+            ASSERT_GE(n, PushesAfter);
             std::vector<long> expected(static_cast<std::size_t>(n));
             std::iota(expected.begin(), expected.end(), 1L);
             EXPECT_EQ(sinceLastStart(test::pushNumbers(windows[i]->received(), keys[i])), expected)
