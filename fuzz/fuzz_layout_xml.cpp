@@ -21,6 +21,11 @@
 namespace {
 
 TKivChartSetup* gSetup = nullptr;
+// Settings as a chart control starts with them, and the ones each input is
+// read into: made once (building the moving-average lists of seven periods
+// is most of the work) and given the fresh state again before every input.
+TChartSetupProp* gFresh = nullptr;
+TChartSetupProp* gSettings = nullptr;
 
 std::string saved(const TChartSetupBands& bands)
 {
@@ -39,6 +44,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // The settings hold fonts, which need the application.
     static QGuiApplication app(*argc, *argv);
     gSetup = new TKivChartSetup;
+    gFresh = new TChartSetupProp;
+    gFresh->SetSetup(gSetup);
+    gSettings = new TChartSetupProp;
+    gSettings->SetSetup(gSetup);
     return 0;
 }
 
@@ -50,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const pugi::xml_node cell = doc.first_child();
     if (!cell)
         return 0;
-    TChartSetupProp first;
-    first.SetSetup(gSetup);
+    TChartSetupProp& first = *gSettings;
+    first.Assign(*gFresh);
     first.Load(cell);
     const int period = first.CurrentBands() ? first.Period : 1;
     const std::string once = saved(*first.GetBands(period));
@@ -59,10 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pugi::xml_document again;
     if (!again.load_string(once.c_str()))
         std::abort();  // the bands wrote text that does not parse
-    TChartSetupProp second;
-    second.SetSetup(gSetup);
-    TChartSetupBands& copy = *second.GetBands(period);
-    copy.Clear();
+    TChartSetupBands copy;
+    copy.SetPeriod(period);
+    copy.SetSetupGroup(gSetup->GetSetupGroup(period));
     copy.Load(again.first_child());
     if (saved(copy) != once)
         std::abort();  // reading what was written gave something else

@@ -213,7 +213,7 @@ void TfrmChart::BuildMenus()
         a->setData(tag);
         if (tag == 20)
             pm_Time->setDefaultAction(a);
-        connect(a, &QAction::triggered, this, [this, tag] { FChart->ChartBar().MoveSpeed = tag * 100; });
+        connect(a, &QAction::triggered, this, [this, speed = tag * 100] { FChart->ChartBar().MoveSpeed = speed; });
     }
     btn_StopScrol->setMenu(pm_Time);
     btn_StopScrol->setPopupMode(QToolButton::DelayedPopup);
