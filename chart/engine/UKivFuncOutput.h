@@ -71,6 +71,16 @@ public:
     // The pixel position of the corner (X0, Y0) on the chart; false where
     // the shape is not on a chart or has no corners yet.
     virtual bool FirstCornerPixel(int& X, int& Y) const = 0;
+    // Draws the shape as a horizontal line at Y0 from X0 to X1, with square
+    // line ends, in place of a rectangle.
+    virtual void SetHorizLine() {}
+    // The shape's pixel bounds on the chart (a horizontal line's are one row
+    // high at Y0); false where it is not on a chart or has no corners yet.
+    virtual bool ScreenBounds(QRect& R) const
+    {
+        (void)R;
+        return false;
+    }
 };
 
 // A text label a function owns on its pane (hand cursor, sized to its text,
@@ -111,6 +121,13 @@ public:
     virtual void FillRect(const QRect& R, TColor Color) = 0;
     // A line from From to To with an open arrow head at To, in Color.
     virtual void Arrow(QPoint From, QPoint To, int HeadWidth, int HeadHeight, TColor Color) = 0;
+    // The library's picture of that name (UKivFuncPictures.h), stretched
+    // into R with its white background left out; nothing for an unknown name.
+    virtual void DrawPicture(const QRect& R, std::string_view Name)
+    {
+        (void)R;
+        (void)Name;
+    }
     // Whether the function's pane has its value axis (without it the
     // value pixels and pane rows below are 0).
     virtual bool HasPaneAxis() const = 0;

@@ -12,6 +12,7 @@
 #include "UKivChartFunction.h"
 #include "UKivChartUtil.h"
 #include "UKivColorLineTool.h"
+#include "UKivFuncPictures.h"
 #include "UKivLineSeries.h"
 #include "UKivSellBuySeries.h"
 #include "UKivSignalSeries.h"
@@ -612,6 +613,19 @@ bool TScriptShape::FirstCornerPixel(int& X, int& Y) const
     return true;
 }
 
+void TScriptShape::SetHorizLine()
+{
+    FSeries.style = kit::ShapeSeries::Style::HorizLine;
+    FSeries.pen.cap = kit::PenCap::Square;
+}
+
+bool TScriptShape::ScreenBounds(QRect& R) const
+{
+    if (FSeries.chart() == nullptr || FSeries.count() < 2) return false;
+    R = FSeries.screenBounds();
+    return true;
+}
+
 TScriptLabel::TScriptLabel(TChartFunction* Owner)
 {
     FTool.owner = Owner;
@@ -705,6 +719,13 @@ void TScriptCanvas::Arrow(QPoint From, QPoint To, int HeadWidth, int HeadHeight,
     FCanvas->setPen(kit::Pen{static_cast<kit::Color>(Color), 1, kit::PenStyle::Solid});
     FCanvas->arrow(From, To, HeadWidth, HeadHeight, false);
     FCanvas->setPen(pen);
+}
+
+void TScriptCanvas::DrawPicture(const QRect& R, std::string_view Name)
+{
+    if (FCanvas == nullptr) return;
+    const QPixmap& picture = FunctionPicture(Name);
+    if (!picture.isNull()) FCanvas->draw(R, picture);
 }
 
 bool TScriptCanvas::HasPaneAxis() const { return FParent && FParent->vertAxis(); }

@@ -60,6 +60,8 @@ public:
     void SetVisible(bool Value) override { FSeries.setActive(Value); }
     bool Visible() const override { return FSeries.active(); }
     bool FirstCornerPixel(int& X, int& Y) const override;
+    void SetHorizLine() override;
+    bool ScreenBounds(QRect& R) const override;
 
 private:
     kit::ShapeSeries FSeries;
@@ -100,6 +102,7 @@ public:
     void TextOutCentered(const QRect& R, const std::string& Text, const TTextStyle& Style) override;
     void FillRect(const QRect& R, TColor Color) override;
     void Arrow(QPoint From, QPoint To, int HeadWidth, int HeadHeight, TColor Color) override;
+    void DrawPicture(const QRect& R, std::string_view Name) override;
     bool HasPaneAxis() const override;
     int BarPixel(double Bar) const override;
     int ValuePixel(double Value) const override;

@@ -207,94 +207,6 @@ static void TDiverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 }
 const TFunctionClassInfo kivclass::TDiverFunction = Pending("TDiverFunction", &TDiverFunction_RegClass, &TDiverFunction_RegSetup);
 
-// 21 합격불합격
-static void TStampFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "합격불합격", ctChart, csCandle, true);
-}
-static void TStampFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("합격불합격", "LINE", 1), {ltStrategy});
-    Item.AddVar("SIZE", N(60));
-}
-const TFunctionClassInfo kivclass::TStampFunction = Pending("TStampFunction", &TStampFunction_RegClass, &TStampFunction_RegSetup);
-
-// 22 종목분석
-static void TAnalysisFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "종목분석", ctChart, csCandle, true);
-}
-static void TAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("종목분석", "LINE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TAnalysisFunction = Pending("TAnalysisFunction", &TAnalysisFunction_RegClass, &TAnalysisFunction_RegSetup);
-
-// 23 EPS
-static void TEPSFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "EPS", ctChart, csCandle, true);
-    Item.AddMode("일반물결", "단순물결");
-    Item.AddMode("신물결", "EPS 물결");
-}
-static void TEPSFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("EPS", "HIGHLOW", 1), {ltStrategy, ltMode});
-    struct Defaults {
-        int Start, Gap, Extra;
-    };
-    Defaults d{20, 2, 40};
-    switch (Item.Period) {
-    case 1: d = {120, 2, 120}; break;
-    case 2: d = {13, 2, 13}; break;
-    case 3: d = {24, 2, 48}; break;
-    case 4: d = {10, 2, 10}; break;
-    case 6: d = {60, 8, 180}; break;
-    default: break;
-    }
-    Item.AddVar("시작", N(d.Start));
-    Item.AddVar("간격", N(d.Gap));
-    Item.AddVar("기간", N(d.Extra));
-}
-const TFunctionClassInfo kivclass::TEPSFunction = Pending("TEPSFunction", &TEPSFunction_RegClass, &TEPSFunction_RegSetup);
-
-// 24 장기
-static void TEPSTrendFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "장기", ctChart, csChart, true);
-}
-static void TEPSTrendFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("장기", "UPDOWN", 1), {ltStrategy});
-    Item.AddBase("기준", 0.0, 0, 1, 0, false);
-}
-const TFunctionClassInfo kivclass::TEPSTrendFunction = Pending("TEPSTrendFunction", &TEPSTrendFunction_RegClass, &TEPSTrendFunction_RegSetup);
-
-// 25 중기
-static void TSupplyFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "", "중기", ctChart, csChart, true);
-}
-static void TSupplyFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Item.Section = "VEZ 지표";
-    Legend(Item.AddPlot("중기", "UPDOWN", 1), {ltStrategy});
-    Item.AddBase("기준", 0.0, 0, 1, 0, false);
-}
-const TFunctionClassInfo kivclass::TSupplyFunction = Pending("TSupplyFunction", &TSupplyFunction_RegClass, &TSupplyFunction_RegSetup);
-
-// 26 단기
-static void TPatternFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "단기", ctChart, csChart, true);
-}
-static void TPatternFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("단기", "UPDOWN", 1), {ltStrategy});
-    Item.AddBase("기준", 0.0, 0, 1, 0, false);
-}
-const TFunctionClassInfo kivclass::TPatternFunction = Pending("TPatternFunction", &TPatternFunction_RegClass, &TPatternFunction_RegSetup);
-
 // 27 종합분석
 static void TDayAnalysisFunction_RegClass(TSetupChartItem& Item)
 {
@@ -1227,39 +1139,6 @@ static void TThreeColorFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     }
 }
 const TFunctionClassInfo kivclass::TThreeColorFunction = Pending("TThreeColorFunction", &TThreeColorFunction_RegClass, &TThreeColorFunction_RegSetup);
-
-// 133 FORECASTING
-static void TForcastFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "FORECASTING", ctChart, csCandle, true);
-    Item.SingleLegend = true;
-    Item.AddMode("FORCAST", "현재");
-    Item.AddMode("FORCAST2", "과거");
-}
-static void TForcastFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("FORCAST", "LINE", 1), {ltStrategy});
-    Item.AddPlot("FCAST_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
-    Legend(Item.AddPlot("FCAST_L", "LINE", 1), {ltStrategy})->PlotVars.AddVar("COLOR", V(0xFF0000));
-    if (Item.Period > 0) {
-        Item.AddVar("기간", N(5));
-    }
-}
-const TFunctionClassInfo kivclass::TForcastFunction = Pending("TForcastFunction", &TForcastFunction_RegClass, &TForcastFunction_RegSetup);
-
-// 134 HIGHLOW
-static void THighLowFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "HIGHLOW", ctChart, csCandle, true);
-}
-static void THighLowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("HIGHLOW", "LINE", 1), {ltStrategy});
-    if (Item.Period > 0) {
-        Item.AddVar("기간", N(5));
-    }
-}
-const TFunctionClassInfo kivclass::THighLowFunction = Pending("THighLowFunction", &THighLowFunction_RegClass, &THighLowFunction_RegSetup);
 
 // 135 공격형 꿀벌
 static void THoneyBeeAttSignal_RegClass(TSetupChartItem& Item)

@@ -194,6 +194,8 @@ public:
         void SetVisible(bool Value) override { Shown = Value; }
         bool Visible() const override { return Shown; }
         bool FirstCornerPixel(int&, int&) const override { return false; }
+        bool HorizLine = false;
+        void SetHorizLine() override { HorizLine = true; }
     };
     struct TLabel : TFunctionLabel {
         std::string Shown;
@@ -228,6 +230,10 @@ public:
     {
         if (Bases.count(Name)) BaseTexts[Name] = {Visible, Text, TextVisible};
     }
+    // The canvas the function's draw hooks get (a test's recording canvas);
+    // none by default.
+    TFunctionCanvas* PaintCanvas = nullptr;
+    TFunctionCanvas* Canvas() override { return PaintCanvas; }
 
     // A canonical text of everything recorded (not the call log); marks left
     // out when WithMarks is false.
