@@ -31,7 +31,7 @@ bool TAnalysisFunction::CheckStrategy(TQuoteValue*, int iPeriod, int)
 void TAnalysisFunction::Reset()
 {
     FUseMon = true;
-    FState = FSaved = TState();
+    FState.Clear();
     FSignal.clear();
     FFontColor = clNone;
     TInterFunction::Reset();
@@ -40,16 +40,13 @@ void TAnalysisFunction::Reset()
 void TAnalysisFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
-    if (FIsAdd)
-        FSaved = FState;
-    else
-        FState = FSaved;
+    FState.Begin(FIsAdd);
     if (!FQuoteValue || Period() != 1) {
         FError = true;
         return;
     }
-    if (FIsAdd && FState.Color != clSignalYellow) FState.OldColor = FState.Color;
-    FState.Color = DayStamp(ViewOf(FMonO), ViewOf(FMonC), FState.SignalMonHigh, FError);
+    if (FIsAdd && FState->Color != clSignalYellow) FState->OldColor = FState->Color;
+    FState->Color = DayStamp(ViewOf(FMonO), ViewOf(FMonC), FState->SignalMonHigh, FError);
     if (FIsLast) CalcAnalysis(Index);
 }
 
@@ -68,8 +65,8 @@ void TAnalysisFunction::CalcAnalysis(int Index)
     }
     if (Index < 240) return;
     TAnalysisInputs in;
-    in.S = FState.Color;
-    in.Old = FState.OldColor;
+    in.S = FState->Color;
+    in.Old = FState->OldColor;
     in.C = FC->GetValue(Index);
     in.C1 = FC->GetValue(Index - 1);
     in.M5 = Ma(FC, 5);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "UKivFuncInter.h"
+#include "UKivFuncStampRules.h"
 
 class TAnalysisFunction : public TInterFunction {
 public:
@@ -23,7 +24,7 @@ public:
     // The pattern name of the last bar and its colour (clNone: not shown).
     const std::string& Signal() const { return FSignal; }
     TColor FontColor() const { return FFontColor; }
-    TColor StampColor() const { return FState.Color; }
+    TColor StampColor() const { return FState->Color; }
 
 private:
     void CalcAnalysis(int Index);
@@ -33,7 +34,7 @@ private:
         TColor OldColor = clSignalYellow;  // last red or blue stamp of an earlier bar
         double SignalMonHigh = 0;
     };
-    TState FState, FSaved;
+    stamprules::TBarState<TState> FState;
     std::string FSignal;
     TColor FFontColor = clNone;
 };

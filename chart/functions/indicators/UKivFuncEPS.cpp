@@ -42,7 +42,7 @@ void TEPSFunction::RegSetup(TSetupChartItem& Item)
 void TEPSFunction::Reset()
 {
     FUseMon = true;
-    FState = FSaved = TState();
+    FState.Clear();
     FShort = GetVarToInt("시작", 0);
     FExtra = GetVarToInt("기간", 0);
     FMode = FSetupItem ? FSetupItem->Mode() : 0;
@@ -52,16 +52,13 @@ void TEPSFunction::Reset()
 void TEPSFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
-    if (FIsAdd)
-        FSaved = FState;
-    else
-        FState = FSaved;
+    FState.Begin(FIsAdd);
     if (!FQuoteValue) return;
     // The stamp keeps only decisive results. Its short-history flag does not
     // hide the band: the band needs no month history of its own.
     bool stampShort = false;
-    const TColor stamp = DayStamp(ViewOf(FMonO), ViewOf(FMonC), FState.SignalMonHigh, stampShort);
-    if (stamp == clSignalRed || stamp == clSignalBlue) FState.Color = stamp;
+    const TColor stamp = DayStamp(ViewOf(FMonO), ViewOf(FMonC), FState->SignalMonHigh, stampShort);
+    if (stamp == clSignalRed || stamp == clSignalBlue) FState->Color = stamp;
 
     if (FShort <= 0 || FExtra <= 0) {
         FError = true;
@@ -71,9 +68,9 @@ void TEPSFunction::Execute(int Index)
     const double b = Ma(FC, FShort + FExtra);
     TColor color = a > b ? clSignalRed : (a < b ? clSignalBlue : clSignalYellow);
     if (FMode == 1) {
-        if (color == clSignalRed && FState.Color == clSignalBlue)
+        if (color == clSignalRed && FState->Color == clSignalBlue)
             color = clSignalAqua;
-        else if (color == clSignalBlue && FState.Color == clSignalRed)
+        else if (color == clSignalBlue && FState->Color == clSignalRed)
             color = clSignalFuchsia;
     }
     PlotRange(a, b, "EPS", color);

@@ -5,6 +5,7 @@
 // decisive monthly stamp turns aqua (short on top, stamp blue) or fuchsia
 // (short below, stamp red).
 #include "UKivFuncInter.h"
+#include "UKivFuncStampRules.h"
 
 inline constexpr TColor clSignalAqua = 0xFFFF00;
 inline constexpr TColor clSignalFuchsia = 0xFF00FF;
@@ -18,13 +19,13 @@ public:
     void Execute(int Index) override;
 
     // The last red or blue monthly stamp seen (yellow before any).
-    TColor StampColor() const { return FState.Color; }
+    TColor StampColor() const { return FState->Color; }
 
 private:
     struct TState {
         TColor Color = clSignalYellow;
         double SignalMonHigh = 0;
     };
-    TState FState, FSaved;
+    stamprules::TBarState<TState> FState;
     int FShort = 0, FExtra = 0, FMode = 0;
 };

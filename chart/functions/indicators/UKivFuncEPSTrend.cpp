@@ -23,6 +23,13 @@ void FixRange(bool& Fixed, double& Min, double& Max, double Limit)
     Max = Limit;
 }
 
+// A state pane's up/down plot and its zero line.
+void StatePane(TSetupChartItem& Item, const char* Strategy)
+{
+    Legend(Item.AddPlot(Strategy, "UPDOWN", 1), {ltStrategy});
+    Item.AddBase("기준", 0.0, 0, 1, 0, false);
+}
+
 TColor SignColor(int Value) { return Value > 0 ? clSignalRed : (Value < 0 ? clSignalBlue : clBlack); }
 
 } // namespace
@@ -38,8 +45,7 @@ void TEPSTrendFunction::RegClass(TSetupChartItem& Item)
 void TEPSTrendFunction::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
-    Legend(Item.AddPlot("장기", "UPDOWN", 1), {ltStrategy});
-    Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    StatePane(Item, "장기");
 }
 
 void TEPSTrendFunction::Initialize()
@@ -51,7 +57,7 @@ void TEPSTrendFunction::Initialize()
 void TEPSTrendFunction::Reset()
 {
     FUseMon = true;
-    FState = FSaved = TState();
+    FState.Clear();
     TInterFunction::Reset();
 }
 
@@ -73,15 +79,12 @@ int TEPSTrendFunction::LongTermValue(TColor S, double C, double M120, double M24
 void TEPSTrendFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
-    if (FIsAdd)
-        FSaved = FState;
-    else
-        FState = FSaved;
+    FState.Begin(FIsAdd);
     if (!FQuoteValue || Period() != 1) {
         FError = true;
         return;
     }
-    TState& s = FState;
+    TState& s = *FState;
     if (FIsAdd) {
         s.OldTriple = s.Triple;
         if (s.Color != clSignalYellow) s.OldColor = s.Color;
@@ -133,8 +136,7 @@ void TSupplyFunction::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
     Item.Section = "VEZ 지표";
-    Legend(Item.AddPlot("중기", "UPDOWN", 1), {ltStrategy});
-    Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    StatePane(Item, "중기");
 }
 
 void TSupplyFunction::Initialize()
@@ -145,30 +147,27 @@ void TSupplyFunction::Initialize()
 
 void TSupplyFunction::Reset()
 {
-    FState = FSaved = TState();
+    FState.Clear();
     TInterFunction::Reset();
 }
 
 void TSupplyFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
-    if (FIsAdd)
-        FSaved = FState;
-    else
-        FState = FSaved;
+    FState.Begin(FIsAdd);
     if (!FQuoteValue) {
         FError = true;
         return;
     }
     if (Period() != 1 || Index < 20) return;
-    if (FIsAdd && FState.OldBC20 != 0) FState.BC20 = FState.OldBC20;
+    if (FIsAdd && FState->OldBC20 != 0) FState->BC20 = FState->OldBC20;
     const double m = Ma(FC, 20);
     if (m == 0) {
         FError = true;
         return;
     }
-    FState.OldBC20 = BodyCross(FO->GetValue(Index), FC->GetValue(Index), m, FState.BC20);
-    const int value = BodyCrossValue(FState.OldBC20, FState.BC20);
+    FState->OldBC20 = BodyCross(FO->GetValue(Index), FC->GetValue(Index), m, FState->BC20);
+    const int value = BodyCrossValue(FState->OldBC20, FState->BC20);
     PlotEx(value, "중기", SignColor(value));
 }
 
@@ -183,8 +182,7 @@ void TPatternFunction::RegClass(TSetupChartItem& Item)
 void TPatternFunction::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
-    Legend(Item.AddPlot("단기", "UPDOWN", 1), {ltStrategy});
-    Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    StatePane(Item, "단기");
 }
 
 void TPatternFunction::Initialize()
@@ -196,22 +194,19 @@ void TPatternFunction::Initialize()
 void TPatternFunction::Reset()
 {
     FUseMon = true;
-    FState = FSaved = TState();
+    FState.Clear();
     TInterFunction::Reset();
 }
 
 void TPatternFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
-    if (FIsAdd)
-        FSaved = FState;
-    else
-        FState = FSaved;
+    FState.Begin(FIsAdd);
     if (!FQuoteValue || Period() != 1) {
         FError = true;
         return;
     }
-    TState& s = FState;
+    TState& s = *FState;
     if (FIsAdd) {
         if (s.Color != clSignalYellow) s.OldColor = s.Color;
         if (s.OldBC5 != 0) s.BC5 = s.OldBC5;

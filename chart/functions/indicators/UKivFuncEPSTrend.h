@@ -11,6 +11,7 @@
 //   month's open and the short averages, aqua or fuchsia where the 5-day
 //   average turns against the side of the month's open.
 #include "UKivFuncInter.h"
+#include "UKivFuncStampRules.h"
 
 class TEPSTrendFunction : public TInterFunction {
 public:
@@ -24,10 +25,10 @@ public:
     // The long-term value of the long-term grading (S the stamp, C the close).
     static int LongTermValue(TColor S, double C, double M120, double M240);
 
-    int Value() const { return FState.Value; }
-    int Supply() const { return FState.Supply; }
-    int Pattern() const { return FState.Pattern; }
-    int Triple() const { return FState.Triple; }
+    int Value() const { return FState->Value; }
+    int Supply() const { return FState->Supply; }
+    int Pattern() const { return FState->Pattern; }
+    int Triple() const { return FState->Triple; }
 
 private:
     struct TState {
@@ -45,7 +46,7 @@ private:
         int Triple = 0;
         int OldTriple = 0;
     };
-    TState FState, FSaved;
+    stamprules::TBarState<TState> FState;
 };
 
 class TSupplyFunction : public TInterFunction {
@@ -61,7 +62,7 @@ private:
     struct TState {
         int BC20 = 0, OldBC20 = 0;
     };
-    TState FState, FSaved;
+    stamprules::TBarState<TState> FState;
 };
 
 class TPatternFunction : public TInterFunction {
@@ -73,7 +74,7 @@ public:
     void Reset() override;
     void Execute(int Index) override;
 
-    TColor Color() const { return FState.Color; }
+    TColor Color() const { return FState->Color; }
 
 private:
     struct TState {
@@ -81,5 +82,5 @@ private:
         TColor Color = clSignalYellow;
         TColor OldColor = clSignalYellow;
     };
-    TState FState, FSaved;
+    stamprules::TBarState<TState> FState;
 };

@@ -34,7 +34,7 @@ void TStampFunction::Reset()
     // The month aggregate is on before the bars run, so that the stamp shows
     // as soon as the indicator is added.
     FUseMon = true;
-    FState = FSaved = TState();
+    FState.Clear();
     FSize = GetVarToInt("SIZE", 60);
     if (FSize < 1) FSize = 60;
     TInterFunction::Reset();
@@ -45,23 +45,20 @@ void TStampFunction::Execute(int Index)
     TInterFunction::Execute(Index);
     // The peak close and the colour move once per bar: a repeat of the bar
     // starts again from what the bar before left.
-    if (FIsAdd)
-        FSaved = FState;
-    else
-        FState = FSaved;
+    FState.Begin(FIsAdd);
     if (!FQuoteValue) {
         FError = true;
         return;
     }
     switch (Period()) {
     case 1:
-        FState.Color = DayStamp(ViewOf(FMonO), ViewOf(FMonC), FState.SignalMonHigh, FError);
+        FState->Color = DayStamp(ViewOf(FMonO), ViewOf(FMonC), FState->SignalMonHigh, FError);
         break;
     case 3:
-        FState.Color = MonthChartStamp(ViewOf(FO), ViewOf(FC), FIndex, FState.Color, FState.SignalMonHigh, FError);
+        FState->Color = MonthChartStamp(ViewOf(FO), ViewOf(FC), FIndex, FState->Color, FState->SignalMonHigh, FError);
         break;
     case 5:
-        FState.Color = MinuteStamp(ViewOf(FC), FIndex, FState.Color, FError);
+        FState->Color = MinuteStamp(ViewOf(FC), FIndex, FState->Color, FError);
         break;
     default:
         FError = true;
@@ -73,8 +70,8 @@ std::string TStampFunction::PictureName() const
 {
     const int period = Period();
     if (period != 1 && period != 3 && period != 5) return {};
-    if (FState.Color == clSignalRed) return period == 5 ? "BUY_NARA" : "STAMP_SUCC";
-    if (FState.Color == clSignalBlue) return period == 5 ? "SELL_NARA" : "STAMP_FAIL";
+    if (FState->Color == clSignalRed) return period == 5 ? "BUY_NARA" : "STAMP_SUCC";
+    if (FState->Color == clSignalBlue) return period == 5 ? "SELL_NARA" : "STAMP_FAIL";
     return {};
 }
 

@@ -4,6 +4,7 @@
 // month charts, a buy (red) or sell (blue) picture on 30-minute charts;
 // nothing while the stamp is yellow.
 #include "UKivFuncInter.h"
+#include "UKivFuncStampRules.h"
 
 class TStampFunction : public TInterFunction {
 public:
@@ -18,8 +19,8 @@ public:
               QPoint& RightBottom) override;
 
     // The stamp the last bar executed left.
-    TColor Color() const { return FState.Color; }
-    double SignalMonHigh() const { return FState.SignalMonHigh; }
+    TColor Color() const { return FState->Color; }
+    double SignalMonHigh() const { return FState->SignalMonHigh; }
     // The picture the stamp shows ("STAMP_SUCC", "STAMP_FAIL", "BUY_NARA",
     // "SELL_NARA"); empty for yellow or a chart of another period.
     std::string PictureName() const;
@@ -31,6 +32,6 @@ private:
         TColor Color = clSignalYellow;
         double SignalMonHigh = 0;
     };
-    TState FState, FSaved;
+    stamprules::TBarState<TState> FState;
     int FSize = 60;
 };

@@ -92,4 +92,28 @@ struct TCarry {
     }
 };
 
+// The bar-to-bar state of a class, moved forward once per bar: at a new bar
+// Begin keeps what the previous bar left, and a repeat of the same bar
+// starts again from that, so that repeating or updating the last bar gives
+// what one execution of its final data gives.
+template <class T>
+class TBarState {
+public:
+    T& operator*() { return FNow; }
+    const T& operator*() const { return FNow; }
+    T* operator->() { return &FNow; }
+    const T* operator->() const { return &FNow; }
+    void Begin(bool IsAdd)
+    {
+        if (IsAdd)
+            FSaved = FNow;
+        else
+            FNow = FSaved;
+    }
+    void Clear() { FNow = FSaved = T(); }
+
+private:
+    T FNow{}, FSaved{};
+};
+
 } // namespace stamprules
