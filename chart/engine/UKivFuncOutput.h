@@ -81,6 +81,18 @@ public:
         (void)R;
         return false;
     }
+    // A picture shape (TFunctionOutput::AddPictureShape) draws its up
+    // picture from state 1 on, its down picture below 0 and nothing at 0,
+    // stretched into its rectangle and moved down by the state's margin.
+    virtual void SetUpDown(int Value) { (void)Value; }
+    virtual int UpDown() const { return 0; }
+    virtual void SetPictureMargins(int Up, int Down)
+    {
+        (void)Up;
+        (void)Down;
+    }
+    // Moves the shape beneath every other series of its chart.
+    virtual void SendToBack() {}
 };
 
 // A text label a function owns on its pane (hand cursor, sized to its text,
@@ -121,6 +133,13 @@ public:
     virtual void FillRect(const QRect& R, TColor Color) = 0;
     // A line from From to To with an open arrow head at To, in Color.
     virtual void Arrow(QPoint From, QPoint To, int HeadWidth, int HeadHeight, TColor Color) = 0;
+    // A polygon filled with Fill (clNone: not filled) and outlined in Pen.
+    virtual void Polygon(const std::vector<QPoint>& Points, TColor Fill, TColor Pen)
+    {
+        (void)Points;
+        (void)Fill;
+        (void)Pen;
+    }
     // The library's picture of that name (UKivFuncPictures.h), stretched
     // into R with its white background left out; nothing for an unknown name.
     virtual void DrawPicture(const QRect& R, std::string_view Name)
@@ -234,6 +253,15 @@ public:
         (void)DragTarget;
         return nullptr;
     }
+    // A new picture shape on the function's pane (the library's pictures
+    // UpPicture and DownPicture, UKivFuncPictures.h), owned by the output;
+    // nullptr from an output that keeps no shapes.
+    virtual TFunctionShape* AddPictureShape(std::string_view UpPicture, std::string_view DownPicture)
+    {
+        (void)UpPicture;
+        (void)DownPicture;
+        return nullptr;
+    }
     // A new label on the function's chart, owned by the output; nullptr from
     // an output that keeps no labels.
     virtual TFunctionLabel* AddLabel() { return nullptr; }
@@ -338,6 +366,9 @@ public:
     // The canvas of the chart paint in progress, for the draw hooks; nullptr
     // outside a paint or without a chart.
     virtual TFunctionCanvas* Canvas() { return nullptr; }
+    // Asks the function's chart to paint again (what the function draws
+    // changed between executions: a blinking word).
+    virtual void Repaint() {}
 };
 
 class TFunctionParent {

@@ -1,8 +1,9 @@
 #pragma once
-// The pictures chart functions draw in their pane's corners (the pass and
-// fail stamps, the buy and sell pictures of the 30-minute stamp), drawn by
-// the library itself at their catalogue sizes on a transparent background,
-// so that what is white around the artwork never covers the chart.
+// The pictures chart functions draw (the pass and fail stamps and the buy
+// and sell pictures of the 30-minute stamp in their pane's corners, the
+// rising dragon and the diver of the diver box), drawn by the library
+// itself at their catalogue sizes on a transparent background, so that what
+// is white around the artwork never covers the chart.
 #include <QImage>
 #include <QPixmap>
 #include <QSize>

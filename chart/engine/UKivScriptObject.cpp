@@ -10,6 +10,7 @@
 #include "UKivChart.h"
 #include "UKivDarvasExSeries.h"
 #include "UKivChartFunction.h"
+#include "UKivChartShape.h"
 #include "UKivChartUtil.h"
 #include "UKivColorLineTool.h"
 #include "UKivFuncPictures.h"
@@ -449,6 +450,20 @@ TFunctionShape* TKivScriptObject::AddShape(TShapeDragTarget* DragTarget)
     return FShapes.back().get();
 }
 
+void TKivScriptObject::Repaint()
+{
+    kit::Series* parent = ParentSeries();
+    if (kit::Chart* chart = parent ? parent->chart() : nullptr) chart->update();
+}
+
+TFunctionShape* TKivScriptObject::AddPictureShape(std::string_view UpPicture, std::string_view DownPicture)
+{
+    FShapes.push_back(std::make_unique<TScriptShape>(nullptr, true));
+    FShapes.back()->SetPictures(UpPicture, DownPicture);
+    FShapes.back()->Bind(ParentSeries());
+    return FShapes.back().get();
+}
+
 TFunctionLabel* TKivScriptObject::AddLabel()
 {
     FLabels.push_back(std::make_unique<TScriptLabel>(FFunc));
@@ -570,60 +585,96 @@ void TKivScriptObject::SendCandlesToBack()
 
 // ---- shapes, labels and the canvas --------------------------------------------------------
 
-TScriptShape::TScriptShape(TShapeDragTarget* DragTarget)
+TScriptShape::TScriptShape(TShapeDragTarget* DragTarget, bool Picture)
+    : FSeries(Picture ? std::make_unique<TChartShapeEx>() : std::make_unique<kit::ShapeSeries>())
 {
-    if (DragTarget) FSeries.owner = DragTarget;
-    FSeries.style = kit::ShapeSeries::Style::Rectangle;
-    FSeries.transparent = true;
-    FSeries.pen.width = 2;
-    FSeries.setActive(false);
+    if (DragTarget) FSeries->owner = DragTarget;
+    FSeries->style = kit::ShapeSeries::Style::Rectangle;
+    FSeries->transparent = true;
+    FSeries->pen.width = 2;
+    FSeries->setActive(false);
 }
 
-TScriptShape::~TScriptShape() { FSeries.setChart(nullptr); }
+TScriptShape::~TScriptShape() { FSeries->setChart(nullptr); }
 
 void TScriptShape::Bind(kit::Series* Parent)
 {
     if (Parent == nullptr) return;
-    FSeries.setChart(Parent->chart());
-    FSeries.setVertAxis(Parent->vertAxis());
-    FSeries.onBeforeDraw = Parent->onBeforeDraw;
-    FSeries.onAfterDraw = Parent->onAfterDraw;
+    FSeries->setChart(Parent->chart());
+    FSeries->setVertAxis(Parent->vertAxis());
+    FSeries->onBeforeDraw = Parent->onBeforeDraw;
+    FSeries->onAfterDraw = Parent->onAfterDraw;
 }
 
 void TScriptShape::SetPen(TColor Color, int Width, int Style)
 {
     FStyle = Style;
-    FSeries.pen.color = static_cast<kit::Color>(Color);
-    FSeries.pen.width = Width;
-    FSeries.pen.style = LineStyleToKitPen(Style);
+    FSeries->pen.color = static_cast<kit::Color>(Color);
+    FSeries->pen.width = Width;
+    FSeries->pen.style = LineStyleToKitPen(Style);
 }
 
-void TScriptShape::SetPoints(double X0, double Y0, double X1, double Y1) { FSeries.setPoints(X0, Y0, X1, Y1); }
+void TScriptShape::SetPoints(double X0, double Y0, double X1, double Y1) { FSeries->setPoints(X0, Y0, X1, Y1); }
 
-double TScriptShape::X0() const { return FSeries.count() > 0 ? FSeries.x(0) : 0; }
-double TScriptShape::Y0() const { return FSeries.count() > 0 ? FSeries.y(0) : 0; }
-double TScriptShape::X1() const { return FSeries.count() > 1 ? FSeries.x(1) : 0; }
-double TScriptShape::Y1() const { return FSeries.count() > 1 ? FSeries.y(1) : 0; }
+double TScriptShape::X0() const { return FSeries->count() > 0 ? FSeries->x(0) : 0; }
+double TScriptShape::Y0() const { return FSeries->count() > 0 ? FSeries->y(0) : 0; }
+double TScriptShape::X1() const { return FSeries->count() > 1 ? FSeries->x(1) : 0; }
+double TScriptShape::Y1() const { return FSeries->count() > 1 ? FSeries->y(1) : 0; }
 
 bool TScriptShape::FirstCornerPixel(int& X, int& Y) const
 {
-    if (FSeries.chart() == nullptr || FSeries.count() < 2) return false;
-    X = FSeries.calcXPosValue(FSeries.x(0));
-    Y = FSeries.calcYPosValue(FSeries.y(0));
+    if (FSeries->chart() == nullptr || FSeries->count() < 2) return false;
+    X = FSeries->calcXPosValue(FSeries->x(0));
+    Y = FSeries->calcYPosValue(FSeries->y(0));
     return true;
 }
 
 void TScriptShape::SetHorizLine()
 {
-    FSeries.style = kit::ShapeSeries::Style::HorizLine;
-    FSeries.pen.cap = kit::PenCap::Square;
+    FSeries->style = kit::ShapeSeries::Style::HorizLine;
+    FSeries->pen.cap = kit::PenCap::Square;
 }
 
 bool TScriptShape::ScreenBounds(QRect& R) const
 {
-    if (FSeries.chart() == nullptr || FSeries.count() < 2) return false;
-    R = FSeries.screenBounds();
+    if (FSeries->chart() == nullptr || FSeries->count() < 2) return false;
+    R = FSeries->screenBounds();
     return true;
+}
+
+void TScriptShape::SetPictures(std::string_view Up, std::string_view Down)
+{
+    if (auto* picture = dynamic_cast<TChartShapeEx*>(FSeries.get())) {
+        picture->UpBmp = FunctionPicture(Up);
+        picture->DownBmp = FunctionPicture(Down);
+    }
+}
+
+void TScriptShape::SetUpDown(int Value)
+{
+    if (auto* picture = dynamic_cast<TChartShapeEx*>(FSeries.get())) picture->UpDown = Value;
+}
+
+int TScriptShape::UpDown() const
+{
+    const auto* picture = dynamic_cast<const TChartShapeEx*>(FSeries.get());
+    return picture ? picture->UpDown : 0;
+}
+
+void TScriptShape::SetPictureMargins(int Up, int Down)
+{
+    if (auto* picture = dynamic_cast<TChartShapeEx*>(FSeries.get())) {
+        picture->MarginUp = Up;
+        picture->MarginDown = Down;
+    }
+}
+
+void TScriptShape::SendToBack()
+{
+    kit::Chart* chart = FSeries->chart();
+    if (chart == nullptr) return;
+    const int at = chart->seriesIndex(FSeries.get());
+    if (at > 0) chart->exchangeSeries(at, 0);
 }
 
 TScriptLabel::TScriptLabel(TChartFunction* Owner)
@@ -726,6 +777,18 @@ void TScriptCanvas::DrawPicture(const QRect& R, std::string_view Name)
     if (FCanvas == nullptr) return;
     const QPixmap& picture = FunctionPicture(Name);
     if (!picture.isNull()) FCanvas->draw(R, picture);
+}
+
+void TScriptCanvas::Polygon(const std::vector<QPoint>& Points, TColor Fill, TColor Pen)
+{
+    if (FCanvas == nullptr || Points.size() < 3) return;
+    const kit::Pen pen = FCanvas->pen();
+    const kit::Brush brush = FCanvas->brush();
+    FCanvas->setPen(kit::Pen{static_cast<kit::Color>(Pen), 1, kit::PenStyle::Solid});
+    FCanvas->setBrush(Fill == clNone ? kit::Brush{0, true} : kit::Brush{static_cast<kit::Color>(Fill), false});
+    FCanvas->polygon(Points);
+    FCanvas->setBrush(brush);
+    FCanvas->setPen(pen);
 }
 
 bool TScriptCanvas::HasPaneAxis() const { return FParent && FParent->vertAxis(); }

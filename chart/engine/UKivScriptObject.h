@@ -34,37 +34,44 @@ class TSetupChartItem;
 inline constexpr std::string_view kPriceFunctionName = "가격";
 
 // A function's shape: a rectangle shape series on the function's pane, whose
-// owner is the drag target the chart's drag tool tells.
+// owner is the drag target the chart's drag tool tells; or a picture shape
+// whose body is one of the library's pictures chosen by its up/down state.
 class TScriptShape : public TFunctionShape {
 public:
-    explicit TScriptShape(TShapeDragTarget* DragTarget);
+    explicit TScriptShape(TShapeDragTarget* DragTarget, bool Picture = false);
     ~TScriptShape() override;
     TScriptShape(const TScriptShape&) = delete;
     TScriptShape& operator=(const TScriptShape&) = delete;
 
-    kit::ShapeSeries& Series() { return FSeries; }
-    const kit::ShapeSeries& Series() const { return FSeries; }
+    kit::ShapeSeries& Series() { return *FSeries; }
+    const kit::ShapeSeries& Series() const { return *FSeries; }
     // Joins the chart of the parent series with its vertical axis and
     // drawing hooks; nothing for nullptr.
     void Bind(kit::Series* Parent);
+    // The pictures of a picture shape, by name.
+    void SetPictures(std::string_view Up, std::string_view Down);
 
     void SetPen(TColor Color, int Width, int Style) override;
-    TColor PenColor() const override { return static_cast<TColor>(FSeries.pen.color); }
-    int PenWidth() const override { return FSeries.pen.width; }
+    TColor PenColor() const override { return static_cast<TColor>(FSeries->pen.color); }
+    int PenWidth() const override { return FSeries->pen.width; }
     int PenStyle() const override { return FStyle; }
     void SetPoints(double X0, double Y0, double X1, double Y1) override;
     double X0() const override;
     double Y0() const override;
     double X1() const override;
     double Y1() const override;
-    void SetVisible(bool Value) override { FSeries.setActive(Value); }
-    bool Visible() const override { return FSeries.active(); }
+    void SetVisible(bool Value) override { FSeries->setActive(Value); }
+    bool Visible() const override { return FSeries->active(); }
     bool FirstCornerPixel(int& X, int& Y) const override;
     void SetHorizLine() override;
     bool ScreenBounds(QRect& R) const override;
+    void SetUpDown(int Value) override;
+    int UpDown() const override;
+    void SetPictureMargins(int Up, int Down) override;
+    void SendToBack() override;
 
 private:
-    kit::ShapeSeries FSeries;
+    std::unique_ptr<kit::ShapeSeries> FSeries;
     int FStyle = 0;
 };
 
@@ -103,6 +110,7 @@ public:
     void FillRect(const QRect& R, TColor Color) override;
     void Arrow(QPoint From, QPoint To, int HeadWidth, int HeadHeight, TColor Color) override;
     void DrawPicture(const QRect& R, std::string_view Name) override;
+    void Polygon(const std::vector<QPoint>& Points, TColor Fill, TColor Pen) override;
     bool HasPaneAxis() const override;
     int BarPixel(double Bar) const override;
     int ValuePixel(double Value) const override;
@@ -229,6 +237,8 @@ public:
 
     // ---- what the function owns besides its plots ---------------------------------
     TFunctionShape* AddShape(TShapeDragTarget* DragTarget) override;
+    TFunctionShape* AddPictureShape(std::string_view UpPicture, std::string_view DownPicture) override;
+    void Repaint() override;
     TFunctionLabel* AddLabel() override;
     void SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text, bool TextVisible) override;
     void SetPlotVisible(const std::string& Name, bool Visible) override;

@@ -31,53 +31,6 @@ constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupCh
 
 } // namespace
 
-// 5 육각형
-static void THexaFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "육각형", ctChart, csCandle, true);
-}
-static void THexaFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("육각형", "LINE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::THexaFunction = Pending("THexaFunction", &THexaFunction_RegClass, &THexaFunction_RegSetup);
-
-// 6 육각형과거
-static void THexaHistoryFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "육각형과거", ctChart, csChart, true);
-}
-static void THexaHistoryFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("육각형과거", "LINE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::THexaHistoryFunction = Pending("THexaHistoryFunction", &THexaHistoryFunction_RegClass, &THexaHistoryFunction_RegSetup);
-
-// 7 시5
-static void TOpenFiveFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "시5", ctChart, csCandle, true);
-}
-static void TOpenFiveFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("시5", "LINE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TOpenFiveFunction = Pending("TOpenFiveFunction", &TOpenFiveFunction_RegClass, &TOpenFiveFunction_RegSetup);
-
-// 8 TrendFollow
-static void TTrendFollowFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "TrendFollow", ctChart, csChart, true);
-}
-static void TTrendFollowFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("TrendFollow", "UPDOWN", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(10));
-    Item.AddBase("기준", 0.0, 0, 1, 0, false);
-    Item.AddBase("최대", 100.0, 0, 1, 0, false);
-    Item.AddBase("최소", -100.0, 0, 1, 0, false);
-}
-const TFunctionClassInfo kivclass::TTrendFollowFunction = Pending("TTrendFollowFunction", &TTrendFollowFunction_RegClass, &TTrendFollowFunction_RegSetup);
-
 // 12 일별 순매매
 static void TTraderDayFunction_RegClass(TSetupChartItem& Item)
 {
@@ -147,80 +100,6 @@ static void TTraderTodayKospiFunction_RegSetup([[maybe_unused]] TSetupChartItem&
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
 const TFunctionClassInfo kivclass::TTraderTodayKospiFunction = Pending("TTraderTodayKospiFunction", &TTraderTodayKospiFunction_RegClass, &TTraderTodayKospiFunction_RegSetup);
-
-// 16 빅
-static void TBigGDFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "빅", ctChart, csCandle, true);
-}
-static void TBigGDFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("빅", "SELLBUY", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TBigGDFunction = Pending("TBigGDFunction", &TBigGDFunction_RegClass, &TBigGDFunction_RegSetup);
-
-// 17 인터벌선
-static void TInterLineFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "인터벌선", ctChart, csCandle, true);
-}
-static void TInterLineFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("인터벌선", "POINT", 1), {ltStrategy});
-    Item.AddVar("주기", N(240));
-    Item.AddVar("간격", TSetupValue::OfKind(TSetupValue::vtCurrency, 0.3));
-}
-const TFunctionClassInfo kivclass::TInterLineFunction = Pending("TInterLineFunction", &TInterLineFunction_RegClass, &TInterLineFunction_RegSetup);
-
-// 18 탑캔들
-static void TTopCandleFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "탑캔들", ctChart, csCandle, true);
-}
-static void TTopCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("탑캔들", "CANDLE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TTopCandleFunction = Pending("TTopCandleFunction", &TTopCandleFunction_RegClass, &TTopCandleFunction_RegSetup);
-
-// 19 동캔들
-static void TSameCandleFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "동캔들", ctChart, csCandle, true);
-}
-static void TSameCandleFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("동캔들", "CANDLE", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TSameCandleFunction = Pending("TSameCandleFunction", &TSameCandleFunction_RegClass, &TSameCandleFunction_RegSetup);
-
-// 20 잠수부
-static void TDiverFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "잠수부", ctChart, csCandle, true);
-}
-static void TDiverFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("잠수부", "LINE", 1), {ltStrategy});
-    Item.AddVar("PERIOD", N(20));
-    Item.AddVar("TOPPOS", N(85));
-}
-const TFunctionClassInfo kivclass::TDiverFunction = Pending("TDiverFunction", &TDiverFunction_RegClass, &TDiverFunction_RegSetup);
-
-// 27 종합분석
-static void TDayAnalysisFunction_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 지표", "종합분석", ctChart, csChart, true);
-    if (Item.Period == 1)
-        Item.AddMode("일간", "일별 분석");
-    else if (Item.Period == 5)
-        Item.AddMode("장중", "장중 분석");
-}
-static void TDayAnalysisFunction_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("종합분석", "LINE", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TDayAnalysisFunction = Pending("TDayAnalysisFunction", &TDayAnalysisFunction_RegClass, &TDayAnalysisFunction_RegSetup);
 
 // 31 호가잔량
 static void THogaQtyFunction_RegClass(TSetupChartItem& Item)

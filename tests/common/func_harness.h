@@ -196,6 +196,12 @@ public:
         bool FirstCornerPixel(int&, int&) const override { return false; }
         bool HorizLine = false;
         void SetHorizLine() override { HorizLine = true; }
+        // A picture shape's state, margins and pictures.
+        int State = 0, MarginUp = 0, MarginDown = 0;
+        std::string UpPicture, DownPicture;
+        void SetUpDown(int Value) override { State = Value; }
+        int UpDown() const override { return State; }
+        void SetPictureMargins(int Up, int Down) override { MarginUp = Up, MarginDown = Down; }
     };
     struct TLabel : TFunctionLabel {
         std::string Shown;
@@ -219,6 +225,13 @@ public:
     {
         Shapes.push_back(std::make_unique<TShape>());
         Shapes.back()->Target = DragTarget;
+        return Shapes.back().get();
+    }
+    TFunctionShape* AddPictureShape(std::string_view UpPicture, std::string_view DownPicture) override
+    {
+        Shapes.push_back(std::make_unique<TShape>());
+        Shapes.back()->UpPicture = UpPicture;
+        Shapes.back()->DownPicture = DownPicture;
         return Shapes.back().get();
     }
     TFunctionLabel* AddLabel() override

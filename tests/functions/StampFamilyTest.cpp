@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "UKivChartRegistry.h"
 #include "UKivFuncAnalysis.h"
@@ -505,4 +506,124 @@ TEST(StampClasses, ShowAfterRealTimeTicksWhatANewObjectShows)
         analysis->Func->Reset();
         EXPECT_EQ(shown(*stamp, *analysis), shown(*freshStamp, *freshAnalysis)) << seed;
     }
+}
+
+// ---- 종합분석 ---------------------------------------------------------------------------------
+
+#include "UKivFuncDayAnalysis.h"
+
+TEST(DayAnalysisTexts, EveryKeyHasOneParagraphOfItsLength)
+{
+    std::set<std::string> seen;
+    auto check = [&](const std::string& text, int lo, int hi, const std::string& what) {
+        const int length = static_cast<int>(QString::fromStdString(text).size());
+        EXPECT_GE(length, lo) << what;
+        EXPECT_LE(length, hi) << what;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << what;
+        EXPECT_TRUE(seen.insert(text).second) << what << " repeats another paragraph";
+    };
+    for (int k = -1; k <= 130; ++k) {
+        const std::string text = TDayAnalysisFunction::GetAnalysis(k);
+        const bool key = (k >= 1 && k <= 78) || (k >= 101 && k <= 124);
+        EXPECT_EQ(!text.empty(), key) << "daily " << k;
+        if (key) check(text, 140, 216, "daily " + std::to_string(k));
+    }
+    for (int k = -1; k <= 20; ++k) {
+        const std::string text = TDayAnalysisFunction::GetMinAnalysis(k);
+        const bool key = k >= 1 && k <= 16;
+        EXPECT_EQ(!text.empty(), key) << "intraday " << k;
+        if (key) check(text, 81, 146, "intraday " + std::to_string(k));
+    }
+    EXPECT_EQ(seen.size(), 118u);
+}
+
+TEST(DayAnalysisTexts, TheCommentaryNumberFollowsTheAlignmentThenTheStates)
+{
+    struct Case {
+        const char* What;
+        int T, Supply, Pattern;
+        double C, C1, M5, M20, M60;
+        int No;
+    };
+    const Case cases[] = {
+        {"-20, C < M5 < M20 > M60, no gain", -20, 10, 10, 95, 96, 100, 110, 105, 77},
+        {"-20, C > M5 < M20 > M60, no gain", -20, 10, 10, 101, 101, 100, 110, 105, 71},
+        {"30, rising alignment, gain", 30, 10, 10, 120, 110, 115, 110, 105, 3},
+        {"10, falling alignment, gain", 10, -10, -10, 90, 80, 95, 100, 105, 32},
+        {"0, falling alignment, no gain", 0, -10, -10, 90, 95, 95, 100, 105, 35},
+        {"0, C > M5 < M20 > M60: the states, supply up, pattern down, gain", 0, 10, -10, 101, 100, 100, 110, 105,
+         111},
+        {"-10, no alignment (M5 = M20): supply down, pattern down, no gain", -10, -10, -10, 90, 95, 100, 100, 105,
+         124},
+        {"no alignment and supply 0", 20, 0, 10, 90, 95, 100, 100, 105, 0},
+        {"an odd long-term value and no alignment", 5, 10, 10, 90, 95, 100, 100, 105, 102},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TDayAnalysisFunction::DailyCommentary(c.T, c.Supply, c.Pattern, c.C, c.C1, c.M5, c.M20, c.M60),
+                  c.No)
+            << c.What;
+
+    struct MinCase {
+        bool Above, White;
+        int State, E, U, No;
+    };
+    const MinCase minute[] = {
+        {true, true, 0, 4, 1, 2},   // white above the open, the average just turned down
+        {true, true, 2, 1, 1, 4},   // an up cross
+        {true, false, 1, 8, 1, 6},  // the down cross wins over the turn up
+        {false, false, 0, 8, -1, 16},
+        {true, true, 0, 1, 1, 1},
+        {true, false, 0, 5, -1, 7},
+        {false, true, 0, 5, -1, 11},
+        {false, false, 0, 0, 0, 0},
+    };
+    for (const MinCase& c : minute)
+        EXPECT_EQ(TDayAnalysisFunction::MinuteCommentary(c.Above, c.White, c.State, c.E, c.U), c.No)
+            << c.Above << c.White << " " << c.State << " " << c.E << " " << c.U;
+}
+
+TEST(DayAnalysisFunction, ASteadyClimbGetsCommentaryThreeWithItsPicturesAndParagraph)
+{
+    TKivChartQuote store;
+    const TQuoteValuePtr series = MakeSeries(store, Climb(280));
+    series->Group()->SetCodeName("삼성전자");
+    auto run = StartFunction(&kivclass::TDayAnalysisFunction, store, series);
+    auto* f = dynamic_cast<TDayAnalysisFunction*>(run->Func.get());
+    EXPECT_EQ(f->Trend(), 30);
+    EXPECT_EQ(f->Supply(), 10);
+    EXPECT_EQ(f->Pattern(), 10);
+    EXPECT_EQ(f->Analysis(), 3);
+    EXPECT_EQ(f->Signal(), "상승지속형");
+    EXPECT_EQ(f->Commentary(), TDayAnalysisFunction::GetAnalysis(3));
+    EXPECT_EQ(Values(*run, "종합분석", 279), (std::vector<double>{1279, 0xFFFFFF}));
+
+    TRecordingCanvas canvas;
+    DrawCorner(*run, canvas);
+    std::vector<std::string> pictures;
+    for (const auto& [rect, name] : canvas.Pictures) pictures.push_back(name);
+    EXPECT_EQ(pictures, (std::vector<std::string>{"ANAL_EPS_BUY3", "ANAL_SU_BUY", "ANAL_PA_BUY", "ANAL_DAYANALYSIS"}));
+    ASSERT_GE(canvas.Texts.size(), 3u);
+    EXPECT_EQ(canvas.Texts[0].Text, "삼성전자");
+    EXPECT_EQ(canvas.Texts[1].Text, "상승지속형");
+    EXPECT_EQ(canvas.Texts[1].Color, clSignalRed);
+    // The paragraph: lines of at most (Right - xt + 5) / 7 characters from
+    // xt on, together the whole text.
+    const int xt = canvas.Pictures.back().first.right() + 1 + 5;
+    const int perLine = (700 - xt + 5) / 7;
+    QString paragraph;
+    for (size_t i = 2; i < canvas.Texts.size(); ++i) {
+        EXPECT_EQ(canvas.Texts[i].X, xt);
+        EXPECT_EQ(canvas.Texts[i].Y, 10 + 5 + int(i - 2) * 15);
+        const QString line = QString::fromStdString(canvas.Texts[i].Text);
+        EXPECT_LE(line.size(), perLine);
+        paragraph += line;
+    }
+    EXPECT_EQ(paragraph.toStdString(), TDayAnalysisFunction::GetAnalysis(3));
+
+    // A canvas that measures no width for a character gets no paragraph.
+    struct TNoWidth : TRecordingCanvas {
+        int TextWidth(const std::string&, const TTextStyle&) override { return 0; }
+    } narrow;
+    DrawCorner(*run, narrow);
+    EXPECT_EQ(narrow.Texts.size(), 2u) << "the name and the label only";
 }

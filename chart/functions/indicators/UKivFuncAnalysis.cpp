@@ -45,7 +45,7 @@ void TAnalysisFunction::Execute(int Index)
         FError = true;
         return;
     }
-    if (FIsAdd && FState->Color != clSignalYellow) FState->OldColor = FState->Color;
+    if (FState->Color != clSignalYellow) FState->OldColor = FState->Color;
     FState->Color = DayStamp(ViewOf(FMonO), ViewOf(FMonC), FState->SignalMonHigh, FError);
     if (FIsLast) CalcAnalysis(Index);
 }

@@ -85,7 +85,9 @@ void TEPSTrendFunction::Execute(int Index)
         return;
     }
     TState& s = *FState;
-    if (FIsAdd) {
+    // What the bar before left moves into the carried fields (again on a
+    // repeat, which starts from the same state).
+    {
         s.OldTriple = s.Triple;
         if (s.Color != clSignalYellow) s.OldColor = s.Color;
         if (s.Value != 0) s.OldValue = s.Value;
@@ -160,7 +162,7 @@ void TSupplyFunction::Execute(int Index)
         return;
     }
     if (Period() != 1 || Index < 20) return;
-    if (FIsAdd && FState->OldBC20 != 0) FState->BC20 = FState->OldBC20;
+    if (FState->OldBC20 != 0) FState->BC20 = FState->OldBC20;
     const double m = Ma(FC, 20);
     if (m == 0) {
         FError = true;
@@ -207,7 +209,9 @@ void TPatternFunction::Execute(int Index)
         return;
     }
     TState& s = *FState;
-    if (FIsAdd) {
+    // What the bar before left moves into the carried fields (again on a
+    // repeat, which starts from the same state).
+    {
         if (s.Color != clSignalYellow) s.OldColor = s.Color;
         if (s.OldBC5 != 0) s.BC5 = s.OldBC5;
     }

@@ -73,6 +73,13 @@ int BodyCrossValue(int State, int Last)
     return 0;
 }
 
+TColor PatternColor(double Close, double MonthOpen, double Ma5, bool Rose4)
+{
+    if (Close > MonthOpen) return Close > Ma5 || Rose4 ? clSignalRed : clSignalYellow;
+    if (Close < MonthOpen) return Close < Ma5 || !Rose4 ? clSignalBlue : clSignalYellow;
+    return clSignalYellow;
+}
+
 int PatternValue(TColor Color, TColor Old)
 {
     if (Color == clSignalRed || (Color == clSignalYellow && Old == clSignalRed)) return 10;

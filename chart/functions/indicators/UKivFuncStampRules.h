@@ -49,6 +49,10 @@ int BodyCross(double Open, double Close, double Average, int Last);
 // none after one, else 0.
 int BodyCrossValue(int State, int Last);
 
+// The pattern colour of Close against the month's open MonthOpen, the
+// 5-period average Ma5 and whether the 4-period average rose (the rule of
+// TInterFunction::SignalDay, for other closes than a bar's: the weekly one).
+TColor PatternColor(double Close, double MonthOpen, double Ma5, bool Rose4);
 // The value of a pattern colour (TInterFunction::SignalDay): 10 for red (or yellow after red), -10 for blue (or yellow after
 // blue), else 0.
 int PatternValue(TColor Color, TColor Old);
@@ -95,7 +99,9 @@ struct TCarry {
 // The bar-to-bar state of a class, moved forward once per bar: at a new bar
 // Begin keeps what the previous bar left, and a repeat of the same bar
 // starts again from that, so that repeating or updating the last bar gives
-// what one execution of its final data gives.
+// what one execution of its final data gives. The moves a class makes at
+// the start of a bar (the previous bar's values into its "old" fields) are
+// made on every execution, after Begin: a repeat starts from the same state.
 template <class T>
 class TBarState {
 public:
