@@ -114,6 +114,8 @@ void TEPSTrendFunction::Execute(int Index)
         PlotEx(s.Value, "장기", s.Value > 0 ? clSignalRed : clSignalBlue);
     else if (s.OldValue != 0)
         PlotEx(s.OldValue > 0 ? 5 : -5, "장기", clSignalYellow);
+    else
+        PlotEx(0, "장기", clNone);  // no bar (and none left by an earlier tick)
     // 5. The triple: the three states turn the same way together.
     if (s.OldTriple != 1 && s.Value > 0 && s.Supply > 0 && s.Pattern > 0) {
         s.Triple = 1;
@@ -232,4 +234,6 @@ void TPatternFunction::Execute(int Index)
         PlotEx(10, "단기", shown);
     else if (shown == clSignalBlue || shown == clSignalAqua)
         PlotEx(-10, "단기", shown);
+    else
+        PlotEx(0, "단기", clNone);  // no bar (and none left by an earlier tick)
 }

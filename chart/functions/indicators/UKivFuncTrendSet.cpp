@@ -191,6 +191,8 @@ void TTrendFollowFunction::Execute(int Index)
         PlotEx(100, "TrendFollow", s.OldColor);
     else if (s.OldColor == clSignalBlue || s.OldColor == clSignalAqua)
         PlotEx(-100, "TrendFollow", s.OldColor);
+    else
+        PlotEx(0, "TrendFollow", clNone);  // no bar (and none left by an earlier tick)
 }
 
 // ---- 탑캔들 ---------------------------------------------------------------------------------
