@@ -10,12 +10,17 @@
 
 #include "DMain.h"
 #include "HostCommon.h"
+#include "HostWidgets.h"
 #include "UChart.h"
 #include "UChartFormMgr.h"
 #include "UChartLib.h"
 #include "UKivChart.h"
 #include "UKivChartQuote.h"
 #include "UKivChartSetup.h"
+#include "UHostDialogs.h"
+#include "UPrice.h"
+#include "UProp.h"
+#include "UTool.h"
 #include "platform/qt.h"
 
 namespace {
@@ -85,6 +90,40 @@ TfrmMain::TfrmMain(QWidget* Parent) : QWidget(Parent)
     FChartMgr->SetQuote(FQuote.get());
     FChartMgr->SetSetup(FSetup.get());
     FChartMgr->SetfrmMain(this);
+    CreatePanels();
+}
+
+void TfrmMain::CreatePanels()
+{
+    auto fill = [](QFrame* Panel, QWidget* Child) {
+        auto* box = new QVBoxLayout(Panel);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(Child);
+    };
+    FfrmTool = new TfrmTool(this, pan_Tool);
+    fill(pan_Tool, FfrmTool);
+    SetTool(FfrmTool);
+    FfrmPrice = new TfrmPrice(pan_Price);
+    FfrmPrice->SetQuote(FQuote.get());
+    FfrmPrice->grd_Price->PopupMenu = FdmMain->pm_Setup();
+    fill(pan_Price, FfrmPrice);
+    SetPrice(FfrmPrice);
+    FfrmProp = new TfrmProp(pan_Prop);
+    FfrmProp->SetSetup(FSetup.get());
+    FfrmProp->SetfrmMain(this);
+    FfrmProp->OnSelectItem = [this](QObject*, int, const std::string&, TSetupChartItem* SetupItem) {
+        TChartFormItem* item = FChartMgr->ActiveItem();
+        if (SetupItem && item && item->Chart())
+            item->Chart()->Add(*SetupItem);
+    };
+    fill(pan_Prop, FfrmProp);
+    FLists.OnChanged = [this](int Type) {
+        if (FfrmProp)
+            FfrmProp->ListsChanged(Type);
+    };
+    FOwnDialogs = std::make_unique<THostDialogs>(this);
+    SetDialogs(FOwnDialogs.get());
+    THostDialogs::InstallSetupStrategyDialog();
 }
 
 TfrmMain::~TfrmMain()
@@ -95,6 +134,9 @@ TfrmMain::~TfrmMain()
         FChartMgr->Save(FdmMain->Path() + ChartLib().AutoFileName);
     FTool = nullptr;
     FPrice = nullptr;
+    FLists.OnChanged = nullptr;
+    FfrmProp = nullptr;
+    FChartMgr->SetToolbar(nullptr);
     // The host frees its subscriptions itself when it frees the form: the
     // series that leave with the cells are not reported.
     FQuote->OnAddGroup = nullptr;

@@ -22,6 +22,9 @@ class TChartFormItem;
 class TdmMain;
 class TQuoteGroup;
 class TQuoteValue;
+class TfrmTool;
+class TfrmPrice;
+class TfrmProp;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -61,6 +64,10 @@ public:
     IHostPriceStrip* Price() const { return FPrice; }
     void SetPrice(IHostPriceStrip* Value) { FPrice = Value; }
     IHostDialogs* Dialogs() const { return FDialogs; }
+    // The panels the form made for itself.
+    TfrmTool* frmTool() const { return FfrmTool; }
+    TfrmPrice* frmPrice() const { return FfrmPrice; }
+    TfrmProp* frmProp() const { return FfrmProp; }
     void SetDialogs(IHostDialogs* Value) { FDialogs = Value; }
 
     QFrame* pan_Form = nullptr;
@@ -87,6 +94,8 @@ private:
     void QuoteDelValue(TQuoteValue* Sender, const std::string& Market, const std::string& Code,
                        const std::string& Field, int Period, int Step);
     void ChartPanelResize();
+    // The toolbar, price strip, left panel and setup dialogs in their panels.
+    void CreatePanels();
 
     std::unique_ptr<TKivChartQuote> FQuote;
     std::unique_ptr<TKivChartSetup> FSetup;
@@ -98,5 +107,9 @@ private:
     IHostToolbar* FTool = nullptr;
     IHostPriceStrip* FPrice = nullptr;
     IHostDialogs* FDialogs = nullptr;
+    TfrmTool* FfrmTool = nullptr;
+    TfrmPrice* FfrmPrice = nullptr;
+    TfrmProp* FfrmProp = nullptr;
+    std::unique_ptr<IHostDialogs> FOwnDialogs;
     THostLists FLists;
 };

@@ -275,7 +275,9 @@ public:
     int BaseLen() const { return FBaseLen; }
     double Rate() const { return FRate; }
     double MaxPrice() const { return FMaxPrice; }
+    void SetMaxPrice(double Value) { FMaxPrice = Value; }
     double MinPrice() const { return FMinPrice; }
+    void SetMinPrice(double Value) { FMinPrice = Value; }
     double PrePrice() const { return FPrePrice; }
     double DiffPrice() const { return FDiffPrice; }
     double OpenPrice() const { return FOpenPrice; }

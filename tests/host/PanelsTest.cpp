@@ -1,0 +1,532 @@
+// The embedded form's panels: the price strip's texts and colours, the
+// toolbar acting on the grid and the active chart, the left panel's trees
+// and lists, and the quick strategy buttons with their editor.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QSpinBox>
+#include <QTreeWidgetItemIterator>
+#include <QLineEdit>
+
+#include <sstream>
+
+#include <fstream>
+
+#include "UKivChartItem.h"
+#include "HostWidgets.h"
+#include "UKivDrawShapeTool.h"
+#include "UPrice.h"
+#include "UProp.h"
+#include "UShortBtnEditor.h"
+#include "USetupBaseLine.h"
+#include "USetupDataView.h"
+#include "UTool.h"
+#include "UToolBarMgr.h"
+#include "panel_fixture.h"
+
+using namespace hosttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Quote {
+    double close, diff, rate, sell, buy, open, high, low, maxPrice, minPrice, preVolume;
+};
+
+TQuoteGroupPtr StockGroup(TKivChartQuote& store, const std::string& market, const std::string& code, const Quote& q)
+{
+    TQuoteValuePtr v = store.AddNoEvent(market, code, 1, 0, 800);
+    TQuoteGroup* g = v->Group();
+    g->SetValue(kQuoteClosePrice, q.close);
+    g->SetValue(kQuoteDiffPrice, q.diff);
+    g->SetValue(kQuoteRate, q.rate);
+    g->SetValue(kQuoteSellPrice, q.sell);
+    g->SetValue(kQuoteBuyPrice, q.buy);
+    g->SetValue(kQuotePrePrice, q.close - q.diff);
+    g->SetValue(kQuotePreVolume, q.preVolume);
+    g->SetValue(kQuoteTodayVolume, 1200);
+    g->SetValue(kQuoteLastTime, 10305500);
+    g->SetOpenPrice(q.open);
+    g->SetHighPrice(q.high);
+    g->SetLowPrice(q.low);
+    g->SetMaxPrice(q.maxPrice);
+    g->SetMinPrice(q.minPrice);
+    return store.FindGroup(market, code);
+}
+
+}  // namespace
+
+// ---- price strip -------------------------------------------------------------------------------
+
+TEST(HostPrice, ColoursAndTextsOfUpDownLimitAndUnchanged)
+{
+    platform::qt::install();
+    const QColor red(255, 0, 0), blue(0, 0, 255), black(0, 0, 0), white(255, 255, 255);
+    struct Case {
+        const char* name;
+        Quote q;
+        QString close, diff;
+        QColor closeFont, closeFill, highFill;
+    } cases[] = {
+        {"up", {71000, 1500, 2.16, 71100, 71000, 69800, 71200, 69500, 90300, 48700, 1000}, "71,000", "+1,500", red,
+         QColor(), QColor()},
+        {"down", {68000, -1500, -2.16, 68100, 68000, 69800, 70000, 67900, 90300, 48700, 1000}, "68,000", "-1,500",
+         blue, QColor(), QColor()},
+        {"limit up", {90300, 20800, 29.93, 0, 90300, 70000, 90300, 69800, 90300, 48700, 1000}, "*90,300", "+20,800",
+         white, red, red},
+        {"unchanged", {69500, 0, 0, 69600, 69500, 69500, 69800, 69300, 90300, 48700, 0}, "69,500", "0", black,
+         QColor(), QColor()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKivChartQuote store;
+        TfrmPrice strip;
+        strip.SetQuote(&store);
+        strip.Update(StockGroup(store, "1", "005930", c.q).get());
+        ASSERT_EQ(strip.ColCount(), 17);
+        EXPECT_EQ(strip.Cell(0, 1), "현재가");
+        EXPECT_EQ(strip.Look(1, 1).Text, c.close);
+        EXPECT_EQ(strip.Look(1, 2).Text, c.diff);
+        EXPECT_EQ(strip.Look(1, 1).Font, c.closeFont);
+        EXPECT_EQ(strip.Look(1, 1).Fill, c.closeFill);
+        EXPECT_EQ(strip.Look(1, 3).Font, c.closeFont);
+        EXPECT_EQ(strip.Look(1, 11).Fill, c.highFill);   // 고가 at the upper limit
+        EXPECT_TRUE(strip.Look(1, 1).Bold);
+        EXPECT_EQ(strip.Cell(1, 0), "[10:30:55]");
+        EXPECT_EQ(strip.Cell(1, 5), c.q.preVolume > 0 ? "120.00%" : "0");
+        // Titles are white on dark grey.
+        EXPECT_EQ(strip.Look(0, 4).Fill, QColor(100, 100, 100));
+        EXPECT_EQ(strip.Look(0, 4).Font, white);
+    }
+}
+
+TEST(HostPrice, LimitRuleLayoutsAndFormats)
+{
+    platform::qt::install();
+    // Rates in percent: 14 (12 below a price of 500) with no quotes on the other side.
+    EXPECT_EQ(TfrmPrice::HighLowType(14.5, 9000, 0, 9000), 1);
+    EXPECT_EQ(TfrmPrice::HighLowType(12.5, 480, 0, 480), 1);
+    EXPECT_EQ(TfrmPrice::HighLowType(12.5, 500, 0, 500), 0);
+    EXPECT_EQ(TfrmPrice::HighLowType(-14, 9000, 9000, 0), 2);
+    EXPECT_EQ(TfrmPrice::HighLowType(14.5, 9000, 9010, 9000), 0);
+    EXPECT_EQ(TfrmPrice::TimeText("24000001"), "장마감");
+    EXPECT_EQ(TfrmPrice::TimeText("09000000"), "[09:00:00]");
+
+    TKivChartQuote store;
+    TfrmPrice strip;
+    strip.SetQuote(&store);
+    TQuoteGroupPtr stock = StockGroup(store, "1", "005930", {1000, 10, 1, 1010, 1000, 990, 1010, 980, 1300, 700, 0});
+    stock->SetValue(kQuoteTodayMoney, 2400000);
+    strip.Update(stock.get());
+    EXPECT_EQ(strip.Cell(1, 16), "2백만");
+    stock->SetValue(kQuoteTodayMoney, 1000000);
+    strip.Update(stock.get());
+    EXPECT_EQ(strip.Cell(1, 16), "1,000,000");
+
+    // A sector index: 12 columns, investor figures in columns 6 and 7 under
+    // the day type's titles, coloured by sign.
+    TQuoteGroupPtr index = StockGroup(store, "2", "001", {2650.5, -3.25, -0.12, 0, 0, 2655, 2660, 2640, 0, 0, 500});
+    index->SetValue(kQuoteTraderDayType, 1);
+    index->SetValue(kQuoteTraderVol2, 1500);
+    index->SetValue(kQuoteTraderVol3, -300);
+    strip.Update(index.get());
+    ASSERT_EQ(strip.ColCount(), 12);
+    EXPECT_EQ(strip.Cell(0, 6), "기관(당일)");
+    EXPECT_EQ(strip.Cell(0, 7), "외국인(당일)");
+    EXPECT_EQ(strip.Cell(1, 6), "1,500");
+    EXPECT_EQ(strip.Look(1, 6).Font, QColor(255, 0, 0));
+    EXPECT_EQ(strip.Look(1, 7).Font, QColor(0, 0, 255));
+    EXPECT_EQ(strip.Cell(1, 1), "2,650.50");
+    EXPECT_EQ(strip.Code(), "001");
+
+    // Futures then an option: the layout follows the code's class.
+    TQuoteGroupPtr fut = StockGroup(store, "4", "101V3000", {350.25, 1.5, 43, 350.3, 350.2, 349, 351, 348, 0, 0, 0});
+    strip.Update(fut.get());
+    EXPECT_EQ(strip.ColCount(), 15);
+    EXPECT_EQ(strip.Cell(0, 13), "15%");
+    TQuoteGroupPtr opt = StockGroup(store, "4", "201V3350", {2.5, 0.1, 400, 2.6, 2.5, 2.4, 2.7, 2.3, 0, 0, 0});
+    strip.Update(opt.get());
+    EXPECT_EQ(strip.ColCount(), 12);
+    EXPECT_EQ(strip.Cell(0, 10), "미결제약정");
+    EXPECT_EQ(strip.Code(), "201V3350");
+}
+
+// ---- toolbar -------------------------------------------------------------------------------------
+
+TEST_F(PanelFixture, ToolbarShareButtonsAndGridPicker)
+{
+    Start();
+    TfrmTool& tool = *form->frmTool();
+    TChartFormMgr& mgr = form->ChartMgr();
+    tool.btn_ShareCode->click();
+    EXPECT_EQ(mgr.ShareType, kShareCode);
+    tool.btn_SharePeriod->click();
+    EXPECT_FALSE(tool.btn_ShareCode->isChecked());
+    EXPECT_EQ(mgr.ShareType, kSharePeriod);
+    tool.btn_SharePeriod->click();
+    EXPECT_FALSE(tool.btn_SharePeriod->isChecked());
+    EXPECT_EQ(mgr.ShareType, kShareNone);
+
+    // The grid picker keeps one spare column beyond the mouse.
+    {
+        TfrmGrid grid;
+        grid.grd_CellMouseMove(4, 0);
+        EXPECT_EQ(grid.grd_Cell->columnCount(), 6);
+        EXPECT_EQ(grid.width(), 140);
+        grid.grd_CellMouseMove(1, 0);
+        EXPECT_EQ(grid.grd_Cell->columnCount(), 6);
+        grid.grd_CellMouseMove(6, 0);
+        grid.grd_CellMouseMove(7, 0);
+        EXPECT_EQ(grid.grd_Cell->columnCount(), 9);
+        grid.grd_CellMouseMove(3, 0);
+        EXPECT_EQ(grid.grd_Cell->columnCount(), 4);
+        EXPECT_EQ(grid.pan_Title->text(), "4 X 1");
+    }
+    OnModal([](QWidget* w) {
+        auto* grid = qobject_cast<TfrmGrid*>(w);
+        ASSERT_NE(grid, nullptr);
+        grid->grd_CellMouseMove(2, 1);
+        grid->accept();
+    });
+    tool.btn_Grid->click();
+    EXPECT_EQ(mgr.ColCount(), 3);
+    EXPECT_EQ(mgr.RowCount(), 2);
+    EXPECT_EQ(mgr.CellCount(), 6);
+    EXPECT_EQ(tool.lb_ChartGrid->text(), "3X2");
+}
+
+TEST_F(PanelFixture, ToolbarDrawingAlarmPenAndDataView)
+{
+    Start();
+    TfrmTool& tool = *form->frmTool();
+    TKivChart* chart = Active();
+    ASSERT_NE(chart, nullptr);
+    QToolButton* angle = tool.DrawButtons[1];
+    angle->click();
+    EXPECT_EQ(chart->ChartCursor().Mode(), cmDrawShape);
+    EXPECT_EQ(chart->ChartCursor().DrawTool()->Style, dlAngle);
+    tool.DrawButtons[10]->click();
+    EXPECT_FALSE(angle->isChecked());
+    EXPECT_EQ(chart->ChartCursor().DrawTool()->Style, dlRightArrow);
+    tool.DrawButtons[10]->click();   // a pressed button released: normal mode, the style still taken
+    EXPECT_EQ(chart->ChartCursor().Mode(), cmNormal);
+    EXPECT_EQ(chart->ChartCursor().DrawTool()->Style, dlRightArrow);
+    tool.DrawButtons[0]->click();
+    tool.btn_DeleteAll->click();
+    EXPECT_EQ(tool.DrawButtons[0]->isChecked(), false);
+    EXPECT_EQ(chart->ChartCursor().Mode(), cmNormal);
+
+    EXPECT_EQ(tool.AlarmPicture(), 1);
+    tool.btn_Alarm->click();
+    EXPECT_EQ(tool.AlarmPicture(), 0);
+    EXPECT_TRUE(form->ChartMgr().Alarm());
+    tool.btn_Alarm->click();
+    EXPECT_FALSE(form->ChartMgr().Alarm());
+
+    // The pen dialog shows the dashed pen as code 2 and keeps it on OK.
+    chart->ChartCursor().DrawTool()->Pen = kit::Pen{0x00FF00, 3, kit::PenStyle::Dash};
+    OnModal([](QWidget* w) {
+        auto* dlg = qobject_cast<TfrmDrawShapeTool*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), "도구 설정");
+        EXPECT_EQ(dlg->cb_LineStyle->currentIndex(), 2);
+        EXPECT_EQ(dlg->edt_LineWidth->value(), 3);
+        dlg->edt_LineWidth->setValue(4);
+        dlg->findChild<QPushButton*>("btn_OK")->click();
+    });
+    tool.btn_Color->click();
+    EXPECT_EQ(chart->ChartCursor().DrawTool()->Pen.style, kit::PenStyle::Dash);
+    EXPECT_EQ(chart->ChartCursor().DrawTool()->Pen.width, 4);
+    EXPECT_EQ(chart->ChartCursor().DrawTool()->Pen.color, 0x00FF00u);
+
+    // The data view follows the active chart's cursor.
+    tool.btn_DataView->click();
+    EXPECT_TRUE(tool.DataViewVisible());
+    EXPECT_EQ(chart->ChartCursor().Mode(), cmDataView);
+    tool.frmDataView()->close();
+    EXPECT_FALSE(tool.DataViewVisible());
+    EXPECT_FALSE(tool.btn_DataView->isChecked());
+    EXPECT_EQ(chart->ChartCursor().Mode(), cmNormal);
+}
+
+TEST_F(PanelFixture, ToolbarLoadMenuListsPresetsThenUserLayouts)
+{
+    ChartLib().DefaultExt = "DMS";
+    Start();
+    TfrmTool& tool = *form->frmTool();
+    form->ChartMgr().ChangeGridCount(1, 1);
+    ASSERT_TRUE(form->ChartMgr().Save(folder + "a.b.XMS"));
+    ASSERT_TRUE(form->ChartMgr().Save(folder + "c.xms"));
+    ASSERT_TRUE(form->ChartMgr().Save(folder + "preset.DMS"));
+    std::ofstream(folder + "other.XMSX") << "x";
+    form->ChartMgr().ChangeGridCount(2, 2);
+    tool.BuildLoadMenu();
+    tool.BuildLoadMenu();
+    QStringList captions;
+    for (QAction* a : tool.pm_Load->actions())
+        captions << (a->isSeparator() ? QString("-") : a->text());
+    EXPECT_EQ(captions, QStringList({"자동저장", "초기설정", "-", "preset", "-", "a.b", "c"}));
+    EXPECT_TRUE(tool.pm_Load->actions()[3]->font().bold());
+    EXPECT_FALSE(tool.pm_Load->actions()[5]->font().bold());
+    tool.pm_Load->actions()[5]->trigger();
+    EXPECT_EQ(form->ChartMgr().CellCount(), 1);
+    EXPECT_EQ(tool.lb_ChartGrid->text(), "1X1");
+    tool.mm_AutoLoadClick(-2);   // no default layout: nothing happens
+    EXPECT_EQ(form->ChartMgr().CellCount(), 1);
+    tool.mm_AutoLoadClick(-1);
+    EXPECT_EQ(form->ChartMgr().CellCount(), 4);
+}
+
+// ---- left panel ------------------------------------------------------------------------------------
+
+TEST_F(PanelFixture, LeftPanelTreesListsAndNotices)
+{
+    Start();
+    TfrmProp& prop = *form->frmProp();
+    EXPECT_EQ(prop.Kind(), 1);
+    EXPECT_EQ(prop.lb_Title->text(), "기술적지표");
+    // Every registered indicator stands in the tree once, under its section.
+    int leaves = 0;
+    std::set<std::string> seen;
+    for (QTreeWidgetItemIterator it(prop.tv_Setup); *it; ++it)
+        if (TSetupChartItem* e = NodeSetupItem(*it)) {
+            ++leaves;
+            EXPECT_EQ((*it)->parent()->text(0).toStdString(), e->Section);
+            EXPECT_EQ((*it)->text(0).toStdString(), e->ListCaption());
+        }
+    for (TSetupChartItem* e : form->Setup().ChartSetup())
+        seen.insert(e->Section + "/" + e->Strategy);
+    EXPECT_EQ(leaves, static_cast<int>(seen.size()));
+
+    // A double click on a leaf adds it to the active chart.
+    TKivChart* chart = Active();
+    QTreeWidgetItem* leaf = nullptr;
+    for (QTreeWidgetItemIterator it(prop.tv_Setup); *it && !leaf; ++it)
+        if (NodeSetupItem(*it) && NodeSetupItem(*it)->Strategy == "MACD")
+            leaf = *it;
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(chart->ChartGroup().Find(ctChart, "MACD"), nullptr);
+    prop.tv_Setup->setCurrentItem(leaf);
+    prop.tv_SetupDblClick();
+    EXPECT_NE(chart->ChartGroup().Find(ctChart, "MACD"), nullptr);
+
+    prop.btn_Signal->click();
+    EXPECT_EQ(prop.Kind(), 2);
+    EXPECT_EQ(prop.lb_Title->text(), "시스템신호");
+    EXPECT_GT(prop.tv_Setup->topLevelItemCount(), 0);
+
+    // The interest page: groups and rows from the host's lists.
+    THostLists& lists = form->Lists();
+    for (const char* g : {"관심1", "관심2", "우량주"})
+        lists.InterestGroups.push_back(g), lists.OnChanged(2);
+    lists.InterestRows = {"005930=삼성전자", "000660=SK하이닉스", " =빈코드"};
+    lists.FloatList = {0, 0, 0};
+    lists.MarketList = {"1", "1", "1"};
+    lists.OnChanged(2);
+    notices.clear();
+    prop.btn_Interest->click();
+    ASSERT_EQ(notices.size(), 1u);   // the first group is chosen and reported
+    EXPECT_EQ(notices[0].first, zelhost::CHN_INTEREST_SELECT);
+    EXPECT_EQ(notices[0].second, "관심1.0. ");
+    TfrmProp01& interest = *prop.frmInterest;
+    interest.cb_Interest->setCurrentIndex(2);
+    interest.cb_InterestChange();
+    EXPECT_EQ(notices.back().second, "우량주.2. ");
+    interest.lt_Interest->setCurrentItem(interest.lt_Interest->topLevelItem(1));
+    interest.lt_InterestDblClick();
+    EXPECT_EQ(chart->Prop().Code, "000660");
+    // Rotation: "60" steps every 30 seconds, wrapping to the first row.
+    interest.cb_Auto->setCurrentText("60");
+    interest.btn_Auto->click();
+    EXPECT_TRUE(interest.tm_Interest->isActive());
+    EXPECT_EQ(interest.tm_Interest->interval(), 30000);
+    EXPECT_EQ(interest.btn_Auto->text(), "정지");
+    interest.tm_InterestTimer();   // row 2: the blank code is loaded as it stands
+    EXPECT_EQ(chart->Prop().Code, " ");
+    interest.tm_InterestTimer();
+    EXPECT_EQ(chart->Prop().Code, "005930");
+    interest.btn_Auto->click();
+    EXPECT_FALSE(interest.tm_Interest->isActive());
+
+    // The search page: a group choice is reported; a blank code is ignored.
+    lists.SearchGroups = {"돌파"};
+    lists.SearchRows = {" =빈코드", "035420=NAVER"};
+    lists.SearchTime = "10:31:02";
+    lists.OnChanged(3);
+    prop.btn_Search->click();
+    TfrmProp02& search = *prop.frmCodeSearch;
+    EXPECT_EQ(search.lb_SearchTime->text(), "10:31:02");
+    search.cb_Search->setCurrentIndex(0);
+    search.btn_Search->click();
+    EXPECT_EQ(notices.back(), std::make_pair(zelhost::CHN_SEARCH_SELECT, std::string("돌파")));
+    search.lt_Search->setCurrentItem(search.lt_Search->topLevelItem(0));
+    search.lt_SearchDblClick();
+    EXPECT_EQ(chart->Prop().Code, "005930");
+    search.lt_Search->setCurrentItem(search.lt_Search->topLevelItem(1));
+    search.lt_SearchDblClick();
+    EXPECT_EQ(chart->Prop().Code, "035420");
+}
+
+// ---- quick strategy buttons ---------------------------------------------------------------------------
+
+TEST_F(PanelFixture, QuickButtonsForEveryRegisteredStrategy)
+{
+    Start();
+    TToolBarMgr& mgr = *form->frmTool()->ToolBarMgr();
+    auto trim = [](const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); };
+    for (TSetupChartItem* e : form->Setup().ChartSetup())
+        EXPECT_NE(mgr.Find(ctChart, trim(e->Strategy)), nullptr) << e->Strategy;
+    for (TSetupChartItem* e : form->Setup().SignalSetup())
+        EXPECT_NE(mgr.Find(ctSignal, trim(e->Strategy)), nullptr) << e->Strategy;
+    for (const char* s : {"박스", "상하", "번개", "쌍번개", "오바디"})
+        EXPECT_NE(mgr.Find(ctChart, s), nullptr) << s;
+    // A strategy with n modes has pictures NAME0..NAMEn.
+    TToolBarItem* box = mgr.Find(ctChart, "박스");
+    EXPECT_EQ(box->FImages.size(), 4u);
+    EXPECT_TRUE(mgr.Pictures().Exists("일중순매매"));
+}
+
+TEST_F(PanelFixture, QuickButtonsActOnTheActiveChart)
+{
+    Start();
+    TToolBarMgr& mgr = *form->frmTool()->ToolBarMgr();
+    TKivChart* chart = Active();
+    // An on/off button adds and removes its indicator; two may be down.
+    TToolBarItem* macd = mgr.Find(ctChart, "MACD");
+    TToolBarItem* rsi = mgr.Find(ctChart, "RSI");
+    ASSERT_TRUE(macd && rsi);
+    macd->FBtn->click();
+    rsi->FBtn->click();
+    EXPECT_TRUE(macd->FBtn->isChecked() && rsi->FBtn->isChecked());
+    EXPECT_NE(chart->ChartGroup().Find(ctChart, "MACD"), nullptr);
+    macd->FBtn->click();
+    EXPECT_EQ(chart->ChartGroup().Find(ctChart, "MACD"), nullptr);
+
+    // The box button steps the moving average through its modes and never removes it.
+    TToolBarItem* box = mgr.Find(ctChart, "박스");
+    TSubChartItem* ma = chart->ChartGroup().Find(ctChart, "MA");
+    ASSERT_NE(ma, nullptr);
+    const int modes = ma->SetupItem()->ModeCount();
+    for (int i = 0; i < modes + 1; ++i) {
+        box->FBtn->click();
+        ASSERT_NE(chart->ChartGroup().Find(ctChart, "MA"), nullptr);
+        EXPECT_EQ(box->Picture(), chart->ChartGroup().Find(ctChart, "MA")->SetupItem()->Mode());
+    }
+    // "상하" switches the moving average's UD setting and is read back after
+    // the active cell changed.
+    TToolBarItem* ud = mgr.Find(ctChart, "상하");
+    ud->FBtn->click();
+    EXPECT_TRUE(chart->ChartGroup().GetStrategyValue(ctChart, "MA", "UD").AsBoolean());
+    form->ChartMgr().SetActiveItem(form->ChartMgr().Items(1));
+    form->ChartMgr().SetActiveItem(form->ChartMgr().Items(0));
+    EXPECT_TRUE(ud->FBtn->isChecked());
+    EXPECT_TRUE(rsi->FBtn->isChecked());
+    EXPECT_FALSE(macd->FBtn->isChecked());
+
+    // The base-line button: cancel removes the new indicator, OK keeps it.
+    TToolBarItem* base = mgr.Find(ctChart, "기준선");
+    ASSERT_NE(base, nullptr);
+    OnModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    base->FBtn->click();
+    EXPECT_EQ(chart->ChartGroup().Find(ctChart, "기준선"), nullptr);
+    EXPECT_FALSE(base->FBtn->isChecked());
+    OnModal([](QWidget* w) {
+        auto* dlg = qobject_cast<TfrmSetupBaseLine*>(w);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_NE(dlg->Base(), nullptr);
+        dlg->edt_Value->setText("71500");
+        dlg->findChild<QPushButton*>("btn_Ok")->click();
+    });
+    base->FBtn->click();
+    TSubChartItem* line = chart->ChartGroup().Find(ctChart, "기준선");
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->SetupItem()->Bases.Find("기준선")->Value(), 71500);
+}
+
+TEST_F(PanelFixture, QuickButtonEditorSavesAndReloadsTheButtonList)
+{
+    Start();
+    TfrmTool& tool = *form->frmTool();
+    TToolBarMgr& mgr = *tool.ToolBarMgr();
+    OnModal([](QWidget* w) {
+        auto* editor = qobject_cast<TfrmShortBtnEditor*>(w);
+        ASSERT_NE(editor, nullptr);
+        for (QListWidget* list : {editor->lst_Chart, editor->lst_Signal})
+            for (int r = 0; r < list->count(); ++r)
+                if (list->item(r)->text() == "일중 순매매" || list->item(r)->text() == "MACD")
+                    list->item(r)->setCheckState(Qt::Unchecked);
+        editor->findChild<QPushButton*>("btn_Ok")->click();
+    });
+    tool.btn_BtnSetup->click();
+    EXPECT_FALSE(mgr.Find(ctChart, "MACD")->Visible());
+    EXPECT_FALSE(mgr.Find(ctChart, "일중 순매매")->Visible());
+    EXPECT_TRUE(mgr.Find(ctChart, "RSI")->Visible());
+
+    // Cancel changes nothing.
+    OnModal([](QWidget* w) {
+        auto* editor = qobject_cast<TfrmShortBtnEditor*>(w);
+        for (int r = 0; r < editor->lst_Chart->count(); ++r)
+            editor->lst_Chart->item(r)->setCheckState(Qt::Unchecked);
+        editor->findChild<QPushButton*>("btn_Cancel")->click();
+    });
+    tool.btn_BtnSetup->click();
+    EXPECT_TRUE(mgr.Find(ctChart, "RSI")->Visible());
+
+    pugi::xml_document doc;
+    pugi::xml_node node = doc.append_child("TOOLBAR");
+    tool.SaveXml(node);
+    EXPECT_STREQ(node.attribute("COUNT").value(), "2");
+    EXPECT_STREQ(node.child("CHARTMACD").attribute("VISIBLE").value(), "0");
+    std::ostringstream text;
+    doc.save(text);
+    pugi::xml_document again;
+    ASSERT_TRUE(again.load_string(text.str().c_str()));   // the blank is encoded, the file parses
+
+    // A fresh form reads the list back.
+    TfrmTool other(form.get());
+    other.InitializeQuickButtons(Active());
+    ASSERT_TRUE(other.ToolBarMgr()->Find(ctChart, "MACD")->Visible());
+    other.LoadXml(again.child("TOOLBAR"));
+    EXPECT_FALSE(other.ToolBarMgr()->Find(ctChart, "MACD")->Visible());
+    EXPECT_FALSE(other.ToolBarMgr()->Find(ctChart, "일중 순매매")->Visible());
+    EXPECT_TRUE(other.ToolBarMgr()->Find(ctChart, "RSI")->Visible());
+}
+
+TEST_F(PanelFixture, PictureOfTheWholeHost)
+{
+    Start();
+    TKivChartQuote& store = form->Quote();
+    TQuoteGroupPtr g = store.FindGroup("1", "005930");
+    ASSERT_TRUE(g);
+    g->SetValue(kQuoteClosePrice, 71200);
+    g->SetValue(kQuoteDiffPrice, 1700);
+    g->SetValue(kQuoteRate, 2.45);
+    g->SetValue(kQuoteSellPrice, 71300);
+    g->SetValue(kQuoteBuyPrice, 71200);
+    g->SetValue(kQuotePrePrice, 69500);
+    g->SetValue(kQuotePreVolume, 14500000);
+    g->SetValue(kQuoteTodayVolume, 12034500);
+    g->SetValue(kQuoteTodayMoney, 856300000000.0);
+    g->SetValue(kQuoteLastTime, 13452100);
+    g->SetValue(kQuotePer, 13.2);
+    g->SetValue(kQuotePbr, 1.41);
+    g->SetValue(kQuoteRoe, 9.8);
+    g->SetValue(kQuoteTraderDayType, 1);
+    g->SetValue(kQuoteTraderVol2, 812300);
+    g->SetValue(kQuoteTraderVol3, -403100);
+    g->SetOpenPrice(69800);
+    g->SetHighPrice(71500);
+    g->SetLowPrice(69600);
+    form->frmPrice()->Update(g.get());
+    Active()->Add(ctChart, "MACD", -1);
+    form->frmTool()->ToolBarMgr()->ChangeChart();
+    form->Lists().InterestGroups = {"관심종목1"};
+    form->Lists().OnChanged(2);
+    Shot(*form, "host_panels.png");
+}

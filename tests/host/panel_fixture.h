@@ -1,0 +1,133 @@
+#pragma once
+// An embedded form with its panels over a 2x2 layout of live charts, its
+// notices recorded by a host window, and modal dialogs driven from a timer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <unistd.h>
+
+#include "DMain.h"
+#include "HostCommon.h"
+#include "UChartFormMgr.h"
+#include "UChartLib.h"
+#include "UMain.h"
+#include "host_fixture.h"
+#include "platform/qt.h"
+#include "test_env.h"
+
+namespace hosttest {
+
+struct PanelFixture : ::testing::Test {
+    void SetUp() override
+    {
+        platform::qt::install();
+        ChartLib().Reset();
+        ChartLib().SubPath = "panel-test-" + std::to_string(getpid());
+        ChartLib().MaxChartCount = 6;
+        platform::ui::setMessageBoxHandler([](const platform::ui::MbRequest&) { return platform::ui::MbResult::Ok; });
+        host = std::make_unique<QWidget>();
+        window = platform::qt::createWindowFor(host.get(), {"Probe", "host", false}, [this](const platform::Message& m) {
+            if (m.msg == zelhost::WM_CHART_NOTIFY && m.wParam != zelhost::CHN_VIEW_COUNT)
+                notices.emplace_back(static_cast<int>(m.wParam), std::string(m.pointer<const char>()));
+            return std::intptr_t{0};
+        });
+        form = std::make_unique<TfrmMain>();
+        form->SetParentHandle(window.handle());
+        folder = form->dmMain()->Path();
+        form->resize(1280, 760);
+        form->SizeForm(0, 0, 1280, 760);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        window.destroy();
+        host.reset();
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+        ChartLib().Reset();
+        platform::ui::setMessageBoxHandler({});
+    }
+
+    // Shows the form over a 2x2 layout (two codes, day and 5 minutes) and
+    // answers every history request with bars.
+    void Start()
+    {
+        TKivChartSetup setup;
+        pugi::xml_document xml;
+        pugi::xml_node root = xml.append_child("root");
+        pugi::xml_node mgr = root.append_child("ChartMgr");
+        mgr.append_attribute("ColCount") = "2";
+        mgr.append_attribute("RowCount") = "2";
+        WriteLayoutCell(root.append_child("Chart0X0"), setup, "005930", "삼성전자", 1, 0);
+        WriteLayoutCell(root.append_child("Chart1X0"), setup, "005930", "삼성전자", 5, 5);
+        WriteLayoutCell(root.append_child("Chart0X1"), setup, "000660", "SK하이닉스", 1, 0);
+        WriteLayoutCell(root.append_child("Chart1X1"), setup, "000660", "SK하이닉스", 5, 5);
+        xml.save_file(std::filesystem::u8path(folder + ChartLib().AutoFileName).c_str());
+        form->show();
+        form->FormShow();
+        Pump();
+        Feed();
+    }
+    void Feed()
+    {
+        std::set<TQuoteValue*> done;
+        TChartFormMgr& mgr = form->ChartMgr();
+        for (int i = 0; i < mgr.CellCount(); ++i) {
+            const TQuoteValuePtr& v = mgr.Items(i)->Chart()->QuoteValue();
+            if (!v || v->Count() > 0 || !done.insert(v.get()).second)
+                continue;
+            const unsigned seed = v->Group() && v->Group()->Code() == "000660" ? 11u : 7u;
+            const double start = seed == 11u ? 120000 : 70000;
+            for (const kivtest::TBar& b : kivtest::RandomWalk(seed, 120, v->Period(), v->Step(), start))
+                v->AddOHLC(b.Date, b.Time, b.O, b.H, b.L, b.C, b.V * 20, 0, 0);
+            v->SetState(1);
+            mgr.ChartUpdate(v.get(), {});
+        }
+        Pump();
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    // Runs Action on the next modal dialog once it is open.
+    static void OnModal(std::function<void(QWidget*)> Action)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, Action] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                timer->stop();
+                timer->deleteLater();
+                Action(w);
+            }
+        });
+        timer->start();
+    }
+    TKivChart* Active() const
+    {
+        TChartFormItem* item = form->ChartMgr().ActiveItem();
+        return item ? item->Chart() : nullptr;
+    }
+    static void Shot(QWidget& w, const std::string& name)
+    {
+        Pump();
+        const QImage img = w.grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        ASSERT_TRUE(img.save(QString::fromStdString((kivtest::outputDir() / name).string())));
+    }
+
+    std::unique_ptr<QWidget> host;
+    platform::Window window;
+    std::unique_ptr<TfrmMain> form;
+    std::string folder;
+    std::vector<std::pair<int, std::string>> notices;
+};
+
+}  // namespace hosttest
