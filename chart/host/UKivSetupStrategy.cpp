@@ -55,6 +55,23 @@ QString Trimmed(const QTableWidget* Table, int Row, int Col)
     return item ? item->text().trimmed() : QString();
 }
 
+// Copies Source into Target keeping Target's items where the two hold the
+// same names in the same order: the chart's plots and base lines point at
+// them.
+template <class TList>
+void AssignInPlace(TList& Target, const TList& Source)
+{
+    bool same = Target.Count() == Source.Count();
+    for (int i = 0; same && i < Target.Count(); ++i)
+        same = Target.Items(i)->Name == Source.Items(i)->Name;
+    if (!same) {
+        Target.Assign(Source);
+        return;
+    }
+    for (int i = 0; i < Target.Count(); ++i)
+        Target.Items(i)->Assign(*Source.Items(i));
+}
+
 }  // namespace
 
 TfrmSetupStrategy::TfrmSetupStrategy(QWidget* Parent) : QDialog(Parent)
@@ -338,16 +355,18 @@ void TfrmSetupStrategy::btn_OkClick()
     if (FSetupItem->ChartType != ctSignal) {
         if (FfrmPlot)
             FfrmPlot->Save();
-        FSetupItem->Plots.Assign(FPlots);
-        FSetupItem->Bases.Assign(FBases);
+        AssignInPlace(FSetupItem->Plots, FPlots);
+        AssignInPlace(FSetupItem->Bases, FBases);
     }
-    // 5. The indicator recomputes and redraws with the new settings.
-    if (FSetupItem->SubItem)
-        FSetupItem->SubItem->Reset();
-    else if (FSetupItem->Func)
-        FSetupItem->Func->Reset();
-    if (FChart) {
+    // 5. The indicator recomputes and redraws with the new settings. On a
+    // chart the panes are rebuilt from their entries, so that a new series
+    // style gets its series; the entry itself stays the same object.
+    if (FChart && FSetupItem->SubItem) {
+        FSubItem = nullptr;
+        FChart->Reset();
         FChart->ChartGroup().FindYMinMax();
         FChart->update();
+    } else if (FSetupItem->Func) {
+        FSetupItem->Func->Reset();
     }
 }

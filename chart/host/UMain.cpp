@@ -190,9 +190,10 @@ void TfrmMain::LoadLayout()
     if (zelhost::FileExists(defaultFile)) {
         FChartMgr->LoadDefault(defaultFile);
         FdmMain->AutoLoad();
-        if (FTool)
-            FTool->ChangeCellCount();
     }
+    // The grid label shows the loaded layout's size.
+    if (FTool)
+        FTool->ChangeCellCount();
 }
 
 void TfrmMain::SizeForm(int iTop, int iLeft, int iWidth, int iHeight)

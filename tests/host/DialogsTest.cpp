@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +25,7 @@
 #include "UKivChartItem.h"
 #include "UKivSetupPlot.h"
 #include "UKivSetupStrategy.h"
+#include "UProp.h"
 #include "USetupDataView.h"
 #include "UTool.h"
 #include "panel_fixture.h"
@@ -53,8 +56,8 @@ struct Entry {
         item.AddVar("FIELD", TSetupValue(std::string("종가")));
         item.AddPlot("선1", "LINE", 1);
         item.AddPlot("점1", "POINT", 1);
-        item.AddBase(70, 0xFF0000, 1, 0, true)->Name = "상단";
-        item.AddBase(30, 0x0000FF, 1, 0, true)->Name = "하단";
+        item.AddBase("상단", 70, 0xFF0000, 1, 0, true);
+        item.AddBase("하단", 30, 0x0000FF, 1, 0, true);
         item.AddMode("기본", "");
         item.AddMode("반전", "값이 기준을 넘으면");
     }

@@ -181,8 +181,8 @@ TEST_F(PanelFixture, ToolbarShareButtonsAndGridPicker)
         EXPECT_EQ(grid.width(), 140);
         grid.grd_CellMouseMove(1, 0);
         EXPECT_EQ(grid.grd_Cell->columnCount(), 6);
-        grid.grd_CellMouseMove(6, 0);
-        grid.grd_CellMouseMove(7, 0);
+        for (int a : {5, 6, 7})
+            grid.grd_CellMouseMove(a, 0);
         EXPECT_EQ(grid.grd_Cell->columnCount(), 9);
         grid.grd_CellMouseMove(3, 0);
         EXPECT_EQ(grid.grd_Cell->columnCount(), 4);
@@ -524,9 +524,9 @@ TEST_F(PanelFixture, PictureOfTheWholeHost)
     g->SetHighPrice(71500);
     g->SetLowPrice(69600);
     form->frmPrice()->Update(g.get());
-    Active()->Add(ctChart, "MACD", -1);
     form->frmTool()->ToolBarMgr()->ChangeChart();
     form->Lists().InterestGroups = {"관심종목1"};
     form->Lists().OnChanged(2);
+    EXPECT_EQ(form->frmTool()->lb_ChartGrid->text(), "2X2");
     Shot(*form, "host_panels.png");
 }

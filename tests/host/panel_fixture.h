@@ -34,7 +34,7 @@ struct PanelFixture : ::testing::Test {
         host = std::make_unique<QWidget>();
         window = platform::qt::createWindowFor(host.get(), {"Probe", "host", false}, [this](const platform::Message& m) {
             if (m.msg == zelhost::WM_CHART_NOTIFY && m.wParam != zelhost::CHN_VIEW_COUNT)
-                notices.emplace_back(static_cast<int>(m.wParam), std::string(m.pointer<const char>()));
+                notices.emplace_back(static_cast<int>(m.wParam), zelhost::FromHost(m.pointer<const char>()));
             return std::intptr_t{0};
         });
         form = std::make_unique<TfrmMain>();
