@@ -4,6 +4,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 
 #include "UKivChartUtil.h"
@@ -171,4 +174,24 @@ void TKivTreeView::contextMenuEvent(QContextMenuEvent* Event)
         setCurrentItem(item);
     if (PopupMenu)
         PopupMenu->popup(Event->globalPos());
+}
+
+void AddDialogButtons(QDialog* Dialog, QBoxLayout* Box, const QString& OkText, const char* OkName,
+                      const char* CancelName, std::function<void()> Apply)
+{
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(OkText, Dialog);
+    ok->setObjectName(OkName);
+    auto* cancel = new QPushButton(QStringLiteral("취소"), Dialog);
+    cancel->setObjectName(CancelName);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    Box->addLayout(buttons);
+    QObject::connect(ok, &QPushButton::clicked, Dialog, [Dialog, Apply] {
+        if (Apply)
+            Apply();
+        Dialog->accept();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
 }

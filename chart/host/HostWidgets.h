@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 
 class QAbstractButton;
+class QBoxLayout;
+class QDialog;
 class QMenu;
 class QPainter;
 
@@ -78,3 +80,9 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
 };
+
+// The button row at the bottom of a dialog: OK (named OkName, captioned
+// OkText) runs Apply and closes the dialog accepted; "취소" (named
+// CancelName) closes it rejected.
+void AddDialogButtons(QDialog* Dialog, QBoxLayout* Box, const QString& OkText, const char* OkName,
+                      const char* CancelName, std::function<void()> Apply);

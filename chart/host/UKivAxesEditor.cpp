@@ -15,28 +15,6 @@
 #include "UKivChartItem.h"
 #include "UKivChartUtil.h"
 
-namespace {
-
-void AddButtons(QDialog* Dialog, QVBoxLayout* Box, const QString& OkText, std::function<void()> Ok)
-{
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(OkText, Dialog);
-    ok->setObjectName("btn_Ok");
-    auto* cancel = new QPushButton(QStringLiteral("취소"), Dialog);
-    cancel->setObjectName("btn_Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    Box->addLayout(buttons);
-    QObject::connect(ok, &QPushButton::clicked, Dialog, [Dialog, Ok] {
-        Ok();
-        Dialog->accept();
-    });
-    QObject::connect(cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
-}
-
-}  // namespace
-
 TfrmAxesSetup::TfrmAxesSetup(TKivChart* Chart, QWidget* Parent)
     : QDialog(Parent, Qt::WindowStaysOnTopHint), FChart(Chart)
 {
@@ -67,7 +45,7 @@ TfrmAxesSetup::TfrmAxesSetup(TKivChart* Chart, QWidget* Parent)
     backRow->addWidget(cb_BackColor, 1);
     pages->addTab(back, QStringLiteral("바탕색"));
     box->addWidget(pages);
-    AddButtons(this, box, QStringLiteral("확인"), [this] { btn_OkClick(); });
+    AddDialogButtons(this, box, QStringLiteral("확인"), "btn_Ok", "btn_Cancel", [this] { btn_OkClick(); });
     if (FChart) {
         const TChartSetupProp& p = FChart->Prop();
         cb_Vert->setChecked(p.VertLineVisible);
@@ -127,7 +105,7 @@ TfrmRightMargin::TfrmRightMargin(TKivChart* Chart, QWidget* Parent)
     edt_Margin->setValue(FChart ? FChart->Prop().RightMargin() : 20);
     row->addWidget(edt_Margin);
     box->addLayout(row);
-    AddButtons(this, box, QStringLiteral("적용"), [this] { btn_OkClick(); });
+    AddDialogButtons(this, box, QStringLiteral("적용"), "btn_Ok", "btn_Cancel", [this] { btn_OkClick(); });
 }
 
 void TfrmRightMargin::btn_OkClick()

@@ -113,21 +113,14 @@ void TfrmSetupPlot::Load()
     cb_Title->setChecked(legend.Has(ltTitle));
     const int value = legend.Has(ltMode) ? 0 : legend.Has(ltValue) ? 1 : legend.Has(ltColorValue) ? 2 : 3;
     rb_Value[value]->setChecked(true);
-    if (FPlotVars == nullptr)
-        return;
-    for (const auto& var : *FPlotVars) {
-        for (std::size_t i = 0; i < FControls.size(); ++i) {
-            if (var->Name != FControls[i].Name)
-                continue;
-            QWidget* w = FWidgets[i];
-            switch (FControls[i].Kind) {
-            case V::Color: static_cast<TColorCombo*>(w)->SetColor(var->AsInteger()); break;
-            case V::LineStyle: static_cast<TLineStyleCombo*>(w)->SetStyle(var->AsInteger()); break;
-            case V::Spin: static_cast<QSpinBox*>(w)->setValue(var->AsInteger()); break;
-            case V::Check: static_cast<QCheckBox*>(w)->setChecked(var->AsBoolean()); break;
+    ForEachVar([](TSetupChartVar& var, const TVarControl& c, QWidget* w) {
+            switch (c.Kind) {
+            case V::Color: static_cast<TColorCombo*>(w)->SetColor(var.AsInteger()); break;
+            case V::LineStyle: static_cast<TLineStyleCombo*>(w)->SetStyle(var.AsInteger()); break;
+            case V::Spin: static_cast<QSpinBox*>(w)->setValue(var.AsInteger()); break;
+            case V::Check: static_cast<QCheckBox*>(w)->setChecked(var.AsBoolean()); break;
             }
-        }
-    }
+    });
 }
 
 void TfrmSetupPlot::Save()
@@ -146,21 +139,25 @@ void TfrmSetupPlot::Save()
         legend.Include(ltValue);
     else if (rb_Value[2]->isChecked())
         legend.Include(ltColorValue);
+    ForEachVar([](TSetupChartVar& var, const TVarControl& c, QWidget* w) {
+        switch (c.Kind) {
+        case V::Color: var.SetValue(TSetupValue(static_cast<TColorCombo*>(w)->Color())); break;
+        case V::LineStyle: var.SetValue(TSetupValue(static_cast<TLineStyleCombo*>(w)->currentIndex())); break;
+        case V::Spin: var.SetValue(TSetupValue(static_cast<QSpinBox*>(w)->value())); break;
+        case V::Check: var.SetValue(TSetupValue(static_cast<QCheckBox*>(w)->isChecked())); break;
+        }
+    });
+}
+
+void TfrmSetupPlot::ForEachVar(const std::function<void(TSetupChartVar&, const TVarControl&, QWidget*)>& Fn)
+{
     if (FPlotVars == nullptr)
         return;
-    for (const auto& var : *FPlotVars) {
-        for (std::size_t i = 0; i < FControls.size(); ++i) {
-            if (var->Name != FControls[i].Name)
-                continue;
-            QWidget* w = FWidgets[i];
-            switch (FControls[i].Kind) {
-            case V::Color: var->SetValue(TSetupValue(static_cast<TColorCombo*>(w)->Color())); break;
-            case V::LineStyle: var->SetValue(TSetupValue(static_cast<TLineStyleCombo*>(w)->currentIndex())); break;
-            case V::Spin: var->SetValue(TSetupValue(static_cast<QSpinBox*>(w)->value())); break;
-            case V::Check: var->SetValue(TSetupValue(static_cast<QCheckBox*>(w)->isChecked())); break;
-            }
-        }
-    }
+    // Every plot variable whose name is one of the editor's (exact names).
+    for (const auto& var : *FPlotVars)
+        for (std::size_t i = 0; i < FControls.size(); ++i)
+            if (var->Name == FControls[i].Name)
+                Fn(*var, FControls[i], FWidgets[i]);
 }
 
 TfrmSetupLine::TfrmSetupLine(QWidget* Parent)

@@ -3,6 +3,7 @@
 // style (LINE, AREA, VOLUME, UPDOWN, CANDLE, UDAREA, POINT). Each shows what
 // the plot's legend holds and the style variables it knows, and writes them
 // back into the plot (a working copy) on Save.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ class QCheckBox;
 class QRadioButton;
 class TKivChart;
 class TSetupChartPlot;
+class TSetupChartVar;
 class TSetupChartVars;
 
 class TfrmSetupPlot : public QWidget {
@@ -46,6 +48,7 @@ public:
     QWidget* Control(const std::string& Name) const;
 
 private:
+    void ForEachVar(const std::function<void(TSetupChartVar&, const TVarControl&, QWidget*)>& Fn);
     std::vector<TVarControl> FControls;
     std::vector<QWidget*> FWidgets;
 };

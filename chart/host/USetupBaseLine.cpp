@@ -38,20 +38,7 @@ TfrmSetupBaseLine::TfrmSetupBaseLine(TSetupChartItem* SetupItem, QWidget* Parent
     form->addRow(QStringLiteral("선 굵기"), edt_LineWidth);
     form->addRow(QString(), cb_ValueVisible);
     box->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("적용"), this);
-    ok->setObjectName("btn_Ok");
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setObjectName("btn_Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    box->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        btn_OkClick();
-        accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddDialogButtons(this, box, QStringLiteral("적용"), "btn_Ok", "btn_Cancel", [this] { btn_OkClick(); });
 
     FBase = FSetupItem ? FSetupItem->Bases.Find("기준선") : nullptr;
     if (FBase) {

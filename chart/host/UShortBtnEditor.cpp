@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "HostWidgets.h"
 #include "UToolBarMgr.h"
 
 TfrmShortBtnEditor::TfrmShortBtnEditor(TToolBarMgr* ToolBarMgr, QWidget* Parent)
@@ -29,20 +30,7 @@ TfrmShortBtnEditor::TfrmShortBtnEditor(TToolBarMgr* ToolBarMgr, QWidget* Parent)
     lst_Chart = makeList(QStringLiteral("기술적 지표"), "lst_Chart");
     lst_Signal = makeList(QStringLiteral("시스템 매매"), "lst_Signal");
     box->addLayout(lists, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("확인"), this);
-    ok->setObjectName("btn_Ok");
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setObjectName("btn_Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    box->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        btn_OkClick();
-        accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddDialogButtons(this, box, QStringLiteral("확인"), "btn_Ok", "btn_Cancel", [this] { btn_OkClick(); });
     resize(420, 460);
 
     if (FToolBarMgr == nullptr)

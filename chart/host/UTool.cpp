@@ -723,20 +723,7 @@ TfrmDrawShapeTool::TfrmDrawShapeTool(TDrawShapeTool* DrawTool, QWidget* Parent)
     row(QStringLiteral("선 굵기"), edt_LineWidth);
     row(QStringLiteral("선 모양"), cb_LineStyle);
     row(QStringLiteral("선 색상"), cb_LineColor);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("확인"), this);
-    ok->setObjectName("btn_OK");
-    auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-    cancel->setObjectName("btn_Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    box->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        btn_OKClick();
-        accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddDialogButtons(this, box, QStringLiteral("확인"), "btn_OK", "btn_Cancel", [this] { btn_OKClick(); });
     if (FDrawTool) {
         edt_LineWidth->setValue(FDrawTool->Pen.width);
         cb_LineStyle->SetStyle(static_cast<int>(FDrawTool->Pen.style));

@@ -24,16 +24,8 @@ namespace {
 // The layout the probe loads: two codes, each by day and by 5 minutes.
 fs::path WriteProbeLayout()
 {
-    TKivChartSetup setup;
     pugi::xml_document xml;
-    pugi::xml_node root = xml.append_child("root");
-    pugi::xml_node mgr = root.append_child("ChartMgr");
-    mgr.append_attribute("ColCount") = "2";
-    mgr.append_attribute("RowCount") = "2";
-    WriteLayoutCell(root.append_child("Chart0X0"), setup, "005930", "삼성전자", 1, 0);
-    WriteLayoutCell(root.append_child("Chart1X0"), setup, "005930", "삼성전자", 5, 5);
-    WriteLayoutCell(root.append_child("Chart0X1"), setup, "000660", "SK하이닉스", 1, 0);
-    WriteLayoutCell(root.append_child("Chart1X1"), setup, "000660", "SK하이닉스", 5, 5);
+    WriteGrid2x2(xml);
     const fs::path file = fs::path(kivtest::runtimeDir()) / "probe_layout.xml";
     xml.save_file(file.c_str());
     return file;

@@ -101,4 +101,18 @@ inline void WriteLayoutCell(pugi::xml_node Node, TKivChartSetup& Setup, const st
     chart.Save(Node);
 }
 
+// A 2x2 layout: 삼성전자 and SK하이닉스, each by day and by 5 minutes.
+inline void WriteGrid2x2(pugi::xml_document& Xml)
+{
+    TKivChartSetup setup;
+    pugi::xml_node root = Xml.append_child("root");
+    pugi::xml_node mgr = root.append_child("ChartMgr");
+    mgr.append_attribute("ColCount") = "2";
+    mgr.append_attribute("RowCount") = "2";
+    WriteLayoutCell(root.append_child("Chart0X0"), setup, "005930", "삼성전자", 1, 0);
+    WriteLayoutCell(root.append_child("Chart1X0"), setup, "005930", "삼성전자", 5, 5);
+    WriteLayoutCell(root.append_child("Chart0X1"), setup, "000660", "SK하이닉스", 1, 0);
+    WriteLayoutCell(root.append_child("Chart1X1"), setup, "000660", "SK하이닉스", 5, 5);
+}
+
 }  // namespace hosttest

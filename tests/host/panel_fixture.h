@@ -58,16 +58,8 @@ struct PanelFixture : ::testing::Test {
     // answers every history request with bars.
     void Start()
     {
-        TKivChartSetup setup;
         pugi::xml_document xml;
-        pugi::xml_node root = xml.append_child("root");
-        pugi::xml_node mgr = root.append_child("ChartMgr");
-        mgr.append_attribute("ColCount") = "2";
-        mgr.append_attribute("RowCount") = "2";
-        WriteLayoutCell(root.append_child("Chart0X0"), setup, "005930", "삼성전자", 1, 0);
-        WriteLayoutCell(root.append_child("Chart1X0"), setup, "005930", "삼성전자", 5, 5);
-        WriteLayoutCell(root.append_child("Chart0X1"), setup, "000660", "SK하이닉스", 1, 0);
-        WriteLayoutCell(root.append_child("Chart1X1"), setup, "000660", "SK하이닉스", 5, 5);
+        WriteGrid2x2(xml);
         xml.save_file(std::filesystem::u8path(folder + ChartLib().AutoFileName).c_str());
         form->show();
         form->FormShow();
