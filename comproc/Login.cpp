@@ -5,6 +5,7 @@
 #include <ace/SOCK_Stream.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -313,6 +314,11 @@ void CLogin::Logout(int server)
 void CLogin::Shutdown()
 {
     m_info.setOverall(OverallState::Closed);
+    // What the clients sent last (their cancelled subscriptions, mostly)
+    // goes out before the connections close; a server that takes nothing
+    // holds the quit up only briefly.
+    if (!m_servers.sender().drain(std::chrono::milliseconds(500)))
+        Trace("SEND QUEUE NOT EMPTY AT CLOSE");
     m_servers.CloseAll();
 }
 

@@ -29,6 +29,18 @@ void CPacketTask::stop()
     wait();
     for (auto& lane : m_lanes)
         lane->flush();
+    m_unhandled = 0;
+}
+
+bool CPacketTask::drain(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (m_unhandled.load() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 std::size_t CPacketTask::laneOf(int server)
@@ -68,7 +80,9 @@ bool CPacketTask::put(ACE_Message_Block* block, const ACE_Time_Value* wait)
         deadline = ACE_OS::gettimeofday() + *wait;
         until = &deadline;
     }
+    ++m_unhandled;
     if (m_lanes[laneOf(server)]->enqueue_tail(block, const_cast<ACE_Time_Value*>(until)) == -1) {
+        --m_unhandled;
         block->release();
         return false;
     }
@@ -87,6 +101,7 @@ int CPacketTask::svc()
         }
         process(Bytes(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length()));
         block->release();
+        --m_unhandled;
         std::this_thread::yield();
     }
 }

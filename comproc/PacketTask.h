@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     // owns (released when it cannot be queued).
     bool put(ACE_Message_Block* block, const ACE_Time_Value* wait = nullptr);
 
+    // Waits until every packet queued so far has been handled, at most
+    // `limit`; false when some are still waiting then.
+    bool drain(std::chrono::milliseconds limit);
+
     int svc() override;
 
     std::size_t lanes() const { return m_lanes.size(); }
@@ -55,6 +60,7 @@ private:
     const char* const m_name;
     std::vector<std::unique_ptr<Queue>> m_lanes;
     std::atomic<std::size_t> m_nextThread{0};
+    std::atomic<long> m_unhandled{0}; // queued and not yet handled
     std::mutex m_bindLock;
     std::array<int, 1000> m_laneOfServer;
     std::size_t m_nextLane = 0;

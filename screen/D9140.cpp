@@ -3,8 +3,11 @@
 #include <QDate>
 
 #include <csignal>
+#include <initializer_list>
 
+#include "U9140Config.h"
 #include "UControl.h"
+#include "UKivShareDB.h"
 #include "UReLogin.h"
 #include "UZOLCHARTMgr.h"
 #include "platform/fs.h"
@@ -68,6 +71,15 @@ struct Board {
     }
 };
 
+void AddShareTable(TKivShareDB& db, const char* name, bool canSave, std::initializer_list<const char*> fields)
+{
+    TShareTableItem& table = db.Tables.Add();
+    table.TableName = name;
+    table.CanSave = canSave;
+    for (const char* field : fields)
+        table.Fields.Add().FieldName = field;
+}
+
 } // namespace
 
 Tdm9140::Tdm9140(QObject* owner, TKivZUComMgr* comMgr) : TKivDataModule(owner)
@@ -85,6 +97,9 @@ Tdm9140::Tdm9140(QObject* owner, TKivZUComMgr* comMgr) : TKivDataModule(owner)
     FComMgr->OnRecvStatus = [this](int iServer, int iStatus, const std::string& sMsg) {
         ComMgrRecvStatus(iServer, iStatus, sMsg);
     };
+    FShareDB = new TKivShareDB(this);
+    AddShareTable(*FShareDB, "CONFIG_SYSTEM", true, {"DialogMode", "FormTopMost", "FormTransp", "FormTranspRate"});
+    AddShareTable(*FShareDB, "ACCOUNT", false, {"AccntType", "AccntNo", "AccntName", "AccntDisp"});
     FToday = TodayNumber();
     FProgramFolder = platform::fs::exeDir().string();
     OnCreate = [this](QObject*) { DataModuleCreate(); };
@@ -134,6 +149,12 @@ void Tdm9140::DataModuleDestroy()
     }
     KillProcessByName("TarvokHUPL.exe");
     KillProcessByName("TarvokHUPL.exe");
+    // The savable tables go beside the program, named after the system.
+    const std::string system = Config().SystemNameText();
+    if (system.empty())
+        SendToLogViewer("SHAREDB NOT SAVED: no system name");
+    else
+        FShareDB->Save(FProgramFolder + "/" + system + ".XML");
     FFieldList.clear();
 }
 

@@ -15,6 +15,7 @@
 #include "UKivZUComMgr.h"
 #include "UKivZUTRMgr.h"
 
+class TKivShareDB;
 class TPlexChartMgr;
 class TfrmControl;
 #include "UReLogin.h"
@@ -103,6 +104,9 @@ public:
     const std::string& FutTrader() const { return FFutTrader; }
     TfrmReLogin* ReLoginForm() const { return FfmReLogin.data(); }
     const std::string& ProgramFolder() const { return FProgramFolder; }
+    // The shared table store: "CONFIG_SYSTEM" (saved at exit) and "ACCOUNT"
+    // (never saved). This program writes no values into them itself.
+    TKivShareDB* ShareDB() const { return FShareDB; }
 
 private:
     void DataModuleCreate();
@@ -123,6 +127,7 @@ private:
 
     TKivZUTRMgr* FTRMgr = nullptr;
     TKivZUComMgr* FComMgr = nullptr;
+    TKivShareDB* FShareDB = nullptr;
     TPlexChartMgr* FChartMgr = nullptr;
     TfrmControl* FControl = nullptr;
     TScreenForm* FForm = nullptr;

@@ -117,9 +117,10 @@ void copyDataRoundTrips(benchmark::State& state, const char* receiver)
 void BM_CopyDataRoundTrip(benchmark::State& state) { copyDataRoundTrips(state, "plat_helper"); }
 BENCHMARK(BM_CopyDataRoundTrip)->UseRealTime()->MinTime(2.0);
 
-// The same with a receiver served by the Qt event loop.
-void BM_CopyDataRoundTripQt(benchmark::State& state) { copyDataRoundTrips(state, "plat_qt_helper"); }
-BENCHMARK(BM_CopyDataRoundTripQt)->UseRealTime()->MinTime(2.0);
+// A round trip to a window served by the Qt event loop (the chart screen's
+// and the launcher's windows), with the same block.
+void BM_QtLoopRoundTrip(benchmark::State& state) { copyDataRoundTrips(state, "plat_qt_helper"); }
+BENCHMARK(BM_QtLoopRoundTrip)->UseRealTime()->MinTime(2.0);
 
 // The floor: a blocking AF_UNIX ping-pong of the same size with a child.
 void BM_SocketPingPong(benchmark::State& state)

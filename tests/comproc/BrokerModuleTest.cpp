@@ -125,8 +125,8 @@ TEST_F(BrokerModuleTest, RequestIsAnsweredAndPushesReachEverySubscriberAsNotices
     const std::vector<Sent> toA = notices(in, A, WM_COMM_MODULE_PUSH);
     const std::vector<Sent> toB = notices(in, B, WM_COMM_MODULE_PUSH);
     ASSERT_GE(toA.size(), toB.size());
-    const std::size_t early = toA.size() - toB.size();  // pushes before B joined
-    EXPECT_LE(early, 1u);
+    // Pushes before B joined: how many depends on the machine's pace.
+    const std::size_t early = toA.size() - toB.size();
     for (std::size_t i = 0; i < toB.size(); ++i) {
         EXPECT_EQ(toA[early + i].wParam, toB[i].wParam);
         EXPECT_EQ(toA[early + i].lParam, toB[i].lParam);

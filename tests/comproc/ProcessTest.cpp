@@ -209,15 +209,25 @@ TEST_F(ProcessWithMarket, ServerDroppingEveryConnectionWhileClientsSendIsLoggedI
             << "no re-login";
         ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 2; }, kLimit));
         ASSERT_FALSE(platform::proc::waitForExit(key, 0ms)) << "the process ended";
-        // Every push after the recovery reaches its window, in order.
+        // The pushes after the recovery reach their windows in order, none
+        // twice, up to the last one. A window that the loaded machine makes
+        // fall behind may be given only the latest of them (the relay keeps
+        // the newest push of a subscription for a slow window), so earlier
+        // numbers can be missing but never out of order.
         for (int i = 0; i < PushesAfter; ++i)
             ASSERT_EQ(market.pushNow(), 2);
         for (auto [window, subscriptionKey] : {std::pair{&first, firstKey}, std::pair{&second, secondKey}}) {
             ASSERT_TRUE(window->waitFor(
-                [&](const auto& got) { return test::pushNumbers(got, subscriptionKey).size() >= PushesAfter; }, kLimit));
-            std::vector<long> expected(PushesAfter);
-            std::iota(expected.begin(), expected.end(), 1L);
-            EXPECT_EQ(test::pushNumbers(window->received(), subscriptionKey), expected);
+                [&](const auto& got) {
+                    const std::vector<long> numbers = test::pushNumbers(got, subscriptionKey);
+                    return !numbers.empty() && numbers.back() == PushesAfter;
+                },
+                kLimit));
+            const std::vector<long> numbers = test::pushNumbers(window->received(), subscriptionKey);
+            EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())
+                        && std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end())
+                << ::testing::PrintToString(numbers);
+            EXPECT_GE(numbers.front(), 1);
         }
     }
     EXPECT_GT(streamFirst.answered(), 0);

@@ -418,3 +418,28 @@ TEST_F(ServerSessionTest, ServerThatStopsReadingMakesTheSendsTimeOut)
 }
 
 } // namespace
+
+TEST_F(ServerSessionTest, ShutDownSendsWhatTheClientsQueuedBeforeItCloses)
+{
+    loginToBoth();
+    std::intptr_t key = 0;
+    ASSERT_NO_FATAL_FAILURE(subscribeAndSeeAPush(key));
+    // A burst of requests and the cancelled subscription are still queued
+    // for the send task when the quit comes.
+    constexpr std::size_t Requests = 30;
+    const Packet rq = clientPacket(301, "TRN03001", "", SVC_REQUEST, std::string(4000, 'r'));
+    for (std::size_t i = 0; i < Requests; ++i)
+        ASSERT_GE(window.clientSend(A, CD_REQUEST, rq), 200);
+    window.clientSend(A, CD_UNSUBSCRIBE, clientPacket(301, "TRN02001", "005930", SVC_UNSUBSCRIBE, "005930"));
+    window.control(A, 2);
+
+    EXPECT_TRUE(data301.log().waitFor(
+        [](const auto& log) {
+            return std::any_of(log.begin(), log.end(), [](const Packet& p) {
+                return PacketView(p).svcType() == SVC_UNSUBSCRIBE && PacketView(p).trId() == "TRN02001";
+            });
+        },
+        10s))
+        << "the cancelled subscription never reached the server";
+    EXPECT_EQ(data301.log().countTrId("TRN03001"), Requests);
+}

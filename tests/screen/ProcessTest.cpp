@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -165,4 +166,13 @@ TEST_F(Process, ChartDataArriveTicksReachTheLastBarAndShutDownEndsBothPrograms)
     EXPECT_TRUE(pumpUntil([&] { return platform::proc::waitForExit(screen, 0ms); }, 20s));
     EXPECT_TRUE(pumpUntil([&] { return platform::proc::waitForExit(com, 0ms); }, 20s));
     EXPECT_EQ(state().freed, 1);
+
+    // The shared tables were saved beside the program under the system
+    // name: the configuration table, never the account table.
+    std::ifstream saved(m_folder / "KIVTEST.XML");
+    ASSERT_TRUE(saved) << "no KIVTEST.XML";
+    const std::string xml((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("CONFIG_SYSTEM"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("FormTranspRate"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("ACCOUNT"), std::string::npos) << xml;
 }

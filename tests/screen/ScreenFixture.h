@@ -54,6 +54,23 @@ struct RecordingForm : TScreenForm {
     }
 };
 
+// A reply or push of `trId` carrying `data`, decoded as the TR manager
+// would and handed to the data module's decoders.
+inline void deliverTo(Tdm9140& dm, const std::string& trId, const std::string& data, bool subscription = false,
+                      int state = 0, const std::string& subject = {})
+{
+    TTRItemList& list = subscription ? dm.TRMgr()->SBList : dm.TRMgr()->RQList;
+    TTRItem* definition = list.FindTRItem(trId);
+    ASSERT_NE(definition, nullptr) << trId;
+    const std::unique_ptr<TTRItem> item = definition->Clone();
+    if (!subject.empty())
+        item->InFieldByName("전략명").SetValue(subject);
+    item->SetRecvData = nullptr; // decoded here, handed out below
+    item->RecvBuffer().assign(data.begin(), data.end());
+    item->MakeRecvData(); // a short record leaves what it carried
+    dm.TRMgrRecvData(dm.TRMgr(), item.get(), trId, subscription ? 5 : 4, 0, state, "");
+}
+
 class DataModule : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,21 +90,10 @@ protected:
     }
     void TearDown() override { dm.reset(); }
 
-    // A reply or push of `trId` carrying `data`, decoded as the TR manager
-    // would and handed to the decoders.
     void deliver(const std::string& trId, const std::string& data, bool subscription = false, int state = 0,
                  const std::string& subject = {})
     {
-        TTRItemList& list = subscription ? dm->TRMgr()->SBList : dm->TRMgr()->RQList;
-        TTRItem* definition = list.FindTRItem(trId);
-        ASSERT_NE(definition, nullptr) << trId;
-        const std::unique_ptr<TTRItem> item = definition->Clone();
-        if (!subject.empty())
-            item->InFieldByName("전략명").SetValue(subject);
-        item->SetRecvData = nullptr; // decoded here, handed out below
-        item->RecvBuffer().assign(data.begin(), data.end());
-        item->MakeRecvData(); // a short record leaves what it carried
-        dm->TRMgrRecvData(dm->TRMgr(), item.get(), trId, subscription ? 5 : 4, 0, state, "");
+        deliverTo(*dm, trId, data, subscription, state, subject);
     }
     const TTRItem& definition(const std::string& trId, bool subscription = false)
     {
