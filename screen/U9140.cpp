@@ -245,7 +245,10 @@ std::intptr_t Tfrm9140::WndProc(const platform::Message& Message)
         close();
         return 0;
     case WM_SCREEN_RESIZE:
-        pan_Form->resize(static_cast<int>(Message.wParam), static_cast<int>(Message.lParam));
+        // pan_Form fills the window's client area: the window takes the size,
+        // so the panel keeps it (a size given to the panel alone would be
+        // undone by the window's next layout pass).
+        resize(static_cast<int>(Message.wParam), static_cast<int>(Message.lParam));
         return 0;
     case WM_SCREEN_LOADCHART:
         LoadChart();

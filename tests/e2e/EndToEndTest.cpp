@@ -5,10 +5,11 @@
 //
 // The chart library is reached through a see-through library (helpers/
 // probe_zelchart.cpp) that counts what the screen program feeds the chart
-// and carries out the test's steps inside the screen program: pictures of
-// the chart screen, a code change and a period change through the library's
-// own export, the screen's save/load-setup messages. Each step leaves a PNG
-// in build-test/test-output/e2e_*.png.
+// and the signal marks on its charts, and carries out the test's steps
+// inside the screen program as a user does them: pictures of the chart
+// screen, a code typed into the control bar's code box, a click on a period
+// button, the screen's save/load-setup messages. Each step leaves a PNG in
+// build-test/test-output/e2e_*.png.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -77,6 +78,7 @@ struct ChartState {
     std::map<std::string, int> bars;        // series key -> bars fed
     std::map<std::string, int> pushes;      // market.code -> price pushes fed
     std::map<std::string, double> price;    // market.code -> last price fed
+    int marks = -1;                         // signal marks on the charts (-1: unknown)
     int barsOf(const std::string& key) const { auto it = bars.find(key); return it == bars.end() ? 0 : it->second; }
     int pushesOf(const std::string& key) const { auto it = pushes.find(key); return it == pushes.end() ? 0 : it->second; }
 };
@@ -178,9 +180,13 @@ protected:
             return s;
         std::ifstream in(file);
         std::string kind, key;
-        while (in >> kind >> key) {
+        while (in >> kind) {
+            if (kind == "marks") {
+                in >> s.marks;
+                continue;
+            }
             int n = 0;
-            in >> n;
+            in >> key >> n;
             if (kind == "bars") {
                 s.bars[key] = n;
             } else {
@@ -263,20 +269,40 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
         }
     }
     EXPECT_TRUE(shot("e2e_2_chart_screen.png"));
+    // The chart library's form fills the screen's chart panel, also after
+    // the window is resized.
+    for (const char* size : {"", "1280 860"}) {
+        if (*size) {
+            ASSERT_TRUE(probe(10, size));
+        }
+        ASSERT_TRUE(probe(9, (folder.path() / "geometry").string()));
+        std::istringstream in(readAll(folder.path() / "geometry"));
+        int panelWidth = 0, panelHeight = 0, x = -1, y = -1, width = 0, height = 0;
+        ASSERT_TRUE(in >> panelWidth >> panelHeight >> x >> y >> width >> height) << size;
+        EXPECT_GT(panelWidth, 800) << size;
+        EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({0, 0, panelWidth, panelHeight})) << size;
+    }
+    EXPECT_TRUE(shot("e2e_2_chart_screen_resized.png"));
 
-    // A code change of the active chart: NAVER's day bars are asked for and arrive.
+    // The default layout's signal system (golden and dead crosses of the 20-
+    // and 60-bar averages) marks the crosses of the histories.
+    ASSERT_TRUE(eventually([&] { return chart().marks > 0; }, kLimit)) << chart().marks;
+    EXPECT_TRUE(shot("e2e_3_signal_mark.png"));
+
+    // A code typed into the control bar's code box: the active chart asks
+    // for NAVER's day bars and they arrive, with its ticks.
     const std::size_t historyRequests = s301.log().countTrId("TRN03001");
-    ASSERT_TRUE(probe(2, "1 035420 1 0"));
+    ASSERT_TRUE(probe(7, "035420"));
     ASSERT_TRUE(eventually([&] { return chart().barsOf("1.035420.1.0") >= 100; }, kLimit))
         << chart().barsOf("1.035420.1.0");
     EXPECT_GT(s301.log().countTrId("TRN03001"), historyRequests);
     ASSERT_TRUE(eventually([&] { return chart().pushesOf("1.035420") >= 2; }, kLimit));
-    EXPECT_TRUE(shot("e2e_3_code_change.png"));
+    EXPECT_TRUE(shot("e2e_4_code_change.png"));
 
-    // A period change: the same code in week bars.
-    ASSERT_TRUE(probe(2, "1 035420 2 0"));
+    // A period change: the week button of the period bar.
+    ASSERT_TRUE(probe(8, "주"));
     ASSERT_TRUE(eventually([&] { return chart().barsOf("1.035420.2.0") > 0; }, kLimit));
-    EXPECT_TRUE(shot("e2e_4_period_change.png"));
+    EXPECT_TRUE(shot("e2e_5_period_change.png"));
 
     // The layout saved (INF/<name>.GSV); an indicator added to its first
     // chart (volume moving average) and the layout loaded back from user/:
@@ -295,7 +321,7 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
     EXPECT_NE(layout("reloaded").find(vma), std::string::npos);
     EXPECT_NE(layout("reloaded").find("035420"), std::string::npos);
     ASSERT_TRUE(eventually([&] { return chart().pushesOf("1.005930") >= 3; }, kLimit));
-    EXPECT_TRUE(shot("e2e_5_indicator_added_layout_reloaded.png"));
+    EXPECT_TRUE(shot("e2e_6_indicator_added_layout_reloaded.png"));
 
     // The relay fault: the market-data server goes down while the charts
     // are live and comes back on its port; KIVCOM logs in again and sends
@@ -309,26 +335,36 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
     ASSERT_TRUE(s301.start(port));
     ASSERT_TRUE(eventually([&] { return s301.subscriptionCount() >= subscriptions; }, kLimit))
         << s301.subscriptionCount() << " of " << subscriptions;
-    // Every tick after the recovery reaches the chart: pushes sent one by
-    // one, counted at the server and in the chart.
+    // Every tick after the recovery reaches the chart: pushes counted at the
+    // server and in the chart. The relay gives a window that falls behind
+    // only the newest push of each subscription, so the ticks go out at the
+    // pace the chart screen takes them (each after the last one arrived):
+    // then none may be missing and none doubled.
     const ChartState before = chart();
     std::map<std::string, long> sentBefore;
     for (const char* code : {"005930", "000660"})
         sentBefore[code] = sentCount(std::string("TRN02001/") + code);
+    auto arrived = [&](const ChartState& now, const char* code) {
+        return now.pushesOf(std::string("1.") + code) - before.pushesOf(std::string("1.") + code);
+    };
+    auto sentSince = [&](const char* code) { return sentCount(std::string("TRN02001/") + code) - sentBefore[code]; };
     constexpr int Pushes = 50;
     for (int i = 0; i < Pushes; ++i) {
         s301.pushNow();
-        std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(eventually(
+            [&] {
+                const ChartState now = chart();
+                return arrived(now, "005930") >= sentSince("005930") && arrived(now, "000660") >= sentSince("000660");
+            },
+            kLimit))
+            << "push " << i << ": " << sentText();
     }
+    const ChartState after = chart();
     for (const char* code : {"005930", "000660"}) {
-        const long sentNow = sentCount(std::string("TRN02001/") + code) - sentBefore[code];
-        const std::string key = std::string("1.") + code;
-        EXPECT_GE(sentNow, Pushes) << code << " " << sentText();
-        EXPECT_TRUE(eventually([&] { return chart().pushesOf(key) - before.pushesOf(key) >= sentNow; }, kLimit))
-            << code << ": " << chart().pushesOf(key) - before.pushesOf(key) << " of " << sentNow;
-        EXPECT_EQ(chart().pushesOf(key) - before.pushesOf(key), sentNow) << code << ": no tick lost or doubled";
+        EXPECT_GE(sentSince(code), Pushes) << code << " " << sentText();
+        EXPECT_EQ(arrived(after, code), sentSince(code)) << code << ": no tick lost or doubled";
     }
-    EXPECT_TRUE(shot("e2e_6_after_relay_fault.png"));
+    EXPECT_TRUE(shot("e2e_7_after_relay_fault.png"));
 
     // Shut-down from the frame: the chart screen and KIVCOM end.
     const platform::Handle screen = platform::findWindow("Tfrm9140", std::nullopt);

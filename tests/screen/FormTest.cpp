@@ -112,6 +112,44 @@ TEST_F(MainForm, SetupMessagesTakeOnlyPlainNames)
                                                             "Load 4242|" + folder + "/user/abc.GSV"}));
 }
 
+// The chart library's form fills the chart panel: after each resize of the
+// window or of the form panel (the frame's resize message) it is given the
+// panel's whole size, from its top-left corner.
+TEST_F(MainForm, ChartFormFollowsTheChartPanelsSize)
+{
+    platform::kobj::Event launcher =
+        platform::kobj::Event::create("EVENT_KIVTS", platform::kobj::Event::Reset::Manual, false);
+    ASSERT_TRUE(launcher);
+    form->show();
+    loadChart();
+    auto lastSize = [] {
+        const std::vector<std::string> sizes = fakechart::of("SizeForm");
+        return sizes.empty() ? std::string("none") : sizes.back();
+    };
+    auto panelSize = [this] {
+        const QWidget* panel = form->ChartPanel();
+        return "4242|0|0|" + std::to_string(panel->width()) + "|" + std::to_string(panel->height());
+    };
+    for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
+        fakechart::calls().clear();
+        form->resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(form->ChartPanel()->width(), size.width());
+        EXPECT_LT(form->ChartPanel()->height(), size.height());
+        EXPECT_EQ(lastSize(), panelSize()) << size.width();
+    }
+    fakechart::calls().clear();
+    platform::Message m;
+    m.msg = WM_SCREEN_RESIZE;
+    m.wParam = 1100;
+    m.lParam = 700;
+    form->WndProc(m);
+    QApplication::processEvents();
+    EXPECT_EQ(form->FormPanel()->size(), QSize(1100, 700));
+    EXPECT_EQ(form->ChartPanel()->width(), 1100);
+    EXPECT_EQ(lastSize(), panelSize());
+}
+
 TEST_F(MainForm, MarketMenuAndNoticesSetTheMarketButton)
 {
     EXPECT_EQ(form->MarketTag(), 1);

@@ -1,7 +1,8 @@
 // kivlayout: writes chart layouts with the chart engine.
 //   kivlayout default <file>
 //       the installation's default layout: four charts of two stocks, day
-//       and 5-minute bars, each with its price, moving average and volume;
+//       and 5-minute bars, each with its price, moving average and volume
+//       and the golden/dead-cross signal system;
 //   kivlayout add <from> <to> <cell> <indicator>
 //       the layout <from> with one more indicator in the chart <cell>
 //       (e.g. Chart0X0), written to <to>.
@@ -28,8 +29,10 @@ struct Cell {
 };
 
 // A layout cell as the chart writes it: the chart of the code and period
-// with the given indicators, in the engine's own settings format.
-void writeCell(pugi::xml_node node, const Cell& cell, const std::vector<std::string>& indicators)
+// with the given indicators and signal systems, in the engine's own settings
+// format.
+bool writeCell(pugi::xml_node node, const Cell& cell, const std::vector<std::string>& indicators,
+               const std::vector<std::string>& systems)
 {
     TKivChartSetup setup;
     TKivChartQuote store;
@@ -37,11 +40,26 @@ void writeCell(pugi::xml_node node, const Cell& cell, const std::vector<std::str
     chart.SetQuote(&store);
     chart.SetSetup(&setup);
     chart.Prop().FirstAdd = false;
-    chart.SetQuoteValue(store.AddNoEvent("1", cell.code, cell.period, cell.step, 800));
+    // A chart keeps its panes per period: every period gets the same ones,
+    // so a period change shows them too. The cell's own period goes last.
+    std::vector<int> periods;
+    for (int period = kPeriodDay; period <= kPeriodTick; ++period)
+        if (period != cell.period)
+            periods.push_back(period);
+    periods.push_back(cell.period);
+    for (const int period : periods) {
+        const int step = period == cell.period ? cell.step : period == kPeriodMinute || period == kPeriodTick ? 1 : 0;
+        chart.SetQuoteValue(store.AddNoEvent("1", cell.code, period, step, 800));
+        for (const std::string& indicator : indicators)
+            if (!chart.Add(ctChart, indicator, -1))
+                return false;
+        for (const std::string& system : systems)
+            if (!chart.Add(ctSignal, system, -1))
+                return false;
+    }
     chart.Prop().CodeName = cell.name;
-    for (const std::string& indicator : indicators)
-        chart.Add(ctChart, indicator, -1);
     chart.Save(node);
+    return true;
 }
 
 bool save(const pugi::xml_document& xml, const char* file)
@@ -60,7 +78,8 @@ int writeDefault(const char* file)
     mgr.append_attribute("RowCount") = "2";
     for (int i = 0; i < 4; ++i) {
         const std::string name = "Chart" + std::to_string(i % 2) + "X" + std::to_string(i / 2);
-        writeCell(root.append_child(name.c_str()), cells[i], {"가격", "MA", "거래량"});
+        if (!writeCell(root.append_child(name.c_str()), cells[i], {"가격", "MA", "거래량"}, {"골드데드"}))
+            return 2;
     }
     return save(xml, file) ? 0 : 1;
 }

@@ -16,6 +16,14 @@
 //   6 times <file>                    per price push since the last call:
 //                                     "<market.code> <fed ns> <repainted ns>"
 //                                     (steady clock; 0: not repainted yet)
+//   7 type <text>                     the text typed into the control bar's
+//                                     code box, key by key
+//   8 click <caption>                 a click on the visible tool button of
+//                                     that caption (the period bars)
+//   9 geometry <file>                 where the chart form sits in the
+//                                     screen's chart panel
+//  10 resize <width> <height>         the screen's window resized
+// The state file also holds "marks <n>": the signal marks on the charts.
 // Each answers 1 when done. A price push counts as repainted when the
 // chart screen's window has finished the first repaint that began after
 // the push was fed to the chart.
@@ -24,11 +32,16 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QToolButton>
 #include <QPointer>
 #include <QWidget>
 
 #include <chrono>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <cstdio>
@@ -40,6 +53,8 @@
 #include <sstream>
 #include <string>
 
+#include "KitChart.h"
+#include "UKivSignalSeries.h"
 #include "ZELCHART.h"
 #include "platform/fs.h"
 #include "platform/qt.h"
@@ -147,9 +162,122 @@ void writeTimes(const std::string& file)
 
 std::string text(const char* s) { return s ? platform::text::cp949ToUtf8(s) : std::string(); }
 
+// Whether an object's dynamic type is the class of that (unqualified) name;
+// the classes live in the real library, so only their names are compared.
+template <class T>
+bool isA(const T& object, std::string_view name)
+{
+    const std::string mangled = std::to_string(name.size()) + std::string(name);
+    return mangled == typeid(object).name();
+}
+
+// Signal marks on the charts of the form: every bar's marks in every mark
+// series. Member functions of the real library are called through their
+// exported symbols.
+int signalMarks()
+{
+    using SeriesAt = kit::Series* (*)(const kit::Chart*, int);
+    using ListOf = TSignalList* (*)(const TSignalSeries*, int);
+    static const auto seriesAt = reinterpret_cast<SeriesAt>(::dlsym(real(), "_ZNK3kit5Chart6seriesEi"));
+    static const auto listOf = reinterpret_cast<ListOf>(::dlsym(real(), "_ZNK13TSignalSeries4ListEi"));
+    QWidget* form = platform::qt::widgetOf(g_form);
+    if (!form || !seriesAt || !listOf)
+        return -1;
+    int marks = 0;
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (!widget->inherits("kit::Chart"))
+            continue;
+        const auto* chart = static_cast<const kit::Chart*>(widget);
+        for (int s = 0; s < chart->seriesCount(); ++s) {
+            kit::Series* series = seriesAt(chart, s);
+            if (!series || !isA(*series, "TSignalSeries"))
+                continue;
+            for (int i = 0; i < series->count(); ++i)
+                if (const TSignalList* list = listOf(static_cast<const TSignalSeries*>(series), int(series->x(i))))
+                    marks += list->Count();
+        }
+    }
+    return marks;
+}
+
+// The control bar's code box of the screen's window.
+QLineEdit* codeBox()
+{
+    QWidget* form = platform::qt::widgetOf(g_form);
+    if (!form)
+        return nullptr;
+    for (QLineEdit* edit : form->window()->findChildren<QLineEdit*>())
+        if (isA(*edit, "TKivCodeEdit") && edit->isVisible())
+            return edit;
+    return nullptr;
+}
+
+// Keys pressed and released on the widget as a keyboard sends them.
+void typeKey(QWidget* widget, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+bool typeCode(const std::string& code)
+{
+    QLineEdit* box = codeBox();
+    if (!box)
+        return false;
+    // A click in the box selects its text; the typed code replaces it.
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    for (const QChar ch : QString::fromStdString(code)) {
+        const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : ch.toUpper().unicode();
+        typeKey(box, key, QString(ch));
+    }
+    return box->text() == QString::fromStdString(code);
+}
+
+bool clickButton(const std::string& caption)
+{
+    QWidget* form = platform::qt::widgetOf(g_form);
+    if (!form)
+        return false;
+    for (QToolButton* button : form->window()->findChildren<QToolButton*>())
+        if (button->isVisible() && button->text() == QString::fromStdString(caption)) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+// "<panel width> <panel height> <form x> <form y> <form width> <form height>"
+void writeGeometry(const std::string& file)
+{
+    QWidget* form = platform::qt::widgetOf(g_form);
+    QWidget* panel = form ? form->parentWidget() : nullptr;
+    std::ostringstream out;
+    if (form && panel)
+        out << panel->width() << ' ' << panel->height() << ' ' << form->x() << ' ' << form->y() << ' '
+            << form->width() << ' ' << form->height() << '\n';
+    writeWhole(file, out.str());
+}
+
+// The screen's window resized as a user drags its corner.
+bool resizeWindow(const std::string& size)
+{
+    QWidget* form = platform::qt::widgetOf(g_form);
+    std::istringstream in(size);
+    int width = 0, height = 0;
+    if (!form || !(in >> width >> height))
+        return false;
+    form->window()->resize(width, height);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 void writeState(const std::string& file)
 {
     std::ostringstream out;
+    out << "marks " << signalMarks() << '\n';
     {
         std::lock_guard guard(g_lock);
         for (const auto& [key, n] : g_counts.bars)
@@ -189,6 +317,15 @@ std::intptr_t command(const platform::Message& m)
     case 6:
         writeTimes(arg);
         return 1;
+    case 7:
+        return typeCode(arg) ? 1 : 0;
+    case 8:
+        return clickButton(arg) ? 1 : 0;
+    case 9:
+        writeGeometry(arg);
+        return 1;
+    case 10:
+        return resizeWindow(arg) ? 1 : 0;
     case 4:
     case 5: {
         const std::string name = platform::text::utf8ToCp949(arg);
