@@ -271,7 +271,7 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
     EXPECT_TRUE(shot("e2e_2_chart_screen.png"));
     // The chart library's form fills the screen's chart panel, also after
     // the window is resized.
-    for (const char* size : {"", "1280 860"}) {
+    for (const auto& [size, windowWidth] : {std::pair{"", 1024}, {"1280 860", 1280}}) {
         if (*size) {
             ASSERT_TRUE(probe(10, size));
         }
@@ -279,7 +279,7 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
         std::istringstream in(readAll(folder.path() / "geometry"));
         int panelWidth = 0, panelHeight = 0, x = -1, y = -1, width = 0, height = 0;
         ASSERT_TRUE(in >> panelWidth >> panelHeight >> x >> y >> width >> height) << size;
-        EXPECT_GT(panelWidth, 800) << size;
+        EXPECT_EQ(panelWidth, windowWidth) << size;
         EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({0, 0, panelWidth, panelHeight})) << size;
     }
     EXPECT_TRUE(shot("e2e_2_chart_screen_resized.png"));

@@ -7,10 +7,8 @@
 // Once the screen program has loaded its form, a top-level window of class
 // "KivE2EProbe" takes the test's commands as WM_COPYDATA (dwData = command,
 // bytes = UTF-8 argument) and carries them out on the screen program's GUI
-// thread, through the same exports and screen messages a user's actions end
-// in:
+// thread, through the widgets a user works and the screen's own messages:
 //   1 shot <png file>                 picture of the chart screen's window
-//   2 change <market> <code> <period> <step>   ChangeCode of the active cell
 //   3 state <file>                    writes the counts (see writeState)
 //   4 save <name> / 5 load <name>     the screen's save/load-setup messages
 //   6 times <file>                    per price push since the last call:
@@ -91,7 +89,6 @@ struct Counts {
     std::map<std::string, int> bars;      // "market.code.period.step" -> AddOHLC calls
     std::map<std::string, int> pushes;    // "market.code" -> UpdateGroupValue calls
     std::map<std::string, double> price;  // "market.code" -> last pushed price
-    std::map<std::string, int> changes;   // "market.code" -> ChangeCode calls
 };
 std::mutex g_lock;
 Counts g_counts;
@@ -301,16 +298,6 @@ std::intptr_t command(const platform::Message& m)
             return 0;
         return form->window()->grab().toImage().save(QString::fromStdString(arg), "PNG") ? 1 : 0;
     }
-    case 2: {
-        std::istringstream in(arg);
-        std::string market, code;
-        int period = 0, step = 0;
-        if (!(in >> market >> code >> period >> step))
-            return 0;
-        PROBE_REAL(ChangeCode);
-        const std::string m8 = platform::text::utf8ToCp949(market), c8 = platform::text::utf8ToCp949(code);
-        return fn && fn(g_form, 3, m8.c_str(), c8.c_str(), period, step, 0, 0, "", "") == 0 ? 1 : 0;
-    }
     case 3:
         writeState(arg);
         return 1;
@@ -392,10 +379,6 @@ ZC_EXPORT zc_int ChangeCode(zc_int a, zc_int b, const char* c, const char* d, zc
                             const char* i, const char* j)
 {
     PROBE_REAL(ChangeCode);
-    {
-        std::lock_guard guard(g_lock);
-        ++g_counts.changes[series(c, d)];
-    }
     return fn ? fn(a, b, c, d, e, f, g, h, i, j) : 0;
 }
 ZC_EXPORT zc_int ChangeAttr(zc_int a, zc_int b, zc_int c, double d) { PROBE_REAL(ChangeAttr); return fn ? fn(a, b, c, d) : 0; }
