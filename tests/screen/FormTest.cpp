@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <chrono>
+
 #include "ScreenFixture.h"
 #include "U9140.h"
 #include "platform/kobj.h"
@@ -130,10 +132,18 @@ TEST_F(MainForm, ChartFormFollowsTheChartPanelsSize)
         const QWidget* panel = form->ChartPanel();
         return "4242|0|0|" + std::to_string(panel->width()) + "|" + std::to_string(panel->height());
     };
+    // The new size reaches the panels through the event loop (window system,
+    // then layout passes).
+    auto settle = [&](QSize size) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((form->size() != size || form->ChartPanel()->width() != size.width() || lastSize() != panelSize()) &&
+               std::chrono::steady_clock::now() < until)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
         fakechart::calls().clear();
         form->resize(size);
-        QApplication::processEvents();
+        settle(size);
         EXPECT_EQ(form->ChartPanel()->width(), size.width());
         EXPECT_LT(form->ChartPanel()->height(), size.height());
         EXPECT_EQ(lastSize(), panelSize()) << size.width();
@@ -144,7 +154,8 @@ TEST_F(MainForm, ChartFormFollowsTheChartPanelsSize)
     m.wParam = 1100;
     m.lParam = 700;
     form->WndProc(m);
-    QApplication::processEvents();
+    settle(QSize(1100, 700));
+    EXPECT_EQ(form->size(), QSize(1100, 700));
     EXPECT_EQ(form->FormPanel()->size(), QSize(1100, 700));
     EXPECT_EQ(form->ChartPanel()->width(), 1100);
     EXPECT_EQ(lastSize(), panelSize());
