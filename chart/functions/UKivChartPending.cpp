@@ -150,53 +150,6 @@ static void TUpDownVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Ite
 }
 const TFunctionClassInfo kivclass::TUpDownVolumeFunction = Pending("TUpDownVolumeFunction", &TUpDownVolumeFunction_RegClass, &TUpDownVolumeFunction_RegSetup);
 
-// 43 음포선
-static void TMinusParaSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "음포선", ctSignal, csCandle, true);
-}
-static void TMinusParaSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("음포선", "SELLBUY", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TMinusParaSignal = Pending("TMinusParaSignal", &TMinusParaSignal_RegClass, &TMinusParaSignal_RegSetup);
-
-// 44 대천정
-static void TBigCeilSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "대천정", ctSignal, csCandle, true);
-}
-static void TBigCeilSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("대천정", "SELLBUY", 1), {ltStrategy});
-}
-const TFunctionClassInfo kivclass::TBigCeilSignal = Pending("TBigCeilSignal", &TBigCeilSignal_RegClass, &TBigCeilSignal_RegSetup);
-
-// 53 오상하
-static void TFiveUpLowSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "오상하", ctSignal, csCandle, true);
-}
-static void TFiveUpLowSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("오상하", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TFiveUpLowSignal = Pending("TFiveUpLowSignal", &TFiveUpLowSignal_RegClass, &TFiveUpLowSignal_RegSetup);
-
-// 56 LevelOne
-static void TLevelOneSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "LevelOne", ctSignal, csCandle, true);
-    Item.AddMode("1", "LevelOne 1번 신호");
-    Item.AddMode("2", "LevelOne 2번 신호");
-    Item.AddMode("3", "LevelOne 3번 신호");
-}
-static void TLevelOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("LevelOne", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TLevelOneSignal = Pending("TLevelOneSignal", &TLevelOneSignal_RegClass, &TLevelOneSignal_RegSetup);
-
 // 57 DT
 static void TLevelTwoSignal_RegClass(TSetupChartItem& Item)
 {
@@ -256,17 +209,6 @@ static void TCrossSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 }
 const TFunctionClassInfo kivclass::TCrossSignal = Pending("TCrossSignal", &TCrossSignal_RegClass, &TCrossSignal_RegSetup);
 
-// 64 BasicOne
-static void TBasicOneSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "BasicOne", ctSignal, csCandle, true);
-}
-static void TBasicOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("BasicOne", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TBasicOneSignal = Pending("TBasicOneSignal", &TBasicOneSignal_RegClass, &TBasicOneSignal_RegSetup);
-
 // 65 녹색꿀벌
 static void TGreenBeeSignal_RegClass(TSetupChartItem& Item)
 {
@@ -305,19 +247,6 @@ static void TGlobalTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Legend(Item.AddPlot("GlobalTwo", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 const TFunctionClassInfo kivclass::TGlobalTwoSignal = Pending("TGlobalTwoSignal", &TGlobalTwoSignal_RegClass, &TGlobalTwoSignal_RegSetup);
-
-// 68 레인
-static void TLeverInverSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "레인", ctSignal, csCandle, true);
-    Item.AddMode("1", "LeverInver 1번 신호");
-    Item.AddMode("2", "LeverInver 2번 신호");
-}
-static void TLeverInverSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("LeverInver", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TLeverInverSignal = Pending("TLeverInverSignal", &TLeverInverSignal_RegClass, &TLeverInverSignal_RegSetup);
 
 // 73 Global30
 static void TGlobal30Signal_RegClass(TSetupChartItem& Item)

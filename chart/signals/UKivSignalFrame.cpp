@@ -162,6 +162,43 @@ int TSignalFunction::Trend(TColumnArg List, int Start, double Close)
     return trend;
 }
 
+TColor TSignalFunction::LightMonth(double High, double& Peak)
+{
+    Peak = 0;
+    TColor colour = SignalMonth(FIndex);
+    if (FIndex < 7) return colour;
+    Peak = ClosePeak(FIndex, 0);
+    const double c = C(), cp = PrevClose();
+    const bool prevBearish = FO && cp < FO->GetValue(FIndex - 1);
+    if (prevBearish && c > O() && cp < High && High < c && c > Ma(FC, 6) && colour != clSignalRed)
+        colour = clSignalRed;
+    // The first month bar with a colour still lacks the history the
+    // direction needs two bars back: its marks stay off.
+    if (FIndex == 7) FError = true;
+    return colour;
+}
+
+TColor TSignalFunction::PeriodLight(double High, double& Peak)
+{
+    Peak = 0;
+    switch (Period()) {
+    case 1:
+        return SignalDay(FIndex);
+    case 2:
+        Peak = ClosePeak(FIndex, 0);
+        return SignalWeek(FIndex, High);
+    case 3:
+        return LightMonth(High, Peak);
+    case 5:
+        return SignalMinute(FIndex, false);
+    case 6:
+        return SignalTick60(FIndex);
+    default:
+        FError = true;
+        return clSignalYellow;
+    }
+}
+
 void TSignalFunction::ExitMark(int Committed, int BarState, double EnterPrice, double ClearLong, double ClearShort,
                                double& ClearPrice_1, int Image)
 {

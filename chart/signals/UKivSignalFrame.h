@@ -104,6 +104,17 @@ protected:
         return Trend == 1 ? clSignalRed : Trend == -1 ? clSignalBlue : clSignalYellow;
     }
 
+    // Month charts: the month light; a bullish bar after a bearish one that
+    // breaks above the last swing-high close High and the 6-bar average is
+    // red. The first bar with a colour (index 7) still sets the error flag.
+    TColor LightMonth(double High, double& Peak);
+    // The light of the chart's period: day (1), week (2), month (3), minute
+    // (5) or tick (6); other periods set the error flag and answer yellow.
+    // High is the committed swing-high close (decimals kept); the peak the
+    // bar reveals (the close before it, above both neighbours) goes to
+    // Peak, 0 when none.
+    TColor PeriodLight(double High, double& Peak);
+
     // The clear mark "청산" of an open position that is in profit: a long
     // one (Committed 1, no position mark on the bar) clears on a bearish bar
     // closing above ClearLong, a short one on a bullish bar closing below

@@ -1,0 +1,197 @@
+#include "UKivSignalTrend.h"
+
+#include <cmath>
+
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+
+using namespace kivreg;
+
+void TTrendSignal::Reset()
+{
+    FUseMin = true;
+    FMa30Signal = FMa30Signal_1 = FN30 = 0;
+    FSignal1 = FSignal1_1 = FSignal2 = FSignal2_1 = 0;
+    FBC20 = FOldBC20 = 0;
+    FEnterPrice = FClearPrice = FClearPrice_1 = 0;
+    TInterFunction::Reset();
+}
+
+void TTrendSignal::CommitTrend()
+{
+    if (!FIsAdd) return;
+    if (FClearPrice_1 != 0) FClearPrice = FClearPrice_1;
+    if (signalrule::CommitPair(FSignal1, FSignal1_1)) FEnterPrice = FClearPrice = PrevClose();
+    signalrule::CommitPair(FMa30Signal, FMa30Signal_1);
+    signalrule::CommitCandle(FBC20, FOldBC20);
+}
+
+void TTrendSignal::TrendState30() { SetTrend30(Trend30(C())); }
+
+void TTrendSignal::SetTrend30(int State)
+{
+    FMa30Signal_1 = State;
+    FN30 = FMa30Signal_1 != FMa30Signal ? FMa30Signal_1 : 0;
+}
+
+int TTrendSignal::GuardedCandle(double Ma20)
+{
+    // The position stands in for the committed candle state: no bullish
+    // state while long, no bearish one while short.
+    const int guard = FSignal1 == 1 ? 2 : FSignal1 == -1 ? 1 : 0;
+    return FOldBC20 = signalrule::CandleState(O(), C(), Ma20, guard);
+}
+
+int TTrendSignal::PlainCandle(double Ma20) { return FOldBC20 = signalrule::CandleState(O(), C(), Ma20, FBC20); }
+
+int TTrendSignal::TrendEntry(int BC, double Ma60, double Ma240)
+{
+    const double c = C();
+    const bool up = (FMa30Signal == 1 && BC == 2) || (FN30 == 1 && FBC20 == 2) || (FN30 == 1 && BC == 2);
+    const bool down = (FMa30Signal == -1 && BC == 1) || (FN30 == -1 && FBC20 == 1) || (FN30 == -1 && BC == 1);
+    if (FSignal1 != 1 && up && (c > Ma60 || c > Ma240)) FSignal1_1 = 1;
+    else if (FSignal1 != -1 && down && (c < Ma60 || c < Ma240)) FSignal1_1 = -1;
+    return FSignal1_1;
+}
+
+void TTrendSignal::EntryMark(const std::string& Name, int Image, const std::string& Label)
+{
+    SubSignal(Name, Image, Label, Label, FSignal1_1 == 1, FSignal1_1 == -1);
+}
+
+void TTrendSignal::AddOnMark(const std::string& Name, int Image, const std::string& Label)
+{
+    SubSignal(Name, Image, Label, Label, FSignal1 == 1 && FSignal1_1 != -1 && FOldBC20 == 2,
+              FSignal1 == -1 && FSignal1_1 != 1 && FOldBC20 == 1);
+}
+
+// --- LevelOne -----------------------------------------------------------------
+
+const TFunctionClassInfo kivclass::TLevelOneSignal = MakeFunctionClass<::TLevelOneSignal>("TLevelOneSignal");
+
+void TLevelOneSignal::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 시스템", "LevelOne", ctSignal, csCandle, true);
+    Item.AddMode("1", "LevelOne 1번 신호");
+    Item.AddMode("2", "LevelOne 2번 신호");
+    Item.AddMode("3", "LevelOne 3번 신호");
+}
+
+void TLevelOneSignal::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("LevelOne", "SELLBUY", 1), {ltStrategy, ltMode});
+}
+
+void TLevelOneSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (Index < 61 || (Period() != 5 && Period() != 6)) {
+        FError = true;
+        return;
+    }
+    CommitTrend();
+    const double ma20 = Ma(FC, 20), ma60 = Ma(FC, 60), ma240 = Ma(FC, 240);
+    FSignal1_1 = FSignal2_1 = 0;
+    TrendState30();
+    const int bc = GuardedCandle(ma20);
+    // "G" marks the first bar of a day that opens away from the average.
+    const std::string suffix = std::fabs(C() - ma20) >= 0.5 && DayChanged() ? "G" : "";
+    const std::string label = PriceText() + suffix + "        ";
+    TrendEntry(bc, ma60, ma240);
+    EntryMark("LevelOne", 0, label);
+    PlainCandle(ma20);
+    const int mode = Mode();
+    if (mode == 1 || mode == 2) AddOnMark("LevelOne2", 1, label);
+    if (mode == 2) TrendExit();
+}
+
+// --- LeverInver ---------------------------------------------------------------
+
+const TFunctionClassInfo kivclass::TLeverInverSignal = MakeFunctionClass<::TLeverInverSignal>("TLeverInverSignal");
+
+void TLeverInverSignal::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 시스템", "레인", ctSignal, csCandle, true);
+    Item.AddMode("1", "LeverInver 1번 신호");
+    Item.AddMode("2", "LeverInver 2번 신호");
+}
+
+void TLeverInverSignal::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("LeverInver", "SELLBUY", 1), {ltStrategy, ltMode});
+}
+
+bool TLeverInverSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+{
+    if (Value && Value->Group() && iPeriod == 6 && (Value->Group()->Market() == "4" || Value->Group()->Market() == "8"))
+        return true;
+    return Refuse("선물 번개차트에서만 사용 가능합니다.");
+}
+
+void TLeverInverSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (Index < 61 || (Period() != 5 && Period() != 6)) {
+        FError = true;
+        return;
+    }
+    CommitTrend();
+    const double ma20 = Ma(FC, 20), ma60 = Ma(FC, 60), ma240 = Ma(FC, 240);
+    FSignal1_1 = FSignal2_1 = 0;
+    TrendState30();
+    TrendEntry(GuardedCandle(ma20), ma60, ma240);
+    EntryMark("LeverInver", 0, "");
+    PlainCandle(ma20);
+    if (Mode() == 1) {
+        // Each candle in the direction of the position; the position stays.
+        FClearPrice_1 = 0;
+        SubSignal("청산", 1, "", "", FOldBC20 == 2 && FSignal1 == 1, FOldBC20 == 1 && FSignal1 == -1);
+    }
+}
+
+// --- BasicOne -----------------------------------------------------------------
+
+const TFunctionClassInfo kivclass::TBasicOneSignal = MakeFunctionClass<::TBasicOneSignal>("TBasicOneSignal");
+
+void TBasicOneSignal::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 시스템", "BasicOne", ctSignal, csCandle, true);
+}
+
+void TBasicOneSignal::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("BasicOne", "SELLBUY", 1), {ltStrategy, ltMode});
+}
+
+void TBasicOneSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (Index < 61) {
+        FError = true;
+        return;
+    }
+    CommitTrend();
+    const int start = FMinC ? FMinC->Count() - 1 : -1;
+    if (start < 60) {
+        FError = true;
+        return;
+    }
+    const double c = C();
+    const double m20 = Ma(FMinC, start, 20), m60 = Ma(FMinC, start, 60);
+    SetTrend30(Trend(FMinC, start, c));
+    const double ma20 = Ma(FC, 20), ma60 = Ma(FC, 60), ma240 = Ma(FC, 240);
+    const int bc = GuardedCandle(ma20);
+    FSignal1_1 = 0;
+    TrendEntry(bc, ma60, ma240);
+    // The position changes whether or not a mark is drawn.
+    const std::string label = PriceText();
+    SubSignal("BasicOne", 0, label, label, FSignal1_1 == 1 && m20 > m60 && c < m20 && c > m60,
+              FSignal1_1 == -1 && c > m20 && c > m60);
+}
