@@ -53,7 +53,7 @@ TEST(MinusParaSignal, BearishEngulfingMonthAfterARisingAverage)
     };
     for (const Case& k : cases) {
         auto oc = RisingMonths();
-        if (k.shortHistory) oc.erase(oc.begin(), oc.begin() + 2);
+        if (k.shortHistory) oc.erase(oc.begin(), oc.begin() + 3);
         oc.push_back({k.o, k.c});
         const int last = static_cast<int>(oc.size()) - 1;
         const auto marks = Drive(&kivclass::TMinusParaSignal, OpenCloseBars(oc, 3), 3, 0).Marks();

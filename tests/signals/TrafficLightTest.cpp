@@ -95,7 +95,8 @@ TEST(TrafficLight, WeekBreakoutAboveTheSwingHighKeepsItsDecimals)
         TQuoteValuePtr series = kivtest::MakeSeries(store, bars, 2, 0, "101", "2");
         auto run = kivtest::StartFunction(&LightProbeClass, store, series);
         const int lastBar = static_cast<int>(bars.size()) - 1;
-        EXPECT_EQ(LightAt(*run, lastBar - 1), clSignalBlue);  // 255.8 under a falling average
+        // 255.8: the 5-week average 255.43 under it, the 4-week one rising.
+        EXPECT_EQ(LightAt(*run, lastBar - 1), clSignalYellow);
         EXPECT_EQ(LightAt(*run, lastBar), last > 256.35 ? clSignalRed : clSignalYellow) << last;
     }
 }
@@ -140,9 +141,12 @@ TEST(FiveUpLowSignal, MarksTheTurnOfTheLightWithTheClose)
     for (const Case& k : cases) {
         const auto bars = CloseBars(Flat(70) + Flat(5, k.to), 5);
         EXPECT_EQ(Drive(&kivclass::TFiveUpLowSignal, bars, 5, 1).Marks(), k.marks) << k.to;
-        // Followed live, the same marks, sounding only while bar 70 is the last.
+        // Followed live, the same mark, labelled while bar 70 was the last
+        // (eight blanks), sounding only then.
         TDriven live = Drive(&kivclass::TFiveUpLowSignal, bars, 5, 1, 0, 5);
-        EXPECT_EQ(live.Marks(), k.marks) << k.to;
+        ASSERT_EQ(live.Marks().size(), 1u) << k.to;
+        EXPECT_EQ(live.Marks()[0].Label, k.marks[0].Label + "        ") << k.to;
+        EXPECT_EQ(live.Marks()[0].Bar, 70);
         ASSERT_FALSE(live.Sounds.empty()) << k.to;
         for (const auto& [bar, kind] : live.Sounds) EXPECT_EQ(bar, 70) << k.to;
     }
