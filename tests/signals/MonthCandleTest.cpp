@@ -11,21 +11,6 @@ using namespace sigtest;
 
 namespace {
 
-// Bars with the given opens and closes (wicks one point out) on the stamps
-// of a chart of Period.
-std::vector<TBar> OpenCloseBars(const std::vector<std::pair<double, double>>& OC, int Period)
-{
-    std::vector<double> closes;
-    for (const auto& oc : OC) closes.push_back(oc.second);
-    std::vector<TBar> bars = CloseBars(closes, Period);
-    for (size_t i = 0; i < OC.size(); ++i) {
-        bars[i].O = OC[i].first;
-        bars[i].H = std::max(bars[i].O, bars[i].C) + 1;
-        bars[i].L = std::min(bars[i].O, bars[i].C) - 1;
-    }
-    return bars;
-}
-
 // Thirteen months rising by 10 from 1000 (each opening at the close before),
 // the last of them 1120 -> 1130.
 std::vector<std::pair<double, double>> RisingMonths()
