@@ -108,9 +108,9 @@ void BM_LastBarRepaint(benchmark::State& state)
         f.volume.setY(last, 20000 + tick);
         for (auto& l : f.lines)
             l->setY(last, l->y(last) + (tick > 25 ? 1 : -1));
-        f.chart.repaintChart();
         f.chart.renderFrameIfDirty();
     }
+    state.counters["partial"] = double(f.chart.partialRenders());
 }
 BENCHMARK(BM_LastBarRepaint)->Unit(benchmark::kMillisecond);
 

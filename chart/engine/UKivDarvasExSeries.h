@@ -45,6 +45,8 @@ public:
 
 protected:
     void drawAllPoints(kit::Canvas& c, int first, int last) override;
+    // A box spans its whole run of candles.
+    bool localPoints() const override { return false; }
 
 private:
     std::vector<TDarvasBox> FBoxes;

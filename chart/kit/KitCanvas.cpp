@@ -151,7 +151,64 @@ const QBrush& CanvasCache::brush(const Brush& b)
     return store(brushes_, nextBrush_, kLimit, b, qb);
 }
 
+std::size_t CanvasCache::TextKeyHash::operator()(const TextKey& k) const
+{
+    return qHashMulti(0, k.text, k.family, k.sizePt, k.bold);
+}
+
+const TextLayout& CanvasCache::text(const QString& s, const Font& f)
+{
+    TextKey key{s, f.family, f.sizePt, f.bold};
+    if (auto it = texts_.find(key); it != texts_.end())
+        return it->second;
+    // Texts that change at every tick would fill the cache: it starts over
+    // when full.
+    if (texts_.size() >= kTextLimit)
+        texts_.clear();
+    TextLayout layout;
+    layout.width = qFontMetrics(f).horizontalAdvance(s);
+    layout.text.setText(s);
+    layout.text.setTextFormat(Qt::PlainText);
+    layout.text.prepare(QTransform(), qFont(f));
+    return texts_.emplace(std::move(key), std::move(layout)).first->second;
+}
+
 // ---- Canvas ----
+
+namespace {
+std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+std::size_t mixRect(std::size_t h, const QRect& r)
+{
+    return mix(mix(mix(mix(h, std::size_t(r.left())), std::size_t(r.top())), std::size_t(r.right())),
+               std::size_t(r.bottom()));
+}
+QRect pointsBounds(std::span<const QPoint> pts)
+{
+    int l = pts[0].x(), r = l, t = pts[0].y(), b = t;
+    for (const QPoint& p : pts) {
+        l = std::min(l, p.x());
+        r = std::max(r, p.x());
+        t = std::min(t, p.y());
+        b = std::max(b, p.y());
+    }
+    return QRect(QPoint(l, t), QPoint(r, b));
+}
+enum ItemKind : std::size_t { kText = 1, kLine, kPolyline, kPolygon, kRectangle, kFill, kEllipse, kPixmap };
+} // namespace
+
+void Canvas::record(const QRect& bounds, std::size_t digest)
+{
+    recorder_->push_back({bounds, mix(digest, std::size_t(std::lround(painter_.opacity() * 1000)))});
+}
+
+std::size_t Canvas::penDigest() const
+{
+    return mix(mix(mix(mix(std::size_t(pen_.color), std::size_t(pen_.width)), std::size_t(pen_.style)),
+                   std::size_t(pen_.cap)),
+               std::size_t(pen_.draws()));
+}
+
+std::size_t Canvas::brushDigest() const { return mix(std::size_t(brush_.color), std::size_t(brush_.clear)); }
 
 Canvas::Canvas(QPainter& painter, CanvasCache* cache)
     : painter_(painter), cache_(cache ? cache : &ownCache_)
@@ -172,7 +229,7 @@ void Canvas::reset(const Font& font)
     brushState_ = 0;
     fontApplied_ = false;
     painter_.setOpacity(1.0);
-    painter_.setClipping(false);
+    clearClip();
 }
 
 void Canvas::applyPen()
@@ -219,20 +276,30 @@ void Canvas::textOut(int x, int y, const QString& text)
         shown.remove(QLatin1Char('\r'));
         shown.remove(QLatin1Char('\n'));
     }
-    const QFontMetrics& fm = qFontMetrics(font_);
-    const int w = fm.horizontalAdvance(shown);
+    const TextLayout& layout = cache_->text(shown, font_);
+    const int w = layout.width;
     int left = x;
     if (align_ == HAlign::Center)
         left = x - w / 2;
     else if (align_ == HAlign::Right)
         left = x - w;
-    if (!transparentText_ && !brush_.clear)
-        painter_.fillRect(QRect(left, y, w, fm.height()), toQColor(brush_.color));
+    const QRect box(left, y, w, qFontMetrics(font_).height());
+    const bool opaque = !transparentText_ && !brush_.clear;
+    if (recorder_) {
+        std::size_t d = mixRect(kText, box);
+        d = mix(mix(mix(mix(d, qHash(shown)), qHash(font_.family)), std::size_t(font_.sizePt * 2 + font_.bold)),
+                std::size_t(font_.color));
+        record(box, opaque ? mix(d, brushDigest()) : d);
+    }
+    if (!baseClip_.isEmpty() && !baseClip_.intersects(box))
+        return;
+    if (opaque)
+        painter_.fillRect(box, toQColor(brush_.color));
     applyFont();
     // Text takes the font's colour; the pen is rebuilt at the next primitive.
     painter_.setPen(toQColor(font_.color));
     penApplied_ = false;
-    painter_.drawText(QPoint(left, y + fm.ascent()), shown);
+    painter_.drawStaticText(QPoint(left, y), layout.text);
 }
 
 void Canvas::textOutCentered(const QRect& r, const QString& text)
@@ -244,13 +311,18 @@ void Canvas::textOutCentered(const QRect& r, const QString& text)
     align_ = old;
 }
 
-int Canvas::textWidth(const QString& text) { return qFontMetrics(font_).horizontalAdvance(text); }
+int Canvas::textWidth(const QString& text) { return cache_->text(text, font_).width; }
 int Canvas::textHeight(const QString&) { return qFontMetrics(font_).height(); }
 
 void Canvas::line(int x0, int y0, int x1, int y1)
 {
     if (!pen_.draws())
         return;
+    if (recorder_) {
+        const int pw = std::max(1, pen_.width);
+        const QRect r = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
+        record(r.adjusted(-pw, -pw, pw, pw), mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
+    }
     applyPen();
     painter_.drawLine(x0, y0, x1, y1);
 }
@@ -259,6 +331,13 @@ void Canvas::polyline(std::span<const QPoint> pts)
 {
     if (pts.size() < 2 || !pen_.draws())
         return;
+    if (recorder_) {
+        std::size_t d = mix(kPolyline, penDigest());
+        for (const QPoint& p : pts)
+            d = mix(mix(d, std::size_t(p.x())), std::size_t(p.y()));
+        const int pw = std::max(1, pen_.width);
+        record(pointsBounds(pts).adjusted(-pw, -pw, pw, pw), d);
+    }
     applyPen();
     painter_.drawPolyline(pts.data(), int(pts.size()));
 }
@@ -267,6 +346,13 @@ void Canvas::polygon(std::span<const QPoint> pts, bool winding)
 {
     if (pts.size() < 3)
         return;
+    if (recorder_) {
+        std::size_t d = mix(mix(mix(kPolygon, penDigest()), brushDigest()), std::size_t(winding));
+        for (const QPoint& p : pts)
+            d = mix(mix(d, std::size_t(p.x())), std::size_t(p.y()));
+        const int pw = std::max(1, pen_.width);
+        record(pointsBounds(pts).adjusted(-pw, -pw, pw, pw), d);
+    }
     applyPen();
     applyBrush();
     painter_.drawPolygon(pts.data(), int(pts.size()), winding ? Qt::WindingFill : Qt::OddEvenFill);
@@ -276,6 +362,10 @@ void Canvas::rectangle(const QRect& r)
 {
     if (r.isEmpty())
         return;
+    if (recorder_) {
+        const int pw = std::max(1, pen_.width);
+        record(r.adjusted(-pw, -pw, pw, pw), mix(mix(mixRect(kRectangle, r), penDigest()), brushDigest()));
+    }
     if (!brush_.clear && brush_.color != clNone)
         painter_.fillRect(r, toQColor(brush_.color));
     if (pen_.draws()) {
@@ -292,6 +382,8 @@ void Canvas::fillRect(const QRect& r, Color c)
 {
     if (c == clNone || r.isEmpty())
         return;
+    if (recorder_)
+        record(r, mix(mixRect(kFill, r), std::size_t(c)));
     painter_.fillRect(r, toQColor(c));
 }
 
@@ -299,6 +391,10 @@ void Canvas::ellipse(const QRect& r)
 {
     if (r.isEmpty())
         return;
+    if (recorder_) {
+        const int pw = std::max(1, pen_.width);
+        record(r.adjusted(-pw, -pw, pw, pw), mix(mix(mixRect(kEllipse, r), penDigest()), brushDigest()));
+    }
     applyPen();
     applyBrush();
     painter_.drawEllipse(r.adjusted(0, 0, -1, -1));
@@ -328,14 +424,34 @@ void Canvas::draw(const QRect& target, const QPixmap& pm)
 {
     if (pm.isNull() || target.isEmpty())
         return;
+    if (recorder_)
+        record(target, mix(mixRect(kPixmap, target), std::size_t(pm.cacheKey())));
     if (target.size() == pm.size())
         painter_.drawPixmap(target.topLeft(), pm);
     else
         painter_.drawPixmap(target, pm);
 }
 
-void Canvas::setClipRect(const QRect& r) { painter_.setClipRect(r); }
-void Canvas::clearClip() { painter_.setClipping(false); }
+void Canvas::setClipRect(const QRect& r)
+{
+    painter_.setClipRect(r);
+    if (!baseClip_.isEmpty())
+        painter_.setClipRegion(baseClip_, Qt::IntersectClip);
+}
+
+void Canvas::clearClip()
+{
+    if (baseClip_.isEmpty())
+        painter_.setClipping(false);
+    else
+        painter_.setClipRegion(baseClip_);
+}
+
+void Canvas::setBaseClip(const QRegion& r)
+{
+    baseClip_ = r;
+    clearClip();
+}
 
 void Canvas::beginBlend(int transparencyPercent)
 {

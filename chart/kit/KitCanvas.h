@@ -11,23 +11,56 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
+#include <QStaticText>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
 
-// Caches of QPen and QBrush keyed by value. A chart owns one, so that its
-// paints reuse the Qt objects built by earlier paints.
+// A laid-out line of text, kept between paints: its width and the glyphs
+// ready to draw.
+struct TextLayout {
+    int width = 0;
+    QStaticText text;
+};
+
+// Caches of QPen, QBrush and laid-out texts keyed by value. A chart owns
+// one, so that its paints reuse the Qt objects built by earlier paints; a
+// frame's labels and legends are laid out once, not at every frame.
 class CanvasCache {
 public:
     const QPen& pen(const Pen& p);
     const QBrush& brush(const Brush& b);
+    const TextLayout& text(const QString& s, const Font& f);
 
 private:
     static constexpr std::size_t kLimit = 64;
+    static constexpr std::size_t kTextLimit = 2048;
     std::vector<std::pair<Pen, QPen>> pens_;
     std::vector<std::pair<Brush, QBrush>> brushes_;
     std::size_t nextPen_ = 0, nextBrush_ = 0;
+    struct TextKey {
+        QString text;
+        QString family;
+        int sizePt;
+        bool bold;
+        bool operator==(const TextKey&) const = default;
+    };
+    struct TextKeyHash {
+        std::size_t operator()(const TextKey& k) const;
+    };
+    std::unordered_map<TextKey, TextLayout, TextKeyHash> texts_;
+};
+
+// One drawing of a frame that does not belong to a series' points (tools,
+// hooks, legends): where it lands and a digest of what it draws. Two renders
+// that give the same items draw the same pixels there.
+struct DrawItem {
+    QRect bounds;
+    std::size_t digest = 0;
+    bool operator==(const DrawItem& o) const { return digest == o.digest && bounds == o.bounds; }
 };
 
 class Canvas {
@@ -73,8 +106,17 @@ public:
     // The pixmap stretched (without smoothing) into target; alpha kept.
     void draw(const QRect& target, const QPixmap& pm);
 
+    // Within the base clip, when there is one.
     void setClipRect(const QRect& r);
+    // Back to the base clip (none: the whole device).
     void clearClip();
+    // A render of part of a frame: nothing is drawn outside this region, and
+    // texts wholly outside it are not drawn at all. Empty: no base clip.
+    void setBaseClip(const QRegion& r);
+    const QRegion& baseClip() const { return baseClip_; }
+    // When set, every primitive appends a DrawItem here.
+    void setRecorder(std::vector<DrawItem>* r) { recorder_ = r; }
+    std::vector<DrawItem>* recorder() const { return recorder_; }
     // Transparency in per cent: 0 opaque, 100 invisible, until endBlend.
     void beginBlend(int transparencyPercent);
     void endBlend();
@@ -86,8 +128,13 @@ private:
     void applyBrush();
     void applyNoBrush();
     void applyFont();
+    void record(const QRect& bounds, std::size_t digest);
+    std::size_t penDigest() const;
+    std::size_t brushDigest() const;
 
     QPainter& painter_;
+    QRegion baseClip_;
+    std::vector<DrawItem>* recorder_ = nullptr;
     CanvasCache ownCache_;
     CanvasCache* cache_;
     Pen pen_;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <tuple>
 
 namespace kit {
 
@@ -76,6 +78,7 @@ void Chart::markDirty()
     if (rendering_)
         return;
     dirty_ = true;
+    stale_ = QRegion();
     if (!updateRequested_) {
         updateRequested_ = true;
         update();
@@ -83,6 +86,18 @@ void Chart::markDirty()
 }
 
 void Chart::repaintChart() { markDirty(); }
+
+void Chart::invalidateRect(const QRect& r)
+{
+    // A whole frame already to come covers it.
+    if (rendering_ || dirty_)
+        return;
+    const QRect part = r & rect();
+    if (part.isEmpty())
+        return;
+    stale_ += part;
+    update(part);
+}
 
 void Chart::updateOverlay(const QRect& r)
 {
@@ -98,6 +113,94 @@ void Chart::renderFrameIfDirty()
     const QSize want(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
     if (dirty_ || frame_.size() != want || frame_.devicePixelRatio() != dpr)
         renderFrame();
+    else if (!stale_.isEmpty())
+        renderStale();
+}
+
+namespace {
+
+// Where two lists of drawn items differ: the bounds of every item that is
+// in one list and not in the other (as multisets).
+QRegion itemsDiff(std::vector<DrawItem> a, std::vector<DrawItem> b)
+{
+    const auto before = [](const DrawItem& x, const DrawItem& y) {
+        return std::tie(x.digest, x.bounds.left(), x.bounds.top(), x.bounds.right(), x.bounds.bottom())
+            < std::tie(y.digest, y.bounds.left(), y.bounds.top(), y.bounds.right(), y.bounds.bottom());
+    };
+    std::sort(a.begin(), a.end(), before);
+    std::sort(b.begin(), b.end(), before);
+    QRegion diff;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (j == b.size() || (i < a.size() && before(a[i], b[j]))) {
+            diff += a[i++].bounds;
+        } else if (i == a.size() || before(b[j], a[i])) {
+            diff += b[j++].bounds;
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    return diff;
+}
+
+std::vector<std::pair<int, int>> columnsOf(const QRegion& region)
+{
+    std::vector<std::pair<int, int>> cols;
+    for (const QRect& r : region)
+        cols.emplace_back(r.left(), r.right());
+    std::sort(cols.begin(), cols.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& c : cols) {
+        if (!merged.empty() && c.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, c.second);
+        else
+            merged.push_back(c);
+    }
+    return merged;
+}
+
+} // namespace
+
+void Chart::renderStale()
+{
+    QRegion region = stale_;
+    stale_ = QRegion();
+    updateRequested_ = false;
+    std::int64_t area = 0;
+    for (const QRect& r : region)
+        area += std::int64_t(r.width()) * r.height();
+    // A stale part as large as half the frame costs about as much as all of it.
+    if (area * 2 > std::int64_t(width()) * height()) {
+        renderFrame();
+        return;
+    }
+    rendering_ = true;
+    QRegion drawn;
+    for (int pass = 0; pass < 3 && !region.isEmpty(); ++pass) {
+        renderColumns_ = columnsOf(region);
+        newItems_.clear();
+        {
+            QPainter p(&frame_);
+            drawFrame(p, region);
+        }
+        // Tools, hooks and legends that now draw differently from the
+        // render before left their old drawing outside this region, or draw
+        // there now: those places come next. Everything inside the region
+        // is already fresh.
+        drawn += region;
+        region = itemsDiff(items_, newItems_).subtracted(region) & rect();
+        items_.swap(newItems_);
+        if (!region.isEmpty())
+            update(region);
+    }
+    renderColumns_.clear();
+    rendering_ = false;
+    ++frameRenders_;
+    ++partialRenders_;
+    // Drawings that keep changing from pass to pass: the whole frame.
+    if (!region.isEmpty())
+        renderFrame();
 }
 
 void Chart::renderFrame()
@@ -110,58 +213,72 @@ void Chart::renderFrame()
     }
     dirty_ = false;
     updateRequested_ = false;
+    stale_ = QRegion();
     if (frame_.isNull())
         return;
     rendering_ = true;
+    renderColumns_.clear();
+    newItems_.clear();
     {
         QPainter p(&frame_);
-        Canvas c(p, &cache_);
-        canvas_ = &c;
-        c.reset(chartFont_);
-        // 1. background
-        p.fillRect(QRect(0, 0, width(), height()), toQColor(color_));
-        // label layout, then 2. grids and 3. axes
-        bottom_->layoutLabels();
-        for (auto& a : customAxes_)
-            a->layoutLabels();
-        bottom_->drawGrid(c);
-        for (auto& a : customAxes_)
-            a->drawGrid(c);
-        bottom_->drawAxis(c);
-        for (auto& a : customAxes_)
-            a->drawAxis(c);
-        // 4. tools before the series
-        for (std::size_t i = 0; i < tools_.size(); ++i) {
-            if (tools_[i]->active()) {
-                c.reset(chartFont_);
-                tools_[i]->chartEvent(DrawPhase::BeforeSeries, c);
-            }
-        }
-        // 5. series in z-order
-        for (std::size_t i = 0; i < series_.size(); ++i) {
-            Series* s = series_[i];
-            if (!s->active())
-                continue;
-            c.reset(chartFont_);
-            s->drawSeries(c);
-            c.clearClip();
-            c.endBlend();
-        }
-        // 6. tools after the drawing
-        for (std::size_t i = 0; i < tools_.size(); ++i) {
-            if (tools_[i]->active()) {
-                c.reset(chartFont_);
-                tools_[i]->chartEvent(DrawPhase::AfterDraw, c);
-            }
-        }
-        // 7. the owner's after-draw
-        c.reset(chartFont_);
-        if (onAfterDraw)
-            onAfterDraw(c);
-        canvas_ = nullptr;
+        drawFrame(p, QRegion());
     }
+    items_.swap(newItems_);
     rendering_ = false;
     ++frameRenders_;
+}
+
+void Chart::drawFrame(QPainter& p, const QRegion& region)
+{
+    Canvas c(p, &cache_);
+    canvas_ = &c;
+    c.setBaseClip(region);
+    c.reset(chartFont_);
+    // 1. background
+    p.fillRect(QRect(0, 0, width(), height()), toQColor(color_));
+    // label layout, then 2. grids and 3. axes
+    bottom_->layoutLabels();
+    for (auto& a : customAxes_)
+        a->layoutLabels();
+    bottom_->drawGrid(c);
+    for (auto& a : customAxes_)
+        a->drawGrid(c);
+    bottom_->drawAxis(c);
+    for (auto& a : customAxes_)
+        a->drawAxis(c);
+    // What follows is recorded, except the series' points: a later render
+    // of part of the frame compares it (renderStale).
+    c.setRecorder(&newItems_);
+    // 4. tools before the series
+    for (std::size_t i = 0; i < tools_.size(); ++i) {
+        if (tools_[i]->active()) {
+            c.reset(chartFont_);
+            tools_[i]->chartEvent(DrawPhase::BeforeSeries, c);
+        }
+    }
+    // 5. series in z-order
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        Series* s = series_[i];
+        if (!s->active())
+            continue;
+        c.reset(chartFont_);
+        s->drawSeries(c);
+        c.clearClip();
+        c.endBlend();
+    }
+    // 6. tools after the drawing
+    for (std::size_t i = 0; i < tools_.size(); ++i) {
+        if (tools_[i]->active()) {
+            c.reset(chartFont_);
+            tools_[i]->chartEvent(DrawPhase::AfterDraw, c);
+        }
+    }
+    // 7. the owner's after-draw
+    c.reset(chartFont_);
+    if (onAfterDraw)
+        onAfterDraw(c);
+    c.setRecorder(nullptr);
+    canvas_ = nullptr;
 }
 
 void Chart::paintOverlay(Canvas& c)

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMargins>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -53,6 +54,16 @@ public:
     // ---- painting ----
     // Marks the frame dirty and asks for one paint; ignored during a render.
     void repaintChart();
+    // Marks only these pixels of the frame stale: unless the whole frame is
+    // dirty by then, the next render redraws them alone, under a clip (the
+    // series draw only their points in those columns), and then redraws
+    // wherever the tools, hooks and legends now draw differently from the
+    // render before. Ignored during a render.
+    void invalidateRect(const QRect& r);
+    // The columns of the frame a render now redraws, as disjoint pixel
+    // intervals from left to right; empty in a full render.
+    const std::vector<std::pair<int, int>>& renderColumns() const { return renderColumns_; }
+    quint64 partialRenders() const { return partialRenders_; }
     // Asks for an overlay paint of r (empty: the whole widget).
     void updateOverlay(const QRect& r = {});
     const QImage& frame() const { return frame_; }
@@ -132,6 +143,9 @@ private:
     void registerTool(Tool* t);
     void unregisterTool(Tool* t);
     void renderFrame();
+    // Draws the frame's steps 1-7 into region (empty: everything).
+    void drawFrame(QPainter& p, const QRegion& region);
+    void renderStale();
     void paintOverlay(Canvas& c);
     MouseEvent translate(QMouseEvent* e, MouseAction action, bool doubleClick) const;
 
@@ -155,6 +169,11 @@ private:
     CanvasCache cache_;
     Canvas* canvas_ = nullptr;
     bool dirty_ = true;
+    QRegion stale_;
+    std::vector<std::pair<int, int>> renderColumns_;
+    // What the tools, hooks and legends drew in the last render.
+    std::vector<DrawItem> items_, newItems_;
+    quint64 partialRenders_ = 0;
     bool updateRequested_ = false;
     bool rendering_ = false;
     quint64 frameRenders_ = 0;

@@ -13,7 +13,7 @@ void ValueList::set(int i, double v)
 {
     values_[std::size_t(i)] = v;
     if (owner_)
-        owner_->dataChanged();
+        owner_->pointChanged(i);
 }
 
 // ---- marks ----
@@ -128,6 +128,23 @@ void Series::dataChanged()
         chart_->markDirty();
 }
 
+void Series::pointChanged(int i)
+{
+    if (!chart_)
+        return;
+    const Axis* h = horizAxis();
+    if (!active_ || marks_.visible || !localPoints() || !h || chart_->frameDirty()) {
+        chart_->markDirty();
+        return;
+    }
+    // From the point before to the point after: the segments that join them.
+    const double half = maxHalfWidth();
+    const double lo = x(std::max(0, i - 1)) - half, hi = x(std::min(count() - 1, i + 1)) + half;
+    const int a = h->calcPosValue(lo), b = h->calcPosValue(hi);
+    const int pad = pointPadding() + 2;
+    chart_->invalidateRect(QRect(QPoint(std::min(a, b) - pad, 0), QPoint(std::max(a, b) + pad, chart_->height())));
+}
+
 void Series::setX(int i, double v)
 {
     assert((i == 0 || x_[std::size_t(i - 1)] <= v) && (i + 1 >= count() || v <= x_[std::size_t(i + 1)]));
@@ -138,7 +155,7 @@ void Series::setX(int i, double v)
 void Series::setY(int i, double v)
 {
     y_[std::size_t(i)] = v;
-    dataChanged();
+    pointChanged(i);
 }
 
 Color Series::pointColor(int i) const
@@ -154,7 +171,7 @@ void Series::setPointColor(int i, Color c)
         colors_.assign(x_.size(), clDefault);
     }
     colors_[std::size_t(i)] = c;
-    dataChanged();
+    pointChanged(i);
 }
 
 ValueList& Series::addValueList(const QString& name)
@@ -306,8 +323,19 @@ void Series::drawSeries(Canvas& c)
     const auto [first, last] = visibleRange();
     if (transparency_ > 0)
         c.beginBlend(transparency_);
-    if (first <= last)
-        drawAllPoints(c, first, last);
+    if (first <= last) {
+        // The points are not recorded: their changes reach the frame
+        // through pointChanged.
+        std::vector<DrawItem>* recorder = c.recorder();
+        c.setRecorder(nullptr);
+        static const std::vector<std::pair<int, int>> whole;
+        const auto& cols = chart_ ? chart_->renderColumns() : whole;
+        if (cols.empty() || !localPoints())
+            drawAllPoints(c, first, last);
+        else
+            drawColumns(c, first, last, cols);
+        c.setRecorder(recorder);
+    }
     if (transparency_ > 0)
         c.endBlend();
     if (marks_.visible)
@@ -316,6 +344,37 @@ void Series::drawSeries(Canvas& c)
                 drawMark(c, i);
     if (onAfterDraw)
         onAfterDraw(*this, c);
+}
+
+void Series::drawColumns(Canvas& c, int first, int last, const std::vector<std::pair<int, int>>& cols)
+{
+    const Axis* h = horizAxis();
+    // Past the columns by the point's reach and a few more points, so that
+    // lines and merged pixel columns come out as in a whole render there.
+    const int pad = pointPadding() + 4;
+    const int extra = neighbourPoints() + 2;
+    const double margin = 1 + maxHalfWidth();
+    int runFirst = -1, runLast = -1;
+    for (const auto& [x0, x1] : cols) {
+        double a = h->calcPosPoint(x0 - pad), b = h->calcPosPoint(x1 + pad);
+        if (a > b)
+            std::swap(a, b);
+        auto [f, l] = indexRange(a - margin, b + margin);
+        f = std::max(first, f - extra);
+        l = std::min(last, l + extra);
+        if (f > l)
+            continue;
+        if (runFirst >= 0 && f <= runLast + 1) {
+            runLast = std::max(runLast, l);
+            continue;
+        }
+        if (runFirst >= 0)
+            drawAllPoints(c, runFirst, runLast);
+        runFirst = f;
+        runLast = l;
+    }
+    if (runFirst >= 0)
+        drawAllPoints(c, runFirst, runLast);
 }
 
 void Series::drawAllPoints(Canvas& c, int first, int last)

@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QString>
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <memory>
@@ -129,6 +130,14 @@ protected:
     virtual void drawMark(Canvas& c, int i);
     // Extra culling margin in X units beyond one bar.
     virtual double maxHalfWidth() const { return 0; }
+    // True when a point's drawing depends only on it and its neighbours and
+    // reaches no further than maxHalfWidth and pointPadding: a changed point
+    // then leaves the rest of the frame as it was, and a render of part of
+    // the frame draws only the points in its columns. False (the default):
+    // a changed point redraws the whole frame.
+    virtual bool localPoints() const { return false; }
+    // Pixels a point's drawing reaches beyond its own column (pen, bar width).
+    virtual int pointPadding() const { return std::max(1, pen.width); }
     // Points beyond the visible ones drawn on each side (lines: 1).
     virtual int neighbourPoints() const { return 0; }
     // Candidates for a hit test at pixel x: the index range to look at.
@@ -139,6 +148,9 @@ protected:
     // Inserts a point at its place by X (appending is O(1)); returns its index.
     int addPoint(double x, double y, Color c = clDefault);
     void dataChanged();
+    // Point i changed its value or colour: its columns of the frame are
+    // stale, or the whole frame when the series is not drawn point by point.
+    void pointChanged(int i);
     bool hasPointColors() const { return !colors_.empty(); }
     // The axes' mappings, captured at the start of drawSeries for the point
     // loops of the paint.
@@ -149,6 +161,9 @@ private:
     friend class Chart;
     friend class ValueList;
     void detachFromChart(); // the chart died first
+    // Draws the visible points that fall into the columns a render of part
+    // of the frame redraws.
+    void drawColumns(Canvas& c, int first, int last, const std::vector<std::pair<int, int>>& cols);
 
     Chart* chart_ = nullptr;
     Axis::Mapping paintX_, paintY_;

@@ -243,12 +243,41 @@ QRect CandleSeries::bodyRect(int i, int width) const
 
 void CandleSeries::drawCandle(Canvas& c, int i, Color color, int width, int bodyTransparency)
 {
+    drawCandleAt(c, paintX(x(i)), Ohlc{open(i), high(i), low(i), close(i)}, color, width, bodyTransparency);
+}
+
+void CandleSeries::drawAllPoints(Canvas& c, int first, int last)
+{
+    for (int i = first; i <= last;) {
+        const int px = paintX(x(i));
+        int j = i;
+        while (j < last && paintX(x(j + 1)) == px)
+            ++j;
+        if (j == i) {
+            drawPoint(c, i);
+            ++i;
+            continue;
+        }
+        Ohlc v{open(i), high(i), low(i), close(j)};
+        for (int k = i + 1; k <= j; ++k) {
+            v.high = std::max(v.high, high(k));
+            v.low = std::min(v.low, low(k));
+        }
+        Color color = upColor;
+        if (v.open > v.close || (v.open == v.close && i > 0 && close(i - 1) > v.close))
+            color = downColor;
+        drawCandleAt(c, px, v, color, candleWidth, 0);
+        i = j + 1;
+    }
+}
+
+void CandleSeries::drawCandleAt(Canvas& c, int x, const Ohlc& v, Color color, int width, int bodyTransparency)
+{
     const int w = std::max(0, width);
     const int w1 = w / 2, w2 = w - w1;
-    const int x = paintX(this->x(i));
-    const int yo = paintY(open(i)), yc = paintY(close(i));
+    const int yo = paintY(v.open), yc = paintY(v.close);
     const QRect body(QPoint(x - w1, std::min(yo, yc)), QPoint(x + w2, std::max(yo, yc)));
-    const int yh = paintY(high(i)), yl = paintY(low(i));
+    const int yh = paintY(v.high), yl = paintY(v.low);
     const int top = std::min(yh, yl), bottom = std::max(yh, yl);
     if (top < body.top())
         c.fillRect(QRect(QPoint(x, top), QPoint(x, body.top() - 1)), color);
@@ -296,7 +325,22 @@ void VolumeSeries::drawPoint(Canvas& c, int i)
 void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
 {
     paintBase_ = basePixel();
-    Series::drawAllPoints(c, first, last);
+    for (int i = first; i <= last;) {
+        const int px = paintX(x(i));
+        int top = paintY(y(i));
+        int j = i;
+        while (j < last && paintX(x(j + 1)) == px) {
+            ++j;
+            const int t = paintY(y(j));
+            if (std::abs(t - paintBase_) > std::abs(top - paintBase_))
+                top = t;
+        }
+        if (j == i)
+            drawPoint(c, i);
+        else
+            c.fillRect(barColumns(px, pen.width, top, paintBase_), resolveColor(j));
+        i = j + 1;
+    }
 }
 
 int VolumeSeries::clicked(int x, int y) const

@@ -33,6 +33,8 @@ class FastLineSeries : public Series {
 public:
     using Series::Series;
     SeriesKind kind() const override { return SeriesKind::FastLine; }
+    // A dashed pen's pattern runs on from the first point drawn.
+    bool localPoints() const override { return pen.style == PenStyle::Solid; }
     int addXY(double x, double y) { return addPoint(x, y); }
     int clicked(int x, int y) const override;
 
@@ -47,6 +49,8 @@ class LineSeries : public Series {
 public:
     using Series::Series;
     SeriesKind kind() const override { return SeriesKind::Line; }
+    // A dashed pen's pattern runs on from the first point drawn.
+    bool localPoints() const override { return pen.style == PenStyle::Solid; }
     int addXY(double x, double y, Color c = clDefault) { return addPoint(x, y, c); }
     int clicked(int x, int y) const override;
 
@@ -59,10 +63,14 @@ protected:
 // Candle-sticks. The body fills columns x - w/2 .. x + (w - w/2) (w + 1
 // columns) and the rows from open to close, both included; the wick runs
 // from high to the row above the body and from the row below it to low.
+// Candles that share a pixel column (more bars than pixels) are drawn as
+// one: the first open, the highest high, the lowest low and the last close.
 class CandleSeries : public Series {
 public:
     explicit CandleSeries(Chart* chart = nullptr);
     SeriesKind kind() const override { return SeriesKind::Candle; }
+    bool localPoints() const override { return true; }
+    int pointPadding() const override { return candleWidth / 2 + 2; }
     int addOHLC(double x, double open, double high, double low, double close);
     double open(int i) const { return (*open_)[i]; }
     double high(int i) const { return (*high_)[i]; }
@@ -88,19 +96,28 @@ protected:
     // when the previous close is greater, else up.
     Color candleColor(int i) const;
     void drawCandle(Canvas& c, int i, Color color, int width, int bodyTransparency);
+    void drawAllPoints(Canvas& c, int first, int last) override;
 
 private:
+    struct Ohlc {
+        double open, high, low, close;
+    };
+    void drawCandleAt(Canvas& c, int x, const Ohlc& v, Color color, int width, int bodyTransparency);
+
     ValueList* open_;
     ValueList* high_;
     ValueList* low_;
 };
 
 // Volume bars: columns x - w/2 .. x - w/2 + w - 1 with w = pen.width, from
-// the origin, or without one from the axis' edge at its minimum end.
+// the origin, or without one from the axis' edge at its minimum end. Bars
+// that share a pixel column are drawn as one: the tallest, in the colour of
+// the last.
 class VolumeSeries : public Series {
 public:
     using Series::Series;
     SeriesKind kind() const override { return SeriesKind::Volume; }
+    bool localPoints() const override { return true; }
     int addXY(double x, double y, Color c = clDefault) { return addPoint(x, y, c); }
     bool useOrigin = false;
     double origin = 0;
@@ -123,6 +140,7 @@ class AreaSeries : public Series {
 public:
     using Series::Series;
     SeriesKind kind() const override { return SeriesKind::Area; }
+    bool localPoints() const override { return true; }
     int addXY(double x, double y, Color c = clDefault) { return addPoint(x, y, c); }
     bool useOrigin = false;
     double origin = 0;
@@ -142,6 +160,7 @@ class HighLowSeries : public Series {
 public:
     explicit HighLowSeries(Chart* chart = nullptr);
     SeriesKind kind() const override { return SeriesKind::HighLow; }
+    bool localPoints() const override { return true; }
     int addHighLow(double x, double high, double low, Color c = clDefault);
     double high(int i) const { return y(i); }
     double low(int i) const { return (*low_)[i]; }
@@ -166,6 +185,7 @@ class PointSeries : public Series {
 public:
     using Series::Series;
     SeriesKind kind() const override { return SeriesKind::Point; }
+    bool localPoints() const override { return true; }
     int addXY(double x, double y, Color c = clDefault) { return addPoint(x, y, c); }
     int pointerWidth = 7;
     int pointerHeight = 7;
@@ -202,6 +222,8 @@ class BarSeries : public Series {
 public:
     explicit BarSeries(Chart* chart = nullptr);
     SeriesKind kind() const override { return SeriesKind::Bar; }
+    bool localPoints() const override { return true; }
+    int pointPadding() const override { return barWidth / 2 + 2; }
     int addBar(double x, double y, double offset = 0, Color c = clDefault);
     double offset(int i) const { return (*offset_)[i]; }
     void setOffset(int i, double v) { offset_->set(i, v); }

@@ -47,40 +47,53 @@ std::vector<TBar> StockBars(unsigned Seed, int Count)
     return bars;
 }
 
+// The chart: candles, the four averages in the colours traders know them
+// by, and the volume pane.
+struct StockChart {
+    static constexpr std::pair<int, int> kAverages[] = {{5, 0x00A000}, {20, 0x0000FF}, {60, 0x00A0FF}, {120, 0x800080}};
+
+    explicit StockChart(int Bars = 320) : bars(StockBars(20240517, Bars))
+    {
+        series = MakeSeries(store, bars, 1, 0, "005930", "1");
+        series->Group()->SetValue(kQuotePrePrice, bars[bars.size() - 2].C);
+        chart.setAttribute(Qt::WA_DontShowOnScreen);
+        chart.resize(1200, 700);
+        chart.SetQuote(&store);
+        chart.SetSetup(&setup);
+        chart.Prop().FirstAdd = false;
+        chart.SetQuoteValue(series);
+        EXPECT_NE(chart.Add(ctChart, "가격", -1), nullptr);
+        for (auto [period, color] : kAverages) {
+            TSubChartItem* ma = chart.Add(ctChart, "MA", -1);
+            EXPECT_NE(ma, nullptr);
+            TSetupChartItem* item = ma->SetupItem();
+            item->SetVar("PERIOD", TSetupValue::Const(period));
+            item->Plots.Items(0)->PlotVars.Find("COLOR")->SetValue(TSetupValue(color));
+            ma->Reset();
+            lines.push_back(ma);
+        }
+        EXPECT_NE(chart.Add(ctChart, "거래량", -1), nullptr);
+        chart.ChartUpdate(series->Key(), {});
+        chart.show();
+    }
+
+    TKivChartQuote store;
+    std::vector<TBar> bars;
+    TQuoteValuePtr series;
+    TKivChartSetup setup;
+    TKivChart chart;
+    std::vector<TSubChartItem*> lines;
+};
+
 }  // namespace
 
 TEST(StockChartRender, CandlesFourAveragesAndVolumesLookLikeAStockChart)
 {
-    TKivChartQuote store;
-    const std::vector<TBar> bars = StockBars(20240517, 320);
-    TQuoteValuePtr series = MakeSeries(store, bars, 1, 0, "005930", "1");
-    series->Group()->SetValue(kQuotePrePrice, bars[318].C);
-    std::unique_ptr<TKivChartSetup> setup = std::make_unique<TKivChartSetup>();
-
-    TKivChart chart;
-    chart.setAttribute(Qt::WA_DontShowOnScreen);
-    chart.resize(1200, 700);
-    chart.SetQuote(&store);
-    chart.SetSetup(setup.get());
-    chart.Prop().FirstAdd = false;
-    chart.SetQuoteValue(series);
-
-    ASSERT_NE(chart.Add(ctChart, "가격", -1), nullptr);
-    // Four averages, each in the colour traders know it by.
-    const std::pair<int, int> averages[] = {{5, 0x00A000}, {20, 0x0000FF}, {60, 0x00A0FF}, {120, 0x800080}};
-    std::vector<TSubChartItem*> lines;
-    for (auto [period, color] : averages) {
-        TSubChartItem* ma = chart.Add(ctChart, "MA", -1);
-        ASSERT_NE(ma, nullptr);
-        TSetupChartItem* item = ma->SetupItem();
-        item->SetVar("PERIOD", TSetupValue::Const(period));
-        item->Plots.Items(0)->PlotVars.Find("COLOR")->SetValue(TSetupValue(color));
-        ma->Reset();
-        lines.push_back(ma);
-    }
-    ASSERT_NE(chart.Add(ctChart, "거래량", -1), nullptr);
-    chart.ChartUpdate(series->Key(), {});
-    chart.show();
+    StockChart s;
+    TKivChart& chart = s.chart;
+    const std::vector<TBar>& bars = s.bars;
+    const auto& averages = StockChart::kAverages;
+    const std::vector<TSubChartItem*>& lines = s.lines;
 
     const QImage image = chart.snapshot();
     ASSERT_FALSE(image.isNull());
@@ -133,4 +146,48 @@ TEST(StockChartRender, CandlesFourAveragesAndVolumesLookLikeAStockChart)
     const int vBottom = std::max(volumeAxis->iStartPos(), volumeAxis->iEndPos());
     const auto coloured = [](const QColor& c) { return c.saturation() > 120; };
     EXPECT_GT(inkRows(plotLeft, plotRight, vTop, vBottom, coloured), (vBottom - vTop) / 3);
+}
+
+// Ticks inside the last bar's range redraw part of the frame (the last
+// bar's columns, the legends and the price box), and the frame then equals
+// a whole render; a tick that makes a new high rescales the price pane and
+// redraws all of it.
+TEST(StockChartRender, TicksRedrawOnlyWhatTheyChange)
+{
+    StockChart s;
+    TKivChart& chart = s.chart;
+    chart.renderFrameIfDirty();
+    const kit::Axis* priceAxis = chart.ChartGroup().Items(0)->RightAxis();
+    const double top = priceAxis->maximum();
+    const quint64 partial = chart.partialRenders();
+    const TBar& last = s.bars.back();
+    const double prices[] = {last.L, last.H, (last.L + last.H) / 2, last.C, last.L + 50};
+    for (double price : prices) {
+        s.series->UpdatePrice(s.series->Date().back(), s.series->Time().back(), price, 0, 0, 0);
+        chart.ChartLastUpdate(s.series->Key(), {});
+        chart.renderFrameIfDirty();
+    }
+    EXPECT_EQ(chart.partialRenders() - partial, std::size(prices));
+    EXPECT_DOUBLE_EQ(priceAxis->maximum(), top);
+    const QImage afterTicks = chart.frame().copy();
+    chart.repaintChart();
+    chart.renderFrameIfDirty();
+    const QImage whole = chart.frame();
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            differing += afterTicks.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    if (differing > 0) {
+        afterTicks.save(QString::fromStdString((outputDir() / "stock_chart_ticks.png").string()));
+        whole.save(QString::fromStdString((outputDir() / "stock_chart_whole.png").string()));
+    }
+
+    const quint64 renders = chart.frameRenders();
+    s.series->UpdatePrice(s.series->Date().back(), s.series->Time().back(), top + 2000, 0, 0, 0);
+    chart.ChartLastUpdate(s.series->Key(), {});
+    chart.renderFrameIfDirty();
+    EXPECT_GT(priceAxis->maximum(), top);
+    EXPECT_EQ(chart.frameRenders(), renders + 1);
+    EXPECT_EQ(chart.partialRenders() - partial, std::size(prices)) << "a new high redraws the whole frame";
 }

@@ -1,0 +1,178 @@
+// A tick redraws only what it changes: the changed points' columns and the
+// legends, boxes and labels that now read differently. The frame must come
+// out exactly as a whole render would draw it.
+#include "kit_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// 300 bars with 200 in view: candles and two averages (1 and 2 px) on the
+// price pane with a dotted grid, volume bars below, a legend of the last
+// values after the frame and a price box on the right margin at the last
+// close, as the engine draws them.
+struct TickChart : kittest::Panes {
+    static constexpr int kBars = 300;
+    TickChart() : Panes(kBars)
+    {
+        chart->bottomAxis().setMinMax(kBars - 200 - 0.5, kBars);
+        chart->bottomAxis().gridVisible = true;
+        chart->bottomAxis().gridPen = kit::Pen{0x808080, 1, kit::PenStyle::Dot};
+        for (int i = kBars - 200; i < kBars; i += 20)
+            chart->bottomAxis().addCustomLabel(i - 0.5, QStringLiteral("12/%1").arg(i % 28 + 1));
+        price->gridVisible = true;
+        price->gridPen = kit::Pen{0xC0C0C0, 1, kit::PenStyle::Dot};
+        price->setMinMax(9000, 11000);
+        lower->setMinMax(0, 60000);
+        candles = std::make_unique<kit::CandleSeries>(chart.get());
+        candles->setVertAxis(price);
+        candles->candleWidth = 2;
+        for (int k = 0; k < 2; ++k) {
+            lines.push_back(std::make_unique<kit::LineSeries>(chart.get()));
+            lines.back()->setVertAxis(price);
+            lines.back()->color = k == 0 ? 0x00A000 : 0x800080;
+            lines.back()->pen.width = k + 1;
+        }
+        volume = std::make_unique<kit::VolumeSeries>(chart.get());
+        volume->setVertAxis(lower);
+        volume->pen.width = 2;
+        double p = 10000;
+        for (int i = 0; i < kBars; ++i) {
+            const double open = p;
+            p += std::sin(i * 0.37) * 40;
+            candles->addOHLC(i, open, std::max(open, p) + 20, std::min(open, p) - 20, p);
+            lines[0]->addXY(i, p + 30);
+            lines[1]->addXY(i, p - 60);
+            volume->addXY(i, 10000 + (i * 7919) % 30000, p >= open ? 0x0000FF : 0xFF0000);
+        }
+        chart->onAfterDraw = [this](kit::Canvas& c) {
+            const int last = kBars - 1;
+            // A legend whose later items move when an earlier one grows.
+            int x = 60;
+            for (const auto& l : lines) {
+                const QString text = QStringLiteral("MA %1").arg(l->y(last), 0, 'f', 1);
+                kit::Font f = c.font();
+                f.color = l->color;
+                c.setFont(f);
+                c.textOut(x, price->iStartPos() + 3, text);
+                x += c.textWidth(text) + 8;
+            }
+            // The price box at the last close.
+            const int y = price->calcPosValue(candles->close(last));
+            c.fillRect(QRect(chart->width() - 54, y - 7, 50, 14), 0x0000FF);
+            kit::Font f = c.font();
+            f.color = kit::clWhite;
+            c.setFont(f);
+            c.textOut(chart->width() - 52, y - 7, QString::number(candles->close(last), 'f', 0));
+        };
+        chart->snapshot();
+    }
+    // A tick inside the last bar: the close, the averages and the volume.
+    void tick(double close)
+    {
+        const int last = kBars - 1;
+        candles->setClose(last, close);
+        candles->setHigh(last, std::max(candles->high(last), close));
+        candles->setLow(last, std::min(candles->low(last), close));
+        lines[0]->setY(last, close + 30);
+        lines[1]->setY(last, close - 60);
+        volume->setY(last, volume->y(last) + 100);
+    }
+    std::unique_ptr<kit::CandleSeries> candles;
+    std::vector<std::unique_ptr<kit::LineSeries>> lines;
+    std::unique_ptr<kit::VolumeSeries> volume;
+};
+
+TEST(PartialRender, TicksGiveTheSamePixelsAsAWholeRender)
+{
+    TickChart t;
+    const quint64 renders = t.chart->frameRenders(), partial = t.chart->partialRenders();
+    const double closes[] = {10010, 9950, 10120, 9990, 10340, 9100, 10000.5};
+    for (double close : closes) {
+        t.tick(close);
+        t.chart->renderFrameIfDirty();
+    }
+    const int ticks = int(std::size(closes));
+    EXPECT_EQ(t.chart->frameRenders() - renders, quint64(ticks));
+    EXPECT_EQ(t.chart->partialRenders() - partial, quint64(ticks)) << "every tick redraws part of the frame";
+    const QImage afterTicks = t.chart->frame().copy();
+    t.chart->repaintChart();
+    t.chart->renderFrameIfDirty();
+    const QImage whole = t.chart->frame();
+    ASSERT_EQ(afterTicks.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            differing += afterTicks.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    if (differing > 0) {
+        kittest::save(afterTicks, "partial_render_ticks");
+        kittest::save(whole, "partial_render_whole");
+    }
+}
+
+TEST(PartialRender, RangeChangesAndNewPointsRedrawTheWholeFrame)
+{
+    TickChart t;
+    // A new high moves the pane's range, as the engine does with it.
+    quint64 partial = t.chart->partialRenders(), renders = t.chart->frameRenders();
+    t.tick(11500);
+    t.price->setMinMax(9000, 11500);
+    t.chart->renderFrameIfDirty();
+    EXPECT_EQ(t.chart->partialRenders(), partial);
+    EXPECT_EQ(t.chart->frameRenders(), renders + 1);
+    // So does a new bar, and a series that is not drawn point by point.
+    t.candles->addOHLC(TickChart::kBars, 10000, 10100, 9900, 10050);
+    t.chart->renderFrameIfDirty();
+    EXPECT_EQ(t.chart->partialRenders(), partial);
+    t.lines[0]->pen.style = kit::PenStyle::Dash;
+    t.lines[0]->setY(10, 10000);
+    t.chart->renderFrameIfDirty();
+    EXPECT_EQ(t.chart->partialRenders(), partial);
+    EXPECT_EQ(t.chart->frameRenders(), renders + 3);
+}
+
+// Bars narrower than a pixel: the candles of one pixel column come out as
+// one candle of the column's first open, extremes and last close.
+TEST(PartialRender, CandlesSharingAPixelColumnAreDrawnAsOne)
+{
+    kittest::Panes p(2000);
+    p.price->setMinMax(0, 100);
+    kit::CandleSeries s(p.chart.get());
+    s.setVertAxis(p.price);
+    s.candleWidth = 1;
+    for (int i = 0; i < 2000; ++i)
+        s.addOHLC(i, 20, 20, 20, 20);
+    // The bars around 1000 that share its column (about 0.45 px per bar).
+    const kit::Axis& bottom = p.chart->bottomAxis();
+    const int x = bottom.calcPosValue(1000);
+    int first = 1000, last = 1000;
+    while (bottom.calcPosValue(first - 1) == x)
+        --first;
+    while (bottom.calcPosValue(last + 1) == x)
+        ++last;
+    ASSERT_GT(last, first);
+    for (int i = first; i <= last; ++i) {
+        s.setOpen(i, 50);
+        s.setHigh(i, 50);
+        s.setLow(i, 50);
+        s.setClose(i, 50);
+    }
+    // Falling from 60 to 55 over the column, though its last bar rose.
+    s.setOpen(first, 60);
+    s.setHigh(first, 90);
+    s.setLow(last, 10);
+    s.setClose(last, 55);
+    const QImage img = p.chart->snapshot();
+    const auto row = [&](double v) { return p.price->calcPosValue(v); };
+    EXPECT_EQ(kittest::pixel(img, x, row(90)), s.downColor) << "the wick reaches the highest high";
+    EXPECT_EQ(kittest::pixel(img, x, row(10)), s.downColor) << "and the lowest low";
+    EXPECT_EQ(kittest::pixel(img, x + 1, row(57)), s.downColor) << "one body from 60 down to 55";
+    EXPECT_EQ(kittest::pixel(img, x + 1, row(52)), kit::clWhite) << "no body of the last bar alone";
+}
+
+} // namespace
