@@ -124,8 +124,8 @@ namespace {
 QRegion itemsDiff(std::vector<DrawItem> a, std::vector<DrawItem> b)
 {
     const auto before = [](const DrawItem& x, const DrawItem& y) {
-        return std::tie(x.digest, x.bounds.left(), x.bounds.top(), x.bounds.right(), x.bounds.bottom())
-            < std::tie(y.digest, y.bounds.left(), y.bounds.top(), y.bounds.right(), y.bounds.bottom());
+        return std::make_tuple(x.digest, x.bounds.left(), x.bounds.top(), x.bounds.right(), x.bounds.bottom())
+            < std::make_tuple(y.digest, y.bounds.left(), y.bounds.top(), y.bounds.right(), y.bounds.bottom());
     };
     std::sort(a.begin(), a.end(), before);
     std::sort(b.begin(), b.end(), before);
