@@ -130,10 +130,11 @@ void Series::dataChanged()
 
 void Series::pointChanged(int i)
 {
-    if (!chart_)
+    // A hidden series draws nothing and takes no part in the axes' ranges.
+    if (!chart_ || !active_)
         return;
     const Axis* h = horizAxis();
-    if (!active_ || marks_.visible || !localPoints() || !h || chart_->frameDirty()) {
+    if (marks_.visible || !localPoints() || !h || chart_->frameDirty()) {
         chart_->markDirty();
         return;
     }

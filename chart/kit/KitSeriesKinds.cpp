@@ -553,6 +553,10 @@ int BarSeries::clicked(int x, int y) const
 
 void ShapeSeries::setPoints(double x0, double y0, double x1, double y1)
 {
+    // A shape set again where it stands (on every tick, mostly) changes
+    // nothing on the chart.
+    if (count() == 2 && x(0) == x0 && y(0) == y0 && x(1) == x1 && y(1) == y1)
+        return;
     const double xs[2] = {x0, x1}, ys[2] = {y0, y1};
     assignPoints(xs, ys);
 }

@@ -162,8 +162,11 @@ TEST(StockChartRender, TicksRedrawOnlyWhatTheyChange)
     const quint64 partial = chart.partialRenders();
     const TBar& last = s.bars.back();
     const double prices[] = {last.L, last.H, (last.L + last.H) / 2, last.C, last.L + 50};
+    // The day's volume grows a little with each tick, as it does live.
+    double dayVolume = last.V;
     for (double price : prices) {
-        s.series->UpdatePrice(s.series->Date().back(), s.series->Time().back(), price, 0, 0, 0);
+        dayVolume += 100;
+        s.series->UpdatePrice(s.series->Date().back(), s.series->Time().back(), price, dayVolume, 0, 0);
         chart.ChartLastUpdate(s.series->Key(), {});
         chart.renderFrameIfDirty();
     }
@@ -184,7 +187,7 @@ TEST(StockChartRender, TicksRedrawOnlyWhatTheyChange)
     }
 
     const quint64 renders = chart.frameRenders();
-    s.series->UpdatePrice(s.series->Date().back(), s.series->Time().back(), top + 2000, 0, 0, 0);
+    s.series->UpdatePrice(s.series->Date().back(), s.series->Time().back(), top + 2000, dayVolume + 100, 0, 0);
     chart.ChartLastUpdate(s.series->Key(), {});
     chart.renderFrameIfDirty();
     EXPECT_GT(priceAxis->maximum(), top);
