@@ -63,16 +63,6 @@ void link(const fs::path& from, const fs::path& to)
     ASSERT_FALSE(ec) << ec.message() << " " << from;
 }
 
-// The layout tool kivlayout (tools/kivlayout) writes layouts with the chart
-// engine, which cannot share this program with the launcher's code.
-int layoutTool(const std::vector<std::string>& args)
-{
-    std::string command = LAYOUT_TOOL;
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    return std::system(command.c_str());
-}
-
 // What the see-through library counted in the screen program.
 struct ChartState {
     std::map<std::string, int> bars;        // series key -> bars fed
@@ -304,19 +294,27 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
     ASSERT_TRUE(eventually([&] { return chart().barsOf("1.035420.2.0") > 0; }, kLimit));
     EXPECT_TRUE(shot("e2e_5_period_change.png"));
 
-    // The layout saved (INF/<name>.GSV); an indicator added to its first
-    // chart (volume moving average) and the layout loaded back from user/:
-    // saved again, it holds the indicator.
-    ASSERT_TRUE(probe(4, "e2e"));
-    const std::string saved = layout("e2e");
-    ASSERT_FALSE(saved.empty());
-    EXPECT_NE(saved.find("035420"), std::string::npos);
+    // An indicator added as a user does: a double click on the volume
+    // moving average in the chart's left panel adds it to the active chart
+    // (NAVER's week chart). Layouts are saved to INF/ and loaded from user/.
     const std::string vma = "STRATEGY=\"VMA\"";
-    EXPECT_EQ(saved.find(vma), std::string::npos);
-    ASSERT_EQ(layoutTool({"add", (folder.path() / "INF" / "e2e.GSV").string(),
-                          (folder.path() / "user" / "e2e.GSV").string(), "Chart0X0", "VMA"}),
-              0);
-    ASSERT_TRUE(probe(5, "e2e"));
+    ASSERT_TRUE(probe(4, "before"));
+    EXPECT_EQ(layout("before").find(vma), std::string::npos);
+    ASSERT_TRUE(probe(11, "VMA"));
+    ASSERT_TRUE(probe(4, "e2e"));
+    EXPECT_NE(layout("e2e").find(vma), std::string::npos);
+    EXPECT_NE(layout("e2e").find("035420"), std::string::npos);
+    auto load = [&](const std::string& name) {
+        fs::copy_file(folder.path() / "INF" / (name + ".GSV"), folder.path() / "user" / (name + ".GSV"),
+                      fs::copy_options::overwrite_existing);
+        return probe(5, name);
+    };
+    // Each layout loaded back replaces what the charts hold: saved again, the
+    // earlier one lacks the indicator, the later one has it and the code.
+    ASSERT_TRUE(load("before"));
+    ASSERT_TRUE(probe(4, "reloaded"));
+    EXPECT_EQ(layout("reloaded").find(vma), std::string::npos);
+    ASSERT_TRUE(load("e2e"));
     ASSERT_TRUE(probe(4, "reloaded"));
     EXPECT_NE(layout("reloaded").find(vma), std::string::npos);
     EXPECT_NE(layout("reloaded").find("035420"), std::string::npos);

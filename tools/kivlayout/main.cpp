@@ -2,10 +2,7 @@
 //   kivlayout default <file>
 //       the installation's default layout: four charts of two stocks, day
 //       and 5-minute bars, each with its price, moving average and volume
-//       and the golden/dead-cross signal system;
-//   kivlayout add <from> <to> <cell> <indicator>
-//       the layout <from> with one more indicator in the chart <cell>
-//       (e.g. Chart0X0), written to <to>.
+//       and the golden/dead-cross signal system.
 // Exit status 0 when the file was written. The build writes the default
 // layout into the installation's chart data folder (INF/).
 #include <QApplication>
@@ -84,31 +81,6 @@ int writeDefault(const char* file)
     return save(xml, file) ? 0 : 1;
 }
 
-int addIndicator(const char* from, const char* to, const char* cellName, const char* indicator)
-{
-    pugi::xml_document xml;
-    if (!xml.load_file(from))
-        return 1;
-    pugi::xml_node root = xml.child("root");
-    pugi::xml_node cell = root.child(cellName);
-    if (!cell)
-        return 1;
-    TKivChartSetup setup;
-    TKivChartQuote store;
-    TKivChart chart;
-    chart.SetQuote(&store);
-    chart.SetSetup(&setup);
-    chart.Load(cell);
-    const TChartSetupProp& p = chart.Prop();
-    chart.SetQuoteValue(store.AddNoEvent(p.Market, p.Code, p.Period, p.Step, 800));
-    if (!chart.Add(ctChart, indicator, -1))
-        return 2;
-    pugi::xml_node fresh = root.insert_child_before(cellName, cell);
-    root.remove_child(cell);
-    chart.Save(fresh);
-    return save(xml, to) ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,9 +92,7 @@ int main(int argc, char** argv)
     int status = 64;
     if (command == "default" && argc == 3)
         status = writeDefault(argv[2]);
-    else if (command == "add" && argc == 6)
-        status = addIndicator(argv[2], argv[3], argv[4], argv[5]);
     else
-        std::fprintf(stderr, "usage: kivlayout default <file> | add <from> <to> <cell> <indicator>\n");
+        std::fprintf(stderr, "usage: kivlayout default <file>\n");
     return status;
 }

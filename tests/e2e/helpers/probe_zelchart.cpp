@@ -21,6 +21,8 @@
 //   9 geometry <file>                 where the chart form sits in the
 //                                     screen's chart panel
 //  10 resize <width> <height>         the screen's window resized
+//  11 add <indicator>                 a double click on the indicator's
+//                                     entry in the chart's left panel tree
 // The state file also holds "marks <n>": the signal marks on the charts.
 // Each answers 1 when done. A price push counts as repainted when the
 // chart screen's window has finished the first repaint that began after
@@ -32,6 +34,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTreeWidget>
 #include <QPixmap>
 #include <QToolButton>
 #include <QPointer>
@@ -246,6 +250,45 @@ bool clickButton(const std::string& caption)
     return false;
 }
 
+// Mouse button events at a point of the widget, as the mouse sends them.
+void mouse(QWidget* widget, QEvent::Type type, QPoint at)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// The entry of the indicator (its name as the catalogue has it) in the left
+// panel's tree, opened and scrolled to, then double-clicked.
+bool addIndicator(const std::string& name)
+{
+    QWidget* form = platform::qt::widgetOf(g_form);
+    if (!form)
+        return false;
+    const QString wanted = QString::fromStdString(name);
+    for (QTreeWidget* tree : form->findChildren<QTreeWidget*>()) {
+        if (!isA(*tree, "TKivTreeView") || !tree->isVisible())
+            continue;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            QTreeWidgetItem* item = *it;
+            if (item->childCount() > 0 || item->data(0, Qt::UserRole + 2).toString() != wanted)
+                continue;
+            for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+                up->setExpanded(true);
+            tree->scrollToItem(item);
+            QCoreApplication::processEvents();
+            const QPoint at = tree->visualItemRect(item).center();
+            QWidget* viewport = tree->viewport();
+            mouse(viewport, QEvent::MouseButtonPress, at);
+            mouse(viewport, QEvent::MouseButtonRelease, at);
+            mouse(viewport, QEvent::MouseButtonDblClick, at);
+            mouse(viewport, QEvent::MouseButtonRelease, at);
+            return tree->currentItem() == item;
+        }
+    }
+    return false;
+}
+
 // "<panel width> <panel height> <form x> <form y> <form width> <form height>"
 void writeGeometry(const std::string& file)
 {
@@ -313,6 +356,8 @@ std::intptr_t command(const platform::Message& m)
         return 1;
     case 10:
         return resizeWindow(arg) ? 1 : 0;
+    case 11:
+        return addIndicator(arg) ? 1 : 0;
     case 4:
     case 5: {
         const std::string name = platform::text::utf8ToCp949(arg);
