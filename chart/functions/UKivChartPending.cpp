@@ -150,17 +150,6 @@ static void TUpDownVolumeFunction_RegSetup([[maybe_unused]] TSetupChartItem& Ite
 }
 const TFunctionClassInfo kivclass::TUpDownVolumeFunction = Pending("TUpDownVolumeFunction", &TUpDownVolumeFunction_RegClass, &TUpDownVolumeFunction_RegSetup);
 
-// 57 DT
-static void TLevelTwoSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "DT", ctSignal, csCandle, true);
-}
-static void TLevelTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("DT", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TLevelTwoSignal = Pending("TLevelTwoSignal", &TLevelTwoSignal_RegClass, &TLevelTwoSignal_RegSetup);
-
 // 59 원웨이
 static void TOneWaySignal_RegClass(TSetupChartItem& Item)
 {
@@ -187,28 +176,6 @@ static void TOverOneWaySignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
 }
 const TFunctionClassInfo kivclass::TOverOneWaySignal = Pending("TOverOneWaySignal", &TOverOneWaySignal_RegClass, &TOverOneWaySignal_RegSetup);
 
-// 61 데이트레이드
-static void TDayTraderSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "데이트레이드", ctSignal, csCandle, true);
-}
-static void TDayTraderSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("데이트레이더", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TDayTraderSignal = Pending("TDayTraderSignal", &TDayTraderSignal_RegClass, &TDayTraderSignal_RegSetup);
-
-// 62 Cross
-static void TCrossSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "Cross", ctSignal, csCandle, true);
-}
-static void TCrossSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("Cross", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TCrossSignal = Pending("TCrossSignal", &TCrossSignal_RegClass, &TCrossSignal_RegSetup);
-
 // 65 녹색꿀벌
 static void TGreenBeeSignal_RegClass(TSetupChartItem& Item)
 {
@@ -219,47 +186,6 @@ static void TGreenBeeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
     Legend(Item.AddPlot("녹색꿀벌", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 const TFunctionClassInfo kivclass::TGreenBeeSignal = Pending("TGreenBeeSignal", &TGreenBeeSignal_RegClass, &TGreenBeeSignal_RegSetup);
-
-// 66 GlobalOne
-static void TGlobalOneSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "GlobalOne", ctSignal, csCandle, true);
-    Item.AddMode("1", "GlobalOne 1번 신호");
-    Item.AddMode("2", "GlobalOne 2번 신호");
-    Item.AddMode("3", "GlobalOne 3번 신호");
-}
-static void TGlobalOneSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("GlobalOne", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TGlobalOneSignal = Pending("TGlobalOneSignal", &TGlobalOneSignal_RegClass, &TGlobalOneSignal_RegSetup);
-
-// 67 GlobalTwo
-static void TGlobalTwoSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "GlobalTwo", ctSignal, csCandle, true);
-    Item.AddMode("1", "GlobalTwo 1번 신호");
-    Item.AddMode("2", "GlobalTwo 2번 신호");
-    Item.AddMode("3", "GlobalTwo 3번 신호");
-}
-static void TGlobalTwoSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("GlobalTwo", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TGlobalTwoSignal = Pending("TGlobalTwoSignal", &TGlobalTwoSignal_RegClass, &TGlobalTwoSignal_RegSetup);
-
-// 73 Global30
-static void TGlobal30Signal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "Global30", ctSignal, csCandle, true);
-    Item.AddMode("1", "Global30 1번 신호");
-    Item.AddMode("2", "Global30 2번 신호");
-}
-static void TGlobal30Signal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("G30", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TGlobal30Signal = Pending("TGlobal30Signal", &TGlobal30Signal_RegClass, &TGlobal30Signal_RegSetup);
 
 // 74 월일동
 static void TMonDaySameSignal_RegClass(TSetupChartItem& Item)

@@ -10,7 +10,8 @@
 //    committed), above the 60- or 240-bar average; short in the mirror case,
 //    never while already short;
 //  - the add-on mark in the direction of the position;
-//  - the clear mark "청산" of a position in profit.
+//  - the clear mark "청산" of a position in profit;
+//  - on tick charts, the turns of the 20-, 60- and 240-tick averages.
 // On a new bar the states commit in a fixed order: the clear price, then the
 // position with its entry and clear prices (the previous close), then the
 // 30-minute trend, then the candle state.
@@ -21,19 +22,32 @@ public:
     void Reset() override;
 
 protected:
-    // The commit on a new bar (see above).
-    void CommitTrend();
+    // UseMinutes: whether the system reads the 30-minute aggregate.
+    explicit TTrendSignal(bool UseMinutes = true) : FUseMinutes(UseMinutes) {}
+
+    // The guard of the minute and tick systems: from bar 61 on, on minute and
+    // tick charts; any other bar gets the error flag. Answers whether the bar
+    // runs.
+    bool IntradayBar(int Index);
+    // The commit on a new bar (see above); answers whether the position
+    // changed.
+    bool CommitTrend();
+    // Its last two steps: the 30-minute trend and the candle state.
+    void CommitStates();
     // The 30-minute trend of the bar into FMa30Signal_1; the new trend into
     // FN30.
     void TrendState30();
     // The new trend from a 30-minute trend state of the bar.
     void SetTrend30(int State);
-    // The candle state against MA20 into FOldBC20, guarded by the position.
-    int GuardedCandle(double Ma20);
+    // The candle state against an average, guarded by the position.
+    int PositionCandle(double Average) const;
+    // The same against MA20 into FOldBC20.
+    int GuardedCandle(double Ma20) { return FOldBC20 = PositionCandle(Ma20); }
     // The same guarded by the committed candle state.
     int PlainCandle(double Ma20);
-    // The trend entry on the candle state BC into FSignal1_1; answers it.
-    int TrendEntry(int BC, double Ma60, double Ma240);
+    // The trend entry on the candle state BC into FSignal1_1; answers it. A
+    // system may ask one more condition of each side (LongAlso, ShortAlso).
+    int TrendEntry(int BC, double Ma60, double Ma240, bool LongAlso = true, bool ShortAlso = true);
     // The entry mark of the bar under Name: buy, sell or removal.
     void EntryMark(const std::string& Name, int Image, const std::string& Label);
     // The add-on mark in the direction of the committed position.
@@ -43,10 +57,41 @@ protected:
     // The close with the market's decimals.
     std::string PriceText() const { return CloseLabel(0); }
 
+    // The tick averages and their turns at the current bar: E2060 the
+    // pullback turn of the 20-tick average above (1) or below (-1) the
+    // 60-tick one, E60240 the same of the 60 against the 240, U60 the
+    // direction of the 60-tick average, Edge20 the turn code of the 20.
+    struct TTickTurns {
+        double Ma20 = 0, Ma60 = 0, Ma240 = 0;
+        int E2060 = 0, E60240 = 0, U60 = 0, Edge20 = 0;
+    };
+    TTickTurns TickTurns();
+    // A pullback turn E as a signal: a buy when not long (Committed) and the
+    // close is above Average, a sell in the mirror case; only when Spaced.
+    static int PullbackTurn(int E, int Committed, bool Spaced, double Close, double Average);
+    // The 20-tick turn against the 60/240 trend: a buy below a 20-tick average
+    // that just troughed while the 60-tick one rises above the 240, a sell in
+    // the mirror case; only when Spaced.
+    static int TrendTurn(const TTickTurns& T, int Committed, bool Spaced, double Close);
+    // The signal of one tick detector: its direction on the bar, the last
+    // committed one and the bar that gave it; a detector fires again only
+    // more than two bars after its last committed signal.
+    struct TSpacedSignal {
+        int Committed = 0, Bar = 0, Pos = 0;
+        void Commit(int Index)
+        {
+            if (Bar != 0) Committed = Bar, Pos = Index - 1;
+        }
+        bool Spaced(int Index) const { return Index - Pos > 2; }
+    };
+
     int FMa30Signal = 0, FMa30Signal_1 = 0, FN30 = 0;
     int FSignal1 = 0, FSignal1_1 = 0, FSignal2 = 0, FSignal2_1 = 0;
     int FBC20 = 0, FOldBC20 = 0;
     double FEnterPrice = 0, FClearPrice = 0, FClearPrice_1 = 0;
+
+private:
+    const bool FUseMinutes;
 };
 
 // "LevelOne": the trend entries labelled with the close (and "G" on the first
@@ -77,4 +122,97 @@ public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
     void Execute(int Index) override;
+};
+
+// "DT" on stock 5-minute charts: the trend entries are judged without marks;
+// its own position opens long ("DT" buy) when a long entry meets a rising
+// daily 5-day average, or while the entries stay long and that average turns
+// up; it closes with a "DT" sell when the average turns down, or ends without
+// a mark once the down turn is committed. A "청산" mark takes profit on a
+// bearish bar above the last exit and holds back the next "DT" sell.
+class TLevelTwoSignal : public TTrendSignal {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    void Commit();
+    int FDayMa5UD = 0, FDayMa5UD_1 = 0, FClearCheck = 0;
+};
+
+// "GlobalOne": the trend entries that also need the candle state against the
+// 60-bar average; "GlobalOne3" marks the first candle of a run across the
+// 120-bar average beyond all short averages, "GlobalOne4" the pullback turns
+// of the 20-bar average against the 120; mode "3" adds "GlobalOne2", the
+// 5-bar pullback turns in the direction of the position; modes "2" and "3"
+// the clear marks.
+class TGlobalOneSignal : public TTrendSignal {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    int FBC60 = 0, FOldBC60 = 0, FBC120 = 0, FOldBC120 = 0;
+};
+
+// "GlobalTwo": from bar 1830 on, the trend entries long only above the
+// 1380-bar average and short only below it; mode "3" adds "GlobalTwo2", the
+// 5-bar pullback turns in the 30-minute trend on the same side of that
+// average; modes "2" and "3" the clear marks.
+class TGlobalTwoSignal : public TTrendSignal {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+    void Execute(int Index) override;
+};
+
+// "Global30": a position "G30" opened by a crossing candle or the 20-bar
+// trend; mode "2" adds one "G30P" per direction while it lasts, on a 5-bar
+// pullback turn or a new 30-minute trend (taken from the chart's own bars on
+// a 30-minute chart).
+class TGlobal30Signal : public TTrendSignal {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    // The 30-minute trend keeps the state of the bar before when the bar
+    // shows none: that state, taken when the bar opens.
+    int FMa30Before = 0;
+};
+
+// "데이트레이드" on tick charts: the three tick detectors as independent
+// signals "데이1", "데이2" and "데이3".
+class TDayTraderSignal : public TTrendSignal {
+public:
+    TDayTraderSignal() : TTrendSignal(false) {}
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    TSpacedSignal FDay[3];
+};
+
+// "Cross" on tick charts: one position, opened by the first of the trend
+// entry, the three tick detectors and a crossing candle under the 60-tick
+// average.
+class TCrossSignal : public TTrendSignal {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    TSpacedSignal FTurn[3];
 };

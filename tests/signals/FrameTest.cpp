@@ -190,6 +190,19 @@ TEST(SignalFrame, ChartsASystemDoesNotWorkOnAreRefusedWithItsText)
         {&kivclass::TColorTradeSignal, 5, 1, "1", "선물에서만 사용 가능합니다."},
         {&kivclass::TColorTradeSignal, 5, 1, "4", nullptr},
         {&kivclass::TColorTradeSignal, 1, 0, "8", nullptr},
+        {&kivclass::TLeverInverSignal, 6, 1, "4", nullptr},
+        {&kivclass::TLeverInverSignal, 6, 1, "8", nullptr},
+        {&kivclass::TLeverInverSignal, 6, 1, "1", "선물 번개차트에서만 사용 가능합니다."},
+        {&kivclass::TLeverInverSignal, 5, 1, "4", "선물 번개차트에서만 사용 가능합니다."},
+        {&kivclass::TLevelTwoSignal, 5, 5, "1", nullptr},
+        {&kivclass::TLevelTwoSignal, 5, 10, "1", "주식 5분봉에서만 사용 가능합니다."},
+        {&kivclass::TLevelTwoSignal, 5, 5, "4", "주식 5분봉에서만 사용 가능합니다."},
+        {&kivclass::TLevelTwoSignal, 1, 0, "1", "주식 5분봉에서만 사용 가능합니다."},
+        {&kivclass::TGlobalOneSignal, 5, 1, "1", nullptr},
+        {&kivclass::TGlobalOneSignal, 6, 1, "1", nullptr},
+        {&kivclass::TGlobalOneSignal, 1, 0, "1", "틱봉, 분봉에서만 사용 가능합니다."},
+        {&kivclass::TGlobalTwoSignal, 1, 0, "1", nullptr},
+        {&kivclass::TCrossSignal, 1, 0, "1", nullptr},
     };
     TKivChartQuote store;
     for (const Case& c : cases) {
@@ -205,5 +218,10 @@ TEST(SignalFrame, ChartsASystemDoesNotWorkOnAreRefusedWithItsText)
     EXPECT_FALSE(CheckStrategy(&kivclass::TFiveTTSignal, nullptr, 1, 0));
     EXPECT_FALSE(CheckStrategy(&kivclass::TTwentyTTSignal, nullptr, 1, 0));
     EXPECT_TRUE(shown.empty());
+    // Without a quote value the futures and stock systems refuse with their
+    // text.
+    EXPECT_FALSE(CheckStrategy(&kivclass::TLeverInverSignal, nullptr, 6, 1));
+    EXPECT_FALSE(CheckStrategy(&kivclass::TLevelTwoSignal, nullptr, 5, 5));
+    EXPECT_EQ(shown, (std::vector<std::string>{"선물 번개차트에서만 사용 가능합니다.", "주식 5분봉에서만 사용 가능합니다."}));
     TSignalFunction::SetRefusalNotice({});
 }

@@ -101,6 +101,29 @@ TEST(TrafficLight, WeekBreakoutAboveTheSwingHighKeepsItsDecimals)
     }
 }
 
+TEST(TrafficLight, MonthBreakoutAfterABearishBarTurnsRed)
+{
+    // Month bars: six at 120, then 110, 100, a swing high 106, 102, the
+    // bar before, and the last one. The 6-bar average falls (the last close
+    // under the one six bars back), so the table gives yellow. After a
+    // bearish 98 a bullish close over the swing high 106 and the 6-bar
+    // average (104) breaks out: red. Under the swing high, or after a
+    // bullish bar before, it stays yellow.
+    struct Case { double before, last; TColor light; };
+    const Case cases[] = {
+        {98, 108, clSignalRed},
+        {98, 105, clSignalYellow},
+        {103, 108, clSignalYellow},
+    };
+    for (const Case& k : cases) {
+        const auto bars = CloseBars(Flat(6, 120) + std::vector<double>{110, 100, 106, 102, k.before, k.last}, 3);
+        TKivChartQuote store;
+        TQuoteValuePtr series = kivtest::MakeSeries(store, bars, 3, 0);
+        auto run = kivtest::StartFunction(&LightProbeClass, store, series);
+        EXPECT_EQ(LightAt(*run, 11), k.light) << k.before << " " << k.last;
+    }
+}
+
 TEST(TrafficLight, MinuteAndTickLightsFollowTheShortAverages)
 {
     // A rise from a flat line: the 4/5-bar averages turn up under the close

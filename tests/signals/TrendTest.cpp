@@ -14,6 +14,14 @@ namespace {
 
 std::vector<double> Closes(std::initializer_list<double> List) { return std::vector<double>(List); }
 
+// Count closes rising by Step from From.
+std::vector<double> Ramp(double From, int Count, double Step)
+{
+    std::vector<double> v;
+    for (int i = 0; i < Count; ++i) v.push_back(From + i * Step);
+    return v;
+}
+
 // One-minute bars (09:01 to 15:30, 390 a day): 300 at 1000, then bar 300
 // (14:01) rises to 1010 as a bullish candle whose third lies above the
 // 20-bar average (1000.5); its 30-minute bucket closes above the rising
@@ -68,18 +76,6 @@ TEST(LeverInverSignal, EntryAndModeTwoMarksCandlesInTheDirectionOfThePosition)
               std::vector<TMarkRow>{BuyAt(300, "LeverInver", "")});
     const std::vector<TMarkRow> mode2{BuyAt(300, "LeverInver", ""), BuyAt(322, "청산", "", 1)};
     EXPECT_EQ(Drive(&kivclass::TLeverInverSignal, bars, 5, 1, 1).Marks(), mode2);
-
-    // Only futures tick charts accept the system.
-    struct Case { int period; const char* market; bool accepted; };
-    const Case cases[] = {{6, "4", true}, {6, "8", true}, {6, "1", false}, {5, "4", false}};
-    for (const Case& k : cases) {
-        TKivChartQuote store;
-        TQuoteValuePtr series = kivtest::MakeSeries(store, CloseBars(Flat(5), k.period), k.period, 1, "101", k.market);
-        EXPECT_EQ(CheckStrategy(&kivclass::TLeverInverSignal, series.get(), k.period, 1), k.accepted)
-            << k.period << " " << k.market;
-    }
-    EXPECT_FALSE(CheckStrategy(&kivclass::TLeverInverSignal, nullptr, 6, 1));
-    EXPECT_EQ(TSignalFunction::LastRefusal(), "선물 번개차트에서만 사용 가능합니다.");
 }
 
 TEST(BasicOneSignal, NeedsSixtyOneThirtyMinuteBuckets)
@@ -87,4 +83,30 @@ TEST(BasicOneSignal, NeedsSixtyOneThirtyMinuteBuckets)
     // Sixty 30-minute buckets are not enough; the bars a system needs are
     // there from bucket 61 on, where a flat line gives no mark either.
     EXPECT_TRUE(Drive(&kivclass::TBasicOneSignal, CloseBars(Flat(60) + Closes({1010}), 5, 30), 5, 30).Marks().empty());
+}
+
+TEST(BasicOneSignal, MarksAnEntryBetweenOrAboveTheThirtyMinuteAverages)
+{
+    // One-minute bars over five trading days: a rise of 0.1 a bar, so the
+    // 30-minute closes climb 3 a bucket (bucket i closes 1003 + 3i); the
+    // system judges from bucket 60 on and marks from bucket 61 (bar 1830).
+    // Buy: the rise stops at bucket 55 (1168), five buckets hold 1120, and
+    // bar 1830 rises to 1130: a new 30-minute up trend (the 5-bucket average
+    // 1122 under the close) with a bullish candle across the 20-bar average,
+    // the close between the 20-bucket average (1140.45) and the 60-bucket
+    // one (1091.8), the first above the second.
+    const auto buy = CloseBars(Ramp(1000.1, 56 * 30, 0.1) + Flat(150, 1120) + Flat(2, 1130), 5);
+    EXPECT_EQ(Drive(&kivclass::TBasicOneSignal, buy, 5, 1).Marks(), std::vector<TMarkRow>{BuyAt(1830, "BasicOne", "1,130")});
+    // Sell: the rise runs to bucket 58 (1177), two buckets hold it, and bar
+    // 1830 falls: the 30-minute trend turns down (the 5-bucket average 1175
+    // over 1170) on a bearish candle across the 20-bar average: a short
+    // entry, marked while the close stays above the 20-bucket average
+    // (1156.25); a fall to 1150 (under it, 1155.25) is an entry without a
+    // mark.
+    for (const double to : {1170.0, 1150.0}) {
+        const auto sell = CloseBars(Ramp(1000.1, 59 * 30, 0.1) + Flat(60, 1177) + Flat(2, to), 5);
+        const std::vector<TMarkRow> marks =
+            to == 1170 ? std::vector<TMarkRow>{SellAt(1830, "BasicOne", "1,170")} : std::vector<TMarkRow>{};
+        EXPECT_EQ(Drive(&kivclass::TBasicOneSignal, sell, 5, 1).Marks(), marks) << to;
+    }
 }
