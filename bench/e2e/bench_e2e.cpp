@@ -266,11 +266,10 @@ void BM_TickToPixelLatency(benchmark::State& state)
         const std::vector<std::int64_t> sent = pace(system->server(), pushes, 100);
         const std::vector<Stamp> got = collect(*system, "1.005930", sent.size());
         // Pushes are matched to their stamps by order: with one lost, the
-        // times say nothing, and only the loss is reported.
+        // times say nothing, and only the loss is reported. (The loop runs
+        // to its end: leaving the benchmark's own loop early aborts the run.)
         lost += static_cast<int>(sent.size() - std::min(sent.size(), got.size()));
-        if (lost > 0)
-            break;
-        for (std::size_t i = 0; i < sent.size(); ++i)
+        for (std::size_t i = 0; lost == 0 && i < sent.size(); ++i)
             if (got[i].painted != 0)
                 latencies.push_back((got[i].painted - sent[i]) / 1e6);
             else
