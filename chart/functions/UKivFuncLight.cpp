@@ -4,6 +4,7 @@
 // breakout, the bucket count a pane checks before it asks), they differ in
 // their own units.
 #include "UKivFuncInter.h"
+#include "UKivFuncStateRules.h"
 
 TColor TInterFunction::DayLight(double Close, double MonthOpen, double Ma5, bool Rise4)
 {
@@ -55,28 +56,43 @@ TColor TInterFunction::SignalMonth(int Pos)
     return clSignalYellow;
 }
 
+int routines::AverageTrend(const TColumnView* v, int Last, double Close, int Short, int Long, bool& Error)
+{
+    const double average = Ma(v, Last, Long, Error);
+    const int up = MaUpDown(v, Last, Short, Error), upLong = MaUpDown(v, Last, Long, Error);
+    if ((up == 1 || upLong == 1) && Close > average) return 1;
+    if ((up == -1 || upLong == -1) && Close < average) return -1;
+    return 0;
+}
+
+namespace {
+
+TColor TrendLight(int Trend)
+{
+    return Trend == 1 ? clSignalRed : Trend == -1 ? clSignalBlue : clSignalYellow;
+}
+
+routines::TColumnView ViewOf(const TValueList& List) { return routines::TColumnView(List.Data(), List.Count()); }
+
+}  // namespace
+
 TColor TInterFunction::SignalMinute(int Pos, bool Over30Minutes)
 {
     if (!FC) {
         FError = true;
         return clSignalYellow;
     }
-    const TValueList* column = FC.get();
-    int last = Pos;
-    if (Over30Minutes) {
-        if (!FMinC || FMinC->Count() < LightBuckets) {
-            FError = true;
-            return clSignalYellow;
-        }
-        column = FMinC.get();
-        last = FMinC->Count() - 1;
-    }
     const double close = FC->GetValue(Pos);
-    const double average = Ma(column, last, 5);
-    const int up4 = MaUpDown(column, last, 4), up5 = MaUpDown(column, last, 5);
-    if ((up4 == 1 || up5 == 1) && close > average) return clSignalRed;
-    if ((up4 == -1 || up5 == -1) && close < average) return clSignalBlue;
-    return clSignalYellow;
+    if (!Over30Minutes) {
+        const routines::TColumnView closes = ViewOf(*FC);
+        return TrendLight(routines::AverageTrend(&closes, Pos, close, 4, 5, FError));
+    }
+    if (!FMinC || FMinC->Count() < LightBuckets) {
+        FError = true;
+        return clSignalYellow;
+    }
+    const routines::TColumnView buckets = ViewOf(*FMinC);
+    return TrendLight(routines::AverageTrend(&buckets, FMinC->Count() - 1, close, 4, 5, FError));
 }
 
 TColor TInterFunction::SignalTick60(int Pos)
@@ -85,17 +101,18 @@ TColor TInterFunction::SignalTick60(int Pos)
         FError = true;
         return clSignalYellow;
     }
-    const double close = FC->GetValue(Pos);
-    const double average = Ma(FC, Pos, 60);
-    const int up59 = MaUpDown(FC, Pos, 59), up60 = MaUpDown(FC, Pos, 60);
-    if ((up59 == 1 || up60 == 1) && close > average) return clSignalRed;
-    if ((up59 == -1 || up60 == -1) && close < average) return clSignalBlue;
-    return clSignalYellow;
+    const routines::TColumnView closes = ViewOf(*FC);
+    return TrendLight(routines::AverageTrend(&closes, Pos, FC->GetValue(Pos), 59, 60, FError));
 }
 
-int TInterFunction::CandleBodyEvent(double Open, double Close, double Avg, int Standing)
+int routines::CandleBodyEvent(double Open, double Close, double Avg, int Standing)
 {
     if (Open + (Close - Open) / 3 > Avg && Close > Open && Standing != 2) return 2;
     if (Open - (Open - Close) / 3 < Avg && Close < Open && Standing != 1) return 1;
     return 0;
+}
+
+int TInterFunction::CandleBodyEvent(double Open, double Close, double Avg, int Standing)
+{
+    return routines::CandleBodyEvent(Open, Close, Avg, Standing);
 }

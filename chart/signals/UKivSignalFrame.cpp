@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "UKivChartUtil.h"
+#include "UKivFuncStateRules.h"
 #include "UKivSetupItem.h"
 
 namespace signalrule {
@@ -32,13 +33,7 @@ bool CommitPair(int& Committed, int Bar)
     return true;
 }
 
-int CandleState(double O, double C, double MA, int BC)
-{
-    const double t = O + (C - O) / 3;
-    if (t > MA && BC != 2 && C > O) return 2;
-    if (t < MA && BC != 1 && C < O) return 1;
-    return 0;
-}
+int CandleState(double O, double C, double MA, int BC) { return routines::CandleBodyEvent(O, C, MA, BC); }
 
 }  // namespace signalrule
 
@@ -153,13 +148,12 @@ int TSignalFunction::Trend30(double Close)
 
 int TSignalFunction::Trend(TColumnArg List, int Start, double Close)
 {
-    const double m5 = Ma(List, Start, 5);
-    const int u4 = MaUpDown(List, Start, 4);
-    const int u5 = MaUpDown(List, Start, 5);
-    int trend = 0;
-    if ((u4 == 1 || u5 == 1) && Close > m5) trend = 1;
-    if ((u4 == -1 || u5 == -1) && Close < m5) trend = -1;
-    return trend;
+    if (!List.List()) {
+        FError = true;
+        return 0;
+    }
+    const routines::TColumnView view(List.List()->Data(), List.List()->Count());
+    return routines::AverageTrend(&view, Start, Close, 4, 5, FError);
 }
 
 TColor TSignalFunction::LightMonth(double High, double& Peak)

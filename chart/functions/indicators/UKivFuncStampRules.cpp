@@ -1,7 +1,5 @@
 #include "UKivFuncStampRules.h"
 
-#include "platform/ui.h"
-
 namespace stamprules {
 
 TColor MonthStampAt(TColumnView Open, TColumnView Close, int S, double& SignalMonHigh, bool& Error)
@@ -141,14 +139,5 @@ int AnalysisPattern(const TAnalysisInputs& In)
 
 const char* AnalysisPatternName(int Row) { return Row >= 1 && Row <= 20 ? kPatterns[Row - 1].Name : ""; }
 TColor AnalysisPatternColor(int Row) { return Row >= 1 && Row <= 20 ? kPatterns[Row - 1].Color : clNone; }
-
-bool RefuseChart(const char* Text)
-{
-    platform::ui::MbRequest box;
-    box.text = Text;
-    box.icon = platform::ui::MbIcon::Warning;
-    platform::ui::messageBox(box);
-    return false;
-}
 
 } // namespace stamprules

@@ -80,9 +80,6 @@ inline TColumnView ViewOf(const TValueListPtr& List)
     return List ? TColumnView(List->Data(), List->Count()) : TColumnView();
 }
 
-// Refuses a chart in CheckStrategy: the message box with Text, then false.
-bool RefuseChart(const char* Text);
-
 // A state that keeps the last non-zero (non-yellow) value of an earlier bar:
 // at each new bar the state the previous bar left moves into Last unless it
 // is None.
