@@ -169,14 +169,6 @@ public:
         (void)Color;
         (void)Width;
     }
-    // A picture of the library by resource name ("BUY_NARA", "SELL_NARA"),
-    // stretched into R with its white background transparent; nothing for
-    // an unknown name.
-    virtual void Picture(const QRect& R, const std::string& Name)
-    {
-        (void)R;
-        (void)Name;
-    }
 };
 
 class TFunctionOutput {

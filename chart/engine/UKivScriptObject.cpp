@@ -17,7 +17,6 @@
 #include "UKivLineSeries.h"
 #include "UKivSellBuySeries.h"
 #include "UKivSignalSeries.h"
-#include "UKivStatePictures.h"
 #include "UKivSetupItem.h"
 
 namespace {
@@ -832,13 +831,6 @@ void TScriptCanvas::Ellipse(const QRect& R, TColor Color, int Width)
     FCanvas->ellipse(R);
     FCanvas->setBrush(brush);
     FCanvas->setPen(pen);
-}
-
-void TScriptCanvas::Picture(const QRect& R, const std::string& Name)
-{
-    if (FCanvas == nullptr) return;
-    const QPixmap picture = StatePicture(Name);
-    if (!picture.isNull()) FCanvas->draw(R, picture);
 }
 
 int TScriptCanvas::ChartWidth() const

@@ -120,7 +120,6 @@ public:
     int ChartWidth() const override;
     int RightMargin() const override { return FRightMargin; }
     void Ellipse(const QRect& R, TColor Color, int Width) override;
-    void Picture(const QRect& R, const std::string& Name) override;
 
 private:
     kit::Font FontOf(const TTextStyle& Style) const;

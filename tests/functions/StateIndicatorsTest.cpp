@@ -15,6 +15,7 @@
 #include "UKivFuncTopDown.h"
 #include "UKivFuncTripleCrown.h"
 #include "func_harness.h"
+#include "recording_canvas.h"
 #include "platform/ui.h"
 
 using namespace kivtest;
@@ -408,13 +409,14 @@ TEST(TopDown, DayRuleAndPictureSquare)
     struct Case {
         std::vector<double> Closes;
         TColor Expected;
+        std::vector<std::string> Pictures;
     } cases[] = {
         // 30 .. 19 falling, then a doji at 19: MA5 20.2 falling from 21: blue.
-        {{30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 19}, kBlue},
+        {{30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 19}, kBlue, {"SELL_NARA"}},
         // 10 .. 21 rising, then 23: above MA5 20.2, rising from 19: red.
-        {{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23}, kRed},
-        // A doji above a rising average: yellow.
-        {{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 21}, kYellow},
+        {{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23}, kRed, {"BUY_NARA"}},
+        // A doji above a rising average: yellow, no picture.
+        {{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 21}, kYellow, {}},
     };
     for (const Case& c : cases) {
         TKivChartQuote store;
@@ -424,6 +426,16 @@ TEST(TopDown, DayRuleAndPictureSquare)
         EXPECT_EQ(func->Judgement(), c.Expected);
         // SIZE 0 means 60 pixels, 2 pixels left of the corner.
         EXPECT_EQ(func->PictureRect(QPoint(500, 0), 10), QRect(QPoint(438, 10), QPoint(498, 70)));
+        // The picture stands in that square left of the corner, which moves
+        // past the square whether or not a picture is drawn.
+        TRecordingCanvas canvas;
+        EXPECT_EQ(DrawCorner(*run, canvas).x(), 638);
+        std::vector<std::string> drawn;
+        for (const auto& [rect, name] : canvas.Pictures) {
+            EXPECT_EQ(rect, QRect(QPoint(638, 10), QPoint(698, 70)));
+            drawn.push_back(name);
+        }
+        EXPECT_EQ(drawn, c.Pictures);
     }
 }
 

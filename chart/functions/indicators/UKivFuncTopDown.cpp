@@ -96,8 +96,8 @@ void TTopDownFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint& To
     if (period != 1 && period != 3 && period != 5) return;
     const QRect r = PictureRect(RightTop, Top);
     if (TFunctionCanvas* canvas = PaintCanvas()) {
-        if (FColor == clSignalRed) canvas->Picture(r, "BUY_NARA");
-        if (FColor == clSignalBlue) canvas->Picture(r, "SELL_NARA");
+        if (FColor == clSignalRed) canvas->DrawPicture(r, "BUY_NARA");
+        if (FColor == clSignalBlue) canvas->DrawPicture(r, "SELL_NARA");
     }
     // The corner moves also when no picture is drawn.
     RightTop.setX(r.left());
