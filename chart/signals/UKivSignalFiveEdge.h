@@ -30,7 +30,7 @@ public:
             return;
         }
         if (FIsAdd) {
-            if (FOldGoldDead != 0 && FOldGoldDead != FGoldDead) FSignal1 = 0, FGoldDead = FOldGoldDead;
+            signalrule::CommitSide(FGoldDead, FOldGoldDead, FSignal1);
             if (FOldSignal1 != 0 && FOldSignal1 != FSignal1) FGDPos = FIndex - 1, FSignal1 = FOldSignal1, FSignal2 = 0;
             if (FOldSignal2 != 0) FSignal2 = FOldSignal2;
             signalrule::CommitPair(FBC, FOldBC);

@@ -226,3 +226,20 @@ int TSignalFunction::SubSignal(const std::string& Name, int Image, const std::st
     NotSellBuy(Name, -1);
     return 0;
 }
+
+int TSignalFunction::MonthNumber(int Bar) const
+{
+    const std::string_view ym = DateAt(Bar).substr(0, 6);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(ym.data(), ym.data() + ym.size(), value);
+    return ec == std::errc() && end == ym.data() + ym.size() ? value : 0;
+}
+
+double TSignalFunction::FirstWeekOpen(int Week) const
+{
+    auto month = [this](int w) { return std::string_view(FDateWek[static_cast<size_t>(w)]).substr(0, 6); };
+    const int last = std::min(Week, static_cast<int>(FDateWek.size()) - 1);
+    for (int b = last; b >= 1; --b)
+        if (month(b) != month(b - 1)) return FWekO->GetValue(b);
+    return 0;
+}

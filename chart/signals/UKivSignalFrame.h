@@ -12,6 +12,7 @@
 // real-time update that executes the last bar again recomputes it from the
 // same committed state and gives, moves or removes its marks accordingly.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ inline void CommitCandle(int& Committed, int Bar)
 // the average, the bar closes up and BC is not 2 already; 1 (bearish) in the
 // mirror case; else 0.
 int CandleState(double O, double C, double MA, int BC);
+
+// The side of a cross (1 above, -1 below) committed from the bar's side: a
+// new non-zero side is taken and the signal on that side starts again from
+// 0.
+inline void CommitSide(int& Side, int BarSide, int& Signal)
+{
+    if (BarSide != 0 && BarSide != Side) Signal = 0, Side = BarSide;
+}
 
 }  // namespace signalrule
 
@@ -135,6 +144,28 @@ protected:
 
     void ExitMark(int Committed, int BarState, double EnterPrice, double ClearLong, double ClearShort,
                   double& ClearPrice_1, int Image = 9);
+
+    // The year and month (YYYYMM) of bar Bar's date; 0 when its first six
+    // characters are not a number.
+    int MonthNumber(int Bar) const;
+    // The open of the first week of the month that week Week lies in: going
+    // back from Week, the first week whose date lies in another month than
+    // the week before it; 0 when none is found down to week 1. Needs FUseWek.
+    double FirstWeekOpen(int Week) const;
+    // For systems that move their state inside a bar: on the bar's first
+    // execution Saved takes State; on a repeat State is restored from Saved
+    // and the marks of Names that an earlier execution of the bar left go, so
+    // that the bar is computed again from the state the bars before it left.
+    template <class T>
+    void RestartBar(T& State, T& Saved, std::initializer_list<const char*> Names)
+    {
+        if (FIsAdd) {
+            Saved = State;
+            return;
+        }
+        State = Saved;
+        for (const char* name : Names) NotSellBuy(name, -1);
+    }
 
 private:
     // Before a mark of Name on the current bar: on a repeated execution, the

@@ -27,8 +27,7 @@ public:
             return;
         }
         if (FIsAdd) {
-            // A new side of the cross starts without a signal.
-            if (FOldGoldDead != 0 && FOldGoldDead != FGoldDead) FSignal1 = 0, FGoldDead = FOldGoldDead;
+            CommitSide(FGoldDead, FOldGoldDead, FSignal1);
             CommitPair(FSignal1, FOldSignal1);
         }
         const double ma20 = Ma(FC, 20), ma60 = Ma(FC, 60);

@@ -1,0 +1,65 @@
+// "슈퍼사이클": on monthly charts of the sector indices, a buy on a bullish
+// month while the 12-month up-ratio is low (not above 25 for both this month
+// and the month before), never on two months in a row.
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+#include "UKivSignalFrame.h"
+
+using namespace kivreg;
+
+class TSuperTypeSignal : public TSignalFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+    {
+        const std::string market = Value && Value->Group() ? Value->Group()->Market() : std::string();
+        if (iPeriod == 3 && (market == "2" || market == "3")) return true;
+        return Refuse("코스피 지수, 코스닥 지수, 해외지수\r월봉에서만 사용 가능합니다.");
+    }
+
+    void Reset() override
+    {
+        FUseMon = true;
+        FCheck = FCheckAtStart = false;
+        TInterFunction::Reset();
+    }
+
+    void Execute(int Index) override
+    {
+        TSignalFunction::Execute(Index);
+        if (!FQuoteValue) return;
+        RestartBar(FCheck, FCheckAtStart, {"슈퍼사이클"});
+        if (Period() != 3) {
+            FError = true;
+            return;
+        }
+        const int i = FIndex;
+        const double s1 = Simrido(FC, i, 12), s2 = Simrido(FC, i - 1, 12);
+        // Months before 1992 never buy.
+        const bool buy = !(s1 > 25 && s2 > 25) && C() > O() && !FCheck && MonthNumber(i) >= 199113;
+        FCheck = buy;
+        if (buy)
+            Buy("슈퍼사이클", 0, "");
+        else
+            NotSellBuy("슈퍼사이클", -1);
+    }
+
+private:
+    bool FCheck = false, FCheckAtStart = false;  // the bar before bought
+};
+
+const TFunctionClassInfo kivclass::TSuperTypeSignal = MakeFunctionClass<::TSuperTypeSignal>("TSuperTypeSignal");
+
+void TSuperTypeSignal::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 시스템", "슈퍼사이클", ctSignal, csCandle, true);
+}
+
+void TSuperTypeSignal::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("슈퍼사이클", "SELLBUY", 1), {ltStrategy});
+}

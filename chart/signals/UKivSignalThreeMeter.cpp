@@ -1,0 +1,58 @@
+// "삼박자": on daily charts, a buy on the first bar of a run where the 20-
+// and 120-bar averages rise and the month is up so far.
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+#include "UKivSignalFrame.h"
+
+using namespace kivreg;
+
+class TThreeMeterSignal : public TSignalFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+
+    void Reset() override
+    {
+        FUseMon = true;
+        FCheck = FCheckAtStart = false;
+        TInterFunction::Reset();
+    }
+
+    void Execute(int Index) override
+    {
+        TSignalFunction::Execute(Index);
+        if (!FQuoteValue) return;
+        RestartBar(FCheck, FCheckAtStart, {"삼박자"});
+        const int cnt = FMonC->Count();
+        if (cnt < 7 || Period() != 1) {
+            FError = true;
+            return;
+        }
+        const int i = FIndex;
+        if (Ma(FC, i, 20) > Ma(FC, i - 1, 20) && Ma(FC, i, 120) > Ma(FC, i - 1, 120) &&
+            FMonC->GetValue(cnt - 1) > FMonO->GetValue(cnt - 1)) {
+            if (!FCheck) Buy("삼박자", 0, "");
+            FCheck = true;
+        } else {
+            FCheck = false;
+        }
+    }
+
+private:
+    bool FCheck = false, FCheckAtStart = false;  // inside a run of qualifying bars
+};
+
+const TFunctionClassInfo kivclass::TThreeMeterSignal = MakeFunctionClass<::TThreeMeterSignal>("TThreeMeterSignal");
+
+void TThreeMeterSignal::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "VEZ 시스템", "삼박자", ctSignal, csCandle, true);
+}
+
+void TThreeMeterSignal::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("삼박자", "SELLBUY", 1), {ltStrategy});
+}
