@@ -4,27 +4,23 @@
 #include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
+#include "UKivSignalMonthState.h"
 
 using namespace kivreg;
 
-class TBackHandSignal : public TSignalFunction {
+struct TBackHandState {
+    bool Sold = false;  // the month has its sell
+    int Month = 0;      // YYYYMM of the last bar executed
+};
+
+class TBackHandSignal : public TMonthStateSignal<TBackHandState> {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
 
-    void Reset() override
-    {
-        FUseMon = true;
-        FState = FStateAtStart = TState();
-        TInterFunction::Reset();
-    }
-
     void Execute(int Index) override
     {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue) return;
-        RestartBar(FState, FStateAtStart, {"추세이탈"});
+        if (!StartBar(Index, {"추세이탈"})) return;
         const int month = MonthNumber(FIndex);
         if (month != FState.Month) FState = {false, month};
         const int cnt = FMonC->Count();
@@ -40,13 +36,6 @@ public:
             FState.Sold = true;
         }
     }
-
-private:
-    struct TState {
-        bool Sold = false;  // the month has its sell
-        int Month = 0;      // YYYYMM of the last bar executed
-    };
-    TState FState, FStateAtStart;
 };
 
 const TFunctionClassInfo kivclass::TBackHandSignal = MakeFunctionClass<::TBackHandSignal>("TBackHandSignal");

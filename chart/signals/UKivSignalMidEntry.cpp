@@ -5,27 +5,20 @@
 #include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
+#include "UKivSignalMonthState.h"
 
 using namespace kivreg;
 
-class TMidEntrySignal : public TSignalFunction {
+// The state: the bar of the last matched pattern.
+class TMidEntrySignal : public TMonthStateSignal<int> {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
 
-    void Reset() override
-    {
-        FUseMon = true;
-        FCount = FCountAtStart = 0;
-        TInterFunction::Reset();
-    }
-
     void Execute(int Index) override
     {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue) return;
-        RestartBar(FCount, FCountAtStart, {"중간진입"});
+        if (!StartBar(Index, {"중간진입"})) return;
+        int& lastMatch = FState;
         const int i = FIndex;
         auto a = [&](int n, int k) { return Ma(FC, i - k, n); };
         const double c = C(), o = O();
@@ -38,19 +31,19 @@ public:
         const bool fallingFive = a5p < a5pp && a5pp < a5ppp;
         const bool confirm = (c >= a5 || a4 >= a4p) && c > mo;
         // A pattern counts only two bars after the last one matched.
-        auto fresh = [&] { return FCount + 1 < i; };
+        auto fresh = [&] { return lastMatch + 1 < i; };
 
         if (a20 < a60 && a60 < a5 && shortTurn && a5 < c && fallingFive && fresh() && c > o) {
-            FCount = i;
+            lastMatch = i;
             if (confirm) Buy("중간진입", 0, "");
         }
         if (a20 > a60 && a5 < a20 && shortTurn && a5 < c && fallingFive && fresh() && c > o) {
-            FCount = i;
+            lastMatch = i;
             if (confirm) Buy("중간진입", 0, "");
         }
         const bool turn20 = (a20 > a20p && a20p < a20pp && c > a20) || (a20 < a20p && a20p > a20pp && a20 < o && c > o);
         if (a20 > a60 && turn20 && fallingFive && fresh() && c > o) {
-            FCount = i;
+            lastMatch = i;
             const int r = BarsSinceGoldenCross(51);
             if (r >= 0 && r < 50 && confirm) Buy("중간진입", 0, "");
         }
@@ -65,8 +58,6 @@ private:
             if (Ma(FC, t - 1, 20) < Ma(FC, t - 1, 60) && Ma(FC, t, 20) > Ma(FC, t, 60)) return FIndex - t;
         return -1;
     }
-
-    int FCount = 0, FCountAtStart = 0;  // the bar of the last matched pattern
 };
 
 const TFunctionClassInfo kivclass::TMidEntrySignal = MakeFunctionClass<::TMidEntrySignal>("TMidEntrySignal");

@@ -4,11 +4,12 @@
 #include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
+#include "UKivSignalMonthState.h"
 
 using namespace kivreg;
 
-class TSuperTypeSignal : public TSignalFunction {
+// The state: the bar before bought.
+class TSuperTypeSignal : public TMonthStateSignal<bool> {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
@@ -19,18 +20,9 @@ public:
         return Refuse("코스피 지수, 코스닥 지수, 해외지수\r월봉에서만 사용 가능합니다.");
     }
 
-    void Reset() override
-    {
-        FUseMon = true;
-        FCheck = FCheckAtStart = false;
-        TInterFunction::Reset();
-    }
-
     void Execute(int Index) override
     {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue) return;
-        RestartBar(FCheck, FCheckAtStart, {"슈퍼사이클"});
+        if (!StartBar(Index, {"슈퍼사이클"})) return;
         if (Period() != 3) {
             FError = true;
             return;
@@ -38,16 +30,13 @@ public:
         const int i = FIndex;
         const double s1 = Simrido(FC, i, 12), s2 = Simrido(FC, i - 1, 12);
         // Months before 1992 never buy.
-        const bool buy = !(s1 > 25 && s2 > 25) && C() > O() && !FCheck && MonthNumber(i) >= 199113;
-        FCheck = buy;
+        const bool buy = !(s1 > 25 && s2 > 25) && C() > O() && !FState && MonthNumber(i) >= 199113;
+        FState = buy;
         if (buy)
             Buy("슈퍼사이클", 0, "");
         else
             NotSellBuy("슈퍼사이클", -1);
     }
-
-private:
-    bool FCheck = false, FCheckAtStart = false;  // the bar before bought
 };
 
 const TFunctionClassInfo kivclass::TSuperTypeSignal = MakeFunctionClass<::TSuperTypeSignal>("TSuperTypeSignal");

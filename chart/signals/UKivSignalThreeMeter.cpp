@@ -3,27 +3,19 @@
 #include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
+#include "UKivSignalMonthState.h"
 
 using namespace kivreg;
 
-class TThreeMeterSignal : public TSignalFunction {
+// The state: inside a run of qualifying bars.
+class TThreeMeterSignal : public TMonthStateSignal<bool> {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
 
-    void Reset() override
-    {
-        FUseMon = true;
-        FCheck = FCheckAtStart = false;
-        TInterFunction::Reset();
-    }
-
     void Execute(int Index) override
     {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue) return;
-        RestartBar(FCheck, FCheckAtStart, {"삼박자"});
+        if (!StartBar(Index, {"삼박자"})) return;
         const int cnt = FMonC->Count();
         if (cnt < 7 || Period() != 1) {
             FError = true;
@@ -32,15 +24,12 @@ public:
         const int i = FIndex;
         if (Ma(FC, i, 20) > Ma(FC, i - 1, 20) && Ma(FC, i, 120) > Ma(FC, i - 1, 120) &&
             FMonC->GetValue(cnt - 1) > FMonO->GetValue(cnt - 1)) {
-            if (!FCheck) Buy("삼박자", 0, "");
-            FCheck = true;
+            if (!FState) Buy("삼박자", 0, "");
+            FState = true;
         } else {
-            FCheck = false;
+            FState = false;
         }
     }
-
-private:
-    bool FCheck = false, FCheckAtStart = false;  // inside a run of qualifying bars
 };
 
 const TFunctionClassInfo kivclass::TThreeMeterSignal = MakeFunctionClass<::TThreeMeterSignal>("TThreeMeterSignal");

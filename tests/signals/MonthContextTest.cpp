@@ -255,6 +255,27 @@ TEST(TermRateSignal, AMonthEndSellClosesEveryMonthTrack)
                                      BuyAt(IndexOf(bars, "20231103"), "매수", "")}));
 }
 
+TEST(TermRateSignal, TheWeekColourKeepsAPositionPerTrack)
+{
+    // 1000 until March; April's first week opens at 1000. 04-03 (1010)
+    // rises inside the week: buy; 04-07 (Fri, the week's last bar) rises
+    // on the week-end track: buy. 04-10 (990) falls inside the week: the
+    // inside track sells; 04-14 (Fri) sells the week-end track (and closes
+    // the inside one). 04-17 (1010) buys inside the week again; 04-21, a
+    // Friday but the last bar of the series, counts as inside the week.
+    const auto bars = DailyBars(80, [](const std::string& date) {
+        if (date < "20230403" || date >= "20230417") return date < "20230403" ? 1000.0 : 1010.0;
+        return date >= "20230410" ? 990.0 : 1010.0;
+    });
+    ASSERT_EQ(bars.back().Date, "20230421");
+    EXPECT_EQ(Drive(&kivclass::TTermRateTSignal, bars, 1, 0, 1).Marks(),
+              (std::vector<TMarkRow>{BuyAt(IndexOf(bars, "20230403"), "매수", ""),
+                                     BuyAt(IndexOf(bars, "20230407"), "매수", ""),
+                                     SellAt(IndexOf(bars, "20230410"), "매도", ""),
+                                     SellAt(IndexOf(bars, "20230414"), "매도", ""),
+                                     BuyAt(IndexOf(bars, "20230417"), "매수", "")}));
+}
+
 // ---- the month-context systems -------------------------------------------------------
 
 TEST(MonthContextSignals, SuperCycleAcceptsOnlySectorIndexMonthCharts)
