@@ -1,0 +1,35 @@
+#include "UKivFuncDeMark.h"
+
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+
+using namespace kivreg;
+using namespace classic;
+
+const TFunctionClassInfo kivclass::TDeMarkfunction = MakeFunctionClass<::TDeMarkfunction>("TDeMarkfunction");
+
+void TDeMarkfunction::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "가격 지표", "DeMark", ctChart, csCandle, true);
+}
+
+void TDeMarkfunction::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Item.AddPlot("TG_HIGH", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("TG_LOW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+}
+
+void TDeMarkfunction::Execute(int Index)
+{
+    TInterFunction::Execute(Index);
+    const double o = Col(FO)[Index], h = Col(FH)[Index], l = Col(FL)[Index], c = Col(FC)[Index];
+    double x;
+    if (o > c) x = (c + h + 2 * l) / 2;
+    else if (o == c) x = (h + l + 2 * c) / 2;
+    else x = (c + l + 2 * h) / 2;
+    Plot(x - l, "TG_HIGH", -1);
+    Plot(x - h, "TG_LOW", -1);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// "DeMark": the projected high and low for the next bar from the bar's open,
+// high, low and close, drawn at the bar.
+#include "UKivFuncClassic.h"
+#include "UKivFuncInter.h"
+
+class TDeMarkfunction : public TInterFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+
+    void Execute(int Index) override;
+};

@@ -1,0 +1,48 @@
+#include "UKivFuncERBEAR.h"
+
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+
+using namespace kivreg;
+using namespace classic;
+
+const TFunctionClassInfo kivclass::TERBEARFunction = MakeFunctionClass<::TERBEARFunction>("TERBEARFunction");
+
+void TERBEARFunction::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "변동성 지표", "Elder Ray Bear", ctChart, csChart, true);
+}
+
+void TERBEARFunction::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Item.AddPlot("Elder Ray Bear", "UPDOWN", 1);
+    if (Item.Period > 0) {
+        Item.AddVar("기간", N(13));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    }
+}
+
+void TERBEARFunction::Reset()
+{
+    FPeriod = GetVarToInt("기간", 0);
+    FRun.Clear();
+    TInterFunction::Reset();
+}
+
+void TERBEARFunction::Execute(int Index)
+{
+    TInterFunction::Execute(Index);
+    FRun.Begin(FIsAdd);
+    if (!PeriodsValid({FPeriod})) return;
+    const double e = CalcEMA(Index, FPeriod, Col(FC)[Index], FRun.Prev(PreAvg));
+    if (!(e > 0)) return;
+    FRun.Set(PreAvg, e);
+    const double power = Col(FL)[Index] - e;
+    if (Index <= 2) return;
+    PlotEx(power, "Elder Ray Bear", UpDownColor(power));
+}

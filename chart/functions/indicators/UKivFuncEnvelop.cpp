@@ -1,0 +1,45 @@
+#include "UKivFuncEnvelop.h"
+
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+
+using namespace kivreg;
+using namespace classic;
+
+const TFunctionClassInfo kivclass::TEnvelopfunction = MakeFunctionClass<::TEnvelopfunction>("TEnvelopfunction");
+
+void TEnvelopfunction::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "가격 지표", "Envelop", ctChart, csCandle, true);
+}
+
+void TEnvelopfunction::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Item.AddPlot("ENV_M", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("ENV_H", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("ENV_L", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    Item.AddVar("기간", N(13));
+    Item.AddVar("상한", N(8));
+    Item.AddVar("하한", N(8));
+}
+
+void TEnvelopfunction::Reset()
+{
+    FPeriod = GetVarToInt("기간", 0);
+    FUpper = GetVarToInt("상한", 0);
+    FLower = GetVarToInt("하한", 0);
+    TInterFunction::Reset();
+}
+
+void TEnvelopfunction::Execute(int Index)
+{
+    TInterFunction::Execute(Index);
+    // A failing average (error flag) leaves the bar without lines.
+    const double m = Ma(FC, FPeriod);
+    Plot(m, "ENV_M", -1);
+    Plot(m * (1 + FUpper / 100.0), "ENV_H", -1);
+    Plot(m * (1 - FLower / 100.0), "ENV_L", -1);
+}

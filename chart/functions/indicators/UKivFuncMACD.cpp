@@ -1,0 +1,56 @@
+#include "UKivFuncMACD.h"
+
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+
+using namespace kivreg;
+using namespace classic;
+
+const TFunctionClassInfo kivclass::TMACDFunction = MakeFunctionClass<::TMACDFunction>("TMACDFunction");
+
+void TMACDFunction::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "추세 지표", "MACD", ctChart, csChart, true);
+}
+
+void TMACDFunction::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Item.AddPlot("MACD", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("SIGNAL", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+    if (Item.Period > 0) {
+        Item.AddVar("장기", N(26));
+        Item.AddVar("단기", N(12));
+        Item.AddVar("시그널", N(9));
+    }
+    if (Item.Period > 0) {
+        Item.AddBase("기준", 0.0, 0, 1, 0, false);
+    }
+}
+
+void TMACDFunction::Reset()
+{
+    FLong = GetVarToInt("장기", 0);
+    FShort = GetVarToInt("단기", 0);
+    FSignal = GetVarToInt("시그널", 0);
+    FRun.Clear();
+    TInterFunction::Reset();
+}
+
+void TMACDFunction::Execute(int Index)
+{
+    TInterFunction::Execute(Index);
+    FRun.Begin(FIsAdd);
+    if (!PeriodsValid({FLong, FShort, FSignal})) return;
+    double es = FRun.Prev(PreSAvg), el = FRun.Prev(PreLAvg);
+    const double macd = MacdStep(Index, FShort, FLong, Col(FC)[Index], es, el);
+    const double signal = CalcEMA(Index, FSignal, macd, FRun.Prev(PreSig));
+    FRun.Set(PreSAvg, es);
+    FRun.Set(PreLAvg, el);
+    FRun.Set(PreSig, signal);
+    if (Index <= 2) return;
+    Plot(macd, "MACD", -1);
+    Plot(signal, "SIGNAL", -1);
+}

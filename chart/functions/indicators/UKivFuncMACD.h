@@ -1,0 +1,19 @@
+#pragma once
+// "MACD": the short minus the long exponential average of the closes, with
+// its exponential signal line.
+#include "UKivFuncClassic.h"
+#include "UKivFuncInter.h"
+
+class TMACDFunction : public TInterFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    int FLong = 0, FShort = 0, FSignal = 0;
+    enum { PreSAvg, PreLAvg, PreSig };
+    classic::TRunning<3> FRun;
+};

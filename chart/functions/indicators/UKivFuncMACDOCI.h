@@ -1,0 +1,18 @@
+#pragma once
+// "MACD Ociliator": MACD minus its signal line as up/down bars.
+#include "UKivFuncClassic.h"
+#include "UKivFuncInter.h"
+
+class TMACDOCIFunction : public TInterFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    int FLong = 0, FShort = 0, FSignal = 0;
+    enum { PreSAvg, PreLAvg, PreSig };
+    classic::TRunning<3> FRun;
+};

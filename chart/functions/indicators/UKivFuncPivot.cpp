@@ -1,0 +1,38 @@
+#include "UKivFuncPivot.h"
+
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+
+using namespace kivreg;
+using namespace classic;
+
+const TFunctionClassInfo kivclass::TPivotfunction = MakeFunctionClass<::TPivotfunction>("TPivotfunction");
+
+void TPivotfunction::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "가격 지표", "Pivot", ctChart, csCandle, true);
+}
+
+void TPivotfunction::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Item.AddPlot("PIVOT", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000000));
+    Item.AddPlot("RST_01", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x000080));
+    Item.AddPlot("RST_02", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x0000FF));
+    Item.AddPlot("SPO_01", "LINE", 1)->PlotVars.AddVar("COLOR", V(0x008000));
+    Item.AddPlot("SPO_02", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
+}
+
+void TPivotfunction::Execute(int Index)
+{
+    TInterFunction::Execute(Index);
+    const double h = Col(FH)[Index], l = Col(FL)[Index], c = Col(FC)[Index];
+    const double p = (h + l + c) / 3;
+    Plot(p, "PIVOT", -1);
+    Plot(2 * p - l, "RST_01", -1);
+    Plot(p + (h - l), "RST_02", -1);
+    Plot(2 * p - h, "SPO_01", -1);
+    Plot(p - (h - l), "SPO_02", -1);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// "지수이격도": the close in percent of its exponential averages of four
+// periods.
+#include <array>
+
+#include "UKivFuncClassic.h"
+#include "UKivFuncInter.h"
+
+class TSPR_Jfunction : public TInterFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    std::array<int, 4> FPeriods{};
+    // PreAvg: one running average per period.
+    classic::TRunning<4> FRun;
+};

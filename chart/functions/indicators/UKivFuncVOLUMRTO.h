@@ -1,0 +1,17 @@
+#pragma once
+// "Volume Ratio": the volume of rising bars against that of falling bars
+// over n bars, in percent.
+#include "UKivFuncClassic.h"
+#include "UKivFuncInter.h"
+
+class TVOLUMRTOFunction : public TInterFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    int FPeriod = 0;
+};
