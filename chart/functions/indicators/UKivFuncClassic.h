@@ -144,6 +144,37 @@ inline double MacdStep(int Index, int Short, int Long, double Close, double& ES,
     return ES - EL;
 }
 
+// The MACD with its signal line: the MACD step, then the signal's
+// exponential step from Sig (in: the previous bar's, out: this bar's).
+inline double MacdSignalStep(int Index, int Short, int Long, int Signal, double Close, double& ES, double& EL,
+                             double& Sig)
+{
+    const double macd = MacdStep(Index, Short, Long, Close, ES, EL);
+    Sig = CalcEMA(Index, Signal, macd, Sig);
+    return macd;
+}
+
+// The slow smoothing of a stochastic: K the exponential average of Raw over
+// KPeriod, D that of K over DPeriod (K, D in: the previous bar's, out: this
+// bar's).
+inline void SlowStep(int Index, int KPeriod, int DPeriod, double Raw, double& K, double& D)
+{
+    K = CalcEMA(Index, KPeriod, Raw, K);
+    D = CalcEMA(Index, DPeriod, K, D);
+}
+
+// Elder's power of bar Index: the exponential average E of Close over Period
+// (Avg in: the previous bar's, out: this bar's) and Power = Extreme - E.
+// False, Avg unchanged, when E is not positive.
+inline bool ElderStep(int Index, int Period, double Close, double Extreme, double& Avg, double& Power)
+{
+    const double e = CalcEMA(Index, Period, Close, Avg);
+    if (!(e > 0)) return false;
+    Avg = e;
+    Power = Extreme - e;
+    return true;
+}
+
 // The directional movement of bar Index (from bar 1), smoothed over Period
 // with the exponential step: +DM and -DM (the smaller of the two, and +DM on
 // a tie, counts 0) and the true range (the largest of 0, |H - L|,

@@ -39,10 +39,9 @@ void TERBULLFunction::Execute(int Index)
     TInterFunction::Execute(Index);
     FRun.Begin(FIsAdd);
     if (!PeriodsValid({FPeriod})) return;
-    const double e = CalcEMA(Index, FPeriod, Col(FC)[Index], FRun.Prev(PreAvg));
-    if (!(e > 0)) return;
-    FRun.Set(PreAvg, e);
-    const double power = Col(FH)[Index] - e;
+    double average = FRun.Prev(PreAvg), power = 0;
+    if (!ElderStep(Index, FPeriod, Col(FC)[Index], Col(FH)[Index], average, power)) return;
+    FRun.Set(PreAvg, average);
     if (Index <= 2) return;
     PlotEx(power, "Elder Ray Bull", UpDownColor(power));
 }

@@ -44,9 +44,8 @@ void TMACDFunction::Execute(int Index)
     TInterFunction::Execute(Index);
     FRun.Begin(FIsAdd);
     if (!PeriodsValid({FLong, FShort, FSignal})) return;
-    double es = FRun.Prev(PreSAvg), el = FRun.Prev(PreLAvg);
-    const double macd = MacdStep(Index, FShort, FLong, Col(FC)[Index], es, el);
-    const double signal = CalcEMA(Index, FSignal, macd, FRun.Prev(PreSig));
+    double es = FRun.Prev(PreSAvg), el = FRun.Prev(PreLAvg), signal = FRun.Prev(PreSig);
+    const double macd = MacdSignalStep(Index, FShort, FLong, FSignal, Col(FC)[Index], es, el, signal);
     FRun.Set(PreSAvg, es);
     FRun.Set(PreLAvg, el);
     FRun.Set(PreSig, signal);

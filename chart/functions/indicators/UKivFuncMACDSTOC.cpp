@@ -62,8 +62,8 @@ void TMACDSTOCfunction::Execute(int Index)
     const TColumnView list(FMACDList.data(), Index + 1);
     double raw = 0;
     if (!StochasticRaw(list, list, macd, Index, FPeriod, raw)) return;
-    const double k = CalcEMA(Index, FK, raw, FRun.Prev(PreK));
-    const double d = CalcEMA(Index, FD, k, FRun.Prev(PreD));
+    double k = FRun.Prev(PreK), d = FRun.Prev(PreD);
+    SlowStep(Index, FK, FD, raw, k, d);
     FRun.Set(PreK, k);
     FRun.Set(PreD, d);
     Plot(d, "STOC_DSLW", -1);

@@ -48,8 +48,8 @@ void TSTOC_SLWfunction::Execute(int Index)
     double raw = 0;
     if (!StochasticRaw(Col(FH), Col(FL), Col(FC)[Index], Index, FPeriod, raw)) return;
     // Both smoothings are exponential and start here from 0.
-    const double k = CalcEMA(Index, FK, raw, FRun.Prev(PreK));
-    const double d = CalcEMA(Index, FD, k, FRun.Prev(PreD));
+    double k = FRun.Prev(PreK), d = FRun.Prev(PreD);
+    SlowStep(Index, FK, FD, raw, k, d);
     FRun.Set(PreK, k);
     FRun.Set(PreD, d);
     Plot(d, "STOC_DSLW", -1);
