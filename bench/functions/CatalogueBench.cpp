@@ -1,0 +1,150 @@
+// Every indicator class of the catalogue that computes, one after another,
+// on a series of daily bars: a full execution (ns per bar) and one real-time
+// tick re-executing the last bar (ns per tick; the cost must not grow with the
+// history), each reported with the class name as its label; and one tick
+// through all of them together. Classes join as they are built.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "UKivChartQuote.h"
+#include "UKivChartRegistry.h"
+#include "UKivFuncInter.h"
+#include "UKivSetupItem.h"
+#include "bench_func_output.h"
+
+namespace {
+
+// The pane entry of a benchmarked function: its catalogue item and store.
+class TBenchParent : public TFunctionParent {
+public:
+    TSetupChartItem* Item = nullptr;
+    TKivChartQuote* Store = nullptr;
+    int Points = 0;
+
+    void ClearPoints() override { Points = 0; }
+    void AddPoint(double, double) override { ++Points; }
+    int PointCount() const override { return Points; }
+    TSubChartItem* SubItem() const override { return nullptr; }
+    TSetupChartItem* SetupItem() const override { return Item; }
+    TKivChartQuote* Quote() const override { return Store; }
+    TKivChart* Chart() const override { return nullptr; }
+    void SetVertRange(double, double) override {}
+    bool AxisRanges(double&, double&, double&) const override { return false; }
+    void SignalSound(int, int) override {}
+};
+
+class TBenchLink : public TQuoteChartLink {
+public:
+    void QuoteSettingsChanged() override {}
+};
+
+// The indicator classes that compute.
+std::vector<TFunctionClass> BuiltIndicators()
+{
+    std::vector<TFunctionClass> classes;
+    for (const TChartRegistration& r : ChartRegistrations())
+        if (r.List == ctChart && r.FuncClass && r.FuncClass->Create) classes.push_back(r.FuncClass);
+    return classes;
+}
+
+// A series of Bars daily bars (a seeded walk) with the given classes on it,
+// each made from its catalogue entry with its default parameters.
+struct TCatalogueRun {
+    TKivChartQuote Store;
+    TBenchLink Link;
+    TQuoteValuePtr Series;
+    TSetupChartItems List{nullptr, ctChart, 1};
+    std::vector<std::unique_ptr<TBenchParent>> Parents;
+    std::vector<std::unique_ptr<TObjectFunction>> Funcs;
+
+    TCatalogueRun(int Bars, const std::vector<TFunctionClass>& Classes)
+    {
+        Series = Store.AddNoEvent("1", "005930", 1, 0, 0);
+        Series->AddChart(&Link);
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> move(-30, 30), wick(0, 15), volume(100, 5000);
+        double close = 10000;
+        for (int i = 0; i < Bars; ++i) {
+            char date[16];
+            std::snprintf(date, sizeof date, "%04d%02d%02d", 1700 + i / 336, 1 + (i / 28) % 12, 1 + i % 28);
+            const double open = close;
+            close = std::max(100.0, close + move(rng));
+            const double v = volume(rng);
+            Series->AddOHLC(date, "00000000", open, std::max(open, close) + wick(rng),
+                            std::max(1.0, std::min(open, close) - wick(rng)), close, v, v * close, 0);
+        }
+        for (TFunctionClass c : Classes) {
+            TSetupChartItem* item = List.Add(c);
+            TChartFunction* created = CreateFunction(c);
+            auto* func = dynamic_cast<TObjectFunction*>(created);
+            if (!func) {
+                delete created;
+                continue;
+            }
+            auto parent = std::make_unique<TBenchParent>();
+            parent->Item = item;
+            parent->Store = &Store;
+            item->Func = func;
+            func->SetQuote(&Store);
+            func->SetScript(std::make_unique<kivbench::TBenchOutput>());
+            func->SetQuoteValue(Series);
+            func->SetParent(parent.get());
+            func->Initialize();
+            Parents.push_back(std::move(parent));
+            Funcs.emplace_back(func);
+        }
+    }
+    ~TCatalogueRun() { Funcs.clear(); }
+
+    // One tick: the last bar's close moves, every function executes it again.
+    void Tick(double& Price, double& Volume)
+    {
+        const int last = Series->Count() - 1;
+        Price += (static_cast<int>(Volume) % 7) - 3;
+        Volume += 1;
+        Series->Update(Series->Date().back(), "00000000", Price, Volume, 0, 0);
+        for (auto& f : Funcs) f->Execute(last);
+    }
+};
+
+void CatalogueFull(benchmark::State& state, TFunctionClass Class)
+{
+    TCatalogueRun run(static_cast<int>(state.range(0)), {Class});
+    state.SetLabel(Class->ClassName);
+    for (auto _ : state)
+        for (auto& f : run.Funcs) f->Reset();
+    state.counters["ns_per_bar"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void CatalogueTick(benchmark::State& state, std::vector<TFunctionClass> Classes, std::string Label)
+{
+    TCatalogueRun run(static_cast<int>(state.range(0)), Classes);
+    state.SetLabel(Label);
+    double price = run.Series->Close()->GetValue(run.Series->Count() - 1), volume = 1000;
+    for (auto _ : state) run.Tick(price, volume);
+    state.SetItemsProcessed(state.iterations());
+}
+
+const bool kRegistered = [] {
+    const std::vector<TFunctionClass> classes = BuiltIndicators();
+    for (TFunctionClass c : classes)
+        benchmark::RegisterBenchmark("BM_CatalogueFull", CatalogueFull, c)->Arg(10000)->Unit(benchmark::kMicrosecond);
+    for (TFunctionClass c : classes)
+        benchmark::RegisterBenchmark("BM_CatalogueTick", CatalogueTick, std::vector<TFunctionClass>{c},
+                                     std::string(c->ClassName))
+            ->Arg(10000)
+            ->Arg(100000);
+    benchmark::RegisterBenchmark("BM_CatalogueTick", CatalogueTick, classes, std::string("all built classes"))
+        ->Arg(100000)
+        ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
+}  // namespace
