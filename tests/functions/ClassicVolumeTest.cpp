@@ -82,10 +82,17 @@ TEST(ClassicVolume, OscillatorRatioAndMoneyFlow)
 
 TEST(ClassicSecondOrder, MacdDerivedOscillators)
 {
-    // Still closes: the MACD is 0 everywhere, so neither draws.
+    // Still closes: the MACD of MACD+RSI is 0 everywhere (its averages seed
+    // on bars 0 and 1), so it draws nothing. MACDSTOC's averages start on
+    // bar 2 from 0, so its MACD is positive: it rises to bar 10 (each bar the
+    // top of its window, 100), then falls, and once the window holds no
+    // entry below it (from bar 20) each bar is the bottom, 0.
     const std::vector<kivtest::TBar> still = Flat(std::vector<double>(60, 40));
     EXPECT_EQ(TRun(&kivclass::TMACDRSIfunction, still).Count("MACDRSI"), 0);
-    EXPECT_EQ(TRun(&kivclass::TMACDSTOCfunction, still).Count("STOC_KSLW"), 0);
+    TRun risesThenFalls(&kivclass::TMACDSTOCfunction, still, {{"K기간", 1}, {"D기간", 1}});
+    EXPECT_DOUBLE_EQ(risesThenFalls.At("STOC_KSLW", 10), 100);
+    EXPECT_EQ(risesThenFalls.At("STOC_KSLW", 20), 0.0);
+    EXPECT_EQ(risesThenFalls.At("STOC_KSLW", 59), 0.0);
     // Bar 2 of MACDSTOC: a positive MACD against the zeros of bars 0 and 1
     // is the top of its range, 100; K 1 and D 1 pass it through.
     TRun stoc(&kivclass::TMACDSTOCfunction, Flat({10, 11, 12}), {{"K기간", 1}, {"D기간", 1}});
@@ -115,8 +122,11 @@ TEST(ClassicTrendColour, OverheatedZoneMarksTheFallBelowTheFiveBarAverage)
     EXPECT_EQ(zone.First("과열구간"), 121);
     EXPECT_EQ(zone.ColorAt("과열구간", 130), 0x800080);
     EXPECT_DOUBLE_EQ(zone.At("과열구간", 130), 100);
-    for (int bar = 121; bar < static_cast<int>(closes.size()); ++bar)
-        if (bar != 130) EXPECT_EQ(zone.ColorAt("과열구간", bar), 0xFFFFFF) << bar;
+    for (int bar = 121; bar < static_cast<int>(closes.size()); ++bar) {
+        if (bar != 130) {
+            EXPECT_EQ(zone.ColorAt("과열구간", bar), 0xFFFFFF) << bar;
+        }
+    }
 }
 
 TEST(ClassicTrendColour, ThreeColourBarsNeedMinuteBarsAndTwentyFourDays)

@@ -1,0 +1,93 @@
+// A daily stock chart with the classic indicators a trader opens first:
+// Bollinger bands over the candles, and MACD, RSI, the slow stochastic and
+// OBV each in a pane of its own, rendered headless and written as a PNG for
+// people to look at.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "UKivChart.h"
+#include "UKivChartSetup.h"
+#include "UKivFuncInter.h"
+#include "UKivScriptObject.h"
+#include "func_harness.h"
+#include "test_env.h"
+
+using namespace kivtest;
+
+namespace {
+
+// Daily bars of a stock: about 1.8 % daily moves, gaps, wicks, a 50-won tick
+// and volumes that grow with the move.
+std::vector<TBar> StockBars(unsigned Seed, int Count)
+{
+    std::mt19937 rng(Seed);
+    std::normal_distribution<double> move(0.0006, 0.018), gap(0, 0.004), wick(0, 0.007), noise(0, 0.35);
+    std::vector<TBar> bars = RandomWalk(Seed, Count);
+    auto tick = [](double p) { return std::max(50.0, std::round(p / 50) * 50); };
+    double close = 52000;
+    for (TBar& b : bars) {
+        const double open = close * (1 + gap(rng));
+        const double next = open * (1 + move(rng));
+        b.O = tick(open);
+        b.C = tick(next);
+        b.H = tick(std::max(b.O, b.C) * (1 + std::fabs(wick(rng))));
+        b.L = tick(std::min(b.O, b.C) * (1 - std::fabs(wick(rng))));
+        b.V = std::round(180000 * std::exp(noise(rng)) * (1 + 25 * std::fabs(next / close - 1)));
+        close = next;
+    }
+    return bars;
+}
+
+}  // namespace
+
+TEST(ClassicChartPicture, BandsOnThePriceAndMacdRsiStochasticObvPanes)
+{
+    TKivChartQuote store;
+    const std::vector<TBar> bars = StockBars(20241105, 240);
+    TQuoteValuePtr series = MakeSeries(store, bars, 1, 0, "005930", "1");
+    series->Group()->SetValue(kQuotePrePrice, bars[238].C);
+    std::unique_ptr<TKivChartSetup> setup = std::make_unique<TKivChartSetup>();
+
+    TKivChart chart;
+    chart.setAttribute(Qt::WA_DontShowOnScreen);
+    chart.resize(1200, 1000);
+    chart.SetQuote(&store);
+    chart.SetSetup(setup.get());
+    chart.Prop().FirstAdd = false;
+    chart.SetQuoteValue(series);
+
+    ASSERT_NE(chart.Add(ctChart, "가격", -1), nullptr);
+    std::vector<TSubChartItem*> items;
+    for (const char* strategy : {"BBand", "MACD", "RSI", "Soch slow", "OBV"}) {
+        TSubChartItem* item = chart.Add(ctChart, strategy, -1);
+        ASSERT_NE(item, nullptr) << strategy;
+        items.push_back(item);
+    }
+    chart.ChartUpdate(series->Key(), {});
+    chart.show();
+
+    const QImage image = chart.snapshot();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QString::fromStdString((outputDir() / "classic_indicators.png").string())));
+
+    // The bands share the price pane; the other four have a pane each.
+    EXPECT_EQ(chart.ChartGroup().Count(), 5);
+    // Every plot of every indicator holds values up to the last bar.
+    for (TSubChartItem* item : items) {
+        auto* func = dynamic_cast<TInterFunction*>(item->Func());
+        ASSERT_NE(func, nullptr);
+        const TPlotList& plots = dynamic_cast<TKivScriptObject*>(func->Script())->PlotList();
+        for (int p = 0; p < plots.Count(); ++p) {
+            const kit::Series* line = plots[p]->ChartSeries();
+            ASSERT_NE(line, nullptr);
+            ASSERT_GT(line->count(), 100) << plots[p]->ChartName();
+            EXPECT_EQ(line->x(line->count() - 1), 239) << plots[p]->ChartName();
+        }
+    }
+}
