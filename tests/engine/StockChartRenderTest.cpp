@@ -7,9 +7,7 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <random>
 
 #include "KitSeriesKinds.h"
 #include "UKivChart.h"
@@ -22,30 +20,6 @@
 using namespace kivtest;
 
 namespace {
-
-// Daily bars of a stock: a geometric random walk with about 1.8 % daily
-// moves and a slow drift, gaps at the open, wicks, prices on a 50-won tick
-// and volumes that grow with the size of the move.
-std::vector<TBar> StockBars(unsigned Seed, int Count)
-{
-    std::mt19937 rng(Seed);
-    std::normal_distribution<double> move(0.0004, 0.018), gap(0, 0.004), wick(0, 0.007), noise(0, 0.35);
-    std::vector<TBar> bars = RandomWalk(Seed, Count);  // the trading days
-    auto tick = [](double p) { return std::max(50.0, std::round(p / 50) * 50); };
-    double close = 52000;
-    for (TBar& b : bars) {
-        const double open = close * (1 + gap(rng));
-        const double next = open * (1 + move(rng));
-        b.O = tick(open);
-        b.C = tick(next);
-        b.H = tick(std::max(b.O, b.C) * (1 + std::fabs(wick(rng))));
-        b.L = tick(std::min(b.O, b.C) * (1 - std::fabs(wick(rng))));
-        const double size = std::fabs(next / close - 1);
-        b.V = std::round(180000 * std::exp(noise(rng)) * (1 + 25 * size));
-        close = next;
-    }
-    return bars;
-}
 
 // The chart: candles, the four averages in the colours traders know them
 // by, and the volume pane.

@@ -6,10 +6,7 @@
 
 #include <QImage>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <random>
 
 #include "UKivChart.h"
 #include "UKivChartSetup.h"
@@ -19,32 +16,6 @@
 #include "test_env.h"
 
 using namespace kivtest;
-
-namespace {
-
-// Daily bars of a stock: about 1.8 % daily moves, gaps, wicks, a 50-won tick
-// and volumes that grow with the move.
-std::vector<TBar> StockBars(unsigned Seed, int Count)
-{
-    std::mt19937 rng(Seed);
-    std::normal_distribution<double> move(0.0006, 0.018), gap(0, 0.004), wick(0, 0.007), noise(0, 0.35);
-    std::vector<TBar> bars = RandomWalk(Seed, Count);
-    auto tick = [](double p) { return std::max(50.0, std::round(p / 50) * 50); };
-    double close = 52000;
-    for (TBar& b : bars) {
-        const double open = close * (1 + gap(rng));
-        const double next = open * (1 + move(rng));
-        b.O = tick(open);
-        b.C = tick(next);
-        b.H = tick(std::max(b.O, b.C) * (1 + std::fabs(wick(rng))));
-        b.L = tick(std::min(b.O, b.C) * (1 - std::fabs(wick(rng))));
-        b.V = std::round(180000 * std::exp(noise(rng)) * (1 + 25 * std::fabs(next / close - 1)));
-        close = next;
-    }
-    return bars;
-}
-
-}  // namespace
 
 TEST(ClassicChartPicture, BandsOnThePriceAndMacdRsiStochasticObvPanes)
 {

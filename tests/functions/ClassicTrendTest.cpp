@@ -21,32 +21,24 @@ std::vector<kivtest::TBar> Rising(int Count)
 
 TEST(ClassicTrend, FirstDrawnBarFollowsEachIndicatorsRange)
 {
-    struct Case {
-        TFunctionClass Class;
-        std::map<std::string, int> Vars;
-        const char* Plot;
-        int First;
-    };
-    const Case cases[] = {
-        {&kivclass::TPRI_OSCfunction, {}, "PRI_OSC", 61},
-        {&kivclass::TMACDFunction, {}, "MACD", 3},
-        {&kivclass::TMACDFunction, {}, "SIGNAL", 3},
-        {&kivclass::TMACDOCIFunction, {}, "MACDOCI", 3},
-        {&kivclass::TCCIFunction, {}, "CCI", 31},
-        {&kivclass::TCCIFunction, {{"기간", 20}}, "CCI", 43},
-        {&kivclass::TDMIfunction, {}, "PDI", 18},
-        {&kivclass::TDMIfunction, {{"기간", 20}}, "MDI", 24},
-        {&kivclass::TADXfunction, {}, "ADX", 18},
-        {&kivclass::TADXfunction, {{"기간", 20}}, "ADX", 24},
-        {&kivclass::TTRIXfunction, {}, "TRIX", 16},
-        {&kivclass::TADLINEfunction, {}, "ADLINE", 1},
-        {&kivclass::TVHFfunction, {}, "VHF", 14},
-    };
     const std::vector<kivtest::TBar> walk = kivtest::RandomWalk(11, 100);
-    for (const Case& c : cases) {
-        TRun run(c.Class, walk, c.Vars);
-        EXPECT_EQ(run.First(c.Plot), c.First) << c.Class->ClassName << " " << c.Plot;
-    }
+    ExpectFirstBars(
+        {
+            {&kivclass::TPRI_OSCfunction, {}, "PRI_OSC", 61},
+            {&kivclass::TMACDFunction, {}, "MACD", 3},
+            {&kivclass::TMACDFunction, {}, "SIGNAL", 3},
+            {&kivclass::TMACDOCIFunction, {}, "MACDOCI", 3},
+            {&kivclass::TCCIFunction, {}, "CCI", 31},
+            {&kivclass::TCCIFunction, {{"기간", 20}}, "CCI", 43},
+            {&kivclass::TDMIfunction, {}, "PDI", 18},
+            {&kivclass::TDMIfunction, {{"기간", 20}}, "MDI", 24},
+            {&kivclass::TADXfunction, {}, "ADX", 18},
+            {&kivclass::TADXfunction, {{"기간", 20}}, "ADX", 24},
+            {&kivclass::TTRIXfunction, {}, "TRIX", 16},
+            {&kivclass::TADLINEfunction, {}, "ADLINE", 1},
+            {&kivclass::TVHFfunction, {}, "VHF", 14},
+        },
+        walk);
     // 61 bars: no price oscillator at all; the 62nd bar gives the first.
     EXPECT_EQ(TRun(&kivclass::TPRI_OSCfunction, {walk.begin(), walk.begin() + 61}).Count("PRI_OSC"), 0);
     EXPECT_EQ(TRun(&kivclass::TPRI_OSCfunction, {walk.begin(), walk.begin() + 62}).Count("PRI_OSC"), 1);

@@ -18,29 +18,21 @@ std::vector<double> Ramp(int Count)
 
 TEST(ClassicVolatility, FirstDrawnBarFollowsEachIndicatorsRange)
 {
-    struct Case {
-        TFunctionClass Class;
-        std::map<std::string, int> Vars;
-        const char* Plot;
-        int First;
-    };
-    const Case cases[] = {
-        {&kivclass::TRSIfunction, {}, "RSI", 18},
-        {&kivclass::TSPR_Jfunction, {}, "이격4", 61},
-        {&kivclass::TSPR_Sfunction, {}, "단순이격1", 61},
-        {&kivclass::TSTOC_FSTfunction, {}, "STOC_FST", 0},
-        {&kivclass::TSTOC_SLWfunction, {}, "STOC_KSLW", 2},
-        {&kivclass::TStdDevFunction, {}, "STDDEV", 16},
-        {&kivclass::TRMIfunction, {}, "RMI", 20},
-        {&kivclass::TFomulafunction, {}, "FOMULA", 7},
-        {&kivclass::TERBEARFunction, {}, "Elder Ray Bear", 3},
-        {&kivclass::TERBULLFunction, {}, "Elder Ray Bull", 3},
-    };
     const std::vector<kivtest::TBar> walk = kivtest::RandomWalk(12, 100);
-    for (const Case& c : cases) {
-        TRun run(c.Class, walk, c.Vars);
-        EXPECT_EQ(run.First(c.Plot), c.First) << c.Class->ClassName << " " << c.Plot;
-    }
+    ExpectFirstBars(
+        {
+            {&kivclass::TRSIfunction, {}, "RSI", 18},
+            {&kivclass::TSPR_Jfunction, {}, "이격4", 61},
+            {&kivclass::TSPR_Sfunction, {}, "단순이격1", 61},
+            {&kivclass::TSTOC_FSTfunction, {}, "STOC_FST", 0},
+            {&kivclass::TSTOC_SLWfunction, {}, "STOC_KSLW", 2},
+            {&kivclass::TStdDevFunction, {}, "STDDEV", 16},
+            {&kivclass::TRMIfunction, {}, "RMI", 20},
+            {&kivclass::TFomulafunction, {}, "FOMULA", 7},
+            {&kivclass::TERBEARFunction, {}, "Elder Ray Bear", 3},
+            {&kivclass::TERBULLFunction, {}, "Elder Ray Bull", 3},
+        },
+        walk);
 }
 
 TEST(ClassicVolatility, RsiSumsTheWindowsChangesAndStopsWithoutMovement)

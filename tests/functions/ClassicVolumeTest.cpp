@@ -9,19 +9,15 @@ using namespace classictest;
 
 TEST(ClassicVolume, FirstDrawnBarFollowsEachIndicatorsRange)
 {
-    struct Case {
-        TFunctionClass Class;
-        const char* Plot;
-        int First;
-    };
-    const Case cases[] = {
-        {&kivclass::TOBVfunction, "OBV", 1},          {&kivclass::TPVIfunction, "PVI", 1},
-        {&kivclass::TNVIfunction, "NVI", 1},          {&kivclass::TVOLUMOCIFunction, "VOLUMOCI", 3},
-        {&kivclass::TVOLUMRTOFunction, "VOLUMRTO", 21}, {&kivclass::TMFIfunction, "MFI", 19},
-        {&kivclass::TMACDRSIfunction, "MACDRSI", 37}, {&kivclass::TMACDSTOCfunction, "STOC_KSLW", 2},
-    };
-    const std::vector<kivtest::TBar> walk = kivtest::RandomWalk(13, 80);
-    for (const Case& c : cases) EXPECT_EQ(TRun(c.Class, walk).First(c.Plot), c.First) << c.Class->ClassName;
+    ExpectFirstBars({{&kivclass::TOBVfunction, {}, "OBV", 1},
+                     {&kivclass::TPVIfunction, {}, "PVI", 1},
+                     {&kivclass::TNVIfunction, {}, "NVI", 1},
+                     {&kivclass::TVOLUMOCIFunction, {}, "VOLUMOCI", 3},
+                     {&kivclass::TVOLUMRTOFunction, {}, "VOLUMRTO", 21},
+                     {&kivclass::TMFIfunction, {}, "MFI", 19},
+                     {&kivclass::TMACDRSIfunction, {}, "MACDRSI", 37},
+                     {&kivclass::TMACDSTOCfunction, {}, "STOC_KSLW", 2}},
+                    kivtest::RandomWalk(13, 80));
 }
 
 TEST(ClassicVolume, OnBalanceVolumeOfStillClosesStaysZero)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "UKivChartRegistry.h"
 #include "func_harness.h"
 
@@ -82,5 +84,22 @@ struct TRun {
     }
     int Count(const std::string& Plot) const { return static_cast<int>(Points(Plot).size()); }
 };
+
+// One row of a first-bar table: the class with parameters, a plot, and the
+// first bar that plot gets a value on.
+struct TFirstBar {
+    TFunctionClass Class;
+    std::map<std::string, int> Vars;
+    const char* Plot;
+    int First;
+};
+
+inline void ExpectFirstBars(const std::vector<TFirstBar>& Cases, const std::vector<kivtest::TBar>& Bars)
+{
+    for (const TFirstBar& c : Cases) {
+        TRun run(c.Class, Bars, c.Vars);
+        EXPECT_EQ(run.First(c.Plot), c.First) << c.Class->ClassName << " " << c.Plot;
+    }
+}
 
 }  // namespace classictest
