@@ -515,6 +515,7 @@ inline std::vector<TBar> StockBars(unsigned Seed, int Count)
     }
     return bars;
 }
+
 // Bars with the given closes on the dates and times of RandomWalk(Period,
 // Step): open = previous close, high and low one above and below the body,
 // volume 100.
