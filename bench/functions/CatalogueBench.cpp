@@ -62,6 +62,7 @@ struct TCatalogueRun {
     TSetupChartItems List{nullptr, ctChart, 1};
     std::vector<std::unique_ptr<TBenchParent>> Parents;
     std::vector<std::unique_ptr<TObjectFunction>> Funcs;
+    std::vector<TFunctionClass> Classes;  // the class of each function
 
     TCatalogueRun(int Bars, const std::vector<TFunctionClass>& Classes)
     {
@@ -98,37 +99,71 @@ struct TCatalogueRun {
             func->Initialize();
             Parents.push_back(std::move(parent));
             Funcs.emplace_back(func);
+            this->Classes.push_back(c);
         }
     }
     ~TCatalogueRun() { Funcs.clear(); }
 
-    // One tick: the last bar's close moves, every function executes it again.
-    void Tick(double& Price, double& Volume)
+    // The functions of the run made from Class (all of them when null).
+    std::vector<TObjectFunction*> Of(TFunctionClass Class) const
+    {
+        std::vector<TObjectFunction*> funcs;
+        for (size_t i = 0; i < Funcs.size(); ++i)
+            if (!Class || Classes[i] == Class) funcs.push_back(Funcs[i].get());
+        return funcs;
+    }
+
+    // One tick: the last bar's close moves, the functions execute it again.
+    void Tick(const std::vector<TObjectFunction*>& Ticked, double& Price, double& Volume)
     {
         const int last = Series->Count() - 1;
         Price += (static_cast<int>(Volume) % 7) - 3;
         Volume += 1;
         Series->Update(Series->Date().back(), "00000000", Price, Volume, 0, 0);
-        for (auto& f : Funcs) f->Execute(last);
+        for (TObjectFunction* f : Ticked) f->Execute(last);
     }
 };
 
+// Every built class on one series of the given length, made when a benchmark
+// first asks for that length and kept for the next ones: the classes share
+// the full execution that brings them to the last bar, so a pass over all
+// benchmarks executes the long history once. Benchmarks of one length are
+// registered together, so each length is made once.
+TCatalogueRun* SharedRun = nullptr;
+
+TCatalogueRun& RunOf(int Bars)
+{
+    if (!SharedRun || SharedRun->Series->Count() != Bars) {
+        delete SharedRun;
+        SharedRun = new TCatalogueRun(Bars, BuiltIndicators());
+    }
+    return *SharedRun;
+}
+
+void ReleaseRun(const benchmark::State&)
+{
+    delete SharedRun;
+    SharedRun = nullptr;
+}
+
 void CatalogueFull(benchmark::State& state, TFunctionClass Class)
 {
-    TCatalogueRun run(static_cast<int>(state.range(0)), {Class});
+    const std::vector<TObjectFunction*> funcs = RunOf(static_cast<int>(state.range(0))).Of(Class);
     state.SetLabel(Class->ClassName);
     for (auto _ : state)
-        for (auto& f : run.Funcs) f->Reset();
+        for (TObjectFunction* f : funcs) f->Reset();
     state.counters["ns_per_bar"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void CatalogueTick(benchmark::State& state, std::vector<TFunctionClass> Classes, std::string Label)
+// Ticks of Class's function (of every function when Class is null).
+void CatalogueTick(benchmark::State& state, TFunctionClass Class)
 {
-    TCatalogueRun run(static_cast<int>(state.range(0)), Classes);
-    state.SetLabel(Label);
+    TCatalogueRun& run = RunOf(static_cast<int>(state.range(0)));
+    const std::vector<TObjectFunction*> funcs = run.Of(Class);
+    state.SetLabel(Class ? std::string(Class->ClassName) : std::string("all built classes"));
     double price = run.Series->Close()->GetValue(run.Series->Count() - 1), volume = 1000;
-    for (auto _ : state) run.Tick(price, volume);
+    for (auto _ : state) run.Tick(funcs, price, volume);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -136,14 +171,12 @@ const bool kRegistered = [] {
     const std::vector<TFunctionClass> classes = BuiltIndicators();
     for (TFunctionClass c : classes)
         benchmark::RegisterBenchmark("BM_CatalogueFull", CatalogueFull, c)->Arg(10000)->Unit(benchmark::kMicrosecond);
-    for (TFunctionClass c : classes)
-        benchmark::RegisterBenchmark("BM_CatalogueTick", CatalogueTick, std::vector<TFunctionClass>{c},
-                                     std::string(c->ClassName))
-            ->Arg(10000)
-            ->Arg(100000);
-    benchmark::RegisterBenchmark("BM_CatalogueTick", CatalogueTick, classes, std::string("all built classes"))
+    for (int bars : {10000, 100000})
+        for (TFunctionClass c : classes) benchmark::RegisterBenchmark("BM_CatalogueTick", CatalogueTick, c)->Arg(bars);
+    benchmark::RegisterBenchmark("BM_CatalogueTick", CatalogueTick, TFunctionClass(nullptr))
         ->Arg(100000)
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->Teardown(ReleaseRun);
     return true;
 }();
 
