@@ -41,6 +41,9 @@ class TSubChartItem;
 using TColor = int;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 
+// The corner of a base line where its caption stands.
+enum class TLineCorner { LeftTop, LeftBottom, RightTop, RightBottom };
+
 // A function whose shape the user may drag sideways: the chart's drag tool
 // passes the bar under the mouse (rounded) while the shape is dragged.
 class TShapeDragTarget {
@@ -235,6 +238,34 @@ public:
     // item) when missing: colour unless clNone, width and style when >= 0.
     virtual TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
                                    bool ValueVisible) = 0;
+
+    // The value of base line Name; false (Value untouched) where the output
+    // has no such line.
+    virtual bool BaseLineValue(const std::string& Name, double& Value) const
+    {
+        (void)Name;
+        (void)Value;
+        return false;
+    }
+    // Starts or stops the blinking of base line Name; a colour other than
+    // clNone becomes the colour it blinks to. Nothing where it is missing.
+    virtual void SetBaseLineBlink(const std::string& Name, bool Blink, TColor InvertColor)
+    {
+        (void)Name;
+        (void)Blink;
+        (void)InvertColor;
+    }
+    // The caption of base line Name: Text at FontSize points in one corner
+    // of the line, shown or not. Nothing where it is missing.
+    virtual void SetBaseLineCaption(const std::string& Name, const std::string& Text, TLineCorner Corner,
+                                    int FontSize, bool Visible)
+    {
+        (void)Name;
+        (void)Text;
+        (void)Corner;
+        (void)FontSize;
+        (void)Visible;
+    }
 
     // ---- what a function owns on its pane besides its plots ----------------
     // A new shape on the function's pane, owned by the output; DragTarget

@@ -481,6 +481,35 @@ void TKivScriptObject::SetBaseLineText(const std::string& Name, bool Visible, co
     tool->TextVisible = TextVisible;
 }
 
+bool TKivScriptObject::BaseLineValue(const std::string& Name, double& Value) const
+{
+    const TBaseItem* line = FBaseList.Find(Name);
+    if (line == nullptr) return false;
+    Value = line->Value();
+    return true;
+}
+
+void TKivScriptObject::SetBaseLineBlink(const std::string& Name, bool Blink, TColor InvertColor)
+{
+    TBaseItem* line = FBaseList.Find(Name);
+    if (line == nullptr) return;
+    if (InvertColor != clNone) line->SetInvertColor(static_cast<kit::Color>(InvertColor));
+    line->SetBlink(Blink);
+}
+
+void TKivScriptObject::SetBaseLineCaption(const std::string& Name, const std::string& Text, TLineCorner Corner,
+                                          int FontSize, bool Visible)
+{
+    TBaseItem* line = FBaseList.Find(Name);
+    TColorLineToolEx* tool = line ? line->Base() : nullptr;
+    if (tool == nullptr) return;
+    static constexpr TColorLineTextPos kPos[] = {clLeftTop, clLeftBottom, clRightTop, clRightBottom};
+    tool->Text = Text;
+    tool->TextPos = kPos[static_cast<int>(Corner)];
+    tool->FontSize = FontSize;
+    tool->TextVisible = Visible;
+}
+
 void TKivScriptObject::SetPlotVisible(const std::string& Name, bool Visible)
 {
     if (kit::Series* series = SeriesOf(Name)) series->setActive(Visible);

@@ -240,6 +240,10 @@ public:
     void Repaint() override;
     TFunctionLabel* AddLabel() override;
     void SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text, bool TextVisible) override;
+    bool BaseLineValue(const std::string& Name, double& Value) const override;
+    void SetBaseLineBlink(const std::string& Name, bool Blink, TColor InvertColor) override;
+    void SetBaseLineCaption(const std::string& Name, const std::string& Text, TLineCorner Corner, int FontSize,
+                            bool Visible) override;
     void SetPlotVisible(const std::string& Name, bool Visible) override;
     TColor PlotColor(const std::string& Name) const override;
     void SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor) override;

@@ -16,10 +16,7 @@ const char* const kKinds[5] = {"추1", "추2", "추3", "추4", nullptr};
 void TArrayGradSignal::RegClass(TSetupChartItem& Item)
 {
     TInterFunction::RegClass(Item);
-    Identity(Item, "VEZ 시스템", "배기", ctSignal, csCandle, true);
-    Item.AddMode("1", "1번 신호");
-    Item.AddMode("2", "2번 신호");
-    Item.AddMode("3", "3번 신호");
+    RegThreeModes(Item, "배기", "");
 }
 
 void TArrayGradSignal::RegSetup(TSetupChartItem& Item)
@@ -35,19 +32,6 @@ void TArrayGradSignal::Reset()
     FBC20 = FOldBC20 = 0;
     FEnterPrice = FClearPrice = FClearPrice_1 = 0;
     TInterFunction::Reset();
-}
-
-void TArrayGradSignal::Execute(int Index)
-{
-    TSignalFunction::Execute(Index);
-    if (Index < 240) {
-        FError = true;
-        return;
-    }
-    if (Mode() == 2)
-        CalcVip2();
-    else
-        CalcVip1();
 }
 
 TArrayGradSignal::TTests TArrayGradSignal::Compute()

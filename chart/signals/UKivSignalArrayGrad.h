@@ -7,13 +7,12 @@
 // the five kinds are independent signals "배기1" .. "배기5".
 #include "UKivSignalFrame.h"
 
-class TArrayGradSignal : public TSignalFunction {
+class TArrayGradSignal : public TThreeModeSignal {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
 
     void Reset() override;
-    void Execute(int Index) override;
 
 private:
     // The five entry tests of one side, in their order 추1, 추2, 추3, 추4,
@@ -23,8 +22,8 @@ private:
         bool Sell[5] = {};
     };
     TTests Compute();
-    void CalcVip1();
-    void CalcVip2();
+    void CalcVip1() override;
+    void CalcVip2() override;
 
     int FSignal = 0, FOldSignal = 0;
     int FSignal3 = 0, FOldSignal3 = 0, FPos3 = 0;

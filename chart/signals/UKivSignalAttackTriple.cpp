@@ -10,10 +10,7 @@ const TFunctionClassInfo kivclass::TAttackTripleSignal = MakeFunctionClass<::TAt
 void TAttackTripleSignal::RegClass(TSetupChartItem& Item)
 {
     TInterFunction::RegClass(Item);
-    Identity(Item, "VEZ 시스템", "공격3중2필", ctSignal, csCandle, true);
-    Item.AddMode("1", "3중2필 1번 신호");
-    Item.AddMode("2", "3중2필 2번 신호");
-    Item.AddMode("3", "3중2필 3번 신호");
+    RegThreeModes(Item, "공격3중2필", "3중2필 ");
 }
 
 void TAttackTripleSignal::RegSetup(TSetupChartItem& Item)

@@ -82,17 +82,7 @@ public:
               QPoint& RightBottom) override
     {
         TInterFunction::Draw(Top, Bottom, Left, Right, TopLeft, BottomLeft, RightTop, RightBottom);
-        TFunctionCanvas* canvas = PaintCanvas();
-        const std::string text = NoticeText();
-        if (canvas == nullptr || text.empty()) return;
-        TTextStyle style;
-        style.Color = FOldSignal1 == 1 ? clSignalRed : clSignalBlue;
-        style.SizePt = 10;
-        style.Bold = true;
-        style.ChartFont = true;
-        const int x = RightTop.x() - 5 - canvas->TextWidth(text, style);
-        canvas->TextOut(x, Top, text, style);
-        RightTop.setX(x);
+        CornerText(NoticeText(), FOldSignal1 == 1 ? clSignalRed : clSignalBlue, Top, RightTop);
     }
 
     std::string NoticeText() const

@@ -5,7 +5,11 @@
 #include <utility>
 
 #include "UKivChartUtil.h"
+<<<<<<< HEAD
 #include "UKivFuncStateRules.h"
+=======
+#include "UKivFuncRegister.h"
+>>>>>>> e640db2 (Price sub-lines and one-way lines compute: 시가, 현재가, 월시가, 전일종가, 기준선, 연초선, the 마틴게일 bands, Turn&Cross, Turn&Cross20, 추세선, 원웨이 and 해선원웨이 with its corner text; base lines report their value, blink with a colour and carry a caption; the three-mode systems share one head; the recording canvas lives in the harness)
 #include "UKivSetupItem.h"
 
 namespace signalrule {
@@ -227,6 +231,7 @@ int TSignalFunction::SubSignal(const std::string& Name, int Image, const std::st
     return 0;
 }
 
+<<<<<<< HEAD
 int TSignalFunction::MonthNumber(int Bar) const
 {
     const std::string_view ym = DateAt(Bar).substr(0, 6);
@@ -242,4 +247,37 @@ double TSignalFunction::FirstWeekOpen(int Week) const
     for (int b = last; b >= 1; --b)
         if (month(b) != month(b - 1)) return FWekO->GetValue(b);
     return 0;
+=======
+void TSignalFunction::CornerText(const std::string& Text, TColor Color, int Top, QPoint& RightTop)
+{
+    TFunctionCanvas* canvas = PaintCanvas();
+    if (canvas == nullptr || Text.empty()) return;
+    TTextStyle style;
+    style.Color = Color;
+    style.SizePt = 10;
+    style.Bold = true;
+    style.ChartFont = true;
+    const int x = RightTop.x() - 5 - canvas->TextWidth(Text, style);
+    canvas->TextOut(x, Top, Text, style);
+    RightTop.setX(x);
+}
+
+void TThreeModeSignal::RegThreeModes(TSetupChartItem& Item, const char* Strategy, const std::string& Memo)
+{
+    kivreg::Identity(Item, "VEZ 시스템", Strategy, ctSignal, csCandle, true);
+    for (const char* mode : {"1", "2", "3"}) Item.AddMode(mode, Memo + mode + "번 신호");
+}
+
+void TThreeModeSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (Index < 240 || !WorksOn(Period())) {
+        FError = true;
+        return;
+    }
+    if (Mode() == 2)
+        CalcVip2();
+    else
+        CalcVip1();
+>>>>>>> e640db2 (Price sub-lines and one-way lines compute: 시가, 현재가, 월시가, 전일종가, 기준선, 연초선, the 마틴게일 bands, Turn&Cross, Turn&Cross20, 추세선, 원웨이 and 해선원웨이 with its corner text; base lines report their value, blink with a colour and carry a caption; the three-mode systems share one head; the recording canvas lives in the harness)
 }

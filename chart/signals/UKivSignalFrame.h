@@ -142,6 +142,12 @@ protected:
         return SubSignal(Name, Image, BuyLabel, SellLabel, BuyTest && Committed != 1, SellTest && Committed != -1);
     }
 
+    // A text of the system at the top right of its pane: bold, 10 points, in
+    // the chart's font and Color, written 5 pixels left of the corner point
+    // RightTop, which then moves to the text's left edge so that later texts
+    // of the pane stand left of it.
+    void CornerText(const std::string& Text, TColor Color, int Top, QPoint& RightTop);
+
     void ExitMark(int Committed, int BarState, double EnterPrice, double ClearLong, double ClearShort,
                   double& ClearPrice_1, int Image = 9);
 
@@ -176,4 +182,25 @@ private:
     // The names this execution of the bar has marked (own-plot names with a
     // leading '#').
     std::vector<std::string> FGiven;
+};
+
+// A system with the three modes "1", "2" and "3": modes "1" and "2" keep one
+// position (CalcVip1), mode "3" gives every kind of entry as a signal of its
+// own (CalcVip2). Bars before bar 240 and charts of a period the system does
+// not work on give nothing.
+class TThreeModeSignal : public TSignalFunction {
+public:
+    void Execute(int Index) override;
+
+protected:
+    // The catalogue entry: section "VEZ 시스템", the strategy, and the modes
+    // "1" .. "3" with the memos "<Memo>1번 신호" .. "<Memo>3번 신호".
+    static void RegThreeModes(TSetupChartItem& Item, const char* Strategy, const std::string& Memo);
+    virtual bool WorksOn(int Period) const
+    {
+        (void)Period;
+        return true;
+    }
+    virtual void CalcVip1() = 0;
+    virtual void CalcVip2() = 0;
 };

@@ -20,10 +20,7 @@ const int kSafeOrder[4] = {1, 2, 7, 8};
 void TRainBowSignal::RegClass(TSetupChartItem& Item)
 {
     TInterFunction::RegClass(Item);
-    Identity(Item, "VEZ 시스템", "공격형레인보우", ctSignal, csCandle, true);
-    Item.AddMode("1", "레인보우 1번 신호");
-    Item.AddMode("2", "레인보우 2번 신호");
-    Item.AddMode("3", "레인보우 3번 신호");
+    RegThreeModes(Item, "공격형레인보우", "레인보우 ");
 }
 
 void TRainBowSignal::RegSetup(TSetupChartItem& Item)
@@ -40,20 +37,6 @@ void TRainBowSignal::Reset()
     FUpLow60240 = FOldMD60240 = FMD60240 = 0;
     FEnterPrice = FClearPrice = FClearPrice_1 = 0;
     TInterFunction::Reset();
-}
-
-void TRainBowSignal::Execute(int Index)
-{
-    TSignalFunction::Execute(Index);
-    const int period = Period();
-    if (Index < 240 || (period != 1 && period != 5)) {
-        FError = true;
-        return;
-    }
-    if (Mode() == 2)
-        CalcVip2();
-    else
-        CalcVip1();
 }
 
 TRainBowSignal::TValues TRainBowSignal::Compute()

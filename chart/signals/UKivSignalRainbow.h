@@ -11,7 +11,7 @@
 // no adding to a position, and only on 30-minute charts.
 #include "UKivSignalFrame.h"
 
-class TRainBowSignal : public TSignalFunction {
+class TRainBowSignal : public TThreeModeSignal {
 public:
     TRainBowSignal() = default;
 
@@ -19,7 +19,6 @@ public:
     static void RegSetup(TSetupChartItem& Item);
 
     void Reset() override;
-    void Execute(int Index) override;
 
 protected:
     explicit TRainBowSignal(bool Safe) : FSafe(Safe) {}
@@ -34,8 +33,9 @@ private:
     // Rule n (1..8) on the buy (Side 1) or sell (Side -1) side.
     bool Rule(int n, int Side, const TValues& V) const;
     void Commit();
-    void CalcVip1();
-    void CalcVip2();
+    bool WorksOn(int Period) const override { return Period == 1 || Period == 5; }
+    void CalcVip1() override;
+    void CalcVip2() override;
 
     bool FSafe = false;
     int FSignal1 = 0;

@@ -10,10 +10,7 @@ const TFunctionClassInfo kivclass::TRainBowSignal2 = MakeFunctionClass<::TRainBo
 void TRainBowSignal2::RegClass(TSetupChartItem& Item)
 {
     TInterFunction::RegClass(Item);
-    Identity(Item, "VEZ 시스템", "안전형레인보우", ctSignal, csCandle, true);
-    Item.AddMode("1", "레인보우 1번 신호");
-    Item.AddMode("2", "레인보우 2번 신호");
-    Item.AddMode("3", "레인보우 3번 신호");
+    RegThreeModes(Item, "안전형레인보우", "레인보우 ");
 }
 
 void TRainBowSignal2::RegSetup(TSetupChartItem& Item)

@@ -14,10 +14,7 @@ const TFunctionClassInfo kivclass::TTripleSignal = MakeFunctionClass<::TTripleSi
 void TTripleSignal::RegClass(TSetupChartItem& Item)
 {
     TInterFunction::RegClass(Item);
-    Identity(Item, "VEZ 시스템", "3중2필", ctSignal, csCandle, true);
-    Item.AddMode("1", "3중2필 1번 신호");
-    Item.AddMode("2", "3중2필 2번 신호");
-    Item.AddMode("3", "3중2필 3번 신호");
+    RegThreeModes(Item, "3중2필", "3중2필 ");
 }
 
 void TTripleSignal::RegSetup(TSetupChartItem& Item)
@@ -35,19 +32,6 @@ void TTripleSignal::Reset()
     FMa20UD = FMa20UD_1 = FMa20UDCnt = 0;
     FEnterPrice = FClearPrice1 = FClearPrice1_1 = FClearPrice2 = FClearPrice2_1 = 0;
     TInterFunction::Reset();
-}
-
-void TTripleSignal::Execute(int Index)
-{
-    TSignalFunction::Execute(Index);
-    if (Index < 240 || Period() != 6) {
-        FError = true;
-        return;
-    }
-    if (Mode() == 2)
-        CalcVip2();
-    else
-        CalcVip1();
 }
 
 void TTripleSignal::CommitDirection()

@@ -8,7 +8,7 @@
 // "공" that follows the 240-bar trend and the candle state.
 #include "UKivSignalFrame.h"
 
-class TTripleSignal : public TSignalFunction {
+class TTripleSignal : public TThreeModeSignal {
 public:
     TTripleSignal() = default;
 
@@ -16,7 +16,6 @@ public:
     static void RegSetup(TSetupChartItem& Item);
 
     void Reset() override;
-    void Execute(int Index) override;
 
 protected:
     explicit TTripleSignal(bool Attack) : FAttack(Attack) {}
@@ -39,8 +38,9 @@ private:
     int PriceFilter(const TValues& V, int G, bool& Strong) const;
     // The early entry of the attack system; 0 when it does not fire.
     int AttackEntry(const TValues& V) const;
-    void CalcVip1();
-    void CalcVip2();
+    bool WorksOn(int Period) const override { return Period == 6; }
+    void CalcVip1() override;
+    void CalcVip2() override;
 
     bool FAttack = false;
     int FBC20 = 0, FOldBC20 = 0;

@@ -21,6 +21,8 @@
 #include <tuple>
 #include <vector>
 
+#include <QString>
+
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
 #include "UKivChartQuote.h"
@@ -243,6 +245,40 @@ public:
     {
         if (Bases.count(Name)) BaseTexts[Name] = {Visible, Text, TextVisible};
     }
+    // Blinking and captions of base lines (lines that exist in Bases).
+    struct TBaseLook {
+        bool Blink = false;
+        TColor InvertColor = clNone;
+        std::string Caption;
+        TLineCorner Corner = TLineCorner::LeftTop;
+        int FontSize = 0;
+        bool CaptionVisible = false;
+    };
+    std::map<std::string, TBaseLook> BaseLooks;
+    bool BaseLineValue(const std::string& Name, double& Value) const override
+    {
+        auto it = Bases.find(Name);
+        if (it == Bases.end()) return false;
+        Value = it->second.Value;
+        return true;
+    }
+    void SetBaseLineBlink(const std::string& Name, bool Blink, TColor InvertColor) override
+    {
+        if (!Bases.count(Name)) return;
+        TBaseLook& look = BaseLooks[Name];
+        look.Blink = Blink;
+        if (InvertColor != clNone) look.InvertColor = InvertColor;
+    }
+    void SetBaseLineCaption(const std::string& Name, const std::string& Text, TLineCorner Corner, int FontSize,
+                            bool Visible) override
+    {
+        if (!Bases.count(Name)) return;
+        TBaseLook& look = BaseLooks[Name];
+        look.Caption = Text;
+        look.Corner = Corner;
+        look.FontSize = FontSize;
+        look.CaptionVisible = Visible;
+    }
     // The canvas the function's draw hooks get (a test's recording canvas);
     // none by default.
     TFunctionCanvas* PaintCanvas = nullptr;
@@ -289,6 +325,38 @@ private:
         PlotMarks[{Name, XValue < 0 ? Index : XValue}] = {Kind, Image, Mark, Y};
         return nullptr;
     }
+};
+
+// A draw hook canvas that records what is written and drawn; text is 7
+// pixels a character and 12 high.
+struct TRecordingCanvas : TFunctionCanvas {
+    struct TText {
+        int X, Y;
+        std::string Text;
+        TColor Color;
+    };
+    std::vector<TText> Texts;
+    std::vector<std::pair<QRect, std::string>> Pictures;
+    int TextWidth(const std::string& Text, const TTextStyle&) override
+    {
+        return 7 * static_cast<int>(QString::fromStdString(Text).size());
+    }
+    int TextHeight(const std::string&, const TTextStyle&) override { return 12; }
+    void TextOut(int X, int Y, const std::string& Text, const TTextStyle& Style) override
+    {
+        Texts.push_back({X, Y, Text, Style.Color});
+    }
+    void TextOutCentered(const QRect&, const std::string&, const TTextStyle&) override {}
+    void FillRect(const QRect&, TColor) override {}
+    void Arrow(QPoint, QPoint, int, int, TColor) override {}
+    void DrawPicture(const QRect& R, std::string_view Name) override { Pictures.emplace_back(R, std::string(Name)); }
+    bool HasPaneAxis() const override { return false; }
+    int BarPixel(double) const override { return 0; }
+    int ValuePixel(double) const override { return 0; }
+    int PaneStart() const override { return 0; }
+    int PaneEnd() const override { return 0; }
+    int BottomEnd() const override { return 0; }
+    int ChartWidth() const override { return 800; }
 };
 
 // ---- parent series and pane ---------------------------------------------------
@@ -768,6 +836,16 @@ inline std::string CheckInvariants(TFunctionClass aClass, const std::vector<TBar
     if (r.empty()) r = CheckRepeat(aClass, Bars, 3, Period, Step, Kind);
     if (r.empty()) r = CheckUpdate(aClass, Bars, Period, Step, UpdateWithMarks, Kind);
     return r;
+}
+
+// Runs Draw of the function with the pane's top-right corner at (700, 10).
+inline QPoint DrawCorner(TFunctionRun& run, TRecordingCanvas& canvas)
+{
+    run.Output->PaintCanvas = &canvas;
+    QPoint topLeft(0, 10), bottomLeft(0, 300), rightTop(700, 10), rightBottom(700, 300);
+    run.Func->Draw(10, 300, 0, 700, topLeft, bottomLeft, rightTop, rightBottom);
+    run.Output->PaintCanvas = nullptr;
+    return rightTop;
 }
 
 }  // namespace kivtest

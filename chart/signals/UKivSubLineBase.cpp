@@ -1,0 +1,73 @@
+// "기준선": a line at a level the user types in the indicator settings. On
+// the last bar it blinks while the price is within 0.03 % of the level and
+// sounds the chart's buy sound (price at or below the level) or sell sound
+// (above), ten times in a row at most. Its legend shows the level. A chart
+// may hold several of them.
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+#include "UKivSubLineFrame.h"
+#include "UKivXmlUtil.h"
+
+#include <cmath>
+
+using namespace kivreg;
+
+namespace {
+const std::string kName = "기준선";
+}
+
+class TBaseSubLine : public TSubLineFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+
+    void Reset() override
+    {
+        if (TSetupChartBaseLine* line = SetupLine(kName)) {
+            line->Blink = false;
+            FSetupItem->Legend = kivxml::FloatToText(line->Value());
+        }
+        FSound = 0;
+        TInterFunction::Reset();
+    }
+
+    void Execute(int Index) override
+    {
+        TSignalFunction::Execute(Index);
+        TSetupChartBaseLine* setup = SetupLine(kName);
+        double v = 0;
+        if (!FIsLast || setup == nullptr || !LineValue(kName, v)) return;
+        if (v == 0) {
+            BlinkLine(kName, false);
+            return;
+        }
+        const double c = C();
+        if (std::fabs((v - c) / v) < 0.0003) {
+            setup->Blink = true;
+            BlinkLine(kName, true, v >= c ? clBlinkPink : clBlinkAqua);
+            if (CountSound(true, FSound)) Sound(v >= c ? 2 : 1);
+        } else {
+            CountSound(false, FSound);
+            BlinkLine(kName, false);
+        }
+    }
+
+private:
+    int FSound = 0;
+};
+
+const TFunctionClassInfo kivclass::TBaseSubLine = MakeFunctionClass<::TBaseSubLine>("TBaseSubLine");
+
+void TBaseSubLine::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "주가보조선", "기준선", ctChart, csCandle, false);
+}
+
+void TBaseSubLine::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("기준선", "LINE", 1), {ltStrategy, ltMode});
+    SubLineBase(Item, "기준선", 2, 0);
+}

@@ -1,0 +1,54 @@
+// "현재가": a line at the latest close, red when the close rose against the
+// bar before, blue when it fell, black when unchanged (and on the first bar).
+#include "UKivChartRegistry.h"
+#include "UKivFuncRegister.h"
+#include "UKivSetupItem.h"
+#include "UKivSubLineFrame.h"
+
+using namespace kivreg;
+
+namespace {
+const std::string kName = "현재가";
+}
+
+class TCloseSubLine : public TSubLineFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+
+    void Reset() override
+    {
+        // The class has no blinking mode.
+        if (TSetupChartBaseLine* line = SetupLine(kName)) line->Blink = Mode() == 1;
+        TInterFunction::Reset();
+    }
+
+    void Execute(int Index) override
+    {
+        TSignalFunction::Execute(Index);
+        const double c = C();
+        TColor color = clBlack;
+        if (FIndex > 0) {
+            const double cp = PrevClose();
+            color = c > cp ? clSignalRed : c < cp ? clSignalBlue : clBlack;
+        }
+        if (TSetupChartBaseLine* line = SetupLine(kName))
+            line->InvertColor = color == clSignalRed ? clBlinkPink : clBlinkAqua;
+        SetLine(kName, color, c);
+    }
+};
+
+const TFunctionClassInfo kivclass::TCloseSubLine = MakeFunctionClass<::TCloseSubLine>("TCloseSubLine");
+
+void TCloseSubLine::RegClass(TSetupChartItem& Item)
+{
+    TInterFunction::RegClass(Item);
+    Identity(Item, "주가보조선", "현재가", ctChart, csCandle, true);
+}
+
+void TCloseSubLine::RegSetup(TSetupChartItem& Item)
+{
+    TInterFunction::RegSetup(Item);
+    Legend(Item.AddPlot("현재가", "LINE", 1), {ltStrategy, ltMode});
+    SubLineBase(Item, "현재가", 2, 0);
+}
