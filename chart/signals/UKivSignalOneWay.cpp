@@ -9,18 +9,22 @@ using namespace kivreg;
 
 const TFunctionClassInfo kivclass::TOneWaySignal = MakeFunctionClass<::TOneWaySignal>("TOneWaySignal");
 
-void TOneWaySignal::RegClass(TSetupChartItem& Item)
+void TOneWaySignal::RegClass(TSetupChartItem& Item) { RegOneWay(Item, "원웨이"); }
+
+void TOneWaySignal::RegSetup(TSetupChartItem& Item) { RegOneWayLine(Item, "원웨이"); }
+
+void TOneWaySignal::RegOneWay(TSetupChartItem& Item, const char* Name)
 {
     TInterFunction::RegClass(Item);
-    Identity(Item, "VEZ 시스템", "원웨이", ctSignal, csCandle, true);
+    Identity(Item, "VEZ 시스템", Name, ctSignal, csCandle, true);
 }
 
-void TOneWaySignal::RegSetup(TSetupChartItem& Item)
+void TOneWaySignal::RegOneWayLine(TSetupChartItem& Item, const char* Name)
 {
     TInterFunction::RegSetup(Item);
-    Legend(Item.AddPlot("원웨이", "SELLBUY", 1), {ltStrategy, ltMode});
-    Item.Bases.AddBaseLine(0, "원웨이")->Width = 2;
-    Item.Bases.Find("원웨이")->ValueVisible = true;
+    Legend(Item.AddPlot(Name, "SELLBUY", 1), {ltStrategy, ltMode});
+    Item.Bases.AddBaseLine(0, Name)->Width = 2;
+    Item.Bases.Find(Name)->ValueVisible = true;
 }
 
 bool TOneWaySignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep)

@@ -24,6 +24,10 @@ public:
 
 protected:
     explicit TOneWaySignal(bool Over) : FOver(Over) {}
+    // The catalogue entry of a one-way line and its plot and base line (width
+    // 2, value shown), both named Name.
+    static void RegOneWay(TSetupChartItem& Item, const char* Name);
+    static void RegOneWayLine(TSetupChartItem& Item, const char* Name);
 
 private:
     // The one-way price of the bar; false where the average lacks history.
