@@ -5,11 +5,8 @@
 #include <utility>
 
 #include "UKivChartUtil.h"
-<<<<<<< HEAD
-#include "UKivFuncStateRules.h"
-=======
 #include "UKivFuncRegister.h"
->>>>>>> e640db2 (Price sub-lines and one-way lines compute: 시가, 현재가, 월시가, 전일종가, 기준선, 연초선, the 마틴게일 bands, Turn&Cross, Turn&Cross20, 추세선, 원웨이 and 해선원웨이 with its corner text; base lines report their value, blink with a colour and carry a caption; the three-mode systems share one head; the recording canvas lives in the harness)
+#include "UKivFuncStateRules.h"
 #include "UKivSetupItem.h"
 
 namespace signalrule {
@@ -231,7 +228,6 @@ int TSignalFunction::SubSignal(const std::string& Name, int Image, const std::st
     return 0;
 }
 
-<<<<<<< HEAD
 int TSignalFunction::MonthNumber(int Bar) const
 {
     const std::string_view ym = DateAt(Bar).substr(0, 6);
@@ -247,7 +243,8 @@ double TSignalFunction::FirstWeekOpen(int Week) const
     for (int b = last; b >= 1; --b)
         if (month(b) != month(b - 1)) return FWekO->GetValue(b);
     return 0;
-=======
+}
+
 void TSignalFunction::CornerText(const std::string& Text, TColor Color, int Top, QPoint& RightTop)
 {
     TFunctionCanvas* canvas = PaintCanvas();
@@ -279,5 +276,4 @@ void TThreeModeSignal::Execute(int Index)
         CalcVip2();
     else
         CalcVip1();
->>>>>>> e640db2 (Price sub-lines and one-way lines compute: 시가, 현재가, 월시가, 전일종가, 기준선, 연초선, the 마틴게일 bands, Turn&Cross, Turn&Cross20, 추세선, 원웨이 and 해선원웨이 with its corner text; base lines report their value, blink with a colour and carry a caption; the three-mode systems share one head; the recording canvas lives in the harness)
 }
