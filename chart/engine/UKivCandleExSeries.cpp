@@ -37,7 +37,10 @@ void TCandleExSeries::FindYMinMax(int StartPos, int EndPos, int& iMinPos, int& i
     MaxXPos = -1;
     MinXPos = -1;
     double hi = -99999999999999.0, lo = 99999999999999.0;
-    for (int p = std::max(0, StartPos); p <= EndPos && p < count(); ++p) {
+    // Candles stand on consecutive bars from the first candle's bar, which
+    // is bar 0 unless the plot started later.
+    const int first = count() > 0 ? static_cast<int>(std::lround(x(0))) : 0;
+    for (int p = std::max(0, StartPos - first); p <= EndPos - first && p < count(); ++p) {
         if (high(p) > hi) {
             hi = high(p);
             MaxXPos = p;

@@ -174,6 +174,20 @@ public:
     }
 };
 
+// A horizontal axis of a function's own on its pane: the function's series
+// and plots take their x positions from it instead of the chart's bars.
+class TFunctionAxis {
+public:
+    virtual ~TFunctionAxis() = default;
+    virtual void SetRange(double Min, double Max) = 0;
+    virtual double Minimum() const = 0;
+    virtual double Maximum() const = 0;
+    // Labels at values, in custom-label mode; cleared leaves the axis with none.
+    virtual void ClearLabels() = 0;
+    virtual void AddLabel(double Value, const std::string& Text) = 0;
+    virtual std::vector<std::pair<double, std::string>> Labels() const = 0;
+};
+
 class TFunctionOutput {
 public:
     virtual ~TFunctionOutput() = default;
@@ -385,6 +399,12 @@ public:
     // Replaces the labels of the function's own value axis (a pane's custom
     // vertical axis) by texts at the given values; nothing on a shared axis.
     virtual void SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels) { (void)Labels; }
+    // A horizontal axis of the function's own along the bottom row of its
+    // pane (ticks and labels above the line, no grid, no axis line, range
+    // 0..100 until set), owned by the output; the function's series and its
+    // plots, those made later included, use it from then on. Made once,
+    // before the function's first run; nullptr without a chart.
+    virtual TFunctionAxis* AddHorizAxis() { return nullptr; }
 
     // The canvas of the chart paint in progress, for the draw hooks; nullptr
     // outside a paint or without a chart.

@@ -279,8 +279,11 @@ TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, doubl
                 candle->addOHLC(FIndex, dOpen, dHigh, dLow, dClose);
             else
                 setLast(candle->count() - 1);
-        } else if (XValue < candle->count()) {
-            setLast(XValue);
+        } else if (candle->count() > 0 && XValue <= lastX) {
+            // A candle already drawn: the one at bar XValue (candles stand
+            // on consecutive bars, the first possibly later than bar 0).
+            const int i = candle->count() - 1 - static_cast<int>(std::lround(lastX)) + XValue;
+            if (i >= 0) setLast(i);
         } else {
             // Fills the bars between the newest candle and XValue; an empty
             // series gets the one candle at XValue.
@@ -574,6 +577,9 @@ bool TKivScriptObject::CandleExtremes(const std::string& Name, int& MaxPos, doub
     if (MaxPos < 0 || MinPos < 0 || candles->count() <= std::max(MaxPos, MinPos)) return false;
     High = candles->high(MaxPos);
     Low = candles->low(MinPos);
+    // Points to bars (the same where the candles start at bar 0).
+    MaxPos = static_cast<int>(std::lround(candles->x(MaxPos)));
+    MinPos = static_cast<int>(std::lround(candles->x(MinPos)));
     return true;
 }
 
@@ -848,6 +854,56 @@ void TKivScriptObject::SetAxisLabels(const std::vector<std::pair<double, std::st
     if (axis == nullptr || !axis->isCustom()) return;
     axis->clearCustomLabels();
     for (const auto& [value, text] : Labels) axis->addCustomLabel(value, QString::fromStdString(text));
+}
+
+TScriptAxis::TScriptAxis(kit::Series* Parent) : FChart(Parent ? Parent->chart() : nullptr)
+{
+    if (FChart == nullptr) return;
+    FAxis = FChart->addCustomAxis(kit::Axis::Orientation::Horizontal);
+    FAxis->setOtherSide(true);
+    FAxis->setPositionAnchor(Parent->vertAxis());
+    FAxis->gridVisible = false;
+    FAxis->axisPen.width = 0;
+    FAxis->visible = true;
+    FAxis->clearCustomLabels();
+    Parent->setHorizAxis(FAxis);
+}
+
+TScriptAxis::~TScriptAxis()
+{
+    // Series still on the axis go back to the chart's bottom axis.
+    if (FChart && FAxis) FChart->deleteCustomAxis(FAxis);
+}
+
+void TScriptAxis::SetRange(double Min, double Max)
+{
+    if (FAxis) FAxis->setMinMax(Min, Max);
+}
+
+double TScriptAxis::Minimum() const { return FAxis ? FAxis->minimum() : 0; }
+double TScriptAxis::Maximum() const { return FAxis ? FAxis->maximum() : 0; }
+
+void TScriptAxis::ClearLabels()
+{
+    FLabels.clear();
+    if (FAxis) FAxis->clearCustomLabels();
+}
+
+void TScriptAxis::AddLabel(double Value, const std::string& Text)
+{
+    FLabels.emplace_back(Value, Text);
+    if (FAxis) FAxis->addCustomLabel(Value, QString::fromStdString(Text));
+}
+
+TFunctionAxis* TKivScriptObject::AddHorizAxis()
+{
+    kit::Series* parent = ParentSeries();
+    if (parent == nullptr || parent->chart() == nullptr) return nullptr;
+    if (!FHorizAxis) {
+        FHorizAxis = std::make_unique<TScriptAxis>(parent);
+        FPlotList.ChangeHorizAxis();
+    }
+    return FHorizAxis.get();
 }
 
 void TScriptCanvas::Ellipse(const QRect& R, TColor Color, int Width)

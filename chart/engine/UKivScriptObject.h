@@ -93,6 +93,29 @@ private:
     TAnnotationExTool FTool;
 };
 
+// A function's own horizontal axis on the chart of its parent series, at
+// the bottom row of the pane (it follows the pane's vertical axis).
+class TScriptAxis : public TFunctionAxis {
+public:
+    explicit TScriptAxis(kit::Series* Parent);
+    ~TScriptAxis() override;
+    TScriptAxis(const TScriptAxis&) = delete;
+    TScriptAxis& operator=(const TScriptAxis&) = delete;
+
+    kit::Axis* Axis() const { return FAxis; }
+    void SetRange(double Min, double Max) override;
+    double Minimum() const override;
+    double Maximum() const override;
+    void ClearLabels() override;
+    void AddLabel(double Value, const std::string& Text) override;
+    std::vector<std::pair<double, std::string>> Labels() const override { return FLabels; }
+
+private:
+    kit::Chart* FChart = nullptr;
+    kit::Axis* FAxis = nullptr;
+    std::vector<std::pair<double, std::string>> FLabels;
+};
+
 // The canvas of the paint in progress on the chart of a parent series.
 class TScriptCanvas : public TFunctionCanvas {
 public:
@@ -256,6 +279,8 @@ public:
     void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox) override;
     void SendCandlesToBack() override;
     void SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels) override;
+    TFunctionAxis* AddHorizAxis() override;
+    TScriptAxis* HorizAxis() const { return FHorizAxis.get(); }
     bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
                         double& Low) const override;
     TFunctionCanvas* Canvas() override;
@@ -309,5 +334,6 @@ private:
     int FStart = 0;
     std::vector<std::unique_ptr<TScriptShape>> FShapes;
     std::vector<std::unique_ptr<TScriptLabel>> FLabels;
+    std::unique_ptr<TScriptAxis> FHorizAxis;
     TScriptCanvas FCanvas;
 };

@@ -240,7 +240,9 @@ void TPlotItem::ChartCreate()
     series->setChart(chart);
     series->title = QString::fromStdString(FChartName);
     series->setVertAxis(FParentSeries->vertAxis());
-    series->setHorizAxis(nullptr);
+    // The parent's own horizontal axis when it has one, else the bottom axis.
+    series->setHorizAxis(chart && FParentSeries->horizAxis() != &chart->bottomAxis() ? FParentSeries->horizAxis()
+                                                                                      : nullptr);
     series->color = kRed;
     series->setActive(true);
     series->onBeforeDraw = FParentSeries->onBeforeDraw;
@@ -526,6 +528,15 @@ void TPlotList::ChangeVertAxis()
         if (kit::Series* s = plot->ChartSeries()) s->setVertAxis(axis);
 }
 
+void TPlotList::ChangeHorizAxis()
+{
+    if (FParentSeries == nullptr) return;
+    kit::Chart* chart = FParentSeries->chart();
+    kit::Axis* axis = chart && FParentSeries->horizAxis() != &chart->bottomAxis() ? FParentSeries->horizAxis() : nullptr;
+    for (const auto& plot : FList)
+        if (kit::Series* s = plot->ChartSeries()) s->setHorizAxis(axis);
+}
+
 void TPlotList::FindYMinMax(int StartPos, int EndPos, int& MinPos, int& MaxPos, double& MinValue,
                             double& MaxValue) const
 {
@@ -535,7 +546,9 @@ void TPlotList::FindYMinMax(int StartPos, int EndPos, int& MinPos, int& MaxPos, 
         if (s == nullptr) continue;
         int first = StartPos, last = EndPos;
         kit::Chart* chart = s->chart();
-        if (chart && s->horizAxis() != &chart->bottomAxis()) first = 0, last = s->count() - 1;
+        // A series on an axis of its own is in view as a whole.
+        const bool ownAxis = chart && s->horizAxis() != &chart->bottomAxis();
+        if (ownAxis) first = 0, last = s->count() - 1;
         if (auto* candle = dynamic_cast<TCandleExSeries*>(plot->ChartSeries())) {
             candle->FindYMinMax(first, last, MinPos, MaxPos, MinValue, MaxValue);
             continue;
@@ -547,7 +560,7 @@ void TPlotList::FindYMinMax(int StartPos, int EndPos, int& MinPos, int& MaxPos, 
             continue;
         }
         for (int p = first; p <= last; ++p) {
-            const int i = p + count - parentCount - 1;
+            const int i = ownAxis ? p : p + count - parentCount - 1;
             if (i < 0 || i >= count) continue;
             const double v = s->y(i);
             if (v > MaxValue) MaxValue = v, MaxPos = p + 1;

@@ -175,6 +175,8 @@ public:
     // Every plot series (and the signal plot's) takes the parent series'
     // vertical axis.
     void ChangeVertAxis();
+    // Binds the plots to the parent's horizontal axis (its own or the bottom).
+    void ChangeHorizAxis();
     // Widens MinValue/MaxValue by the plots' values over bars
     // StartPos..EndPos; plots are aligned to the newest bar.
     void FindYMinMax(int StartPos, int EndPos, int& MinPos, int& MaxPos, double& MinValue, double& MaxValue) const;

@@ -294,6 +294,8 @@ void TInterFunction::SetAxisLabels(const std::vector<std::pair<double, std::stri
     if (FScript) FScript->SetAxisLabels(Labels);
 }
 
+TFunctionAxis* TInterFunction::AddHorizAxis() { return FScript ? FScript->AddHorizAxis() : nullptr; }
+
 bool TInterFunction::CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
                                     double& Low) const
 {

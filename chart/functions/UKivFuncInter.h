@@ -124,6 +124,9 @@ protected:
     void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox);
     void SendCandlesToBack();
     void SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels);
+    // The function's own horizontal axis (see TFunctionOutput); nullptr
+    // without an output or a chart. Made once, before the first run.
+    TFunctionAxis* AddHorizAxis();
     bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos, double& Low) const;
     TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
                            bool ValueVisible);

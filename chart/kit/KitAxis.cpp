@@ -100,7 +100,16 @@ int Axis::iPosition() const
     }
     if (isVertical())
         return r.right() + positionPx_;
-    return r.top() + roundPixel(positionPct_ * (r.bottom() - r.top()) / 100.0);
+    const double pct = anchor_ ? anchor_->endPosition() : positionPct_;
+    return r.top() + roundPixel(pct * (r.bottom() - r.top()) / 100.0);
+}
+
+void Axis::setPositionAnchor(const Axis* vertical)
+{
+    if (anchor_ != vertical) {
+        anchor_ = vertical;
+        changed();
+    }
 }
 
 void Axis::setMinMax(double min, double max)

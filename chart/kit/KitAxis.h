@@ -40,6 +40,11 @@ public:
     // rectangle's height from its top.
     void setPositionPixels(int px);
     void setPositionPercent(double pct);
+    // A horizontal custom axis may stand at the end of a vertical axis (the
+    // bottom row of a pane) instead of a fixed per cent, and follows it when
+    // the pane is resized; nullptr returns to the fixed per cent.
+    void setPositionAnchor(const Axis* vertical);
+    const Axis* positionAnchor() const { return anchor_; }
     int positionPixels() const { return positionPx_; }
     double positionPercent() const { return positionPct_; }
     int iStartPos() const;
@@ -141,6 +146,7 @@ private:
     double startPct_ = 0, endPct_ = 100;
     int positionPx_ = 0;
     double positionPct_ = 100;
+    const Axis* anchor_ = nullptr;
     double min_ = 0, max_ = 100;
     bool inverted_ = false;
     int minOffset_ = 0, maxOffset_ = 0;

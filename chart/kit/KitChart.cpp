@@ -355,6 +355,9 @@ void Chart::deleteCustomAxis(Axis* axis)
     }
     for (Tool* t : tools_)
         t->axisRemoved(axis);
+    for (const auto& other : customAxes_)
+        if (other->anchor_ == axis)
+            other->anchor_ = nullptr;
     customAxes_.erase(it);
     markDirty();
 }

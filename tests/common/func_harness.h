@@ -219,6 +219,23 @@ public:
         std::string Text;
         bool TextVisible = false;
     };
+    // A horizontal axis of the function's own: its range and labels.
+    struct TAxis : TFunctionAxis {
+        double Min = 0, Max = 100;
+        std::vector<std::pair<double, std::string>> Texts;
+        void SetRange(double A, double B) override { Min = A, Max = B; }
+        double Minimum() const override { return Min; }
+        double Maximum() const override { return Max; }
+        void ClearLabels() override { Texts.clear(); }
+        void AddLabel(double Value, const std::string& Text) override { Texts.emplace_back(Value, Text); }
+        std::vector<std::pair<double, std::string>> Labels() const override { return Texts; }
+    };
+    std::unique_ptr<TAxis> Axis;
+    TFunctionAxis* AddHorizAxis() override
+    {
+        if (!Axis) Axis = std::make_unique<TAxis>();
+        return Axis.get();
+    }
     std::vector<std::unique_ptr<TShape>> Shapes;
     std::vector<std::unique_ptr<TLabel>> Labels;
     std::map<std::string, TBaseText> BaseTexts;
@@ -307,6 +324,11 @@ public:
         for (const auto& [name, b] : Bases)
             s << "base " << name << " " << b.Value << " " << b.Color << " " << b.Width << " " << b.Style << " "
               << b.ValueVisible << "\n";
+        if (Axis) {
+            s << "axis " << Axis->Min << ".." << Axis->Max << ":";
+            for (const auto& [value, text] : Axis->Texts) s << " " << value << "=" << text;
+            s << "\n";
+        }
         return s.str();
     }
 
@@ -471,6 +493,11 @@ inline std::string ScriptSnapshot(const TKivScriptObject& Script, bool WithMarks
         const TBaseItem* base = bases.Items(b);
         s << "base " << base->BaseName() << " " << base->Value() << " " << base->Color() << " " << base->Width()
           << " " << base->Style() << " " << base->ValueVisible() << " " << base->Blink() << "\n";
+    }
+    if (const TScriptAxis* axis = Script.HorizAxis()) {
+        s << "axis " << axis->Minimum() << ".." << axis->Maximum() << ":";
+        for (const auto& [value, text] : axis->Labels()) s << " " << value << "=" << text;
+        s << "\n";
     }
     return s.str();
 }

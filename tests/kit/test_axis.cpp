@@ -130,6 +130,12 @@ TEST(AxisPlacement, ChartRectPanesAndTheSeparatorFormulaAgree)
     Axis* h = p.chart->addCustomAxis(Axis::Orientation::Horizontal);
     h->setPositionPercent(60);
     EXPECT_EQ(h->iPosition(), p.price->iEndPos());
+    // anchored to a pane's axis it follows the pane when it is resized, and
+    // falls back to its own per cent when that axis goes
+    h->setPositionAnchor(p.lower);
+    EXPECT_EQ(h->iPosition(), p.lower->iEndPos());
+    p.lower->setEndPosition(90);
+    EXPECT_EQ(h->iPosition(), p.lower->iEndPos());
     // deleting a custom axis points its series back to the standard axes
     kit::LineSeries s(p.chart.get());
     s.setVertAxis(p.lower);
@@ -138,6 +144,8 @@ TEST(AxisPlacement, ChartRectPanesAndTheSeparatorFormulaAgree)
     onLower.setAxis(p.lower);
     onPrice.setAxis(p.price);
     p.chart->deleteCustomAxis(p.lower);
+    EXPECT_EQ(h->positionAnchor(), nullptr);
+    EXPECT_EQ(h->iPosition(), p.price->iEndPos());
     p.chart->deleteCustomAxis(h);
     EXPECT_EQ(s.vertAxis(), &p.chart->leftAxis());
     EXPECT_EQ(s.horizAxis(), &p.chart->bottomAxis());

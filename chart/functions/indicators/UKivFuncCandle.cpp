@@ -5,6 +5,7 @@
 
 #include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
+#include "UKivFuncLabels.h"
 #include "UKivSetupItem.h"
 
 const TFunctionClassInfo kivclass::TCandleFunction = MakeFunctionClass<::TCandleFunction>("TCandleFunction");
@@ -253,26 +254,8 @@ void TCandleFunction::DrawHighLowLabels(TFunctionCanvas& Canvas)
     if (BarCount() <= std::max(maxPos, minPos)) return;
     if (!Canvas.HasPaneAxis()) return;
 
-    TTextStyle style;
-    style.SizePt = 9;
-    style.Transparent = true;
-    // A label goes right of its point when there is room before the axis end
-    // (the high label keeps 200 more pixels free), else left of it.
-    auto label = [&](int Pos, double Price, const std::string& Text, TColor Color, int Room) {
-        const int px = Canvas.BarPixel(Pos);
-        const int py = Canvas.ValuePixel(Price);
-        style.Color = Color;
-        const int w = Canvas.TextWidth(Text, style) + 40;
-        if (Canvas.BottomEnd() > px + w + Room) {
-            Canvas.Arrow(QPoint(px + 40, py), QPoint(px, py), 8, 7, Color);
-            Canvas.TextOut(px + 40, py - 8, Text, style);
-        } else {
-            Canvas.Arrow(QPoint(px - 40, py), QPoint(px, py), 8, 7, Color);
-            Canvas.TextOut(px - w, py - 8, Text, style);
-        }
-    };
-    label(maxPos, hi, ExtremeLabel(" 최고가 ", hi, maxPos), 0x0000FF, 200);
-    label(minPos, lo, ExtremeLabel(" 최저가 ", lo, minPos), 0xFF0000, 0);
+    DrawExtremeLabels(Canvas, maxPos, hi, ExtremeLabel(" 최고가 ", hi, maxPos), minPos, lo,
+                      ExtremeLabel(" 최저가 ", lo, minPos));
 }
 
 void TCandleFunction::DrawReverse(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft,

@@ -1,0 +1,13 @@
+#pragma once
+// The arrows and texts that mark the highest high and the lowest low of a
+// function's candles.
+#include <string>
+
+#include "UKivFuncOutput.h"
+
+// Marks bar MaxPos at High with HighText (blue) and bar MinPos at Low with
+// LowText (red): an arrow from 40 pixels beside the point with the text
+// beyond it, right of the point when there is room before the axis end (the
+// high keeps 200 more pixels free), else left of it.
+void DrawExtremeLabels(TFunctionCanvas& Canvas, int MaxPos, double High, const std::string& HighText, int MinPos,
+                       double Low, const std::string& LowText);
