@@ -279,9 +279,11 @@ TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, doubl
                 candle->addOHLC(FIndex, dOpen, dHigh, dLow, dClose);
             else
                 setLast(candle->count() - 1);
-        } else if (candle->count() > 0 && XValue <= lastX) {
-            // A candle already drawn: the one at bar XValue (candles stand
-            // on consecutive bars, the first possibly later than bar 0).
+        } else if (XValue < candle->count()) {
+            setLast(XValue);
+        } else if (XValue <= lastX) {
+            // The candle at bar XValue of a plot whose first candle stands
+            // after bar 0 (candles stand on consecutive bars).
             const int i = candle->count() - 1 - static_cast<int>(std::lround(lastX)) + XValue;
             if (i >= 0) setLast(i);
         } else {

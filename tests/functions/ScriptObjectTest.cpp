@@ -175,6 +175,16 @@ TEST_F(ScriptObjectTest, CandlesAtABarAppendReplaceAndFillGaps)
     EXPECT_EQ(k->close(4), 4);
     EXPECT_EQ(k->close(1), 9);
     EXPECT_EQ(k->x(1), 4);
+    // A plot whose first candle stands at bar 10 updates its candles by bar.
+    script.Plot(1, 1, 1, 1, "L", 10);
+    script.Plot(1, 2, 1, 2, "L", 11);
+    script.Plot(1, 3, 0, 2, "L", 10);
+    const auto* l = dynamic_cast<const kit::CandleSeries*>(script.PlotList().Find("L")->ChartSeries());
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->count(), 2);
+    EXPECT_EQ(l->high(0), 3);
+    EXPECT_EQ(l->low(0), 0);
+    EXPECT_EQ(l->close(1), 2);
 }
 
 TEST_F(ScriptObjectTest, SpanningCandlesSitInTheMiddleOfTheirBarsAndARepeatAddsNone)
