@@ -32,36 +32,3 @@ constexpr TFunctionClassInfo Pending(const char* Name, void (*RegClass)(TSetupCh
 } // namespace
 
 
-// 65 녹색꿀벌
-static void TGreenBeeSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "녹색꿀벌", ctSignal, csCandle, true);
-}
-static void TGreenBeeSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("녹색꿀벌", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TGreenBeeSignal = Pending("TGreenBeeSignal", &TGreenBeeSignal_RegClass, &TGreenBeeSignal_RegSetup);
-
-// 74 월일동
-static void TMonDaySameSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "월일동", ctSignal, csCandle, true);
-}
-static void TMonDaySameSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("월일동", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TMonDaySameSignal = Pending("TMonDaySameSignal", &TMonDaySameSignal_RegClass, &TMonDaySameSignal_RegSetup);
-
-// 75 데이매도
-static void TDaySellSignal_RegClass(TSetupChartItem& Item)
-{
-    Identity(Item, "VEZ 시스템", "데이매도", ctSignal, csCandle, true);
-}
-static void TDaySellSignal_RegSetup([[maybe_unused]] TSetupChartItem& Item)
-{
-    Legend(Item.AddPlot("데이매도", "SELLBUY", 1), {ltStrategy, ltMode});
-}
-const TFunctionClassInfo kivclass::TDaySellSignal = Pending("TDaySellSignal", &TDaySellSignal_RegClass, &TDaySellSignal_RegSetup);
-

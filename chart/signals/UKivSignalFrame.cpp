@@ -7,6 +7,7 @@
 #include "UKivChartUtil.h"
 #include "UKivFuncRegister.h"
 #include "UKivFuncStateRules.h"
+#include "UKivFuncStampRules.h"
 #include "UKivSetupItem.h"
 
 namespace signalrule {
@@ -170,6 +171,14 @@ TColor TSignalFunction::LightMonth(double High, double& Peak)
     // The first month bar with a colour still lacks the history the
     // direction needs two bars back: its marks stay off.
     if (FIndex == 7) FError = true;
+    return colour;
+}
+
+TColor TSignalFunction::LightMonthOfDays(double High, double& Peak)
+{
+    double high = High;
+    const TColor colour = stamprules::DayStamp(stamprules::ViewOf(FMonO), stamprules::ViewOf(FMonC), high, FError);
+    Peak = high != High ? high : 0;
     return colour;
 }
 

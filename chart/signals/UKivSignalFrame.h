@@ -117,6 +117,11 @@ protected:
     // breaks above the last swing-high close High and the 6-bar average is
     // red. The first bar with a colour (index 7) still sets the error flag.
     TColor LightMonth(double High, double& Peak);
+    // Day charts: the month light of the month to date, by the same month
+    // rule over the opens and closes of the month aggregate (FUseMon);
+    // yellow with the error flag while fewer than seven months exist. High
+    // and Peak as in LightMonth, for the monthly closes.
+    TColor LightMonthOfDays(double High, double& Peak);
     // The light of the chart's period: day (1), week (2), month (3), minute
     // (5) or tick (6); other periods set the error flag and answer yellow.
     // High is the committed swing-high close (decimals kept); the peak the
