@@ -19,9 +19,8 @@ namespace {
 
 // Classes that deliberately leave a mark placed by an earlier tick of the
 // same bar (no call removes it): their marks are not compared on an update.
-const std::set<std::string> KeepsEarlierTickMarks{"TWaveFunction",      "TDualChartFunction", "TTripleSignal",
-                                                  "TAttackTripleSignal", "TMonDaySameSignal",  "TDaySellSignal",
-                                                  "TFiveEdgeSignal"};
+const std::set<std::string> KeepsEarlierTickMarks{"TWaveFunction",       "TDualChartFunction", "TTripleSignal",
+                                                  "TAttackTripleSignal", "TMonDaySameSignal",  "TFiveEdgeSignal"};
 
 class RegisteredClasses : public ::testing::TestWithParam<size_t> {};
 

@@ -129,10 +129,10 @@ TEST(MonthLight, DayChartsBreakOutAboveTheExactMonthlyPeakClose)
             const auto& plot = d.Run->Output->Plots.at("L");
             ASSERT_TRUE(plot.count(13)) << last;
             EXPECT_EQ(static_cast<TColor>(plot.at(13)[0]), expected) << last << " live " << live;
-            // Fewer than seven months, or seven (the 6-month average lacks
-            // its month before): no light.
-            EXPECT_FALSE(plot.count(6));
-            EXPECT_TRUE(plot.count(7));
+            // Up to the eighth month the 6-month direction lacks history:
+            // no light before the ninth.
+            EXPECT_FALSE(plot.count(7));
+            EXPECT_TRUE(plot.count(8));
         }
     }
 }
