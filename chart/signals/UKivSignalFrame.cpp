@@ -158,19 +158,25 @@ int TSignalFunction::Trend(TColumnArg List, int Start, double Close)
     return routines::AverageTrend(&view, Start, Close, 4, 5, FError);
 }
 
+namespace {
+
+// The peak close a bar revealed to a month rule that moved the peak memory
+// from High to Updated; 0 when it revealed none.
+double FoundPeak(double High, double Updated) { return Updated != High ? Updated : 0; }
+
+}  // namespace
+
 TColor TSignalFunction::LightMonth(double High, double& Peak)
 {
-    Peak = 0;
-    TColor colour = SignalMonth(FIndex);
-    if (FIndex < 7) return colour;
-    Peak = ClosePeak(FIndex, 0);
-    const double c = C(), cp = PrevClose();
-    const bool prevBearish = FO && cp < FO->GetValue(FIndex - 1);
-    if (prevBearish && c > O() && cp < High && High < c && c > Ma(FC, 6) && colour != clSignalRed)
-        colour = clSignalRed;
-    // The first month bar with a colour still lacks the history the
-    // direction needs two bars back: its marks stay off.
-    if (FIndex == 7) FError = true;
+    // The first month bar with a colour (index 7) still lacks the history
+    // the 6-bar direction needs: the rule sets the error flag there.
+    double high = High;
+    TColor colour = clSignalYellow;
+    if (FIndex < 7)
+        FError = true;
+    else
+        colour = stamprules::MonthStampAt(stamprules::ViewOf(FO), stamprules::ViewOf(FC), FIndex, high, FError);
+    Peak = FoundPeak(High, high);
     return colour;
 }
 
@@ -178,7 +184,7 @@ TColor TSignalFunction::LightMonthOfDays(double High, double& Peak)
 {
     double high = High;
     const TColor colour = stamprules::DayStamp(stamprules::ViewOf(FMonO), stamprules::ViewOf(FMonC), high, FError);
-    Peak = high != High ? high : 0;
+    Peak = FoundPeak(High, high);
     return colour;
 }
 

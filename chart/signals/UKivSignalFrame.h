@@ -116,6 +116,8 @@ protected:
     // Month charts: the month light; a bullish bar after a bearish one that
     // breaks above the last swing-high close High and the 6-bar average is
     // red. The first bar with a colour (index 7) still sets the error flag.
+    // The peak close the bar reveals goes to Peak (0 when none), for the
+    // system to commit with the next bar.
     TColor LightMonth(double High, double& Peak);
     // Day charts: the month light of the month to date, by the same month
     // rule over the opens and closes of the month aggregate (FUseMon);
