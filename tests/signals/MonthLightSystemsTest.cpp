@@ -2,11 +2,18 @@
 // the 5-minute day sell "데이매도".
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cstdio>
 
+#include "UKivChart.h"
 #include "UKivChartRegistry.h"
+#include "UKivChartSetup.h"
+#include "UKivSellBuySeries.h"
 #include "UKivSignalFrame.h"
+#include "UKivSignalSeries.h"
 #include "signal_driver.h"
+#include "test_env.h"
 
 using namespace sigtest;
 
@@ -295,4 +302,59 @@ TEST(MonthLightSystems, ChartsTheyDoNotWorkOnAreRefusedWithTheirText)
         EXPECT_EQ(shown, c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>{});
     }
     TSignalFunction::SetRefusalNotice({});
+}
+
+// The three systems added from the catalogue to real charts: "녹색꿀벌" and
+// "월일동" on two years of daily bars, "데이매도" on 5-minute bars; their
+// marks reach the chart's mark series (the own plot for "녹색꿀벌"), and the
+// daily chart is written as a PNG for people to look at.
+TEST(MonthLightSystems, RunOnRealDailyAndFiveMinuteCharts)
+{
+    struct Case { int period, step, bars; std::vector<const char*> systems; const char* picture; };
+    const Case cases[] = {
+        {1, 0, 500, {"녹색꿀벌", "월일동"}, "month_light_systems_daily.png"},
+        {5, 5, 400, {"데이매도"}, nullptr},
+    };
+    for (const Case& k : cases) {
+        TKivChartQuote store;
+        TQuoteValuePtr series = kivtest::MakeSeries(store, kivtest::RandomWalk(29, k.bars, k.period, k.step),
+                                                    k.period, k.step, "005930", "1");
+        TKivChartSetup setup;
+        TKivChart chart;
+        chart.setAttribute(Qt::WA_DontShowOnScreen);
+        chart.resize(1400, 700);
+        chart.SetQuote(&store);
+        chart.SetSetup(&setup);
+        chart.Prop().FirstAdd = false;
+        chart.SetQuoteValue(series);
+        ASSERT_NE(chart.Add(ctChart, "가격", -1), nullptr);
+        std::vector<TSubChartItem*> systems;
+        for (const char* name : k.systems) {
+            systems.push_back(chart.Add(ctSignal, name, -1));
+            ASSERT_NE(systems.back(), nullptr) << name;
+        }
+        chart.ChartUpdate(series->Key(), {});
+        chart.show();
+        if (k.picture) {
+            const QImage image = chart.snapshot();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(image.save(QString::fromStdString((kivtest::outputDir() / k.picture).string())));
+        }
+        for (TSubChartItem* system : systems) {
+            int marks = 0;
+            for (int s = 0; s < chart.seriesCount(); ++s)
+                for (int bar = 0; bar < series->Count(); ++bar) {
+                    if (auto* pane = dynamic_cast<TSignalSeries*>(chart.series(s))) {
+                        const TSignalList* list = pane->List(bar);
+                        for (int i = 0; list && i < list->Count(); ++i) marks += list->Items(i)->FFunc == system->Func();
+                    } else if (auto* own = dynamic_cast<TSellBuySeries*>(chart.series(s))) {
+                        // A system's own plot carries the marks of its name.
+                        const TSellBuyList* list = own->List(bar);
+                        for (int i = 0; list && i < list->Count(); ++i)
+                            marks += list->Items(i)->FName == system->SetupItem()->Strategy;
+                    }
+                }
+            EXPECT_GT(marks, 0) << system->SetupItem()->Strategy;
+        }
+    }
 }
