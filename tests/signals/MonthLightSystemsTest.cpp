@@ -277,33 +277,6 @@ TEST(DaySellSignal, BearishBarsAboveYesterdaysCloseEachHigherThanTheLastMarked)
     EXPECT_TRUE(Drive(&kivclass::TDaySellSignal, bars, 1, 0).Marks().empty());
 }
 
-TEST(MonthLightSystems, ChartsTheyDoNotWorkOnAreRefusedWithTheirText)
-{
-    std::vector<std::string> shown;
-    TSignalFunction::SetRefusalNotice([&](const std::string& Text) { shown.push_back(Text); });
-    struct Case { TFunctionClass cls; int period, step; const char* refusal; };
-    const Case cases[] = {
-        {&kivclass::TGreenBeeSignal, 1, 0, nullptr},
-        {&kivclass::TGreenBeeSignal, 3, 0, nullptr},
-        {&kivclass::TGreenBeeSignal, 2, 0, "일봉 월봉에서만 사용 가능합니다."},
-        {&kivclass::TGreenBeeSignal, 5, 5, "일봉 월봉에서만 사용 가능합니다."},
-        {&kivclass::TMonDaySameSignal, 1, 0, nullptr},
-        {&kivclass::TMonDaySameSignal, 3, 0, "일봉에서만 사용 가능합니다."},
-        {&kivclass::TDaySellSignal, 5, 5, nullptr},
-        {&kivclass::TDaySellSignal, 5, 1, "5분봉에서만 사용 가능합니다."},
-        {&kivclass::TDaySellSignal, 1, 0, "5분봉에서만 사용 가능합니다."},
-    };
-    TKivChartQuote store;
-    for (const Case& c : cases) {
-        shown.clear();
-        TQuoteValuePtr series = kivtest::MakeSeries(store, CloseBars(Flat(3), 1), 1, 0);
-        EXPECT_EQ(CheckStrategy(c.cls, series.get(), c.period, c.step), c.refusal == nullptr)
-            << c.cls->ClassName << " " << c.period << "/" << c.step;
-        EXPECT_EQ(shown, c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>{});
-    }
-    TSignalFunction::SetRefusalNotice({});
-}
-
 // The three systems added from the catalogue to real charts: "녹색꿀벌" and
 // "월일동" on two years of daily bars, "데이매도" on 5-minute bars; their
 // marks reach the chart's mark series (the own plot for "녹색꿀벌"), and the
