@@ -8,7 +8,7 @@
 // A built class defines it in its own unit,
 //   const TFunctionClassInfo kivclass::TMovAvgFunction =
 //       MakeFunctionClass<::TMovAvgFunction>("TMovAvgFunction");
-// and removes its placeholder from UKivChartPending.cpp; the table stays.
+// and the table stays.
 #include <span>
 
 #include "UKivChartDef.h"
