@@ -105,6 +105,6 @@ TEST(RegisteredClassesList, EntriesThatComputeNothingYetSaySoInTheirListCaption)
             EXPECT_TRUE(item->Computes());
         }
     }
-    EXPECT_GT(built, 0);
-    EXPECT_EQ(pending + built, 149);
+    EXPECT_EQ(pending, 0) << "every class of the catalogue computes";
+    EXPECT_EQ(built, 149);
 }
