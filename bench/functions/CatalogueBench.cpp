@@ -1,4 +1,5 @@
-// Every indicator class of the catalogue that computes, one after another,
+// Every class of the catalogue (indicators, price sub-lines and signal
+// systems), one after another,
 // on a series of daily bars: a full execution (ns per bar) and one real-time
 // tick re-executing the last bar (ns per tick; the cost must not grow with the
 // history), each reported with the class name as its label; and one tick
@@ -44,13 +45,23 @@ public:
     void QuoteSettingsChanged() override {}
 };
 
-// The indicator classes that compute.
+// The classes that compute, indicators and sub-lines first, then the signal
+// systems.
 std::vector<TFunctionClass> BuiltIndicators()
 {
     std::vector<TFunctionClass> classes;
-    for (const TChartRegistration& r : ChartRegistrations())
-        if (r.List == ctChart && r.FuncClass && r.FuncClass->Create) classes.push_back(r.FuncClass);
+    for (TChartType list : {ctChart, ctSignal})
+        for (const TChartRegistration& r : ChartRegistrations())
+            if (r.List == list && r.FuncClass && r.FuncClass->Create) classes.push_back(r.FuncClass);
     return classes;
+}
+
+// The list a class is registered on.
+TChartType ListOf(TFunctionClass Class)
+{
+    for (const TChartRegistration& r : ChartRegistrations())
+        if (r.FuncClass == Class) return r.List;
+    return ctChart;
 }
 
 // A series of Bars daily bars (a seeded walk) with the given classes on it,
@@ -60,6 +71,7 @@ struct TCatalogueRun {
     TBenchLink Link;
     TQuoteValuePtr Series;
     TSetupChartItems List{nullptr, ctChart, 1};
+    TSetupChartItems Signals{nullptr, ctSignal, 1};
     std::vector<std::unique_ptr<TBenchParent>> Parents;
     std::vector<std::unique_ptr<TObjectFunction>> Funcs;
     std::vector<TFunctionClass> Classes;  // the class of each function
@@ -81,7 +93,7 @@ struct TCatalogueRun {
                             std::max(1.0, std::min(open, close) - wick(rng)), close, v, v * close, 0);
         }
         for (TFunctionClass c : Classes) {
-            TSetupChartItem* item = List.Add(c);
+            TSetupChartItem* item = (ListOf(c) == ctSignal ? Signals : List).Add(c);
             TChartFunction* created = CreateFunction(c);
             auto* func = dynamic_cast<TObjectFunction*>(created);
             if (!func) {
