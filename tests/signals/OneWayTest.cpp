@@ -5,6 +5,7 @@
 
 #include "UKivChartRegistry.h"
 #include "UKivSignalOneWay.h"
+#include "recording_canvas.h"
 #include "signal_driver.h"
 
 using namespace sigtest;
