@@ -4,18 +4,10 @@
 // look at and checked for what a stock chart must show.
 #include <gtest/gtest.h>
 
-#include <QImage>
-
-#include <algorithm>
-#include <filesystem>
-
 #include "KitSeriesKinds.h"
-#include "UKivChart.h"
-#include "UKivChartSetup.h"
 #include "UKivFuncInter.h"
 #include "UKivScriptObject.h"
-#include "func_harness.h"
-#include "test_env.h"
+#include "chart_picture.h"
 
 using namespace kivtest;
 
@@ -23,22 +15,13 @@ namespace {
 
 // The chart: candles, the four averages in the colours traders know them
 // by, and the volume pane.
-struct StockChart {
+struct StockChart : TChartPicture {
     static constexpr std::pair<int, int> kAverages[] = {{5, 0x00A000}, {20, 0x0000FF}, {60, 0x00A0FF}, {120, 0x800080}};
 
-    explicit StockChart(int Bars = 320) : bars(StockBars(20240517, Bars))
+    explicit StockChart(int Count = 320) : TChartPicture(StockBars(20240517, Count), 1200, 700)
     {
-        series = MakeSeries(store, bars, 1, 0, "005930", "1");
-        series->Group()->SetValue(kQuotePrePrice, bars[bars.size() - 2].C);
-        chart.setAttribute(Qt::WA_DontShowOnScreen);
-        chart.resize(1200, 700);
-        chart.SetQuote(&store);
-        chart.SetSetup(&setup);
-        chart.Prop().FirstAdd = false;
-        chart.SetQuoteValue(series);
-        EXPECT_NE(chart.Add(ctChart, "가격", -1), nullptr);
         for (auto [period, color] : kAverages) {
-            TSubChartItem* ma = chart.Add(ctChart, "MA", -1);
+            TSubChartItem* ma = Add("MA");
             EXPECT_NE(ma, nullptr);
             TSetupChartItem* item = ma->SetupItem();
             item->SetVar("PERIOD", TSetupValue::Const(period));
@@ -46,16 +29,10 @@ struct StockChart {
             ma->Reset();
             lines.push_back(ma);
         }
-        EXPECT_NE(chart.Add(ctChart, "거래량", -1), nullptr);
-        chart.ChartUpdate(series->Key(), {});
-        chart.show();
+        EXPECT_NE(Add("거래량"), nullptr);
+        Update();
     }
 
-    TKivChartQuote store;
-    std::vector<TBar> bars;
-    TQuoteValuePtr series;
-    TKivChartSetup setup;
-    TKivChart chart;
     std::vector<TSubChartItem*> lines;
 };
 
@@ -64,15 +41,11 @@ struct StockChart {
 TEST(StockChartRender, CandlesFourAveragesAndVolumesLookLikeAStockChart)
 {
     StockChart s;
-    TKivChart& chart = s.chart;
-    const std::vector<TBar>& bars = s.bars;
+    TKivChart& chart = s.Chart;
+    const std::vector<TBar>& bars = s.Bars;
     const auto& averages = StockChart::kAverages;
     const std::vector<TSubChartItem*>& lines = s.lines;
-
-    const QImage image = chart.snapshot();
-    ASSERT_FALSE(image.isNull());
-    const std::filesystem::path out = outputDir() / "stock_chart.png";
-    EXPECT_TRUE(image.save(QString::fromStdString(out.string())));
+    const QImage image = s.Render("stock_chart.png");
 
     // Each average is one line of its own name and colour, drawn on the
     // price pane over the bars in view.
@@ -92,56 +65,41 @@ TEST(StockChartRender, CandlesFourAveragesAndVolumesLookLikeAStockChart)
 
     // The price pane's candles fill the pane from top to bottom, and the
     // price box sits at the last close on the right margin.
-    const int top = std::min(priceAxis->iStartPos(), priceAxis->iEndPos());
-    const int bottom = std::max(priceAxis->iStartPos(), priceAxis->iEndPos());
-    auto inkRows = [&](int x0, int x1, int y0, int y1, auto isInk) {
-        int rows = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (isInk(image.pixelColor(x, y))) {
-                    ++rows;
-                    break;
-                }
-        return rows;
-    };
+    const auto [top, bottom] = TChartPicture::Rows(priceAxis);
     const int plotLeft = chart.margins().left(), plotRight = chart.bottomAxis().iEndPos() - 1;
     const auto reddish = [](const QColor& c) { return c.red() > 180 && c.green() < 120 && c.blue() < 120; };
     const auto bluish = [](const QColor& c) { return c.blue() > 180 && c.red() < 120 && c.green() < 120; };
-    EXPECT_GT(inkRows(plotLeft, plotRight, top, bottom, reddish), (bottom - top) / 2) << "up candles";
-    EXPECT_GT(inkRows(plotLeft, plotRight, top, bottom, bluish), (bottom - top) / 2) << "down candles";
+    EXPECT_GT(TChartPicture::InkRows(image, plotLeft, plotRight, top, bottom, reddish), (bottom - top) / 2)
+        << "up candles";
+    EXPECT_GT(TChartPicture::InkRows(image, plotLeft, plotRight, top, bottom, bluish), (bottom - top) / 2)
+        << "down candles";
     const double last = bars.back().C;
     const int y = priceAxis->calcPosValue(last) - 6;
     const QColor boxColor = image.pixelColor(chart.bottomAxis().iEndPos() + 8, y + 2);
     EXPECT_TRUE(last >= bars[318].C ? reddish(boxColor) : bluish(boxColor)) << boxColor.name().toStdString();
 
     // The volume pane shows bars too.
-    kit::Axis* volumeAxis = group.Items(1)->RightAxis();
-    const int vTop = std::min(volumeAxis->iStartPos(), volumeAxis->iEndPos());
-    const int vBottom = std::max(volumeAxis->iStartPos(), volumeAxis->iEndPos());
+    const auto [vTop, vBottom] = TChartPicture::Rows(group.Items(1)->RightAxis());
     const auto coloured = [](const QColor& c) { return c.saturation() > 120; };
-    EXPECT_GT(inkRows(plotLeft, plotRight, vTop, vBottom, coloured), (vBottom - vTop) / 3);
+    EXPECT_GT(TChartPicture::InkRows(image, plotLeft, plotRight, vTop, vBottom, coloured), (vBottom - vTop) / 3);
 }
 
-// Ticks inside the last bar's range redraw part of the frame (the last
-// bar's columns, the legends and the price box), and the frame then equals
-// a whole render; a tick that makes a new high rescales the price pane and
-// redraws all of it.
 TEST(StockChartRender, TicksRedrawOnlyWhatTheyChange)
 {
     StockChart s;
-    TKivChart& chart = s.chart;
+    TKivChart& chart = s.Chart;
     chart.renderFrameIfDirty();
     const kit::Axis* priceAxis = chart.ChartGroup().Items(0)->RightAxis();
     const double top = priceAxis->maximum();
     const quint64 partial = chart.partialRenders();
-    const TBar& last = s.bars.back();
+    const TBar& last = s.Bars.back();
     const double prices[] = {last.L, last.H, (last.L + last.H) / 2, last.C, last.L + 50};
     // The day's volume grows a little with each tick, as it does live.
     double dayVolume = last.V;
     for (double price : prices) {
         dayVolume += 100;
-        s.series->UpdatePrice(s.series->Date().back(), s.series->Time().back(), price, dayVolume, 0, 0);
-        chart.ChartLastUpdate(s.series->Key(), {});
+        s.Series->UpdatePrice(s.Series->Date().back(), s.Series->Time().back(), price, dayVolume, 0, 0);
+        chart.ChartLastUpdate(s.Series->Key(), {});
         chart.renderFrameIfDirty();
     }
     EXPECT_EQ(chart.partialRenders() - partial, std::size(prices));
@@ -161,8 +119,8 @@ TEST(StockChartRender, TicksRedrawOnlyWhatTheyChange)
     }
 
     const quint64 renders = chart.frameRenders();
-    s.series->UpdatePrice(s.series->Date().back(), s.series->Time().back(), top + 2000, dayVolume + 100, 0, 0);
-    chart.ChartLastUpdate(s.series->Key(), {});
+    s.Series->UpdatePrice(s.Series->Date().back(), s.Series->Time().back(), top + 2000, dayVolume + 100, 0, 0);
+    chart.ChartLastUpdate(s.Series->Key(), {});
     chart.renderFrameIfDirty();
     EXPECT_GT(priceAxis->maximum(), top);
     EXPECT_EQ(chart.frameRenders(), renders + 1);

@@ -4,22 +4,16 @@
 // chart.
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <cmath>
-#include <filesystem>
 #include <random>
 
 #include "KitSeries.h"
 #include "UKivCandleExSeries.h"
-#include "UKivChart.h"
 #include "UKivChartRegistry.h"
-#include "UKivChartSetup.h"
 #include "UKivDarvasExSeries.h"
 #include "UKivFuncCandleEx.h"
 #include "UKivScriptObject.h"
-#include "func_harness.h"
-#include "test_env.h"
+#include "chart_picture.h"
 
 using namespace kivtest;
 
@@ -186,7 +180,6 @@ TEST(CandleOverlay, BoxesAreOutlinedInTheFirstModeAndFilledInTheSecond)
 // under the highs, the week candles behind the bars, and the "레인차트" pane.
 TEST(StatePicture, TrafficLightWeeklyCandlesAndRainChartOnADailyChart)
 {
-    TKivChartQuote store;
     std::vector<TBar> bars = RandomWalk(20240611, 160, 1);
     // Wider daily moves than the walk's, so that weeks and the light turn.
     std::mt19937 rng(7);
@@ -200,33 +193,20 @@ TEST(StatePicture, TrafficLightWeeklyCandlesAndRainChartOnADailyChart)
         b.L = std::round(std::min(b.O, b.C) * (1 - std::fabs(wick(rng))) / 50) * 50;
         b.V = 100000;
     }
-    TQuoteValuePtr series = MakeSeries(store, bars, 1, 0, "005930", "1");
-    auto setup = std::make_unique<TKivChartSetup>();
-    TKivChart chart;
-    chart.setAttribute(Qt::WA_DontShowOnScreen);
-    chart.resize(1200, 720);
-    chart.SetQuote(&store);
-    chart.SetSetup(setup.get());
-    chart.Prop().FirstAdd = false;
-    chart.SetQuoteValue(series);
-    ASSERT_NE(chart.Add(ctChart, "가격", -1), nullptr);
-    TSubChartItem* light = chart.Add(ctChart, "신호등", -1);
+    TChartPicture picture(bars, 1200, 720);
+    TSubChartItem* light = picture.Add("신호등");
     ASSERT_NE(light, nullptr);
     light->SetupItem()->SetMode(1);
     light->Reset();
-    TSubChartItem* weeks = chart.Add(ctChart, "더블차트", -1);
+    TSubChartItem* weeks = picture.Add("더블차트");
     ASSERT_NE(weeks, nullptr);
     weeks->SetupItem()->SetMode(2);
     weeks->Reset();
-    ASSERT_NE(chart.Add(ctChart, "레인차트", -1), nullptr);
-    chart.ChartUpdate(series->Key(), {});
-    chart.show();
-    const QImage image = chart.snapshot();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(QString::fromStdString((outputDir() / "state_indicators_daily.png").string())));
+    ASSERT_NE(picture.Add("레인차트"), nullptr);
+    picture.Render("state_indicators_daily.png");
 
     // The week candles stand behind the price bars.
-    EXPECT_EQ(chart.series(0)->tag, 999);
+    EXPECT_EQ(picture.Chart.series(0)->tag, 999);
     // The light's area carries red and blue points.
     auto* func = dynamic_cast<TInterFunction*>(light->Func());
     const TPlotItem* area = dynamic_cast<TKivScriptObject*>(func->Script())->PlotList().Find("신호등");
