@@ -8,6 +8,7 @@
 #include "UKivFuncInter.h"
 #include "UKivScriptObject.h"
 #include "chart_picture.h"
+#include "frame_compare.h"
 
 using namespace kivtest;
 
@@ -104,19 +105,7 @@ TEST(StockChartRender, TicksRedrawOnlyWhatTheyChange)
     }
     EXPECT_EQ(chart.partialRenders() - partial, std::size(prices));
     EXPECT_DOUBLE_EQ(priceAxis->maximum(), top);
-    const QImage afterTicks = chart.frame().copy();
-    chart.repaintChart();
-    chart.renderFrameIfDirty();
-    const QImage whole = chart.frame();
-    int differing = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            differing += afterTicks.pixel(x, y) != whole.pixel(x, y);
-    EXPECT_EQ(differing, 0);
-    if (differing > 0) {
-        afterTicks.save(QString::fromStdString((outputDir() / "stock_chart_ticks.png").string()));
-        whole.save(QString::fromStdString((outputDir() / "stock_chart_whole.png").string()));
-    }
+    EXPECT_EQ(kivtest::PixelsOffTheWholeRender(chart, "stock_chart"), 0);
 
     const quint64 renders = chart.frameRenders();
     s.Series->UpdatePrice(s.Series->Date().back(), s.Series->Time().back(), top + 2000, dayVolume + 100, 0, 0);

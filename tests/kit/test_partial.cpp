@@ -1,6 +1,7 @@
 // A tick redraws only what it changes: the changed points' columns and the
 // legends, boxes and labels that now read differently. The frame must come
 // out exactly as a whole render would draw it.
+#include "frame_compare.h"
 #include "kit_fixture.h"
 
 #include <gtest/gtest.h>
@@ -99,20 +100,7 @@ TEST(PartialRender, TicksGiveTheSamePixelsAsAWholeRender)
     const int ticks = int(std::size(closes));
     EXPECT_EQ(t.chart->frameRenders() - renders, quint64(ticks));
     EXPECT_EQ(t.chart->partialRenders() - partial, quint64(ticks)) << "every tick redraws part of the frame";
-    const QImage afterTicks = t.chart->frame().copy();
-    t.chart->repaintChart();
-    t.chart->renderFrameIfDirty();
-    const QImage whole = t.chart->frame();
-    ASSERT_EQ(afterTicks.size(), whole.size());
-    int differing = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            differing += afterTicks.pixel(x, y) != whole.pixel(x, y);
-    EXPECT_EQ(differing, 0);
-    if (differing > 0) {
-        kittest::save(afterTicks, "partial_render_ticks");
-        kittest::save(whole, "partial_render_whole");
-    }
+    EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render"), 0);
 }
 
 TEST(PartialRender, RangeChangesAndNewPointsRedrawTheWholeFrame)
