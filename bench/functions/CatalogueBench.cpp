@@ -65,7 +65,11 @@ TChartType ListOf(TFunctionClass Class)
 }
 
 // A series of Bars daily bars (a seeded walk) with the given classes on it,
-// each made from its catalogue entry with its default parameters.
+// each made from its catalogue entry with its default parameters. The walk
+// is drawn from the last bar backwards and the dates end on the same day, so
+// that every length ends in the same bars: a tick then meets the same recent
+// prices and the same place in the month at every length, and only the
+// length of the history differs.
 struct TCatalogueRun {
     TKivChartQuote Store;
     TBenchLink Link;
@@ -80,17 +84,27 @@ struct TCatalogueRun {
     {
         Series = Store.AddNoEvent("1", "005930", 1, 0, 0);
         Series->AddChart(&Link);
+        struct TBar {
+            double O, H, L, C, V;
+        };
+        std::vector<TBar> bars(static_cast<size_t>(Bars));
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> move(-30, 30), wick(0, 15), volume(100, 5000);
         double close = 10000;
+        for (int i = Bars - 1; i >= 0; --i) {
+            const double open = std::max(100.0, close - move(rng));
+            const double high = std::max(open, close) + wick(rng);
+            const double low = std::max(1.0, std::min(open, close) - wick(rng));
+            bars[size_t(i)] = {open, high, low, close, double(volume(rng))};
+            close = open;
+        }
+        constexpr int kLastDay = 199999;  // day number of the last bar, 28 days a month
         for (int i = 0; i < Bars; ++i) {
+            const int day = kLastDay - (Bars - 1 - i);
             char date[16];
-            std::snprintf(date, sizeof date, "%04d%02d%02d", 1700 + i / 336, 1 + (i / 28) % 12, 1 + i % 28);
-            const double open = close;
-            close = std::max(100.0, close + move(rng));
-            const double v = volume(rng);
-            Series->AddOHLC(date, "00000000", open, std::max(open, close) + wick(rng),
-                            std::max(1.0, std::min(open, close) - wick(rng)), close, v, v * close, 0);
+            std::snprintf(date, sizeof date, "%04d%02d%02d", 1500 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
+            const TBar& b = bars[size_t(i)];
+            Series->AddOHLC(date, "00000000", b.O, b.H, b.L, b.C, b.V, b.V * b.C, 0);
         }
         for (TFunctionClass c : Classes) {
             TSetupChartItem* item = (ListOf(c) == ctSignal ? Signals : List).Add(c);
@@ -181,10 +195,15 @@ void CatalogueTick(benchmark::State& state, TFunctionClass Class)
 
 const bool kRegistered = [] {
     const std::vector<TFunctionClass> classes = BuiltIndicators();
+    // Named by class too, so that --benchmark_filter can pick classes.
+    const auto name = [](const char* Bench, TFunctionClass c) { return std::string(Bench) + "/" + c->ClassName; };
     for (TFunctionClass c : classes)
-        benchmark::RegisterBenchmark("BM_CatalogueFull", CatalogueFull, c)->Arg(10000)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(name("BM_CatalogueFull", c).c_str(), CatalogueFull, c)
+            ->Arg(10000)
+            ->Unit(benchmark::kMicrosecond);
     for (int bars : {10000, 100000})
-        for (TFunctionClass c : classes) benchmark::RegisterBenchmark("BM_CatalogueTick", CatalogueTick, c)->Arg(bars);
+        for (TFunctionClass c : classes)
+            benchmark::RegisterBenchmark(name("BM_CatalogueTick", c).c_str(), CatalogueTick, c)->Arg(bars);
     benchmark::RegisterBenchmark("BM_CatalogueTick", CatalogueTick, TFunctionClass(nullptr))
         ->Arg(100000)
         ->Unit(benchmark::kMicrosecond)
