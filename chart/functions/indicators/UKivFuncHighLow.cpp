@@ -51,19 +51,25 @@ void THighLowFunction::Reset()
     TInterFunction::Reset();
 }
 
-bool THighLowFunction::FindTurns(const std::vector<double>& V, int T, bool Low, int& First, int& Last)
+namespace {
+
+// The turning-point search of FindTurns over the values Value(s) of bars
+// 0..Count-1. Reads only the bars the walk reaches, so a tick of the last
+// bar costs the walk back to the older turn, not a copy of the history.
+template <class TValue>
+bool FindTurnsIn(const TValue& Value, int Count, int T, bool Low, int& First, int& Last)
 {
     First = Last = -1;
     int found = 0;
     double newer = 0, value = 0;
     // Sign 1 finds troughs; -1 mirrors every comparison for peaks.
     const double sign = Low ? 1 : -1;
-    for (int s = std::min(T, static_cast<int>(V.size()) - 1) - 1; s >= 1; --s) {
-        const double here = sign * V[s], next = sign * V[s + 1];
+    for (int s = std::min(T, Count - 1) - 1; s >= 1; --s) {
+        const double here = sign * Value(s), next = sign * Value(s + 1);
         if (!(here > next)) continue;
         bool turn = false;
         for (int k = 2; k <= kLookAhead && s + k <= T; ++k) {
-            const double later = sign * V[s + k];
+            const double later = sign * Value(s + k);
             if (later != next) {
                 turn = later > next;
                 break;
@@ -80,18 +86,24 @@ bool THighLowFunction::FindTurns(const std::vector<double>& V, int T, bool Low, 
     return First >= 0;
 }
 
-void THighLowFunction::PlaceLevel(TFunctionShape* Line, const std::vector<double>& V, int T, bool Low)
+}  // namespace
+
+bool THighLowFunction::FindTurns(const std::vector<double>& V, int T, bool Low, int& First, int& Last)
 {
-    int first = 0, last = 0;
+    return FindTurnsIn([&V](int s) { return V[size_t(s)]; }, static_cast<int>(V.size()), T, Low, First, Last);
+}
+
+void THighLowFunction::PlaceLevel(TFunctionShape* Line, bool Found, int First, int Last, int T, bool Low)
+{
     // No turning point: the line stays hidden.
-    if (!FindTurns(V, T, Low, first, last)) {
+    if (!Found) {
         HideLine(Line);
         return;
     }
-    double level = Low ? FL->GetValue(last) : FH->GetValue(last);
-    for (int i = last; i <= first; ++i)
+    double level = Low ? FL->GetValue(Last) : FH->GetValue(Last);
+    for (int i = Last; i <= First; ++i)
         level = Low ? std::min(level, FL->GetValue(i)) : std::max(level, FH->GetValue(i));
-    PlaceLine(Line, last + 0.5, T + 0.5, level);
+    PlaceLine(Line, Last + 0.5, T + 0.5, level);
 }
 
 void THighLowFunction::Execute(int Index)
@@ -102,18 +114,24 @@ void THighLowFunction::Execute(int Index)
         FError = true;
         return;
     }
-    std::vector<double> closes(static_cast<size_t>(Index) + 1), averages(closes.size());
+    // The closes and their 5-day average (0 where it lacks history), read
+    // where the search looks.
     const routines::TColumnView c(FC->Data(), FC->Count());
-    for (int s = 0; s <= Index; ++s) {
-        closes[size_t(s)] = c[s];
-        // The 5-day average counts as 0 where it lacks history.
+    const auto close = [&c](int s) { return c[s]; };
+    const auto average = [&c](int s) {
         bool shortHistory = false;
-        averages[size_t(s)] = routines::Ma(&c, s, 5, shortHistory);
+        return routines::Ma(&c, s, 5, shortHistory);
+    };
+    const struct {
+        int Line;
+        bool Average, Low;
+    } levels[] = {{kMaLow, true, true}, {kMaHigh, true, false}, {kCloseLow, false, true}, {kCloseHigh, false, false}};
+    for (const auto& l : levels) {
+        int first = 0, last = 0;
+        const bool found = l.Average ? FindTurnsIn(average, Index + 1, Index, l.Low, first, last)
+                                     : FindTurnsIn(close, Index + 1, Index, l.Low, first, last);
+        PlaceLevel(FLines[l.Line], found, first, last, Index, l.Low);
     }
-    PlaceLevel(FLines[kMaLow], averages, Index, true);
-    PlaceLevel(FLines[kMaHigh], averages, Index, false);
-    PlaceLevel(FLines[kCloseLow], closes, Index, true);
-    PlaceLevel(FLines[kCloseHigh], closes, Index, false);
 }
 
 std::string THighLowFunction::Label(int i) const

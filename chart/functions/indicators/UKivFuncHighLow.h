@@ -31,7 +31,9 @@ public:
     std::string Label(int i) const;
 
 private:
-    void PlaceLevel(TFunctionShape* Line, const std::vector<double>& V, int T, bool Low);
+    // The line over the lows (highs) from bar Last to First, ending at T;
+    // hidden when the search Found no turn.
+    void PlaceLevel(TFunctionShape* Line, bool Found, int First, int Last, int T, bool Low);
 
     TFunctionShape* FLines[4] = {nullptr, nullptr, nullptr, nullptr};
 };
