@@ -3,6 +3,7 @@
 // closes, and the lines and labels each class places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "UKivChartRegistry.h"
@@ -218,6 +219,47 @@ TEST(HighLowFunction, DrawsNothingWithoutTurnsOn21BarsOrOnAWeeklyChart)
     EXPECT_FALSE(dynamic_cast<THighLowFunction*>(small->Func.get())->Line(1)->Visible());
     auto week = StartFunction(&kivclass::THighLowFunction, store, MakeSeries(store, RandomWalk(4, 40, 2), 2, 0, "000030"));
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(dynamic_cast<THighLowFunction*>(week->Func.get())->Line(i)->Visible());
+}
+
+// The lines after a run equal the turning-point search over the whole
+// history copied out (closes and their 5-day average): on a random walk and
+// on a long rise with ever higher dips, where the walk goes back far.
+TEST(HighLowFunction, LinesEqualTheSearchOverTheWholeHistory)
+{
+    std::vector<double> rise;
+    for (int i = 0; i < 600; ++i) rise.push_back(1000 + i - (i % 3 == 2 ? 2 : 0));
+    const std::vector<std::vector<TBar>> histories = {RandomWalk(11, 1500), RandomWalk(12, 900), Closes(rise)};
+    for (size_t h = 0; h < histories.size(); ++h) {
+        SCOPED_TRACE(h);
+        const std::vector<TBar>& bars = histories[h];
+        TKivChartQuote store;
+        auto run = StartFunction(&kivclass::THighLowFunction, store, MakeSeries(store, bars));
+        auto* f = dynamic_cast<THighLowFunction*>(run->Func.get());
+        const int t = static_cast<int>(bars.size()) - 1;
+        std::vector<double> closes, averages;
+        for (const TBar& b : bars) closes.push_back(b.C);
+        const routines::TColumnView c(closes);
+        for (int s = 0; s <= t; ++s) {
+            bool shortHistory = false;
+            averages.push_back(routines::Ma(&c, s, 5, shortHistory));
+        }
+        // Line order: close high, close low, 5-day high, 5-day low.
+        const struct {
+            const std::vector<double>* V;
+            bool Low;
+        } lines[] = {{&closes, false}, {&closes, true}, {&averages, false}, {&averages, true}};
+        for (int i = 0; i < 4; ++i) {
+            int first = 0, last = 0;
+            const bool found = THighLowFunction::FindTurns(*lines[i].V, t, lines[i].Low, first, last);
+            ASSERT_EQ(f->Line(i)->Visible(), found) << i;
+            if (!found) continue;
+            double level = lines[i].Low ? bars[size_t(last)].L : bars[size_t(last)].H;
+            for (int k = last; k <= first; ++k)
+                level = lines[i].Low ? std::min(level, bars[size_t(k)].L) : std::max(level, bars[size_t(k)].H);
+            EXPECT_EQ(f->Line(i)->X0(), last + 0.5) << i;
+            EXPECT_EQ(f->Line(i)->Y0(), level) << i;
+        }
+    }
 }
 
 // What the drawings show (the lines, the label texts, the stamp picture)
