@@ -43,40 +43,61 @@ std::size_t CClientOutbox::queued(Handle window)
     return it == m_windows.end() ? 0 : it->second->queue.size();
 }
 
-bool CClientOutbox::enqueue(Handle to, Item item)
+void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
+                                      Bytes bytes)
 {
     std::vector<std::thread> finished;
     {
         std::lock_guard guard(m_lock);
-        if (m_stopping)
-            return false;
         finished.swap(m_finished);
-        auto& slot = m_windows[to];
-        if (!slot) {
-            slot = std::make_unique<Window>();
-            slot->handle = to;
-        }
-        Window& window = *slot;
-        if (window.gone)
-            return false;
-        const bool isPush = item.msg == WM_COPYDATA && item.code == CD_PUSH;
-        if (isPush && (window.timingOutSince || window.queue.size() >= m_limits.behindAt)) {
-            // Behind: the older pushes of this subscription are worth nothing
-            // once a newer one waits.
-            std::erase_if(window.queue, [&](const Item& queued) {
-                return queued.msg == WM_COPYDATA && queued.code == CD_PUSH && queued.wParam == item.wParam;
-            });
-        }
-        window.queue.push_back(std::move(item));
-        if (window.running) {
-            window.wake.notify_one();
-        } else {
-            window.running = true;
-            window.thread = std::thread([this, &window] { run(window); });
-        }
+        for (const Handle window : to)
+            enqueueLocked(window, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
     }
     for (std::thread& thread : finished)
         thread.join();
+}
+
+bool CClientOutbox::enqueue(Handle to, Item item)
+{
+    std::vector<std::thread> finished;
+    bool queued = false;
+    {
+        std::lock_guard guard(m_lock);
+        finished.swap(m_finished);
+        queued = enqueueLocked(to, std::move(item));
+    }
+    for (std::thread& thread : finished)
+        thread.join();
+    return queued;
+}
+
+bool CClientOutbox::enqueueLocked(Handle to, Item item)
+{
+    if (m_stopping)
+        return false;
+    auto& slot = m_windows[to];
+    if (!slot) {
+        slot = std::make_unique<Window>();
+        slot->handle = to;
+    }
+    Window& window = *slot;
+    if (window.gone)
+        return false;
+    const bool isPush = item.msg == WM_COPYDATA && item.code == CD_PUSH;
+    if (isPush && (window.timingOutSince || window.queue.size() >= m_limits.behindAt)) {
+        // Behind: the older pushes of this subscription are worth nothing
+        // once a newer one waits.
+        std::erase_if(window.queue, [&](const Item& queued) {
+            return queued.msg == WM_COPYDATA && queued.code == CD_PUSH && queued.wParam == item.wParam;
+        });
+    }
+    window.queue.push_back(std::move(item));
+    if (window.running) {
+        window.wake.notify_one();
+    } else {
+        window.running = true;
+        window.thread = std::thread([this, &window] { run(window); });
+    }
     return true;
 }
 
@@ -91,20 +112,27 @@ void CClientOutbox::run(Window& window)
         }
         if (m_stopping)
             return;
-        Item item = std::move(window.queue.front());
-        window.queue.pop_front();
+        // Everything waiting goes in one send, in order, within the limits
+        // (at least one message, however large).
+        std::vector<Item> batch;
+        std::size_t bytes = 0;
+        while (!window.queue.empty() && batch.size() < std::max<std::size_t>(1, m_limits.batchMessages)
+               && (batch.empty() || bytes + window.queue.front().bytes.size() <= m_limits.batchBytes)) {
+            bytes += window.queue.front().bytes.size();
+            batch.push_back(std::move(window.queue.front()));
+            window.queue.pop_front();
+        }
         lock.unlock();
-        const Delivery result = m_link.deliver(window.handle, item.msg, item.wParam, item.code, item.lParam,
-                                               item.bytes, m_limits.sendTimeout);
+        const Delivery result = m_link.deliverAll(window.handle, batch, m_limits.sendTimeout);
         lock.lock();
         if (result == Delivery::Delivered) {
             window.timingOutSince.reset();
             continue;
         }
         if (result == Delivery::TimedOut) {
-            // The message stays with the window's connection (it gets it
-            // when it serves its messages again) or went with it; it is not
-            // sent again.
+            // The messages stay with the window's connection (it gets them
+            // when it serves its messages again) or went with it; they are
+            // not sent again.
             const auto now = Clock::now();
             if (!window.timingOutSince)
                 window.timingOutSince = now;

@@ -3,8 +3,12 @@
 //
 // Every message for a client window (a reply, a push, a status notice) is
 // put into that window's outgoing queue and returns at once; one sender
-// thread per window sends its queue in order, each send with a time-out, and
-// no lock is held while it sends. A window that falls behind (its sends time
+// thread per window sends its queue in order, with a time-out, and no lock
+// is held while it sends. What has queued up while a send was on its way
+// goes in the next send all together (each message still its own block,
+// written one after another before their answers are awaited), so a window
+// that is busy takes every waiting tick in one turn instead of one per
+// round trip. A window that falls behind (its sends time
 // out, or its queue is long) keeps only the latest push of each
 // subscription; replies and status notices are never dropped. A window that
 // is gone, or whose sends keep timing out, is reported once through `onGone`
@@ -36,6 +40,9 @@ struct DeliveryLimits {
     // A sender thread with nothing to send for this long ends (a new one
     // starts with the next message).
     std::chrono::milliseconds idleEnd{10000};
+    // At most this many queued messages, and bytes, go in one send.
+    std::size_t batchMessages = 64;
+    std::size_t batchBytes = 128 * 1024;
 };
 
 class CClientOutbox : public IClientLink {
@@ -52,6 +59,10 @@ public:
     // Queue the message for its window; true unless the window is known to
     // be gone.
     bool sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override;
+    // A push's fan-out: queued for every window under one lock, so the
+    // sender threads start on it together.
+    void sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
+                           Bytes bytes) override;
     bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
     // The early answer to the client being served: passed straight on.
     bool replyMessage(std::intptr_t result) override;
@@ -63,13 +74,7 @@ public:
     std::size_t queued(Handle window);
 
 private:
-    struct Item {
-        std::uint32_t msg = 0;
-        std::intptr_t wParam = 0;
-        std::uintptr_t code = 0;
-        std::intptr_t lParam = 0;
-        Packet bytes;
-    };
+    using Item = OutMessage;
     struct Window {
         Handle handle = 0;
         std::deque<Item> queue;
@@ -81,6 +86,8 @@ private:
     };
 
     bool enqueue(Handle to, Item item);
+    // Under m_lock; false when the window is gone or the outbox stopping.
+    bool enqueueLocked(Handle to, Item item);
     void run(Window& window);
 
     IClientLink& m_link;

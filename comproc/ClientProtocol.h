@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,16 @@ namespace comproc {
 
 // The outcome of one send to a client window with a time-out.
 enum class Delivery { Delivered, TimedOut, Gone };
+
+// One message on its way to a client window: WM_COPYDATA (with `code` and
+// `bytes`) or a plain message (with `lParam`).
+struct OutMessage {
+    std::uint32_t msg = 0;
+    std::intptr_t wParam = 0;
+    std::uintptr_t code = 0;
+    std::intptr_t lParam = 0;
+    Packet bytes;
+};
 
 // The process's side of the window messaging.
 class IClientLink {
@@ -49,6 +60,23 @@ public:
         (void)timeout;
         const bool sent = msg == WM_COPYDATA ? sendCopyData(to, wParam, code, bytes) : sendMessage(to, msg, wParam, lParam);
         return sent ? Delivery::Delivered : Delivery::Gone;
+    }
+    // Several messages for one window, which gets them in this order; each
+    // is sent once. Gone when the window went (what follows is not sent),
+    // TimedOut when any send timed out, else Delivered. By default one
+    // deliver() after another; the platform link writes them all before it
+    // awaits the answers, so the window takes them in one go.
+    virtual Delivery deliverAll(Handle to, std::span<const OutMessage> messages, std::chrono::milliseconds timeout)
+    {
+        Delivery result = Delivery::Delivered;
+        for (const OutMessage& m : messages) {
+            const Delivery one = deliver(to, m.msg, m.wParam, m.code, m.lParam, m.bytes, timeout);
+            if (one == Delivery::Gone)
+                return one;
+            if (one == Delivery::TimedOut)
+                result = one;
+        }
+        return result;
     }
 };
 

@@ -20,15 +20,11 @@ bool CPlatformLink::sendMessage(Handle to, std::uint32_t msg, std::intptr_t wPar
     return platform::sendMessageEx(to, msg, wParam, lParam).status == platform::SendStatus::Ok;
 }
 
-Delivery CPlatformLink::deliver(Handle to, std::uint32_t msg, std::intptr_t wParam, std::uintptr_t code,
-                               std::intptr_t lParam, Bytes bytes, std::chrono::milliseconds timeout)
+namespace {
+
+Delivery deliveryOf(platform::SendStatus status)
 {
-    // Nothing is served while waiting: the sender threads own no windows.
-    const platform::SendOptions options{timeout, false};
-    const platform::SendOutcome outcome =
-        msg == WM_COPYDATA ? platform::sendCopyData(to, wParam, code, std::as_bytes(bytes), options)
-                           : platform::sendMessageEx(to, msg, wParam, lParam, options);
-    switch (outcome.status) {
+    switch (status) {
     case platform::SendStatus::Timeout:
         return Delivery::TimedOut;
     case platform::SendStatus::InvalidWindow:
@@ -38,6 +34,51 @@ Delivery CPlatformLink::deliver(Handle to, std::uint32_t msg, std::intptr_t wPar
         // Answered (a handler that failed has still had the message).
         return Delivery::Delivered;
     }
+}
+
+} // namespace
+
+Delivery CPlatformLink::deliver(Handle to, std::uint32_t msg, std::intptr_t wParam, std::uintptr_t code,
+                               std::intptr_t lParam, Bytes bytes, std::chrono::milliseconds timeout)
+{
+    // Nothing is served while waiting: the sender threads own no windows.
+    const platform::SendOptions options{timeout, false};
+    const platform::SendOutcome outcome =
+        msg == WM_COPYDATA ? platform::sendCopyData(to, wParam, code, std::as_bytes(bytes), options)
+                           : platform::sendMessageEx(to, msg, wParam, lParam, options);
+    return deliveryOf(outcome.status);
+}
+
+Delivery CPlatformLink::deliverAll(Handle to, std::span<const OutMessage> messages, std::chrono::milliseconds timeout)
+{
+    Delivery result = Delivery::Delivered;
+    std::vector<platform::CopyDataSend> run;
+    std::size_t i = 0;
+    while (i < messages.size()) {
+        const OutMessage& first = messages[i];
+        if (first.msg != WM_COPYDATA) {
+            const Delivery one = deliver(to, first.msg, first.wParam, first.code, first.lParam, first.bytes, timeout);
+            if (one == Delivery::Gone)
+                return one;
+            if (one == Delivery::TimedOut)
+                result = one;
+            ++i;
+            continue;
+        }
+        // A run of blocks: written one after another on the window's
+        // connection, then their answers awaited together.
+        run.clear();
+        for (; i < messages.size() && messages[i].msg == WM_COPYDATA; ++i)
+            run.push_back({to, messages[i].wParam, messages[i].code, std::as_bytes(std::span(messages[i].bytes))});
+        for (const platform::SendOutcome& outcome : platform::sendCopyDataBatch(run, {timeout, false})) {
+            const Delivery one = deliveryOf(outcome.status);
+            if (one == Delivery::Gone)
+                return one;
+            if (one == Delivery::TimedOut)
+                result = one;
+        }
+    }
+    return result;
 }
 
 bool CPlatformLink::replyMessage(std::intptr_t result)

@@ -260,7 +260,7 @@ void BM_TickToPixelLatency(benchmark::State& state)
         return;
     const char* env = std::getenv("KIV_BENCH_E2E_PUSHES");
     const int pushes = env ? std::max(1, std::atoi(env)) : 10000;
-    std::vector<double> latencies;
+    std::vector<double> latencies, relay, screen;
     int unpainted = 0, lost = 0;
     for (auto _ : state) {
         const std::vector<std::int64_t> sent = pace(system->server(), pushes, 100);
@@ -270,14 +270,20 @@ void BM_TickToPixelLatency(benchmark::State& state)
         // to its end: leaving the benchmark's own loop early aborts the run.)
         lost += static_cast<int>(sent.size() - std::min(sent.size(), got.size()));
         for (std::size_t i = 0; lost == 0 && i < sent.size(); ++i)
-            if (got[i].painted != 0)
+            if (got[i].painted != 0) {
                 latencies.push_back((got[i].painted - sent[i]) / 1e6);
-            else
+                relay.push_back((got[i].fed - sent[i]) / 1e6);
+                screen.push_back((got[i].painted - got[i].fed) / 1e6);
+            } else
                 ++unpainted;
     }
     state.counters["lost"] = lost;
     state.counters["median_ms"] = percentile(latencies, 0.5);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
+    // Where the time goes: server to the chart's feed (the relay and the
+    // screen's decoding), and feed to the end of the repaint.
+    state.counters["relay_median_ms"] = percentile(relay, 0.5);
+    state.counters["paint_median_ms"] = percentile(screen, 0.5);
     state.counters["pushes"] = static_cast<double>(latencies.size());
     state.counters["unpainted"] = unpainted;
 }

@@ -428,7 +428,10 @@ void TChartFormMgr::ChartLastUpdate(TQuoteValue* Value, const std::vector<std::s
         TKivChart* chart = Items(i)->Chart();
         if (!Fields.empty() || chart->Prop().Key() == key) {
             chart->ChartLastUpdate(key, Fields);
-            chart->repaintChart();
+            // The last bar's update marks what it changed (its columns, or
+            // the whole frame when a range moved); other fields redraw all.
+            if (!Fields.empty())
+                chart->repaintChart();
         }
     }
 }
@@ -441,10 +444,9 @@ void TChartFormMgr::ChartLastUpdate(TQuoteGroup* Group)
         const TQuoteValuePtr value = Group->Items(s);
         for (int i = 0; i < Count(); ++i) {
             TKivChart* chart = Items(i)->Chart();
-            if (!chart->Prop().Changed && chart->Prop().Key() == value->Key()) {
-                chart->ChartLastUpdate(value->Key(), {});
-                chart->repaintChart();
-            }
+            if (!chart->Prop().Changed && chart->Prop().Key() == value->Key())
+                chart->ChartLastUpdate(value->Key(), {}); // marks what the tick changed
+
         }
     }
 }

@@ -1096,17 +1096,13 @@ SendOutcome sendImpl(Handle h, std::uint32_t msg, std::intptr_t w, std::intptr_t
     return {0, SendStatus::InvalidWindow};
 }
 
-// sendCopyDataToAll: writes one frame per target, then waits for all the
-// replies in one poll over their connections and the thread's own port.
-std::vector<SendOutcome> sendManyImpl(std::span<const Handle> targets, std::intptr_t w, const CopyData& cd,
-                                      const SendOptions& opt)
+// sendCopyDataToAll and sendCopyDataBatch: writes one frame per send, then
+// waits for all the replies in one poll over their connections and the
+// thread's own port. Frames to one window go on its one connection, so it
+// gets them in the order given.
+std::vector<SendOutcome> sendManyImpl(std::span<const CopyDataSend> sends, const SendOptions& opt)
 {
-    std::vector<SendOutcome> out(targets.size(), SendOutcome{0, SendStatus::InvalidWindow});
-    if (cd.bytes.size() > kMaxCopyData) {
-        for (auto& o : out)
-            o.status = SendStatus::TooLarge;
-        return out;
-    }
+    std::vector<SendOutcome> out(sends.size(), SendOutcome{0, SendStatus::InvalidWindow});
     ThreadState* ts = threadState();
     if (!ts)
         return out;
@@ -1128,17 +1124,22 @@ std::vector<SendOutcome> sendManyImpl(std::span<const Handle> targets, std::intp
     FrameHeader header;
     header.kind = KindSend;
     header.msg = WM_COPYDATA;
-    header.wParam = w;
-    header.dwData = cd.dwData;
-    header.len = static_cast<std::uint32_t>(cd.bytes.size());
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        const Handle h = targets[i];
+    for (std::size_t i = 0; i < sends.size(); ++i) {
+        const Handle h = sends[i].to;
+        const CopyData cd{sends[i].dwData, sends[i].bytes};
+        if (cd.bytes.size() > kMaxCopyData) {
+            out[i].status = SendStatus::TooLarge;
+            continue;
+        }
         if (h <= 0)
             continue;
+        header.wParam = sends[i].wParam;
+        header.dwData = cd.dwData;
+        header.len = static_cast<std::uint32_t>(cd.bytes.size());
         if (ts->port) {
             if (auto it = ts->port->windows.find(h); it != ts->port->windows.end() && !it->second->destroyed) {
                 auto win = it->second;
-                out[i] = directCall(win, WM_COPYDATA, w, 0, &cd);
+                out[i] = directCall(win, WM_COPYDATA, sends[i].wParam, 0, &cd);
                 continue;
             }
         }
@@ -1218,7 +1219,7 @@ std::vector<SendOutcome> sendManyImpl(std::span<const Handle> targets, std::intp
         // A connection closed under a waiter ends it as dropConnection does.
         out[slot] = wt->done ? wt->outcome : SendOutcome{0, SendStatus::TargetDied};
         if (out[slot].status == SendStatus::InvalidWindow)
-            ts->handlePaths.erase(targets[slot]);
+            ts->handlePaths.erase(sends[slot].to);
     }
     if (ts->port && !ts->port->posted.empty() && ts->port->driver)
         ts->port->driver->postedWaiting();
@@ -1436,8 +1437,16 @@ std::vector<SendOutcome> sendCopyDataToAll(std::span<const Handle> targets, std:
                                            std::uintptr_t dwData, std::span<const std::byte> bytes,
                                            SendOptions options)
 {
-    const CopyData cd{dwData, bytes};
-    return sendManyImpl(targets, wParam, cd, options);
+    std::vector<CopyDataSend> sends;
+    sends.reserve(targets.size());
+    for (const Handle to : targets)
+        sends.push_back({to, wParam, dwData, bytes});
+    return sendManyImpl(sends, options);
+}
+
+std::vector<SendOutcome> sendCopyDataBatch(std::span<const CopyDataSend> sends, SendOptions options)
+{
+    return sendManyImpl(sends, options);
 }
 
 bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)

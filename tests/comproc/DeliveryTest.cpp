@@ -34,6 +34,27 @@ namespace {
 
 constexpr auto kLimit = 20s;
 
+// The platform link, counting the sends that carried pushes and the most
+// pushes one send carried.
+class CountingLink : public CPlatformLink {
+public:
+    comproc::Delivery deliverAll(Handle to, std::span<const OutMessage> messages,
+                                 std::chrono::milliseconds timeout) override
+    {
+        const auto pushes = static_cast<std::size_t>(
+            std::count_if(messages.begin(), messages.end(), [](const OutMessage& m) { return m.code == CD_PUSH; }));
+        if (pushes > 0) {
+            ++pushSends;
+            std::size_t seen = mostPushes.load();
+            while (pushes > seen && !mostPushes.compare_exchange_weak(seen, pushes)) {
+            }
+        }
+        return CPlatformLink::deliverAll(to, messages, timeout);
+    }
+    std::atomic<long> pushSends{0};
+    std::atomic<std::size_t> mostPushes{0};
+};
+
 class Delivery : public ::testing::Test {
 protected:
     void start(DeliveryLimits limits, int threads = 2)
@@ -82,7 +103,7 @@ protected:
     const std::string title = "KIVCOM-delivery-" + std::to_string(::getpid());
     kivservers::DataServer market{301};
     kivservers::DataServer version{201};
-    CPlatformLink link;
+    CountingLink link;
     std::unique_ptr<CComProcess> process;
     std::unique_ptr<kivtest::WindowThread> window;
 };
@@ -220,6 +241,34 @@ TEST_F(Delivery, KilledClientProcessLeavesNoSubscriptionBehind)
 
 // Two servers push 10,000 numbered pushes each at the same time through two
 // receive threads: every window gets each server's pushes in their order.
+// A window slower than the pushes: what waited for it goes in one send, so
+// it needs fewer sends than pushes, and still gets every push once, in order.
+TEST_F(Delivery, SlowWindowGetsEveryPushInOrderSeveralPerSend)
+{
+    DeliveryLimits limits;
+    limits.sendTimeout = 10s;      // slow, never late
+    limits.behindAt = 1000000;     // nothing counts as behind: every push must come
+    start(limits);
+    FakeWindow slow("Slow", [](const Received& r) -> std::intptr_t {
+        if (r.dwData == CD_PUSH)
+            std::this_thread::sleep_for(300us);
+        return 0;
+    });
+    const std::intptr_t key = subscribe(slow.handle(), 301, "005930");
+    ASSERT_GE(key, 200);
+    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 1; }));
+
+    constexpr long Pushes = 1000;
+    for (long i = 0; i < Pushes; ++i)
+        ASSERT_EQ(market.pushNow(), 1);
+    ASSERT_TRUE(slow.waitFor([&](const auto& got) { return test::pushNumbers(got, key).size() >= Pushes; }, 60s));
+    std::vector<long> all(Pushes);
+    std::iota(all.begin(), all.end(), 1L);
+    EXPECT_EQ(test::pushNumbers(slow.received(), key), all);
+    EXPECT_GT(link.mostPushes.load(), 1u);
+    EXPECT_LT(link.pushSends.load(), Pushes);
+}
+
 TEST_F(Delivery, PushesOfEachServerArriveInOrderAtEveryWindow)
 {
     start({}, 2);

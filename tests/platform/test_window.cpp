@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -213,6 +214,47 @@ TEST(WindowsProcess, CopyDataToAllReachesEveryWindowInItsPlace)
     const std::vector<SendOutcome> out = sendCopyDataToAll(std::vector<Handle>{b, a}, 0, 1, bytes);
     EXPECT_NE(out[0].status, SendStatus::Ok);
     EXPECT_EQ(out[1].result, copyDataDigest(1, bytes));
+}
+
+// A batch of different blocks to two windows, another process and another
+// thread, interleaved: each window takes its blocks in the order given, and
+// every answer lands in the place of its own block; a block too large fails
+// alone and the blocks after it still go.
+TEST(WindowsProcess, CopyDataBatchKeepsEachWindowsOrder)
+{
+    HelperProcess helper({"window", "Many", "batch"});
+    const Handle other = helper.ready();
+    ASSERT_NE(other, 0);
+    std::mutex lock;
+    std::vector<std::uintptr_t> seen;
+    WindowThread worker([&](const Message& m) -> std::intptr_t {
+        std::lock_guard guard(lock);
+        seen.push_back(m.copyData()->dwData);
+        return copyDataDigest(m.copyData()->dwData, m.copyData()->bytes);
+    });
+    constexpr int kBlocks = 300;
+    constexpr int kTooLarge = 151;
+    std::vector<std::vector<std::byte>> blocks;
+    std::vector<CopyDataSend> sends;
+    for (int i = 0; i < kBlocks; ++i)
+        blocks.push_back(pattern(i == kTooLarge ? kMaxCopyData + 1 : 1 + (i * 977) % 9000));
+    for (int i = 0; i < kBlocks; ++i)
+        sends.push_back({i % 3 == 0 ? worker.handle() : other, i, static_cast<std::uintptr_t>(i), blocks[i]});
+    const std::vector<SendOutcome> out = sendCopyDataBatch(sends, {5000ms, false});
+    ASSERT_EQ(out.size(), sends.size());
+    std::vector<std::uintptr_t> workerOrder;
+    for (int i = 0; i < kBlocks; ++i) {
+        if (i == kTooLarge) {
+            EXPECT_EQ(out[i].status, SendStatus::TooLarge);
+            continue;
+        }
+        EXPECT_EQ(out[i].status, SendStatus::Ok) << i;
+        EXPECT_EQ(out[i].result, copyDataDigest(i, blocks[i])) << i;
+        if (i % 3 == 0)
+            workerOrder.push_back(i);
+    }
+    std::lock_guard guard(lock);
+    EXPECT_EQ(seen, workerOrder);
 }
 
 TEST(WindowsProcess, CopyDataBothWaysAtOnceDoesNotDeadlock)

@@ -131,6 +131,20 @@ KIV_PLATFORM_API SendOutcome sendCopyData(Handle to, std::intptr_t wParam, std::
 KIV_PLATFORM_API std::vector<SendOutcome> sendCopyDataToAll(std::span<const Handle> targets, std::intptr_t wParam,
                                                             std::uintptr_t dwData, std::span<const std::byte> bytes,
                                                             SendOptions options = {});
+// One WM_COPYDATA send of a batch.
+struct CopyDataSend {
+    Handle to = 0;
+    std::intptr_t wParam = 0;
+    std::uintptr_t dwData = 0;
+    std::span<const std::byte> bytes;
+};
+// Several sends at once, as one sendCopyData each: every frame is written
+// first and the replies are awaited together. A window named more than once
+// gets its blocks one after another in the order given, each answered as
+// usual, without a round trip between them. Outcomes in the order of the
+// sends; the time-out bounds the whole call.
+KIV_PLATFORM_API std::vector<SendOutcome> sendCopyDataBatch(std::span<const CopyDataSend> sends,
+                                                            SendOptions options = {});
 // Queues the message for the window's thread and returns; false when it
 // cannot be queued (unknown window, full queue, WM_COPYDATA).
 KIV_PLATFORM_API bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam);
