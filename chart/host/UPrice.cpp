@@ -89,7 +89,13 @@ void TfrmPrice::SetCell(int Col, const std::string& Text)
 {
     if (Col < 0 || Col >= ColCount())
         return;
-    grd_Price->setItem(1, Col, new QTableWidgetItem(QString::fromStdString(Text)));
+    // A cell whose text stays is not touched, so a tick repaints only the
+    // cells it changed.
+    const QString text = QString::fromStdString(Text);
+    if (QTableWidgetItem* item = grd_Price->item(1, Col))
+        item->setText(text);
+    else
+        grd_Price->setItem(1, Col, new QTableWidgetItem(text));
 }
 
 void TfrmPrice::SetTitles(const std::vector<const char*>& Titles, std::initializer_list<std::pair<int, int>> Widths)

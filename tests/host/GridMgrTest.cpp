@@ -337,3 +337,36 @@ TEST(HostCell, TitleStepTimeAndViewNotice)
                                                  "설정 저장하기", "확대", "보기", "차트 우측 여백 조절",
                                                  "수치조회", "수치조회선색상", "색상설정&&옵션"}));
 }
+
+// A tick through the grid redraws only the columns it changed on the charts
+// of its code (the same pixels as a whole frame), and nothing on a chart of
+// another code.
+TEST(HostCell, TickRedrawsOnlyWhatItChanged)
+{
+    GridFixture f;
+    ASSERT_TRUE(f.mgr->ChangeGridCount(2, 1));
+    TQuoteValuePtr day = f.Series("005930", 1);
+    f.Show(0, day);
+    f.Show(1, f.Series("000660", 1));
+    TKivChart* chart = f.mgr->Items(0)->Chart();
+    TKivChart* other = f.mgr->Items(1)->Chart();
+    chart->renderFrameIfDirty();
+    other->renderFrameIfDirty();
+    const quint64 partial = chart->partialRenders(), whole = chart->frameRenders();
+    const quint64 otherRenders = other->partialRenders() + other->frameRenders();
+    const kivtest::TBar last = kivtest::RandomWalk(7, 60, 1, 0).back();
+    const double prices[] = {last.L, last.H, (last.L + last.H) / 2, last.C};
+    for (double price : prices) {
+        ASSERT_TRUE(day->Group()->UpdatePrice(day->LastDate(), day->LastTime(), price, last.V, 0, 0));
+        f.mgr->ChartLastUpdate(day->Group());
+        chart->renderFrameIfDirty();
+        other->renderFrameIfDirty();
+    }
+    EXPECT_EQ(chart->partialRenders() - partial, std::size(prices));
+    EXPECT_EQ(chart->frameRenders(), whole);
+    EXPECT_EQ(other->partialRenders() + other->frameRenders(), otherRenders);
+    const QImage afterTicks = chart->frame().copy();
+    chart->repaintChart();
+    chart->renderFrameIfDirty();
+    EXPECT_EQ(afterTicks, chart->frame());
+}
