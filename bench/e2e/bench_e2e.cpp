@@ -295,6 +295,9 @@ void BM_PushesHeldWithFourCharts(benchmark::State& state)
     if (!system)
         return;
     double held = 0;
+    // The first rate not held, and why: pushes that did not reach the chart,
+    // and how far behind the last one was.
+    double notHeld = 0, missing = 0, lastLagMs = 0;
     for (auto _ : state) {
         // Each pushNow sends one price push of each of the two stocks.
         for (double rate : {250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0}) {
@@ -302,18 +305,23 @@ void BM_PushesHeldWithFourCharts(benchmark::State& state)
             const int count = std::max(1, static_cast<int>(calls * 2));   // 2 s
             const std::vector<std::int64_t> sent = pace(system->server(), count, calls);
             const std::vector<Stamp> a = collect(*system, "1.005930", sent.size());
-            if (a.size() != sent.size())
-                break;
             // The fed stamps of the other stock were read and dropped by
             // collect(); the last push of this one tells how far behind the
             // chart was when the sending ended.
-            const double lagMs = (a.back().fed - sent.back()) / 1e6;
-            if (lagMs > 100)
+            const double lagMs = a.empty() ? 0 : (a.back().fed - sent.back()) / 1e6;
+            if (a.size() != sent.size() || lagMs > 100) {
+                notHeld = rate;
+                missing = static_cast<double>(sent.size()) - static_cast<double>(a.size());
+                lastLagMs = lagMs;
                 break;
+            }
             held = rate;
         }
     }
     state.counters["held_pushes_per_s"] = held;
+    state.counters["not_held_per_s"] = notHeld;
+    state.counters["not_held_missing"] = missing;
+    state.counters["not_held_lag_ms"] = lastLagMs;
 }
 BENCHMARK(BM_PushesHeldWithFourCharts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
