@@ -350,21 +350,24 @@ TEST(HostCell, TickRedrawsOnlyWhatItChanged)
     f.Show(1, f.Series("000660", 1));
     TKivChart* chart = f.mgr->Items(0)->Chart();
     TKivChart* other = f.mgr->Items(1)->Chart();
-    chart->renderFrameIfDirty();
-    other->renderFrameIfDirty();
-    const quint64 partial = chart->partialRenders(), whole = chart->frameRenders();
-    const quint64 otherRenders = other->partialRenders() + other->frameRenders();
     const kivtest::TBar last = kivtest::RandomWalk(7, 60, 1, 0).back();
-    const double prices[] = {last.L, last.H, (last.L + last.H) / 2, last.C};
-    for (double price : prices) {
-        ASSERT_TRUE(day->Group()->UpdatePrice(day->LastDate(), day->LastTime(), price, last.V, 0, 0));
+    const auto tick = [&](double price) {
+        ASSERT_TRUE(day->Group()->UpdatePrice(last.Date, last.Time, price, last.V, 0, 0));
         f.mgr->ChartLastUpdate(day->Group());
         chart->renderFrameIfDirty();
         other->renderFrameIfDirty();
-    }
+    };
+    // The first tick of the day sets the day's running totals.
+    tick(last.C);
+    // Every render counts in frameRenders(), a partial one in partialRenders() too.
+    const quint64 partial = chart->partialRenders(), whole = chart->frameRenders() - partial;
+    const quint64 otherRenders = other->frameRenders();
+    const double prices[] = {last.L, last.H, (last.L + last.H) / 2, last.C};
+    for (double price : prices)
+        tick(price);
     EXPECT_EQ(chart->partialRenders() - partial, std::size(prices));
-    EXPECT_EQ(chart->frameRenders(), whole);
-    EXPECT_EQ(other->partialRenders() + other->frameRenders(), otherRenders);
+    EXPECT_EQ(chart->frameRenders() - chart->partialRenders(), whole);
+    EXPECT_EQ(other->frameRenders(), otherRenders);
     const QImage afterTicks = chart->frame().copy();
     chart->repaintChart();
     chart->renderFrameIfDirty();
