@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frame_compare.h"
 #include "host_fixture.h"
 #include "test_env.h"
 
@@ -368,8 +369,5 @@ TEST(HostCell, TickRedrawsOnlyWhatItChanged)
     EXPECT_EQ(chart->partialRenders() - partial, std::size(prices));
     EXPECT_EQ(chart->frameRenders() - chart->partialRenders(), whole);
     EXPECT_EQ(other->frameRenders(), otherRenders);
-    const QImage afterTicks = chart->frame().copy();
-    chart->repaintChart();
-    chart->renderFrameIfDirty();
-    EXPECT_EQ(afterTicks, chart->frame());
+    EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*chart, "host_grid_tick"), 0);
 }
