@@ -351,6 +351,12 @@ TEST(HostCell, TickRedrawsOnlyWhatItChanged)
     f.Show(1, f.Series("000660", 1));
     TKivChart* chart = f.mgr->Items(0)->Chart();
     TKivChart* other = f.mgr->Items(1)->Chart();
+    // The grid is not shown: the charts get a size of their own, and panes.
+    for (TKivChart* c : {chart, other}) {
+        c->resize(640, 420);
+        c->Add(ctChart, "가격", -1);
+        c->Add(ctChart, "거래량", -1);
+    }
     const kivtest::TBar last = kivtest::RandomWalk(7, 60, 1, 0).back();
     const auto tick = [&](double price) {
         ASSERT_TRUE(day->Group()->UpdatePrice(last.Date, last.Time, price, last.V, 0, 0));
