@@ -21,6 +21,15 @@ namespace comproc {
 // The outcome of one send to a client window with a time-out.
 enum class Delivery { Delivered, TimedOut, Gone };
 
+// Folds one send's outcome into that of a run of sends: true when the window
+// is gone (the run ends there); a time-out is kept for the run.
+inline bool foldDelivery(Delivery& run, Delivery one)
+{
+    if (one != Delivery::Delivered)
+        run = one;
+    return one == Delivery::Gone;
+}
+
 // One message on its way to a client window: WM_COPYDATA (with `code` and
 // `bytes`) or a plain message (with `lParam`).
 struct OutMessage {
@@ -69,13 +78,9 @@ public:
     virtual Delivery deliverAll(Handle to, std::span<const OutMessage> messages, std::chrono::milliseconds timeout)
     {
         Delivery result = Delivery::Delivered;
-        for (const OutMessage& m : messages) {
-            const Delivery one = deliver(to, m.msg, m.wParam, m.code, m.lParam, m.bytes, timeout);
-            if (one == Delivery::Gone)
-                return one;
-            if (one == Delivery::TimedOut)
-                result = one;
-        }
+        for (const OutMessage& m : messages)
+            if (foldDelivery(result, deliver(to, m.msg, m.wParam, m.code, m.lParam, m.bytes, timeout)))
+                break;
         return result;
     }
 };

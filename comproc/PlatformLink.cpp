@@ -57,11 +57,8 @@ Delivery CPlatformLink::deliverAll(Handle to, std::span<const OutMessage> messag
     while (i < messages.size()) {
         const OutMessage& first = messages[i];
         if (first.msg != WM_COPYDATA) {
-            const Delivery one = deliver(to, first.msg, first.wParam, first.code, first.lParam, first.bytes, timeout);
-            if (one == Delivery::Gone)
-                return one;
-            if (one == Delivery::TimedOut)
-                result = one;
+            if (foldDelivery(result, deliver(to, first.msg, first.wParam, first.code, first.lParam, first.bytes, timeout)))
+                return result;
             ++i;
             continue;
         }
@@ -70,13 +67,9 @@ Delivery CPlatformLink::deliverAll(Handle to, std::span<const OutMessage> messag
         run.clear();
         for (; i < messages.size() && messages[i].msg == WM_COPYDATA; ++i)
             run.push_back({to, messages[i].wParam, messages[i].code, std::as_bytes(std::span(messages[i].bytes))});
-        for (const platform::SendOutcome& outcome : platform::sendCopyDataBatch(run, {timeout, false})) {
-            const Delivery one = deliveryOf(outcome.status);
-            if (one == Delivery::Gone)
-                return one;
-            if (one == Delivery::TimedOut)
-                result = one;
-        }
+        for (const platform::SendOutcome& outcome : platform::sendCopyDataBatch(run, {timeout, false}))
+            if (foldDelivery(result, deliveryOf(outcome.status)))
+                return result;
     }
     return result;
 }
