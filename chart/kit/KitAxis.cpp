@@ -206,6 +206,7 @@ void Axis::addCustomLabel(double value, const QString& text)
     auto it = std::upper_bound(customLabels_.begin(), customLabels_.end(), value,
                                [](double v, const auto& e) { return v < e.first; });
     customLabels_.insert(it, {value, text});
+    ++customVersion_;
     custom_labels_ = true;
     changed();
 }
@@ -213,6 +214,7 @@ void Axis::addCustomLabel(double value, const QString& text)
 void Axis::clearCustomLabels()
 {
     customLabels_.clear();
+    ++customVersion_;
     custom_labels_ = true;
     changed();
 }
@@ -220,6 +222,7 @@ void Axis::clearCustomLabels()
 void Axis::useAutomaticLabels()
 {
     customLabels_.clear();
+    ++customVersion_;
     custom_labels_ = false;
     changed();
 }
@@ -243,6 +246,12 @@ QRect Axis::labelArea() const
 
 void Axis::layoutLabels()
 {
+    LayoutKey key{visible, labelsVisible, custom_labels_, labelFont, min_, max_, 0, 0, customVersion_};
+    pixelRange(key.pMin, key.pMax);
+    if (layoutValid_ && key == layoutKey_)
+        return;
+    layoutKey_ = key;
+    layoutValid_ = true;
     layout_.clear();
     if (!visible || !labelsVisible)
         return;

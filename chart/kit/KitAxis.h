@@ -153,6 +153,18 @@ private:
     bool custom_labels_ = false;
     std::vector<std::pair<double, QString>> customLabels_;
     std::vector<Label> layout_;
+    // What the label layout was made from: a render whose axis reads the
+    // same keeps it (texts, widths and overlap skipping are not redone).
+    struct LayoutKey {
+        bool visible = false, labelsVisible = false, custom = false;
+        Font font;
+        double min = 0, max = 0, pMin = 0, pMax = 0;
+        quint64 customVersion = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey layoutKey_;
+    bool layoutValid_ = false;
+    quint64 customVersion_ = 0;
 };
 
 } // namespace kit

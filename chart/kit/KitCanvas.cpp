@@ -167,6 +167,7 @@ const TextLayout& CanvasCache::text(const QString& s, const Font& f)
         texts_.clear();
     TextLayout layout;
     layout.width = qFontMetrics(f).horizontalAdvance(s);
+    layout.height = qFontMetrics(f).height();
     layout.text.setText(s);
     layout.text.setTextFormat(Qt::PlainText);
     layout.text.prepare(QTransform(), qFont(f));
@@ -283,7 +284,7 @@ void Canvas::textOut(int x, int y, const QString& text)
         left = x - w / 2;
     else if (align_ == HAlign::Right)
         left = x - w;
-    const QRect box(left, y, w, qFontMetrics(font_).height());
+    const QRect box(left, y, w, layout.height);
     const bool opaque = !transparentText_ && !brush_.clear;
     if (recorder_) {
         std::size_t d = mixRect(kText, box);
@@ -323,8 +324,71 @@ void Canvas::line(int x0, int y0, int x1, int y1)
         const QRect r = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
         record(r.adjusted(-pw, -pw, pw, pw), mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
     }
+    if (!baseClip_.isEmpty() && !trimToBaseClip(x0, y0, x1, y1))
+        return;
     applyPen();
     painter_.drawLine(x0, y0, x1, y1);
+}
+
+namespace {
+// The length in pixels after which a thin pen's dash pattern repeats (the
+// dash patterns of the pen styles, in pixels at width 1); 1 for solid pens;
+// 0 where it is not known (wide dashed pens).
+int dashPeriod(const Pen& p)
+{
+    if (p.style == PenStyle::Solid)
+        return 1;
+    if (p.width > 1)
+        return 0;
+    switch (p.style) {
+    case PenStyle::Dot: return 3;
+    case PenStyle::Dash: return 6;
+    case PenStyle::DashDot: return 9;
+    case PenStyle::DashDotDot: return 12;
+    default: return 0;
+    }
+}
+
+// Moves the start of the span a -> b (a <= b when 'up', else a >= b) to the
+// last whole dash period before lo (or after hi when going down), and its end
+// to hi (or lo): the pixels inside [lo, hi] stay as drawn from a.
+void trimSpan(int& a, int& b, int lo, int hi, int period)
+{
+    if (a <= b) {
+        if (a < lo)
+            a += (lo - a) / period * period;
+        b = std::min(b, hi);
+    } else {
+        if (a > hi)
+            a -= (a - hi) / period * period;
+        b = std::max(b, lo);
+    }
+}
+} // namespace
+
+bool Canvas::trimToBaseClip(int& x0, int& y0, int& x1, int& y1) const
+{
+    // A render of part of the frame draws grid and axis lines across the
+    // whole chart; the raster engine would walk every pixel (every dot of a
+    // dotted line) and drop it at the clip. Horizontal and vertical lines
+    // are cut to the clip's bounds instead, their dashes kept in phase.
+    if (x0 != x1 && y0 != y1)
+        return true;
+    const int period = dashPeriod(pen_);
+    if (period == 0)
+        return true;
+    const int m = std::max(1, pen_.width) + 2;
+    const QRect b = baseClip_.boundingRect().adjusted(-m, -m, m, m);
+    if (y0 == y1) {
+        if (y0 < b.top() || y0 > b.bottom() || std::max(x0, x1) < b.left() || std::min(x0, x1) > b.right())
+            return false;
+        trimSpan(x0, x1, b.left(), b.right(), period);
+    } else {
+        if (x0 < b.left() || x0 > b.right() || std::max(y0, y1) < b.top() || std::min(y0, y1) > b.bottom())
+            return false;
+        trimSpan(y0, y1, b.top(), b.bottom(), period);
+    }
+    return true;
 }
 
 void Canvas::polyline(std::span<const QPoint> pts)
@@ -337,6 +401,24 @@ void Canvas::polyline(std::span<const QPoint> pts)
             d = mix(mix(d, std::size_t(p.x())), std::size_t(p.y()));
         const int pw = std::max(1, pen_.width);
         record(pointsBounds(pts).adjusted(-pw, -pw, pw, pw), d);
+    }
+    if (pen_.width > 1 && pen_.style == PenStyle::Solid && painter_.opacity() >= 1.0) {
+        // Wide solid lines as separate segments with flat ends: the raster
+        // engine fills each segment's band directly, where a polyline goes
+        // through the path stroker (joins, an outline of the whole line,
+        // and a fill of that outline), about 20 times dearer. Only the
+        // small bevel wedges at the corners are left out. A translucent
+        // line keeps the stroker: its segments would overlap twice blended.
+        Pen flat = pen_;
+        flat.cap = PenCap::Flat;
+        painter_.setPen(cache_->pen(flat));
+        penApplied_ = false;
+        std::vector<QLine>& segments = cache_->segments();
+        segments.clear();
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            segments.emplace_back(pts[i - 1], pts[i]);
+        painter_.drawLines(segments.data(), int(segments.size()));
+        return;
     }
     applyPen();
     painter_.drawPolyline(pts.data(), int(pts.size()));
@@ -437,19 +519,26 @@ void Canvas::setClipRect(const QRect& r)
     painter_.setClipRect(r);
     if (!baseClip_.isEmpty())
         painter_.setClipRegion(baseClip_, Qt::IntersectClip);
+    atBaseClip_ = false;
 }
 
 void Canvas::clearClip()
 {
+    // Every series and tool starts with the clip cleared: setting a clip
+    // region again costs the raster engine a rebuild of its span tables.
+    if (atBaseClip_)
+        return;
     if (baseClip_.isEmpty())
         painter_.setClipping(false);
     else
         painter_.setClipRegion(baseClip_);
+    atBaseClip_ = true;
 }
 
 void Canvas::setBaseClip(const QRegion& r)
 {
     baseClip_ = r;
+    atBaseClip_ = false;
     clearClip();
 }
 

@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPoint>
+#include <QLine>
 #include <QRect>
 #include <QRegion>
 #include <QStaticText>
@@ -23,6 +24,7 @@ namespace kit {
 // ready to draw.
 struct TextLayout {
     int width = 0;
+    int height = 0; // the font's line height
     QStaticText text;
 };
 
@@ -34,6 +36,8 @@ public:
     const QPen& pen(const Pen& p);
     const QBrush& brush(const Brush& b);
     const TextLayout& text(const QString& s, const Font& f);
+    // Scratch space for the segments of a wide line, reused across paints.
+    std::vector<QLine>& segments() { return segments_; }
 
 private:
     static constexpr std::size_t kLimit = 64;
@@ -52,6 +56,7 @@ private:
         std::size_t operator()(const TextKey& k) const;
     };
     std::unordered_map<TextKey, TextLayout, TextKeyHash> texts_;
+    std::vector<QLine> segments_;
 };
 
 // One drawing of a frame that does not belong to a series' points (tools,
@@ -129,11 +134,17 @@ private:
     void applyNoBrush();
     void applyFont();
     void record(const QRect& bounds, std::size_t digest);
+    // Cuts a horizontal or vertical line to the base clip; false when
+    // nothing of it is left to draw.
+    bool trimToBaseClip(int& x0, int& y0, int& x1, int& y1) const;
     std::size_t penDigest() const;
     std::size_t brushDigest() const;
 
     QPainter& painter_;
     QRegion baseClip_;
+    // The painter's clip is the base clip (none when it is empty); clips
+    // set through painter() directly must be put back as they were.
+    bool atBaseClip_ = false;
     std::vector<DrawItem>* recorder_ = nullptr;
     CanvasCache ownCache_;
     CanvasCache* cache_;

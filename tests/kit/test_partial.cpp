@@ -88,19 +88,33 @@ struct TickChart : kittest::Panes {
     std::unique_ptr<kit::VolumeSeries> volume;
 };
 
+// The grid lines a tick crosses are cut to the redrawn columns; their dots
+// and dashes must stay in step with the whole lines of a full render.
 TEST(PartialRender, TicksGiveTheSamePixelsAsAWholeRender)
 {
-    TickChart t;
-    const quint64 renders = t.chart->frameRenders(), partial = t.chart->partialRenders();
-    const double closes[] = {10010, 9950, 10120, 9990, 10340, 9100, 10000.5};
-    for (double close : closes) {
-        t.tick(close);
+    const kit::Pen grids[] = {{0x808080, 1, kit::PenStyle::Dot},     {0x808080, 1, kit::PenStyle::Dash},
+                              {0x808080, 1, kit::PenStyle::DashDot}, {0x808080, 1, kit::PenStyle::DashDotDot},
+                              {0x808080, 1, kit::PenStyle::Solid},   {0x808080, 2, kit::PenStyle::Solid}};
+    for (const kit::Pen& grid : grids) {
+        SCOPED_TRACE(testing::Message() << "grid style " << int(grid.style) << " width " << grid.width);
+        TickChart t;
+        t.chart->bottomAxis().gridPen = grid;
+        t.price->gridPen = grid;
+        t.lower->gridVisible = true;
+        t.lower->gridPen = grid;
+        t.chart->repaintChart();
         t.chart->renderFrameIfDirty();
+        const quint64 renders = t.chart->frameRenders(), partial = t.chart->partialRenders();
+        const double closes[] = {10010, 9950, 10120, 9990, 10340, 9100, 10000.5};
+        for (double close : closes) {
+            t.tick(close);
+            t.chart->renderFrameIfDirty();
+        }
+        const int ticks = int(std::size(closes));
+        EXPECT_EQ(t.chart->frameRenders() - renders, quint64(ticks));
+        EXPECT_EQ(t.chart->partialRenders() - partial, quint64(ticks)) << "every tick redraws part of the frame";
+        EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render"), 0);
     }
-    const int ticks = int(std::size(closes));
-    EXPECT_EQ(t.chart->frameRenders() - renders, quint64(ticks));
-    EXPECT_EQ(t.chart->partialRenders() - partial, quint64(ticks)) << "every tick redraws part of the frame";
-    EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render"), 0);
 }
 
 TEST(PartialRender, RangeChangesAndNewPointsRedrawTheWholeFrame)

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 using kit::Color;
 
@@ -202,3 +206,81 @@ TEST(SeriesHitTests, EveryKindWithinTheTolerance)
 }
 
 } // namespace
+
+namespace {
+
+// A zigzag of 2 px lines: opaque and 40 % transparent on the price pane.
+struct WideLine : Pane {
+    explicit WideLine(int transparency)
+    {
+        line = std::make_unique<kit::LineSeries>(chart.get());
+        line->setVertAxis(price);
+        line->color = 0x00A000;
+        line->pen.width = 2;
+        line->setTransparency(transparency);
+        const double ys[] = {20, 80, 35, 70, 10, 90, 50, 55, 15, 85};
+        for (int i = 0; i < 10; ++i)
+            line->addXY(i, ys[i]);
+    }
+    std::unique_ptr<kit::LineSeries> line;
+};
+
+} // namespace
+
+// Opaque wide lines are drawn as separate segments: they fill the band the
+// path stroker would fill for the whole line, save the corner wedges and a
+// pixel of rounding here and there along the band's edges.
+TEST(SeriesKindsPixels, WideLineFillsTheStrokedBandSaveItsCorners)
+{
+    WideLine w(0);
+    const QImage img = w.chart->snapshot();
+    kittest::save(img, "kit_wide_line");
+    QImage stroked(img.size(), QImage::Format_RGB32);
+    stroked.fill(Qt::white);
+    {
+        QPainter p(&stroked);
+        QPen pen(kit::toQColor(w.line->color));
+        pen.setWidth(2);
+        pen.setJoinStyle(Qt::BevelJoin);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        std::vector<QPoint> pts;
+        for (int i = 0; i < w.line->count(); ++i)
+            pts.emplace_back(w.line->calcXPos(i), w.line->calcYPos(i));
+        p.drawPolyline(pts.data(), int(pts.size()));
+    }
+    const auto inBand = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < img.width() && y < img.height() && kittest::pixel(stroked, x, y) == w.line->color;
+    };
+    int drawn = 0, band = 0, shared = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const bool ink = kittest::pixel(img, x, y) == w.line->color;
+            band += inBand(x, y);
+            drawn += ink;
+            shared += ink && inBand(x, y);
+            if (ink && !inBand(x, y)) {
+                EXPECT_TRUE(inBand(x - 1, y) || inBand(x + 1, y) || inBand(x, y - 1) || inBand(x, y + 1))
+                    << "a pixel off the band at " << x << "," << y;
+            }
+        }
+    EXPECT_GT(shared, band * 9 / 10) << shared << " of " << band;
+    EXPECT_LT(drawn - shared, band / 20) << drawn - shared << " beside the band of " << band;
+}
+
+// A translucent wide line keeps one blended colour where its segments meet:
+// no pixel is blended twice.
+TEST(SeriesKindsPixels, TranslucentWideLineIsBlendedOnceAtItsCorners)
+{
+    WideLine w(40);
+    const QImage img = w.chart->snapshot();
+    const QRect pane(w.chart->bottomAxis().iStartPos() + 1, w.price->iStartPos() + 1,
+                     w.chart->bottomAxis().iEndPos() - w.chart->bottomAxis().iStartPos() - 2,
+                     w.price->iEndPos() - w.price->iStartPos() - 2);
+    std::set<Color> colours;
+    for (int y = pane.top(); y <= pane.bottom(); ++y)
+        for (int x = pane.left(); x <= pane.right(); ++x)
+            if (kittest::pixel(img, x, y) != kit::clWhite)
+                colours.insert(kittest::pixel(img, x, y));
+    EXPECT_EQ(colours.size(), 1u);
+}
