@@ -85,6 +85,12 @@ void TSubChartItem::AddPoint(double X, double Y)
         FSeries->addXY(X, Y);
 }
 
+void TSubChartItem::ReservePoints(int Points)
+{
+    if (FSeries)
+        FSeries->reserve(Points);
+}
+
 int TSubChartItem::PointCount() const
 {
     return FSeries ? FSeries->count() : 0;

@@ -62,6 +62,7 @@ public:
     // --- the function's parent -------------------------------------------
     void ClearPoints() override;
     void AddPoint(double X, double Y) override;
+    void ReservePoints(int Points) override;
     int PointCount() const override;
     TSubChartItem* SubItem() const override { return const_cast<TSubChartItem*>(this); }
     TSetupChartItem* SetupItem() const override { return FSetupItem; }

@@ -412,6 +412,13 @@ public:
     // Asks the function's chart to paint again (what the function draws
     // changed between executions: a blinking word).
     virtual void Repaint() {}
+
+    // A full run of Bars bars starts (after Clear) and ends: the output may
+    // make room for the bars' points and resolve, for the run, what every
+    // bar would otherwise look up again. Nothing the run resolves outlives
+    // EndRun.
+    virtual void BeginRun(int Bars) { (void)Bars; }
+    virtual void EndRun() {}
 };
 
 class TFunctionParent {
@@ -423,6 +430,8 @@ public:
     virtual void ClearPoints() = 0;
     virtual void AddPoint(double X, double Y) = 0;
     virtual int PointCount() const = 0;
+    // Room for Points points in the parent series before a full run.
+    virtual void ReservePoints(int Points) { (void)Points; }
 
     // The pane entry stored with the parent series and what it holds.
     virtual TSubChartItem* SubItem() const = 0;

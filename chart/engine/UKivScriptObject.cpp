@@ -136,6 +136,19 @@ void TKivScriptObject::ClearSignal()
     static_cast<TSignalSeries*>(signal->ChartSeries())->ClearSignal(FFunc);
 }
 
+void TKivScriptObject::BeginRun(int Bars)
+{
+    for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->Reserve(Bars);
+    // Nothing during a run adds or removes functions of the pane, so the
+    // signal plot found now stands until the run ends.
+    if (FRunDepth++ == 0) FRunSignal = PriceSignal();
+}
+
+void TKivScriptObject::EndRun()
+{
+    if (FRunDepth > 0 && --FRunDepth == 0) FRunSignal = nullptr;
+}
+
 void TKivScriptObject::ChangeVertAxis(TSetupChartItem* SetupItem)
 {
     SetSetupItem(SetupItem);
@@ -385,7 +398,7 @@ TPlotItem* TKivScriptObject::PriceSignal() const
 TPlotItem* TKivScriptObject::PaneMark(const std::string& SignalName, int Bar, int Kind, double YValue, int Image,
                                       const std::string& Mark)
 {
-    TPlotItem* signal = PriceSignal();
+    TPlotItem* signal = FRunDepth > 0 ? FRunSignal : PriceSignal();
     if (signal == nullptr) return nullptr;
     FUsedSignal = true;
     static_cast<TSignalSeries*>(signal->ChartSeries())->Signal(FFunc, Bar, Kind, YValue, SignalName, Image, Mark);

@@ -219,6 +219,10 @@ public:
     void Clear() override;
     // Removes every mark of this function from the price pane's signal plot.
     void ClearSignal();
+    // A full run: every plot series gets room for Bars points, and the price
+    // pane's signal plot is found once for the run instead of on every mark.
+    void BeginRun(int Bars) override;
+    void EndRun() override;
     void ChangeVertAxis(TSetupChartItem* SetupItem) override;
     void FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
                      double& aMaxValue) override;
@@ -332,6 +336,10 @@ private:
     TQuoteValue* FQuoteValue = nullptr;
     int FIndex = -1;
     int FStart = 0;
+    // Within a full run (FRunDepth > 0): the price pane's signal plot as
+    // found when the run began.
+    int FRunDepth = 0;
+    TPlotItem* FRunSignal = nullptr;
     std::vector<std::unique_ptr<TScriptShape>> FShapes;
     std::vector<std::unique_ptr<TScriptLabel>> FLabels;
     std::unique_ptr<TScriptAxis> FHorizAxis;

@@ -73,36 +73,6 @@ std::unique_ptr<kit::Series> NewSeries(TPlotSeriesClass Class)
     return std::make_unique<kit::LineSeries>();
 }
 
-// Appends one value point of colour c (clDefault: the series colour).
-void AppendValue(kit::Series& s, double x, double y, kit::Color c)
-{
-    if (auto* line = dynamic_cast<kit::LineSeries*>(&s)) {
-        line->addXY(x, y, c);
-    } else if (auto* volume = dynamic_cast<kit::VolumeSeries*>(&s)) {
-        volume->addXY(x, y, c);
-    } else if (auto* area = dynamic_cast<kit::AreaSeries*>(&s)) {
-        area->addXY(x, y, c);
-    } else if (auto* point = dynamic_cast<kit::PointSeries*>(&s)) {
-        point->addXY(x, y, c);
-    } else if (auto* bar = dynamic_cast<kit::BarSeries*>(&s)) {
-        bar->addBar(x, y, 0, c);
-    } else if (auto* band = dynamic_cast<kit::HighLowSeries*>(&s)) {
-        band->addHighLow(x, y, y, c);
-    } else if (auto* candle = dynamic_cast<kit::CandleSeries*>(&s)) {
-        const int i = candle->addOHLC(x, y, y, y, y);
-        if (c != kit::clDefault) candle->setPointColor(i, c);
-    } else if (auto* fast = dynamic_cast<kit::FastLineSeries*>(&s)) {
-        fast->addXY(x, y);
-    }
-}
-
-// Mark and shape series take no values.
-bool IsValueSeries(const kit::Series& s)
-{
-    return !dynamic_cast<const TSignalSeries*>(&s) && !dynamic_cast<const TSellBuySeries*>(&s) &&
-           !dynamic_cast<const kit::ShapeSeries*>(&s);
-}
-
 // The chart of the catalogue entry's function, whose settings give the
 // legends their font and gap; nullptr where the function runs without one.
 TKivChart* SettingsChart(const TSetupChartItem* Item)
@@ -142,6 +112,45 @@ TPlotSeriesClass SeriesClassOfStyle(std::string_view SeriesName)
 // ---- TPlotItem ----------------------------------------------------------------
 
 TPlotItem::TPlotItem(TPlotList* AOwner) : FPlotList(AOwner) {}
+
+TPlotItem::TAppend TPlotItem::AppendOf(const kit::Series& s)
+{
+    // Mark and shape series take no values.
+    if (dynamic_cast<const TSignalSeries*>(&s) || dynamic_cast<const TSellBuySeries*>(&s) ||
+        dynamic_cast<const kit::ShapeSeries*>(&s))
+        return TAppend::None;
+    if (dynamic_cast<const kit::LineSeries*>(&s)) return TAppend::Line;
+    if (dynamic_cast<const kit::VolumeSeries*>(&s)) return TAppend::Volume;
+    if (dynamic_cast<const kit::AreaSeries*>(&s)) return TAppend::Area;
+    if (dynamic_cast<const kit::PointSeries*>(&s)) return TAppend::Point;
+    if (dynamic_cast<const kit::BarSeries*>(&s)) return TAppend::Bar;
+    if (dynamic_cast<const kit::HighLowSeries*>(&s)) return TAppend::HighLow;
+    if (dynamic_cast<const kit::CandleSeries*>(&s)) return TAppend::Candle;
+    if (dynamic_cast<const kit::FastLineSeries*>(&s)) return TAppend::FastLine;
+    return TAppend::None;
+}
+
+// Appends one value point of colour c (clDefault: the series colour).
+void TPlotItem::AppendValue(double x, double y, kit::Color c)
+{
+    kit::Series& s = *FChartSeries;
+    switch (FAppend) {
+    case TAppend::Line: static_cast<kit::LineSeries&>(s).addXY(x, y, c); break;
+    case TAppend::Volume: static_cast<kit::VolumeSeries&>(s).addXY(x, y, c); break;
+    case TAppend::Area: static_cast<kit::AreaSeries&>(s).addXY(x, y, c); break;
+    case TAppend::Point: static_cast<kit::PointSeries&>(s).addXY(x, y, c); break;
+    case TAppend::Bar: static_cast<kit::BarSeries&>(s).addBar(x, y, 0, c); break;
+    case TAppend::HighLow: static_cast<kit::HighLowSeries&>(s).addHighLow(x, y, y, c); break;
+    case TAppend::Candle: {
+        auto& candle = static_cast<kit::CandleSeries&>(s);
+        const int i = candle.addOHLC(x, y, y, y, y);
+        if (c != kit::clDefault) candle.setPointColor(i, c);
+        break;
+    }
+    case TAppend::FastLine: static_cast<kit::FastLineSeries&>(s).addXY(x, y); break;
+    case TAppend::None: break;
+    }
+}
 
 TPlotItem::~TPlotItem() = default;
 
@@ -221,6 +230,7 @@ void TPlotItem::ChartCreate()
     kit::Chart* chart = FParentSeries->chart();
     if (!FLegend && FPlotList) CreateLegend(chart);
     FChartSeries.reset();
+    FAppend = TAppend::None;
     std::unique_ptr<kit::Series> series = NewSeries(FSeriesClass);
     if (!series) return;
     series->owner = FParentSeries->owner;
@@ -248,6 +258,7 @@ void TPlotItem::ChartCreate()
     series->onBeforeDraw = FParentSeries->onBeforeDraw;
     series->onAfterDraw = FParentSeries->onAfterDraw;
     ApplyStyle(*series, w);
+    FAppend = AppendOf(*series);
     FChartSeries = std::move(series);
 }
 
@@ -348,13 +359,18 @@ double TPlotItem::LastX() const
     return s && s->count() > 0 ? s->x(s->count() - 1) : -1;
 }
 
+void TPlotItem::Reserve(int Points)
+{
+    if (FChartSeries) FChartSeries->reserve(Points);
+}
+
 void TPlotItem::Plot(int XValue, double YValue)
 {
     kit::Series* s = FChartSeries.get();
-    if (s == nullptr || !IsValueSeries(*s)) return;
+    if (s == nullptr || FAppend == TAppend::None) return;
     const double offset = FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0;
     if (s->count() == 0) {
-        AppendValue(*s, XValue + offset, YValue, kit::clDefault);
+        AppendValue(XValue + offset, YValue, kit::clDefault);
         return;
     }
     const int b = static_cast<int>(std::trunc(LastX()));
@@ -362,16 +378,16 @@ void TPlotItem::Plot(int XValue, double YValue)
         s->setY(s->count() - 1, YValue);
         return;
     }
-    for (int bar = b + 1; bar <= XValue; ++bar) AppendValue(*s, bar + offset, YValue, kit::clDefault);
+    for (int bar = b + 1; bar <= XValue; ++bar) AppendValue(bar + offset, YValue, kit::clDefault);
 }
 
 void TPlotItem::PlotEx(int XValue, double YValue, kit::Color Color)
 {
     kit::Series* s = FChartSeries.get();
-    if (s == nullptr || !IsValueSeries(*s)) return;
+    if (s == nullptr || FAppend == TAppend::None) return;
     const double target = XValue + (FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0);
     if (LastX() != target) {
-        AppendValue(*s, target, YValue, Color);
+        AppendValue(target, YValue, Color);
         return;
     }
     const int last = s->count() - 1;
@@ -382,16 +398,16 @@ void TPlotItem::PlotEx(int XValue, double YValue, kit::Color Color)
 void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Color)
 {
     kit::Series* s = FChartSeries.get();
-    if (s == nullptr || !IsValueSeries(*s)) return;
-    auto* band = dynamic_cast<kit::HighLowSeries*>(s);
-    auto* bar = dynamic_cast<kit::BarSeries*>(s);
+    if (s == nullptr || FAppend == TAppend::None) return;
+    auto* band = FAppend == TAppend::HighLow ? static_cast<kit::HighLowSeries*>(s) : nullptr;
+    auto* bar = FAppend == TAppend::Bar ? static_cast<kit::BarSeries*>(s) : nullptr;
     if (s->count() == 0 || std::nearbyint(LastX()) < XValue) {
         if (band)
             band->addHighLow(XValue, YValue1, YValue2, Color);
         else if (bar)
             bar->addBar(XValue, YValue1, YValue2, Color);
         else
-            AppendValue(*s, XValue, YValue1, Color);
+            AppendValue(XValue, YValue1, Color);
         return;
     }
     const int last = s->count() - 1;

@@ -99,6 +99,9 @@ public:
 
     // The X of the newest point, -1 when the series is empty or missing.
     double LastX() const;
+    // Room for Points points in the series, so that a full run appends
+    // without growing it step by step.
+    void Reserve(int Points);
 
     // ---- what the legend reads --------------------------------------------------
     const TSetupChartPlot* PlotSetup() const override { return FSetupPlot; }
@@ -112,6 +115,12 @@ public:
     kit::Font LegendFont() const override;
 
 private:
+    // How a value point is appended to the series; resolved when the series
+    // is made, so that writing a point needs no look at the series' type.
+    enum class TAppend : unsigned char { None, Line, Volume, Area, Point, Bar, HighLow, Candle, FastLine };
+    static TAppend AppendOf(const kit::Series& s);
+    void AppendValue(double x, double y, kit::Color c);
+
     void ApplyStyle(kit::Series& s, int BarWidth);
     void CreateLegend(kit::Chart* Chart);
     // The function of the catalogue entry.
@@ -124,6 +133,9 @@ private:
     TPlotSeriesClass FSeriesClass = TPlotSeriesClass::Line;
     std::unique_ptr<TLegendTool> FLegend;
     std::unique_ptr<kit::Series> FChartSeries;
+    // What the series takes: None for mark and shape series, which take no
+    // values.
+    TAppend FAppend = TAppend::None;
     kit::Series* FParentSeries = nullptr;
     TSetupChartPlot* FSetupPlot = nullptr;
     TSetupChartItem* FSetupItem = nullptr;

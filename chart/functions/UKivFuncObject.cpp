@@ -132,6 +132,18 @@ void TObjectFunction::ReExecute()
     int n;
     if (!FExecuteKey.empty()) n = FQuote ? FQuote->DataCount(FExecuteKey) : 0;
     else n = FQuoteValue->DataCount();
+    // The series get their room once and the output resolves its lookups
+    // once for the whole run; the run scope ends however the loop leaves.
+    if (FParent) FParent->ReservePoints(n);
+    TFunctionOutput* output = Script();
+    struct TRunScope {
+        TFunctionOutput* Output;
+        ~TRunScope()
+        {
+            if (Output) Output->EndRun();
+        }
+    } scope{output};
+    if (output) output->BeginRun(n);
     for (int i = 0; i < n; ++i) {
         if (FParent) FParent->AddPoint(i, 0);
         Execute(i);

@@ -243,6 +243,18 @@ void Series::deletePoint(int i)
     dataChanged();
 }
 
+void Series::reserve(int n)
+{
+    if (n <= 0)
+        return;
+    x_.reserve(std::size_t(n));
+    y_.reserve(std::size_t(n));
+    if (!colors_.empty())
+        colors_.reserve(std::size_t(n));
+    for (auto& l : lists_)
+        l->values_.reserve(std::size_t(n));
+}
+
 void Series::clear()
 {
     x_.clear();

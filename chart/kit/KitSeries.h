@@ -100,6 +100,8 @@ public:
     ValueList* valueList(const QString& name) const;
     int indexOfX(double x) const; // exact match, -1 when none
     void deletePoint(int i);
+    // Room for n points (and their colours and value lists) without growing.
+    void reserve(int n);
     virtual void clear();        // empties the points, then calls onCleared
     std::function<void()> onCleared;
     std::function<void(Series&, Canvas&)> onBeforeDraw, onAfterDraw;

@@ -35,15 +35,24 @@ void TVolumeFunction::RegSetup(TSetupChartItem& Item)
 
 void TVolumeFunction::Initialize() { TInterFunction::Initialize(); }
 
-void TVolumeFunction::Reset() { TInterFunction::Reset(); }
+void TVolumeFunction::Reset()
+{
+    // The bar colours are settings of the plot: read once per run, like the
+    // plot's other settings, which the run's reset applies.
+    if (FSetupItem != nullptr) {
+        const TSetupChartPlots& plots = FSetupItem->Plots;
+        FUpColor = plots.GetPlotVarInt(kPlot, "COLOR_UP");
+        FDownColor = plots.GetPlotVarInt(kPlot, "COLOR_DOWN");
+        FCenterColor = plots.GetPlotVarInt(kPlot, "COLOR_CENTER");
+    }
+    TInterFunction::Reset();
+}
 
 void TVolumeFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
     if (!FQuoteValue || FSetupItem == nullptr) return;
-    const TColor up = FSetupItem->Plots.GetPlotVarInt(kPlot, "COLOR_UP");
-    const TColor down = FSetupItem->Plots.GetPlotVarInt(kPlot, "COLOR_DOWN");
-    const TColor center = FSetupItem->Plots.GetPlotVarInt(kPlot, "COLOR_CENTER");
+    const TColor up = FUpColor, down = FDownColor, center = FCenterColor;
 
     // The investor-trend mode is a day-chart rule: elsewhere the item falls
     // back to the previous-volume rule for good (the layout keeps it).

@@ -14,4 +14,8 @@ public:
     void Initialize() override;
     void Reset() override;
     void Execute(int Index) override;
+
+private:
+    // The plot's up, down and centre colours, read in Reset.
+    TColor FUpColor = 0, FDownColor = 0, FCenterColor = 0;
 };
