@@ -195,11 +195,21 @@ protected:
     // lie below it, 0 otherwise or when the standing state already says so.
     static int CandleBodyEvent(double Open, double Close, double Avg, int Standing);
 
+    void RunBegins(int Bars) override;
+    void RunEnds() override;
+
 private:
+    // The window sums shared by the routines for List during a full run,
+    // when List is a price column of the bound series (which a run does not
+    // change); nullptr otherwise.
+    routines::TWindowSums* RunSums(const TValueList* List);
+
     static routines::TColumnView View(const TValueList* List);
     routines::TColumnView Column(const TValueListPtr& List) const { return View(List.get()); }
     routines::TTextView Dates() const;
     bool Gated() const { return FError || !FScript; }
 
     std::unique_ptr<TFunctionOutput> FScript;
+    int FRunDepth = 0;
+    routines::TWindowSums FRunSums;
 };

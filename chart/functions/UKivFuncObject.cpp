@@ -132,23 +132,29 @@ void TObjectFunction::ReExecute()
     int n;
     if (!FExecuteKey.empty()) n = FQuote ? FQuote->DataCount(FExecuteKey) : 0;
     else n = FQuoteValue->DataCount();
-    // The series get their room once and the output resolves its lookups
-    // once for the whole run; the run scope ends however the loop leaves.
+    // The series get their room once, and what every bar would look up is
+    // resolved once for the whole run; the run ends however the loop leaves.
     if (FParent) FParent->ReservePoints(n);
-    TFunctionOutput* output = Script();
     struct TRunScope {
-        TFunctionOutput* Output;
-        ~TRunScope()
-        {
-            if (Output) Output->EndRun();
-        }
-    } scope{output};
-    if (output) output->BeginRun(n);
+        TObjectFunction* Func;
+        ~TRunScope() { Func->RunEnds(); }
+    } scope{this};
+    RunBegins(n);
     for (int i = 0; i < n; ++i) {
         if (FParent) FParent->AddPoint(i, 0);
         Execute(i);
     }
     ReleaseUnread();
+}
+
+void TObjectFunction::RunBegins(int Bars)
+{
+    if (TFunctionOutput* output = Script()) output->BeginRun(Bars);
+}
+
+void TObjectFunction::RunEnds()
+{
+    if (TFunctionOutput* output = Script()) output->EndRun();
 }
 
 void TObjectFunction::LastAdd(int aIndex, const std::vector<std::string>& Keys)
@@ -225,7 +231,10 @@ void TObjectFunction::UpdateAggregate(int Which, int aIndex)
         A.SavedC = c.Last();
         A.SavedCount = *A.Count;
         A.SavedKey = *A.Key;
-        A.SavedDate = A.Dates && !A.Dates->empty() ? A.Dates->back() : std::string();
+        if (A.Dates && !A.Dates->empty())
+            A.SavedDate = A.Dates->back();
+        else
+            A.SavedDate.clear();
         A.Saved = true;
     } else {
         // The same bar again: start from what the bars before it left.
@@ -264,7 +273,7 @@ void TObjectFunction::UpdateAggregate(int Which, int aIndex)
     if (barL < l.GetValue(last)) l.SetItem(last, barL);
     c.SetItem(last, barC);
     *A.Count += 1;
-    if (A.Dates && !A.Dates->empty()) A.Dates->back() = std::string(DateAt(aIndex));
+    if (A.Dates && !A.Dates->empty()) A.Dates->back().assign(DateAt(aIndex));
 }
 
 void TObjectFunction::UpdateExpiryDate(int aIndex)

@@ -127,6 +127,10 @@ public:
     double GetValue(const TValueListPtr& aVList, int Index) const { return GetValue(aVList.get(), Index); }
 
 protected:
+    // A full run of Bars bars begins (after Clear) and ends; the output
+    // hears of both.
+    virtual void RunBegins(int Bars);
+    virtual void RunEnds();
     // The date (time) text of bar i of the bound series; empty outside.
     std::string_view DateAt(int i) const;
     std::string_view TimeAt(int i) const;

@@ -1,6 +1,9 @@
 #include "UKivFuncRoutines.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "UKivChartUtil.h"
 
@@ -108,8 +111,59 @@ int WaveCode(int earlier, int last)
     return earlier > 0 ? wvRiseStalls : (earlier < 0 ? wvFallStalls : wvFlat);
 }
 
+bool TWindowSums::Sum(const TColumnView& v, int Start, int Period, double& Out)
+{
+    if (v.Values == nullptr || Period <= 0 || Start < 0) return false;
+    const int first = Start - Start % kBlock;
+    if (first - Period + 1 < 0 || first + kBlock > v.Count) return false;
+    for (const TEntry& e : FEntries) {
+        if (e.First == first && e.Period == Period && e.Values == v.Values && e.Count == v.Count) {
+            Out = e.Sums[Start - first];
+            return true;
+        }
+    }
+    TEntry& e = FEntries[FNext];
+    FNext = (FNext + 1) % kEntries;
+    // Window j of the block is base[j] + base[j + 1] + ... + base[j +
+    // Period - 1], added left to right from 0 like SumAverage; the windows
+    // go two to a register, and no window's additions are reordered.
+    const double* base = v.Values + (first - Period + 1);
+    static_assert(kBlock == 8);
+#if defined(__SSE2__)
+    __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
+    for (int k = 0; k < Period; ++k, ++base) {
+        s0 = _mm_add_pd(s0, _mm_loadu_pd(base));
+        s1 = _mm_add_pd(s1, _mm_loadu_pd(base + 2));
+        s2 = _mm_add_pd(s2, _mm_loadu_pd(base + 4));
+        s3 = _mm_add_pd(s3, _mm_loadu_pd(base + 6));
+    }
+    _mm_storeu_pd(e.Sums, s0);
+    _mm_storeu_pd(e.Sums + 2, s1);
+    _mm_storeu_pd(e.Sums + 4, s2);
+    _mm_storeu_pd(e.Sums + 6, s3);
+#else
+    double s[kBlock] = {};
+    for (int k = 0; k < Period; ++k, ++base)
+        for (int j = 0; j < kBlock; ++j) s[j] += base[j];
+    for (int j = 0; j < kBlock; ++j) e.Sums[j] = s[j];
+#endif
+    e.Values = v.Values;
+    e.Count = v.Count;
+    e.Period = Period;
+    e.First = first;
+    Out = e.Sums[Start - first];
+    return true;
+}
+
+void TWindowSums::Clear()
+{
+    for (TEntry& e : FEntries) e = TEntry{};
+    FNext = 0;
+}
+
 double SumAverage(TColumnView v, int Start, int Period)
 {
+    if (double cached; v.Sums && v.Sums->Sum(v, Start, Period, cached)) return cached / Period;
     double sum = 0.0;
     for (int i = Start - Period + 1; i <= Start; ++i) sum += v[i];
     return sum / Period;

@@ -19,13 +19,20 @@
 
 namespace routines {
 
-// A read-only view of one column of doubles.
+class TWindowSums;
+
+// A read-only view of one column of doubles. Sums, when given, serves the
+// window sums of a column that stays as it is while the view is used.
 struct TColumnView {
     const double* Values = nullptr;
     int Count = 0;
+    TWindowSums* Sums = nullptr;
 
     TColumnView() = default;
-    TColumnView(const double* values, int count) : Values(values), Count(count) {}
+    TColumnView(const double* values, int count, TWindowSums* sums = nullptr)
+        : Values(values), Count(count), Sums(sums)
+    {
+    }
     explicit TColumnView(const std::vector<double>& v) : Values(v.data()), Count(static_cast<int>(v.size())) {}
 
     bool Valid() const { return Values != nullptr || Count == 0; }
@@ -74,6 +81,34 @@ int WaveCode(int earlier, int last);
 
 // MA(Period, Start) by summing. No guard: callers check their own.
 double SumAverage(TColumnView v, int Start, int Period);
+
+// The sums of the windows of Period values ending at consecutive bars,
+// worked out kBlock at a time for columns that do not change meanwhile
+// (the price columns during a full run): each sum adds its values in the
+// same order from the same start as SumAverage does alone, so every result
+// is the same to the last bit, but the blocks' sums are independent chains
+// the processor runs side by side. The owner clears it whenever the columns
+// may have changed.
+class TWindowSums {
+public:
+    static constexpr int kBlock = 8;
+    // The sum of v's values at bars Start-Period+1 .. Start; false when
+    // the block holding that window does not lie inside the column.
+    bool Sum(const TColumnView& v, int Start, int Period, double& Out);
+    void Clear();
+
+private:
+    struct TEntry {
+        const double* Values = nullptr;
+        int Count = 0;
+        int Period = 0;
+        int First = -1;  // the block's first window ends at this bar
+        double Sums[kBlock] = {};
+    };
+    static constexpr int kEntries = 8;
+    TEntry FEntries[kEntries];
+    int FNext = 0;
+};
 
 // --- routines that set the error flag -------------------------------------
 

@@ -77,8 +77,12 @@ void Chart::markDirty()
 {
     if (rendering_)
         return;
-    dirty_ = true;
-    stale_ = QRegion();
+    if (!dirty_) {
+        // A whole frame to come covers every stale part (none is added
+        // while the frame is dirty).
+        dirty_ = true;
+        stale_ = QRegion();
+    }
     if (!updateRequested_) {
         updateRequested_ = true;
         update();
