@@ -450,8 +450,17 @@ TPlotItem* TPlotList::Add(std::string_view ChartName, std::string_view SeriesNam
 
 TPlotItem* TPlotList::Find(std::string_view ChartName) const
 {
-    for (const auto& plot : FList)
-        if (plot->ChartName() == ChartName) return plot.get();
+    // Functions write to their plots by name on every bar: the names, a few
+    // characters long, are compared in place, from the last character (where
+    // the names of one function's plots, such as periods, differ).
+    const std::size_t n = ChartName.size();
+    for (const auto& plot : FList) {
+        const std::string& name = plot->ChartName();
+        if (name.size() != n) continue;
+        std::size_t i = n;
+        while (i > 0 && name[i - 1] == ChartName[i - 1]) --i;
+        if (i == 0) return plot.get();
+    }
     return nullptr;
 }
 

@@ -31,6 +31,16 @@ std::string_view Chars(std::string_view s, size_t pos, size_t len)
 
 TValueListPtr NewColumn(const char* Name) { return std::make_shared<TValueList>(Name); }
 
+// Equal texts, compared in place: the keys are a few characters long, too
+// short to be worth a library call on every bar.
+bool SameChars(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 TObjectFunction::TObjectFunction()
@@ -137,8 +147,14 @@ void TObjectFunction::ReExecute()
     if (FParent) FParent->ReservePoints(n);
     struct TRunScope {
         TObjectFunction* Func;
-        ~TRunScope() { Func->RunEnds(); }
-    } scope{this};
+        int SavedLast;
+        ~TRunScope()
+        {
+            Func->FRunLast = SavedLast;
+            Func->RunEnds();
+        }
+    } scope{this, FRunLast};
+    FRunLast = n - 1;
     RunBegins(n);
     for (int i = 0; i < n; ++i) {
         if (FParent) FParent->AddPoint(i, 0);
@@ -198,8 +214,10 @@ long long IntradayBucketKey(long long Day, long long Time, int SlotMinutes)
     return Day * 1000 + hour * hourFactor + slot;
 }
 
-std::string TObjectFunction::BucketKey(int Which, int aIndex, const TAggregate& A) const
+std::string_view TObjectFunction::BucketKey(int Which, int aIndex, const TAggregate& A, std::string& Made) const
 {
+    // Day, month and year buckets are keyed by characters of the date, read
+    // in place; the others by a number made from the date and time.
     const std::string_view date = DateAt(aIndex);
     switch (Which) {
     case aggMin: {
@@ -207,12 +225,13 @@ std::string TObjectFunction::BucketKey(int Which, int aIndex, const TAggregate& 
         // bucket.
         const long long time = TextToInt(TimeAt(aIndex), 0);
         if (time == 0 && !A.Key->empty()) return *A.Key;
-        return std::to_string(IntradayBucketKey(TextToInt(Chars(date, 6, 2), 0), time, 30));
+        Made = std::to_string(IntradayBucketKey(TextToInt(Chars(date, 6, 2), 0), time, 30));
+        return Made;
     }
-    case aggDay: return std::string(Chars(date, 6, 2));
-    case aggMon: return std::string(Chars(date, 4, 2));
-    case aggWek: return std::to_string(DateStrWeekOfYear(date));
-    default: return std::string(Chars(date, 0, 4));
+    case aggDay: return Chars(date, 6, 2);
+    case aggMon: return Chars(date, 4, 2);
+    case aggWek: Made = std::to_string(DateStrWeekOfYear(date)); return Made;
+    default: return Chars(date, 0, 4);
     }
 }
 
@@ -223,7 +242,11 @@ void TObjectFunction::UpdateAggregate(int Which, int aIndex)
     TValueList& h = **A.H;
     TValueList& l = **A.L;
     TValueList& c = **A.C;
-    if (FIsAdd || !A.Saved) {
+    if (FIsAdd && FRunLast >= 0 && aIndex < FRunLast) {
+        // A bar of a full run before its last: only the last bar can run
+        // again, so nothing needs remembering (nor restoring).
+        A.Saved = false;
+    } else if (FIsAdd || !A.Saved) {
         // The bar's first execution: remember what the bars before it left.
         A.SavedSize = o.Count();
         A.SavedH = h.Last();
@@ -256,16 +279,18 @@ void TObjectFunction::UpdateAggregate(int Which, int aIndex)
         *A.Key = A.SavedKey;
     }
 
-    const std::string key = BucketKey(Which, aIndex, A);
+    const std::string_view date = DateAt(aIndex);
+    std::string made;
+    const std::string_view key = BucketKey(Which, aIndex, A, made);
     const double barH = FH->GetValue(aIndex), barL = FL->GetValue(aIndex), barC = FC->GetValue(aIndex);
-    if (key != *A.Key || o.Count() == 0) {
+    if (!SameChars(key, *A.Key) || o.Count() == 0) {
         o.AddChartValue(FO->GetValue(aIndex));
         h.AddChartValue(barH);
         l.AddChartValue(barL);
         c.AddChartValue(barC);
-        *A.Key = key;
+        A.Key->assign(key);
         *A.Count = 1;
-        if (A.Dates) A.Dates->emplace_back(DateAt(aIndex));
+        if (A.Dates) A.Dates->emplace_back(date);
         return;
     }
     const int last = o.Count() - 1;
@@ -273,7 +298,7 @@ void TObjectFunction::UpdateAggregate(int Which, int aIndex)
     if (barL < l.GetValue(last)) l.SetItem(last, barL);
     c.SetItem(last, barC);
     *A.Count += 1;
-    if (A.Dates && !A.Dates->empty()) A.Dates->back().assign(DateAt(aIndex));
+    if (A.Dates && !A.Dates->empty()) A.Dates->back().assign(date);
 }
 
 void TObjectFunction::UpdateExpiryDate(int aIndex)

@@ -209,13 +209,18 @@ private:
     void BindAggregates();
     void UpdateAggregate(int Which, int aIndex);
     void ClearAggregate(TAggregate& A);
-    std::string BucketKey(int Which, int aIndex, const TAggregate& A) const;
+    // The key of the bucket bar aIndex belongs to: characters of the date,
+    // the open bucket's key, or a number written into Made.
+    std::string_view BucketKey(int Which, int aIndex, const TAggregate& A, std::string& Made) const;
     void UpdateExpiryDate(int aIndex);
     void RecordKey(const std::string& Key, const TQuoteValuePtr& Series, const std::string& Field);
     // Drops the reader registrations of columns not read since the last time.
     void ReleaseUnread();
 
     TAggregate FAggregates[aggCount];
+    // During a full run, the run's last bar: the only one whose aggregate
+    // state must be kept for a repeat (a tick); -1 outside a run.
+    int FRunLast = -1;
     // Every column this function holds a reader registration on: key ->
     // (series, field, read since the last release).
     struct THeld {

@@ -113,15 +113,21 @@ int WaveCode(int earlier, int last)
 
 bool TWindowSums::Sum(const TColumnView& v, int Start, int Period, double& Out)
 {
-    if (v.Values == nullptr || Period <= 0 || Start < 0) return false;
+    // A short window is summed alone faster than it is looked up.
+    constexpr int kShortest = 12;
+    if (v.Values == nullptr || Period < kShortest || Start < 0) return false;
     const int first = Start - Start % kBlock;
     if (first - Period + 1 < 0 || first + kBlock > v.Count) return false;
-    for (const TEntry& e : FEntries) {
+    for (int t = 0; t < kEntries; ++t) {
+        const int at = (FLast + t) % kEntries;
+        const TEntry& e = FEntries[at];
         if (e.First == first && e.Period == Period && e.Values == v.Values && e.Count == v.Count) {
+            FLast = at;
             Out = e.Sums[Start - first];
             return true;
         }
     }
+    FLast = FNext;
     TEntry& e = FEntries[FNext];
     FNext = (FNext + 1) % kEntries;
     // Window j of the block is base[j] + base[j + 1] + ... + base[j +
@@ -158,7 +164,7 @@ bool TWindowSums::Sum(const TColumnView& v, int Start, int Period, double& Out)
 void TWindowSums::Clear()
 {
     for (TEntry& e : FEntries) e = TEntry{};
-    FNext = 0;
+    FNext = FLast = 0;
 }
 
 double SumAverage(TColumnView v, int Start, int Period)

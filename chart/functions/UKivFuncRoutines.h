@@ -108,6 +108,7 @@ private:
     static constexpr int kEntries = 8;
     TEntry FEntries[kEntries];
     int FNext = 0;
+    int FLast = 0;  // the entry that answered last, looked at first
 };
 
 // --- routines that set the error flag -------------------------------------

@@ -159,6 +159,35 @@ TEST_F(FuncObject, ARepeatedBarUpdatesItsBucketButNotItsOpenOrCount)
     EXPECT_EQ(f.DateWek().back(), "20240205");
 }
 
+TEST_F(FuncObject, ATickAfterAFullRunRepeatsTheRunsLastBarFromWhatTheBarsBeforeItLeft)
+{
+    // The run's last bar opened a week and a month: ticks on it keep one
+    // bucket each, and the buckets before it stay as the run left them.
+    const std::vector<TBar> bars{Bar("20240129", 10, 12, 9, 11), Bar("20240131", 11, 13, 10, 12),
+                                 Bar("20240205", 20, 21, 19, 20)};
+    const TQuoteValuePtr series = MakeSeries(Store, bars);
+    auto run = StartFunction(&ProbeClass, Store, series, [](TSetupChartItem& item) {
+        item.AddVar("WEK", TSetupValue(true));
+        item.AddVar("MON", TSetupValue(true));
+    });
+    TProbeFunction& f = Probe(*run);
+    series->Update("20240205", "00000000", 25, 200, 0, 0);  // new high
+    series->Update("20240205", "00000000", 18, 300, 0, 0);  // new low, close 18
+    f.Execute(2);
+    f.Execute(2);
+    for (const TValueList* close : {&f.Wek('C'), &f.Mon('C')}) {
+        ASSERT_EQ(close->Count(), 2);
+        EXPECT_EQ(close->GetValue(0), 12);
+        EXPECT_EQ(close->GetValue(1), 18);
+    }
+    EXPECT_EQ(f.Wek('H').GetValue(1), 25);
+    EXPECT_EQ(f.Mon('L').GetValue(1), 18);
+    EXPECT_EQ(f.Mon('H').GetValue(0), 13);
+    EXPECT_EQ(f.CntWek(), 1);
+    EXPECT_EQ(f.CntMon(), 1);
+    EXPECT_EQ(f.DateMon(), (std::vector<std::string>{"20240131", "20240205"}));
+}
+
 TEST_F(FuncObject, ThirtyMinuteBucketsKeepTheHourAndTheEndStampedBar)
 {
     std::vector<TBar> bars;

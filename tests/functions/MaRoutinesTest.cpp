@@ -3,6 +3,8 @@
 // examples readable; longer periods check the summing and stepping.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "UKivFuncRoutines.h"
@@ -301,4 +303,64 @@ TEST(MaRoutines, SteppedAveragesKeepTheirOwnRounding)
     bool error = false;
     EXPECT_EQ(MaUpDown(&v, 5, 3, error), 0);
     EXPECT_FALSE(error);
+}
+
+TEST(MaRoutines, WindowSumsGiveTheSameBitsAsSummingEachWindowAlone)
+{
+    // Prices with fractions, so that the order of the additions shows in the
+    // last bits; a view with window sums must answer exactly what a plain
+    // view answers, at every bar and period, inside the column and at its
+    // edges (where the sums step aside), and for two columns (or two
+    // lengths of one column) asked in turn.
+    std::vector<double> a(203), b(203);
+    double x = 1000.0 / 3, y = 0.1;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        x += static_cast<double>((i * 7919) % 61) / 7.0 - 4.3;
+        y = y * 1.0001 + 0.07;
+        a[i] = x;
+        b[i] = y;
+    }
+    auto bits = [](double d) {
+        std::uint64_t u;
+        std::memcpy(&u, &d, sizeof u);
+        return u;
+    };
+    // The data is such that the order matters: a running sum (added
+    // and dropped value by value) already differs in the last bits.
+    int rolling = 0;
+    double run = 0;
+    for (int i = 0; i < 203; ++i) {
+        run += a[static_cast<std::size_t>(i)];
+        if (i >= 20) run -= a[static_cast<std::size_t>(i - 20)];
+        if (i >= 19 && run / 20 != SumAverage(TColumnView(a.data(), 203), i, 20)) ++rolling;
+    }
+    ASSERT_GT(rolling, 0);
+
+    TWindowSums sums;
+    int differing = 0, checked = 0;
+    for (int period : {1, 2, 3, 5, 7, 8, 9, 20, 60, 203, 204}) {
+        for (int start = -1; start <= 204; ++start) {
+            for (const std::vector<double>* data : {&a, &b}) {
+                for (int count : {203, 150}) {
+                    const TColumnView plain(data->data(), count);
+                    const TColumnView cached(data->data(), count, &sums);
+                    ++checked;
+                    if (bits(SumAverage(plain, start, period)) != bits(SumAverage(cached, start, period))) ++differing;
+                    bool e1 = false, e2 = false;
+                    const int d1 = MaUpDown(&plain, start, period, e1), d2 = MaUpDown(&cached, start, period, e2);
+                    if (d1 != d2 || e1 != e2) ++differing;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << checked;
+
+    // What the sums keep goes with Clear: a column changed afterwards is
+    // summed anew.
+    const TColumnView cached(a.data(), 203, &sums);
+    const double before = SumAverage(cached, 100, 20);
+    a[95] += 1.0;
+    sums.Clear();
+    EXPECT_EQ(bits(SumAverage(cached, 100, 20)), bits(SumAverage(TColumnView(a.data(), 203), 100, 20)));
+    EXPECT_NE(SumAverage(cached, 100, 20), before);
 }

@@ -144,6 +144,24 @@ TEST(VolumeFunction, ModesColourEachBar)
     }
 }
 
+TEST(VolumeFunction, ColoursChangedInTheSettingsTakeEffectAtTheNextRun)
+{
+    // The colours are read once per run: a changed setting shows from the
+    // next run on, on every bar.
+    std::vector<TBar> bars = RandomWalk(5, 3);
+    bars[1].V = bars[0].V + 10;
+    bars[2].V = bars[1].V - 20;
+    TKivChartQuote store;
+    TQuoteValuePtr series = MakeSeries(store, bars);
+    auto run = StartFunction(&kivclass::TVolumeFunction, store, series);
+    EXPECT_EQ(Values(*run, "거래량", 1).at(1), 0x0000FF);
+    ASSERT_TRUE(run->Item->Plots.SetPlotVar("거래량", "COLOR_UP", TSetupValue(0x00FF00)));
+    ASSERT_TRUE(run->Item->Plots.SetPlotVar("거래량", "COLOR_DOWN", TSetupValue(0x00FFFF)));
+    run->Func->Reset();
+    EXPECT_EQ(Values(*run, "거래량", 1).at(1), 0x00FF00);
+    EXPECT_EQ(Values(*run, "거래량", 2).at(1), 0x00FFFF);
+}
+
 TEST(VolumeFunction, InvestorTrendOnDayChartsOnly)
 {
     const std::vector<TBar> bars = RandomWalk(5, 4);

@@ -374,6 +374,52 @@ TEST_F(ScriptObjectTest, PriceMarksGoToThePricePanesSignalPlotAndResetOrDestruct
     for (int bar : {10, 20}) EXPECT_TRUE(signal->List(bar) == nullptr || signal->List(bar)->Count() == 0) << bar;
 }
 
+TEST_F(ScriptObjectTest, ARunFindsThePriceSignalPlotWhenItBeginsAndForgetsItWhenItEnds)
+{
+    // The price pane's signal plot is looked up once per run. A price
+    // function that leaves between runs must not be written to by the next
+    // run (the sanitizer sees a write to its freed series), and one that
+    // comes back is found by the next run and by a tick.
+    const int last = Series->Count() - 1;
+    const auto rule = [last](TProbe& f, int i) {
+        if (i == 10 || i == last) f.Buy("X", 0, "매수");
+    };
+    auto price = StartProbe(Store, Series, {});
+    auto run = std::make_unique<TScriptRun>();
+    run->Pane.Pane.emplace("가격", price->Func.get());
+    run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, 1);
+    run->Item = run->List->Add(&ProbeClass);
+    run->Func = std::make_unique<TProbe>();
+    run->Func->Body = rule;
+    run->Pane.Item = run->Item;
+    run->Pane.Store = &Store;
+    run->Func->SetScript(std::make_unique<TKivScriptObject>(run->Func.get()));
+    run->Func->SetQuote(&Store);
+    run->Func->SetQuoteValue(Series);
+    run->Func->SetParent(&run->Pane);
+    run->Func->Initialize();
+    auto* signal = dynamic_cast<TSignalSeries*>(price->Script().PlotList().SignalPlot()->ChartSeries());
+    ASSERT_NE(signal, nullptr);
+    ASSERT_NE(signal->List(10), nullptr);
+
+    run->Pane.Pane.clear();
+    price.reset();
+    run->Func->Reset();
+    EXPECT_EQ(run->Script().Buy("X", 0, "매수"), nullptr);
+
+    auto again = StartProbe(Store, Series, {});
+    run->Pane.Pane.emplace("가격", again->Func.get());
+    auto* fresh = dynamic_cast<TSignalSeries*>(again->Script().PlotList().SignalPlot()->ChartSeries());
+    ASSERT_NE(fresh, nullptr);
+    run->Func->Execute(last);  // a tick: no run around it
+    ASSERT_NE(fresh->List(last), nullptr);
+    EXPECT_NE(fresh->List(last)->Find(run->Func.get(), "X", 2, 0), nullptr);
+    run->Func->Reset();
+    ASSERT_NE(fresh->List(10), nullptr);
+    EXPECT_NE(fresh->List(10)->Find(run->Func.get(), "X", 2, 0), nullptr);
+    run.reset();  // before the price function goes
+}
+
 TEST_F(ScriptObjectTest, BaseLinesDrawThroughAValueLineToolOnThePanesAxis)
 {
     TChartParent pane;

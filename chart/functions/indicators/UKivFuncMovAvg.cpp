@@ -22,6 +22,10 @@ constexpr TColor kChangeUpInvert = 0xFFC8FF;
 constexpr TColor kChangeDownInvert = 0xFFFF80;
 
 TColor SignColor(double v, TColor zero) { return v > 0 ? kRed : (v < 0 ? kBlue : zero); }
+
+// The names of the two marks, made once rather than on every bar.
+const std::string kTPMark = "TP";
+const std::string kBCMark = "BC";
 }  // namespace
 
 TMovAvgFunction::TMovAvgFunction() = default;
@@ -88,8 +92,10 @@ void TMovAvgFunction::Reset()
     FGD = Flag("GD");
     const int n = FPeriod;
     const int mode = FSetupItem ? FSetupItem->Mode() : 0;
-    // The long TC level reads the monthly closes of a day chart.
-    FUseMon = Period() == 1;
+    // The long TC level reads the monthly closes of a day chart; without the
+    // TC lines nothing shows it, so the months are built only for them (a
+    // change of TC resets the function, which builds them then).
+    FUseMon = Period() == 1 && FTC;
     FTPSB1 = FTPSB1_2 = FTPSB2 = FTPSB2_2 = 0;
     FOldColor1 = FOldColor2 = clNone;
     FTC1 = FTC1Diff = FTC2 = FTC2Diff = FDMTC1 = FDMTCDiff1 = 0;
@@ -183,17 +189,17 @@ void TMovAvgFunction::Execute(int Index)
     if (k == FDownColor && a > close && FTPSB1 != 1) {
         FTPSB1_2 = 1;
         if (FTPCheck == 1 || FTPCheck == 3) {
-            Sell("TP", 0, FStrPeriod);
+            Sell(kTPMark, 0, FStrPeriod);
             marked = true;
         }
     } else if (k == FUpColor && a < close && FTPSB1 != 2) {
         FTPSB1_2 = 2;
         if (FTPCheck == 1 || FTPCheck == 2) {
-            Buy("TP", 0, FStrPeriod);
+            Buy(kTPMark, 0, FStrPeriod);
             marked = true;
         }
     }
-    if (!marked) NotSellBuy("TP", -1);
+    if (!marked) NotSellBuy(kTPMark, -1);
 
     // BC: the point a third of the way from the open to the close against
     // the average.
@@ -203,17 +209,17 @@ void TMovAvgFunction::Execute(int Index)
     if (p < a && FTPSB2 != 1 && close < open) {
         FTPSB2_2 = 1;
         if (FBCCheck == 1 || FBCCheck == 3) {
-            Sell("BC", 1, FStrPeriod);
+            Sell(kBCMark, 1, FStrPeriod);
             marked = true;
         }
     } else if (p > a && FTPSB2 != 2 && close > open) {
         FTPSB2_2 = 2;
         if (FBCCheck == 1 || FBCCheck == 2) {
-            Buy("BC", 1, FStrPeriod);
+            Buy(kBCMark, 1, FStrPeriod);
             marked = true;
         }
     }
-    if (!marked) NotSellBuy("BC", -1);
+    if (!marked) NotSellBuy(kBCMark, -1);
 
     UndoDirectionChange();
     if (FUD)
