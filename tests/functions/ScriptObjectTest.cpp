@@ -75,9 +75,12 @@ struct TScriptRun {
 std::unique_ptr<TScriptRun> StartProbe(TKivChartQuote& Store, const TQuoteValuePtr& Series,
                                        std::function<void(TProbe&, int)> Body,
                                        const std::function<void(TSetupChartItem&)>& Prepare = {},
-                                       bool UseWeek = false, TKivChart* Settings = nullptr)
+                                       bool UseWeek = false, TKivChart* Settings = nullptr,
+                                       TChartFunction* PriceFunction = nullptr)
 {
     auto run = std::make_unique<TScriptRun>();
+    // The price function of the probe's pane, whose signal plot takes its marks.
+    if (PriceFunction) run->Pane.Pane.emplace("가격", PriceFunction);
     run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, Series->Period());
     run->Item = run->List->Add(&ProbeClass);
     if (Prepare) Prepare(*run->Item);
@@ -341,19 +344,7 @@ TEST_F(ScriptObjectTest, PriceMarksGoToThePricePanesSignalPlotAndResetOrDestruct
     auto price = StartProbe(Store, Series, {});
     auto* signal = dynamic_cast<TSignalSeries*>(price->Script().PlotList().SignalPlot()->ChartSeries());
     ASSERT_NE(signal, nullptr);
-    auto run = std::make_unique<TScriptRun>();
-    run->Pane.Pane.emplace("가격", price->Func.get());
-    run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, 1);
-    run->Item = run->List->Add(&ProbeClass);
-    run->Func = std::make_unique<TProbe>();
-    run->Func->Body = rule;
-    run->Pane.Item = run->Item;
-    run->Pane.Store = &Store;
-    run->Func->SetScript(std::make_unique<TKivScriptObject>(run->Func.get()));
-    run->Func->SetQuote(&Store);
-    run->Func->SetQuoteValue(Series);
-    run->Func->SetParent(&run->Pane);
-    run->Func->Initialize();
+    auto run = StartProbe(Store, Series, rule, {}, false, nullptr, price->Func.get());
     for (int bar : {10, 20}) {
         ASSERT_NE(signal->List(bar), nullptr) << bar;
         EXPECT_NE(signal->List(bar)->Find(run->Func.get(), "X", 2, 0), nullptr);
@@ -385,19 +376,7 @@ TEST_F(ScriptObjectTest, ARunFindsThePriceSignalPlotWhenItBeginsAndForgetsItWhen
         if (i == 10 || i == last) f.Buy("X", 0, "매수");
     };
     auto price = StartProbe(Store, Series, {});
-    auto run = std::make_unique<TScriptRun>();
-    run->Pane.Pane.emplace("가격", price->Func.get());
-    run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, 1);
-    run->Item = run->List->Add(&ProbeClass);
-    run->Func = std::make_unique<TProbe>();
-    run->Func->Body = rule;
-    run->Pane.Item = run->Item;
-    run->Pane.Store = &Store;
-    run->Func->SetScript(std::make_unique<TKivScriptObject>(run->Func.get()));
-    run->Func->SetQuote(&Store);
-    run->Func->SetQuoteValue(Series);
-    run->Func->SetParent(&run->Pane);
-    run->Func->Initialize();
+    auto run = StartProbe(Store, Series, rule, {}, false, nullptr, price->Func.get());
     auto* signal = dynamic_cast<TSignalSeries*>(price->Script().PlotList().SignalPlot()->ChartSeries());
     ASSERT_NE(signal, nullptr);
     ASSERT_NE(signal->List(10), nullptr);
