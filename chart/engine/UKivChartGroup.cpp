@@ -8,6 +8,7 @@
 #include "UKivChartSetup.h"
 #include "UKivChartSetupBand.h"
 #include "UKivChartSetupProp.h"
+#include "UKivFuncOutput.h"
 
 namespace {
 
@@ -396,7 +397,10 @@ bool TChartGroup::LastUpdate(const std::string& Key, const std::vector<std::stri
         if (func == nullptr || !func->ExecuteKey().empty())
             continue;
         if (func->Index() + 1 == n) {
+            TFunctionOutput* output = func->Script();
+            if (output) output->BeginRepeat(b);
             func->Execute(b);
+            if (output) output->EndRepeat();
         } else {
             func->LastAdd(b, Fields);
             added = true;

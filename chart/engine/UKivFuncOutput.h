@@ -419,6 +419,11 @@ public:
     // EndRun.
     virtual void BeginRun(int Bars) { (void)Bars; }
     virtual void EndRun() {}
+    // The last bar, Bar, is executed again (a tick) between these two: what
+    // its earlier execution plotted and this one no longer plots is taken
+    // away at the end, as a full run over the same prices would not have it.
+    virtual void BeginRepeat(int Bar) { (void)Bar; }
+    virtual void EndRepeat() {}
 };
 
 class TFunctionParent {

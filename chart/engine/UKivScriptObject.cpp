@@ -149,6 +149,16 @@ void TKivScriptObject::EndRun()
     if (FRunDepth > 0 && --FRunDepth == 0) FRunSignal = nullptr;
 }
 
+void TKivScriptObject::BeginRepeat(int Bar)
+{
+    for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->BeginRepeat(Bar);
+}
+
+void TKivScriptObject::EndRepeat()
+{
+    for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->EndRepeat();
+}
+
 void TKivScriptObject::ChangeVertAxis(TSetupChartItem* SetupItem)
 {
     SetSetupItem(SetupItem);

@@ -223,6 +223,10 @@ public:
     // pane's signal plot is found once for the run instead of on every mark.
     void BeginRun(int Bars) override;
     void EndRun() override;
+    // A repeat of the last bar: every value plot drops at the end the points
+    // of the bar that the repeat did not write again.
+    void BeginRepeat(int Bar) override;
+    void EndRepeat() override;
     void ChangeVertAxis(TSetupChartItem* SetupItem) override;
     void FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
                      double& aMaxValue) override;

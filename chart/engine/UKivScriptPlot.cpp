@@ -301,6 +301,8 @@ void TPlotItem::ApplyStyle(kit::Series& s, int BarWidth)
 void TPlotItem::DataClear()
 {
     if (FChartSeries) FChartSeries->clear();
+    FBarX = -1;
+    FBarStart = 0;
 }
 
 void TPlotItem::SetProp(std::string_view PropName, const TSetupValue& Value)
@@ -368,16 +370,21 @@ void TPlotItem::Plot(int XValue, double YValue)
 {
     kit::Series* s = FChartSeries.get();
     if (s == nullptr || FAppend == TAppend::None) return;
+    FWritten = true;
     const double offset = FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0;
     if (s->count() == 0) {
+        NewBar(XValue);
         AppendValue(XValue + offset, YValue, kit::clDefault);
         return;
     }
     const int b = static_cast<int>(std::trunc(LastX()));
     if (b >= XValue) {
-        s->setY(s->count() - 1, YValue);
+        // A repeated bar gives its value again to the gap it filled.
+        const int first = FRepeatBar >= 0 && XValue == FBarX ? FBarStart : s->count() - 1;
+        for (int i = first; i < s->count(); ++i) s->setY(i, YValue);
         return;
     }
+    NewBar(XValue);
     for (int bar = b + 1; bar <= XValue; ++bar) AppendValue(bar + offset, YValue, kit::clDefault);
 }
 
@@ -385,8 +392,10 @@ void TPlotItem::PlotEx(int XValue, double YValue, kit::Color Color)
 {
     kit::Series* s = FChartSeries.get();
     if (s == nullptr || FAppend == TAppend::None) return;
+    FWritten = true;
     const double target = XValue + (FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0);
     if (LastX() != target) {
+        NewBar(XValue);
         AppendValue(target, YValue, Color);
         return;
     }
@@ -401,7 +410,9 @@ void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Co
     if (s == nullptr || FAppend == TAppend::None) return;
     auto* band = FAppend == TAppend::HighLow ? static_cast<kit::HighLowSeries*>(s) : nullptr;
     auto* bar = FAppend == TAppend::Bar ? static_cast<kit::BarSeries*>(s) : nullptr;
+    FWritten = true;
     if (s->count() == 0 || std::nearbyint(LastX()) < XValue) {
+        NewBar(XValue);
         if (band)
             band->addHighLow(XValue, YValue1, YValue2, Color);
         else if (bar)
@@ -418,6 +429,30 @@ void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Co
         bar->setX(last, XValue);
     }
     s->setPointColor(last, Color);
+}
+
+void TPlotItem::NewBar(int XValue)
+{
+    if (XValue == FBarX) return;
+    FBarX = XValue;
+    FBarStart = FChartSeries ? FChartSeries->count() : 0;
+}
+
+void TPlotItem::BeginRepeat(int Bar)
+{
+    FRepeatBar = Bar;
+    FWritten = false;
+}
+
+void TPlotItem::EndRepeat()
+{
+    kit::Series* s = FChartSeries.get();
+    const bool takeBack = s && FAppend != TAppend::None && !FWritten && FBarX == FRepeatBar && FBarX >= 0;
+    FRepeatBar = -1;
+    if (!takeBack) return;
+    while (s->count() > FBarStart) s->deletePoint(s->count() - 1);
+    FBarX = -1;
+    FBarStart = s->count();
 }
 
 // ---- TPlotList ------------------------------------------------------------------

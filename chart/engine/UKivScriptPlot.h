@@ -103,6 +103,13 @@ public:
     // without growing it step by step.
     void Reserve(int Points);
 
+    // The last bar executed again (a tick): before it, the plot notes that
+    // nothing has been written yet; after it, what the bar's earlier
+    // execution wrote and this one no longer wrote is taken away, so the
+    // series shows what a full run over the same prices shows.
+    void BeginRepeat(int Bar);
+    void EndRepeat();
+
     // ---- what the legend reads --------------------------------------------------
     const TSetupChartPlot* PlotSetup() const override { return FSetupPlot; }
     kit::Series* Series() const override { return FChartSeries.get(); }
@@ -120,6 +127,9 @@ private:
     enum class TAppend : unsigned char { None, Line, Volume, Area, Point, Bar, HighLow, Candle, FastLine };
     static TAppend AppendOf(const kit::Series& s);
     void AppendValue(double x, double y, kit::Color c);
+    // Points are about to be appended for bar XValue: a bar other than the
+    // newest one written starts there.
+    void NewBar(int XValue);
 
     void ApplyStyle(kit::Series& s, int BarWidth);
     void CreateLegend(kit::Chart* Chart);
@@ -136,6 +146,14 @@ private:
     // What the series takes: None for mark and shape series, which take no
     // values.
     TAppend FAppend = TAppend::None;
+    // The newest bar points were appended for, and the index of its first
+    // point (points that filled a gap up to it included); -1 before any.
+    int FBarX = -1;
+    int FBarStart = 0;
+    // Inside a repeat of bar FRepeatBar (-1 outside one), and whether the
+    // repeat wrote the plot.
+    int FRepeatBar = -1;
+    bool FWritten = false;
     kit::Series* FParentSeries = nullptr;
     TSetupChartPlot* FSetupPlot = nullptr;
     TSetupChartItem* FSetupItem = nullptr;
