@@ -74,10 +74,18 @@ TEST(LastBarRepeat, AValueAnEarlierTickGaveIsTakenBackWhenALaterTickGivesNone)
     ASSERT_EQ(line->count(), 9) << "the falling tick gives the last day a value";
     EXPECT_DOUBLE_EQ(line->x(8), last);
 
-    s->UpdatePrice(date, time, before + 100, 2000, 0, 0);
+    // A tick that changes the value gives it to the filled days too.
+    s->UpdatePrice(date, time, before - 200, 3000, 0, 0);
+    p.Chart.ChartLastUpdate(s->Key(), {});
+    std::string afterTicks = PlotPoints(ratio);
+    p.Chart.ChartUpdate(s->Key(), {});
+    EXPECT_EQ(afterTicks, PlotPoints(ratio)) << "ticks and a full recalculation agree";
+    EXPECT_DOUBLE_EQ(line->y(4), line->y(8));
+
+    s->UpdatePrice(date, time, before + 100, 3500, 0, 0);
     p.Chart.ChartLastUpdate(s->Key(), {});
     EXPECT_EQ(line->count(), 4) << "the rising tick takes it back";
-    const std::string afterTicks = PlotPoints(ratio);
+    afterTicks = PlotPoints(ratio);
     p.Chart.ChartUpdate(s->Key(), {});
     EXPECT_EQ(afterTicks, PlotPoints(ratio)) << "ticks and a full recalculation agree";
 }
