@@ -188,6 +188,19 @@ public:
     virtual std::vector<std::pair<double, std::string>> Labels() const = 0;
 };
 
+// How the marks of a plot's series look: a box just above a point with the
+// point's value, in the chart's font. A blinking line (LINEEX) marks only
+// its first point and the points where its value changes.
+struct TPlotMarks {
+    bool Visible = false;
+    TColor TextColor = 0;
+    // clNone: no box behind the text.
+    TColor BackColor = 0xFFFFFF;
+    // A frame around the box.
+    bool Frame = true;
+    bool operator==(const TPlotMarks&) const = default;
+};
+
 class TFunctionOutput {
 public:
     virtual ~TFunctionOutput() = default;
@@ -331,6 +344,12 @@ public:
         (void)Name;
         (void)BuyColor;
         (void)SellColor;
+    }
+    // The marks of a plot's series.
+    virtual void SetPlotMarks(const std::string& Name, const TPlotMarks& Marks)
+    {
+        (void)Name;
+        (void)Marks;
     }
     // The points of a plot's series: their number, and the colour of point i.
     virtual int PointCount(const std::string& Name) const

@@ -561,6 +561,22 @@ void TKivScriptObject::SetMarkColors(const std::string& Name, TColor BuyColor, T
     }
 }
 
+void TKivScriptObject::SetPlotMarks(const std::string& Name, const TPlotMarks& Marks)
+{
+    kit::Series* series = SeriesOf(Name);
+    if (series == nullptr) return;
+    kit::SeriesMarks& marks = series->marks();
+    marks.visible = Marks.Visible;
+    marks.textColor = static_cast<kit::Color>(Marks.TextColor);
+    marks.transparent = Marks.BackColor == clNone;
+    if (!marks.transparent) marks.backColor = static_cast<kit::Color>(Marks.BackColor);
+    marks.frameVisible = Marks.Frame;
+    if (kit::Chart* chart = series->chart()) {
+        marks.font = chart->chartFont();
+        chart->repaintChart();
+    }
+}
+
 int TKivScriptObject::PointCount(const std::string& Name) const
 {
     const kit::Series* series = SeriesOf(Name);

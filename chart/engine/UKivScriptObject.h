@@ -278,6 +278,7 @@ public:
     void SetPlotVisible(const std::string& Name, bool Visible) override;
     TColor PlotColor(const std::string& Name) const override;
     void SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor) override;
+    void SetPlotMarks(const std::string& Name, const TPlotMarks& Marks) override;
     int PointCount(const std::string& Name) const override;
     TColor PointColor(const std::string& Name, int i) const override;
     void SetPointColor(const std::string& Name, int i, TColor Color) override;

@@ -273,6 +273,11 @@ void TInterFunction::SetMarkColors(const std::string& Name, TColor BuyColor, TCo
     if (FScript) FScript->SetMarkColors(Name, BuyColor, SellColor);
 }
 
+void TInterFunction::SetPlotMarks(const std::string& Name, const TPlotMarks& Marks)
+{
+    if (FScript) FScript->SetPlotMarks(Name, Marks);
+}
+
 int TInterFunction::PointCount(const std::string& Name) const { return FScript ? FScript->PointCount(Name) : 0; }
 
 TColor TInterFunction::PointColor(const std::string& Name, int i) const

@@ -115,6 +115,7 @@ protected:
     void SetPlotVisible(const std::string& Name, bool Visible);
     TColor PlotColor(const std::string& Name) const;
     void SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor);
+    void SetPlotMarks(const std::string& Name, const TPlotMarks& Marks);
     int PointCount(const std::string& Name) const;
     TColor PointColor(const std::string& Name, int i) const;
     void SetPointColor(const std::string& Name, int i, TColor Color);

@@ -134,7 +134,10 @@ void Series::pointChanged(int i)
     if (!chart_ || !active_)
         return;
     const Axis* h = horizAxis();
-    if (marks_.visible || !localPoints() || !h || chart_->frameDirty()) {
+    // Marks need no more: every render draws them all and records them, so
+    // a mark that moved or reads differently is redrawn where it was and
+    // where it is now.
+    if (!localPoints() || !h || chart_->frameDirty()) {
         chart_->markDirty();
         return;
     }

@@ -296,6 +296,9 @@ public:
         look.FontSize = FontSize;
         look.CaptionVisible = Visible;
     }
+    // The marks asked of each plot's series.
+    std::map<std::string, TPlotMarks> MarkLooks;
+    void SetPlotMarks(const std::string& Name, const TPlotMarks& Marks) override { MarkLooks[Name] = Marks; }
     // The canvas the function's draw hooks get (a test's recording canvas);
     // none by default.
     TFunctionCanvas* PaintCanvas = nullptr;
@@ -324,6 +327,9 @@ public:
         for (const auto& [name, b] : Bases)
             s << "base " << name << " " << b.Value << " " << b.Color << " " << b.Width << " " << b.Style << " "
               << b.ValueVisible << "\n";
+        for (const auto& [name, m] : MarkLooks)
+            s << "marklook " << name << " " << m.Visible << " " << m.TextColor << " " << m.BackColor << " "
+              << m.Frame << "\n";
         if (Axis) {
             s << "axis " << Axis->Min << ".." << Axis->Max << ":";
             for (const auto& [value, text] : Axis->Texts) s << " " << value << "=" << text;

@@ -117,6 +117,56 @@ TEST(PartialRender, TicksGiveTheSamePixelsAsAWholeRender)
     }
 }
 
+// A level line that shows its value in a box above the line where the value
+// changes: a tick that moves the last point shows, moves or hides the mark
+// at that point and redraws only part of the frame.
+TEST(PartialRender, MarksOfAChangedPointAreRedrawnWithIt)
+{
+    struct StepLine : kit::LineSeries {
+        using kit::LineSeries::LineSeries;
+        bool markVisible(int i) const override { return i == 0 || y(i) != y(i - 1); }
+    };
+    TickChart t;
+    StepLine level(t.chart.get());
+    level.setVertAxis(t.price);
+    level.color = 0x0000FF;
+    level.pen.width = 3;
+    level.marks().visible = true;
+    level.marks().frameVisible = false;
+    level.marks().backColor = 0x0000FF;
+    level.marks().textColor = kit::clWhite;
+    for (int i = 0; i < TickChart::kBars; ++i)
+        level.addXY(i, i < 250 ? 10500 : 10600);
+    t.chart->renderFrameIfDirty();
+    const quint64 partial = t.chart->partialRenders();
+    const int last = TickChart::kBars - 1;
+    // A new level at the last bar (a mark appears), another one (its text
+    // and place change), the old one again (it goes).
+    const double levels[] = {10700, 10450, 10600};
+    for (double v : levels) {
+        t.tick(10000 + v / 100);
+        level.setY(last, v);
+        t.chart->renderFrameIfDirty();
+        const QImage afterTick = t.chart->frame().copy();
+        t.chart->repaintChart();
+        t.chart->renderFrameIfDirty();
+        const QImage& whole = t.chart->frame();
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differing += afterTick.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "level " << v;
+        // The box's left edge, beside the text: red while the mark shows.
+        const QRect box = level.marks().bounds(level, last);
+        EXPECT_EQ(kittest::pixel(whole, box.left() + 1, box.center().y()) == 0x0000FF, v != 10600) << v;
+        if (differing > 0) {
+            kittest::save(afterTick, "partial_render_marks");
+            kittest::save(whole, "partial_render_marks_whole");
+        }
+    }
+    EXPECT_EQ(t.chart->partialRenders() - partial, quint64(std::size(levels))) << "every tick redraws part of it";
+}
+
 TEST(PartialRender, RangeChangesAndNewPointsRedrawTheWholeFrame)
 {
     TickChart t;

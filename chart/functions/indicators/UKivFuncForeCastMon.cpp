@@ -34,6 +34,13 @@ void TForeCastMonFunction::RegSetup(TSetupChartItem& Item)
     Item.AddVar("구간", N(5));
 }
 
+void TForeCastMonFunction::Initialize()
+{
+    TInterFunction::Initialize();
+    SetPlotMarks("상한", TPlotMarks{true, clWhite, clSignalRed, false});
+    SetPlotMarks("하한", TPlotMarks{true, clWhite, clSignalBlue, false});
+}
+
 void TForeCastMonFunction::Reset()
 {
     // Expiry dates and a clear band from the first pass on.

@@ -10,6 +10,9 @@ public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
 
+    // Each band's value stands above its line where the band starts: white
+    // on red above the upper line, white on blue above the lower one.
+    void Initialize() override;
     void Reset() override;
     void Execute(int Index) override;
 
