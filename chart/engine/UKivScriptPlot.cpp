@@ -379,9 +379,14 @@ void TPlotItem::Plot(int XValue, double YValue)
     }
     const int b = static_cast<int>(std::trunc(LastX()));
     if (b >= XValue) {
-        // A repeated bar gives its value again to the gap it filled.
+        // A repeated bar gives its value again to the gap it filled; a plain
+        // value drops a colour an earlier write of the bar gave the point, so
+        // a live bar shows what a recalculation would.
         const int first = FRepeatBar >= 0 && XValue == FBarX ? FBarStart : s->count() - 1;
-        for (int i = first; i < s->count(); ++i) s->setY(i, YValue);
+        for (int i = first; i < s->count(); ++i) {
+            s->setY(i, YValue);
+            if (s->pointColor(i) != kit::clDefault) s->setPointColor(i, kit::clDefault);
+        }
         return;
     }
     NewBar(XValue);

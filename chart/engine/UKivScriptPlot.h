@@ -86,9 +86,9 @@ public:
     // compared upper-cased, unknown names and other series kinds do nothing.
     void SetProp(std::string_view PropName, const TSetupValue& Value);
 
-    // One value at bar XValue: the newest point is updated when it is at or
-    // after that bar, else points are appended up to it (a gap takes the new
-    // value). Area points sit at bar + 0.5.
+    // One value at bar XValue: the newest point is updated (in the series
+    // colour) when it is at or after that bar, else points are appended up
+    // to it (a gap takes the new value). Area points sit at bar + 0.5.
     void Plot(int XValue, double YValue);
     // One value of colour Color at bar XValue: appended when the newest point
     // is at another bar, else the newest point takes value and colour.

@@ -58,11 +58,13 @@ std::vector<TBar> DriftingStock(unsigned Seed, int Count, const TStockMoves& Mov
 
 class TChartPicture {
 public:
-    // A Width x Height chart of Bars as daily bars of 005930 with the price
-    // pane; the previous close is the last bar but one.
-    TChartPicture(std::vector<TBar> Daily, int Width, int Height) : Bars(std::move(Daily))
+    // A Width x Height chart of Bars as daily bars of a code (a stock unless
+    // told) with the price pane; the previous close is the last bar but one.
+    TChartPicture(std::vector<TBar> Daily, int Width, int Height, const std::string& Code = "005930",
+                  const std::string& Market = "1")
+        : Bars(std::move(Daily))
     {
-        Series = MakeSeries(Store, Bars, 1, 0, "005930", "1");
+        Series = MakeSeries(Store, Bars, 1, 0, Code, Market);
         if (Bars.size() > 1) Series->Group()->SetValue(kQuotePrePrice, Bars[Bars.size() - 2].C);
         Chart.setAttribute(Qt::WA_DontShowOnScreen);
         Chart.resize(Width, Height);

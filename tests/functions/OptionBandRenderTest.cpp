@@ -1,4 +1,4 @@
-// A KOSPI200 futures daily chart over half a year with the option band on
+// An index futures daily chart over half a year with the option band on
 // its prices, rendered headless and written as a PNG for people to look at:
 // after each monthly expiry a red upper and a blue lower line, and where a
 // new band starts its value in a box above the line, white on red for the
@@ -7,45 +7,18 @@
 
 #include <QImage>
 
-#include <cmath>
-#include <filesystem>
-#include <random>
+#include <cstdlib>
+#include <memory>
 
-#include "KitAxis.h"
 #include "KitChart.h"
-#include "UKivChart.h"
-#include "UKivChartSetup.h"
 #include "UKivScriptObject.h"
 #include "UKivScriptPlot.h"
-#include "func_harness.h"
-#include "test_env.h"
+#include "chart_picture.h"
+#include "frame_compare.h"
 
 using namespace kivtest;
 
 namespace {
-
-// Futures daily bars from 2 January 2023 around 300 points: a rally through
-// the spring, a sharp drop in June, then sideways; prices on the 0.05 grid.
-std::vector<TBar> Futures(unsigned Seed, int Count)
-{
-    std::mt19937 rng(Seed);
-    std::normal_distribution<double> move(0, 0.009), wick(0, 0.004);
-    std::vector<TBar> bars = RandomWalk(Seed, Count);
-    auto tick = [](double p) { return std::round(p / 0.05) * 0.05; };
-    double close = 300;
-    for (int i = 0; i < Count; ++i) {
-        TBar& b = bars[size_t(i)];
-        const double drift = i < 70 ? 0.0035 : (i < 90 ? -0.008 : 0.0);
-        const double next = close * (1 + drift + move(rng));
-        b.O = tick(close);
-        b.C = tick(next);
-        b.H = tick(std::max(b.O, b.C) * (1 + std::fabs(wick(rng))));
-        b.L = tick(std::min(b.O, b.C) * (1 - std::fabs(wick(rng))));
-        b.V = 200000 + 3000 * (i % 23);
-        close = next;
-    }
-    return bars;
-}
 
 bool Near(const QColor& c, kit::Color Want)
 {
@@ -54,30 +27,26 @@ bool Near(const QColor& c, kit::Color Want)
            std::abs(c.blue() - w.blue()) < 40;
 }
 
+// Futures daily bars from 2 January 2023 around 300 points: a rally through
+// the spring, a sharp drop in May, then sideways; prices on the 0.05 grid.
+std::unique_ptr<TChartPicture> FuturesChart()
+{
+    std::vector<TBar> bars = DriftingStock(
+        20230112, 125, TStockMoves{300, 0.009, 0.004, 0.05},
+        [](int i, std::mt19937&) { return i < 70 ? 0.0035 : (i < 90 ? -0.008 : 0.0); },
+        [](int i) { return 200000.0 + 3000 * (i % 23); });
+    return std::make_unique<TChartPicture>(std::move(bars), 1200, 700, "101T3000", "4");
+}
+
 }  // namespace
 
 TEST(OptionBandRender, BandValuesStandAboveTheLinesOnAFuturesDailyChart)
 {
-    TKivChartQuote store;
-    TQuoteValuePtr series = MakeSeries(store, Futures(20230112, 125), 1, 0, "101T3000", "4");
-    std::unique_ptr<TKivChartSetup> setup = std::make_unique<TKivChartSetup>();
-    TKivChart chart;
-    chart.setAttribute(Qt::WA_DontShowOnScreen);
-    chart.resize(1200, 700);
-    chart.SetQuote(&store);
-    chart.SetSetup(setup.get());
-    chart.Prop().FirstAdd = false;
-    chart.SetQuoteValue(series);
-    ASSERT_NE(chart.Add(ctChart, "가격", -1), nullptr);
-    TSubChartItem* band = chart.Add(ctChart, "Option Band", -1);
+    std::unique_ptr<TChartPicture> picture = FuturesChart();
+    TSubChartItem* band = picture->Add("Option Band");
     ASSERT_NE(band, nullptr);
-    chart.ChartUpdate(series->Key(), {});
-    chart.show();
-
-    const QImage image = chart.snapshot();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(QString::fromStdString((outputDir() / "option_band_futures_daily.png").string())));
-    ASSERT_EQ(chart.ChartGroup().Count(), 1) << "the band lies on the price pane";
+    const QImage image = picture->Render("option_band_futures_daily.png");
+    ASSERT_EQ(picture->Chart.ChartGroup().Count(), 1) << "the band lies on the price pane";
 
     auto* func = dynamic_cast<TInterFunction*>(band->Func());
     ASSERT_NE(func, nullptr);
@@ -129,4 +98,48 @@ TEST(OptionBandRender, BandValuesStandAboveTheLinesOnAFuturesDailyChart)
         EXPECT_EQ(shown, 6);
         EXPECT_EQ(s->x(first), 9) << "the first band starts on 13 January";
     }
+}
+
+// Ticks of the last bar re-plot both lines there and, below the lower line,
+// turn its last point yellow: each redraws only part of the frame, and the
+// frame stays what a whole render draws, marks included.
+TEST(OptionBandRender, TicksRedrawOnlyWhatTheyChange)
+{
+    std::unique_ptr<TChartPicture> picture = FuturesChart();
+    TSubChartItem* band = picture->Add("Option Band");
+    ASSERT_NE(band, nullptr);
+    picture->Update();
+    TKivChart& chart = picture->Chart;
+    chart.renderFrameIfDirty();
+    auto* func = dynamic_cast<TInterFunction*>(band->Func());
+    ASSERT_NE(func, nullptr);
+    auto* script = dynamic_cast<TKivScriptObject*>(func->Script());
+    ASSERT_NE(script, nullptr);
+    const kit::Series* lowerLine = script->PlotList().Find("하한")->ChartSeries();
+    ASSERT_NE(lowerLine, nullptr);
+    const int lastPoint = lowerLine->count() - 1;
+    ASSERT_EQ(lowerLine->x(lastPoint), static_cast<double>(picture->Bars.size() - 1));
+    const double lower = lowerLine->y(lastPoint);
+    const kit::Axis* priceAxis = chart.ChartGroup().Items(0)->RightAxis();
+    const double bottom = priceAxis->minimum(), top = priceAxis->maximum();
+    ASSERT_LT(bottom, lower - 1);
+    const quint64 partial = chart.partialRenders();
+    const TBar& last = picture->Bars.back();
+    const double prices[] = {last.H, last.L, lower - 0.5, last.C};
+    double dayVolume = last.V;
+    for (double price : prices) {
+        dayVolume += 100;
+        picture->Series->UpdatePrice(picture->Series->Date().back(), picture->Series->Time().back(), price,
+                                     dayVolume, 0, 0);
+        chart.ChartLastUpdate(picture->Series->Key(), {});
+        if (price == lower - 0.5) {
+            EXPECT_EQ(lowerLine->pointColor(lastPoint), kit::Color(clSignalYellow));
+        }
+        chart.renderFrameIfDirty();
+    }
+    EXPECT_EQ(lowerLine->pointColor(lastPoint), kit::clDefault) << "back above the line";
+    EXPECT_DOUBLE_EQ(priceAxis->minimum(), bottom);
+    EXPECT_DOUBLE_EQ(priceAxis->maximum(), top);
+    EXPECT_EQ(chart.partialRenders() - partial, std::size(prices));
+    EXPECT_EQ(PixelsOffTheWholeRender(chart, "option_band_ticks"), 0);
 }

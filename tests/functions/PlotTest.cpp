@@ -60,6 +60,12 @@ TEST_F(PlotTest, ColouredValuesAppendPerBarAndRecolourARepeat)
     EXPECT_EQ(s->pointColor(0), 0x00FF00u);
     EXPECT_EQ(s->y(1), 7);
     EXPECT_EQ(s->pointColor(1), 0xFF0000u);
+    // A plain value on the same bar again: the point takes the line's colour,
+    // as if the bar had been written plain from the start.
+    line->Plot(3, 8);
+    EXPECT_EQ(s->y(1), 8);
+    EXPECT_EQ(s->pointColor(1), kit::clDefault);
+    EXPECT_EQ(s->pointColor(0), 0x00FF00u);
 
     // A coloured area point is compared at its half-bar position.
     TPlotItem* area = List.Add("A", "AREA", 1);

@@ -147,22 +147,11 @@ TEST(PartialRender, MarksOfAChangedPointAreRedrawnWithIt)
         t.tick(10000 + v / 100);
         level.setY(last, v);
         t.chart->renderFrameIfDirty();
-        const QImage afterTick = t.chart->frame().copy();
-        t.chart->repaintChart();
-        t.chart->renderFrameIfDirty();
-        const QImage& whole = t.chart->frame();
-        int differing = 0;
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x)
-                differing += afterTick.pixel(x, y) != whole.pixel(x, y);
-        EXPECT_EQ(differing, 0) << "level " << v;
+        EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render_marks"), 0) << "level " << v;
         // The box's left edge, beside the text: red while the mark shows.
         const QRect box = level.marks().bounds(level, last);
-        EXPECT_EQ(kittest::pixel(whole, box.left() + 1, box.center().y()) == 0x0000FF, v != 10600) << v;
-        if (differing > 0) {
-            kittest::save(afterTick, "partial_render_marks");
-            kittest::save(whole, "partial_render_marks_whole");
-        }
+        EXPECT_EQ(kittest::pixel(t.chart->frame(), box.left() + 1, box.center().y()) == 0x0000FF, v != 10600)
+            << v;
     }
     EXPECT_EQ(t.chart->partialRenders() - partial, quint64(std::size(levels))) << "every tick redraws part of it";
 }
