@@ -35,7 +35,9 @@ std::unique_ptr<TChartPicture> FuturesChart()
         20230112, 125, TStockMoves{300, 0.009, 0.004, 0.05},
         [](int i, std::mt19937&) { return i < 70 ? 0.0035 : (i < 90 ? -0.008 : 0.0); },
         [](int i) { return 200000.0 + 3000 * (i % 23); });
-    return std::make_unique<TChartPicture>(std::move(bars), 1200, 700, "101T3000", "4");
+    auto picture = std::make_unique<TChartPicture>(std::move(bars), 1200, 700, "101T3000", "4");
+    picture->Series->Group()->SetValue(kQuoteFloat, 2);  // futures prices carry two decimals
+    return picture;
 }
 
 }  // namespace
