@@ -81,15 +81,13 @@ TEST(OptionBandRender, BandValuesStandAboveTheLinesOnAFuturesDailyChart)
             // the value written in white.
             const QRect box = marks.bounds(*s, i);
             EXPECT_LT(box.bottom(), s->calcYPos(i));
-            int back = 0, text = 0;
-            for (int y = box.top(); y <= box.bottom(); ++y)
-                for (int x = box.left(); x <= box.right(); ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    back += Near(c, line.Back);
-                    // White strokes, blended at their edges: green the
-                    // red and the blue box lack.
-                    text += c.green() > 100;
-                }
+            const auto count = [&](auto Is) {
+                return TChartPicture::Count(image, box.left(), box.right() + 1, box.top(), box.bottom() + 1, Is);
+            };
+            const int back = count([&](const QColor& c) { return Near(c, line.Back); });
+            // White strokes, blended at their edges: green the red and the
+            // blue box lack.
+            const int text = count([](const QColor& c) { return c.green() > 100; });
             const int area = box.width() * box.height();
             EXPECT_GT(back, area / 2) << "bar " << s->x(i);
             EXPECT_GT(text, 10) << "bar " << s->x(i);
