@@ -1,12 +1,56 @@
 #include "ClientOutbox.h"
 
 #include <algorithm>
+#include <condition_variable>
 
 #include "Trace.h"
 
 namespace comproc {
 
-using Clock = std::chrono::steady_clock;
+namespace {
+
+// Deliveries of a link whose sends return at once: each batch is delivered
+// in start(), its outcome handed out by the next wait.
+class CImmediateDeliveries : public IDeliveries {
+public:
+    explicit CImmediateDeliveries(IClientLink& link) : m_link(link) {}
+
+    void start(std::uint64_t batch, Handle to, std::span<const OutMessage> messages, TimePoint deadline) override
+    {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const Delivery result = m_link.deliverAll(to, messages, std::max(left, std::chrono::milliseconds(1)));
+        std::lock_guard guard(m_lock);
+        m_done.push_back({batch, result});
+    }
+    void wait(std::vector<Finished>& out, TimePoint until) override
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait_until(lock, until, [this] { return m_woken || !m_done.empty(); });
+        m_woken = false;
+        out.insert(out.end(), m_done.begin(), m_done.end());
+        m_done.clear();
+    }
+    void wake() override
+    {
+        std::lock_guard guard(m_lock);
+        m_woken = true;
+        m_changed.notify_one();
+    }
+
+private:
+    IClientLink& m_link;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_woken = false;
+    std::vector<Finished> m_done;
+};
+
+} // namespace
+
+std::unique_ptr<IDeliveries> IClientLink::deliveries()
+{
+    return std::make_unique<CImmediateDeliveries>(*this);
+}
 
 CClientOutbox::CClientOutbox(IClientLink& link, DeliveryLimits limits) : m_link(link), m_limits(limits) {}
 
@@ -23,12 +67,18 @@ void CClientOutbox::setOnGone(std::function<void(Handle)> onGone)
 
 bool CClientOutbox::sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes)
 {
-    return enqueue(to, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
+    std::lock_guard guard(m_lock);
+    const bool queued = enqueueLocked(to, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
+    wakeLocked();
+    return queued;
 }
 
 bool CClientOutbox::sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
 {
-    return enqueue(to, Item{msg, wParam, 0, lParam, {}});
+    std::lock_guard guard(m_lock);
+    const bool queued = enqueueLocked(to, Item{msg, wParam, 0, lParam, {}});
+    wakeLocked();
+    return queued;
 }
 
 bool CClientOutbox::replyMessage(std::intptr_t result)
@@ -40,47 +90,23 @@ std::size_t CClientOutbox::queued(Handle window)
 {
     std::lock_guard guard(m_lock);
     const auto it = m_windows.find(window);
-    return it == m_windows.end() ? 0 : it->second->queue.size();
+    return it == m_windows.end() ? 0 : it->second.queue.size();
 }
 
 void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
                                       Bytes bytes)
 {
-    std::vector<std::thread> finished;
-    {
-        std::lock_guard guard(m_lock);
-        finished.swap(m_finished);
-        for (const Handle window : to)
-            enqueueLocked(window, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
-    }
-    for (std::thread& thread : finished)
-        thread.join();
-}
-
-bool CClientOutbox::enqueue(Handle to, Item item)
-{
-    std::vector<std::thread> finished;
-    bool queued = false;
-    {
-        std::lock_guard guard(m_lock);
-        finished.swap(m_finished);
-        queued = enqueueLocked(to, std::move(item));
-    }
-    for (std::thread& thread : finished)
-        thread.join();
-    return queued;
+    std::lock_guard guard(m_lock);
+    for (const Handle window : to)
+        enqueueLocked(window, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
+    wakeLocked();
 }
 
 bool CClientOutbox::enqueueLocked(Handle to, Item item)
 {
     if (m_stopping)
         return false;
-    auto& slot = m_windows[to];
-    if (!slot) {
-        slot = std::make_unique<Window>();
-        slot->handle = to;
-    }
-    Window& window = *slot;
+    Window& window = m_windows[to];
     if (window.gone)
         return false;
     const bool isPush = item.msg == WM_COPYDATA && item.code == CD_PUSH;
@@ -92,101 +118,148 @@ bool CClientOutbox::enqueueLocked(Handle to, Item item)
         });
     }
     window.queue.push_back(std::move(item));
-    if (window.running) {
-        window.wake.notify_one();
-    } else {
-        window.running = true;
-        window.thread = std::thread([this, &window] { run(window); });
-    }
     return true;
 }
 
-void CClientOutbox::run(Window& window)
+void CClientOutbox::wakeLocked()
 {
-    std::unique_lock lock(m_lock);
-    for (;;) {
-        if (!window.wake.wait_for(lock, m_limits.idleEnd, [&] { return m_stopping || !window.queue.empty(); })) {
-            // Nothing to send for a while: the thread ends and the window's
-            // entry goes with it.
-            break;
-        }
-        if (m_stopping)
-            return;
-        // Everything waiting goes in one send, in order, within the limits
-        // (at least one message, however large).
-        std::vector<Item> batch;
-        std::size_t bytes = 0;
-        while (!window.queue.empty() && batch.size() < std::max<std::size_t>(1, m_limits.batchMessages)
-               && (batch.empty() || bytes + window.queue.front().bytes.size() <= m_limits.batchBytes)) {
-            bytes += window.queue.front().bytes.size();
-            batch.push_back(std::move(window.queue.front()));
-            window.queue.pop_front();
-        }
-        lock.unlock();
-        const Delivery result = m_link.deliverAll(window.handle, batch, m_limits.sendTimeout);
-        lock.lock();
-        if (result == Delivery::Delivered) {
-            window.timingOutSince.reset();
-            continue;
-        }
-        if (result == Delivery::TimedOut) {
-            // The messages stay with the window's connection (it gets them
-            // when it serves its messages again) or went with it; they are
-            // not sent again.
-            const auto now = Clock::now();
-            if (!window.timingOutSince)
-                window.timingOutSince = now;
-            if (now - *window.timingOutSince < m_limits.giveUpAfter)
-                continue;
-            Trace("[ERROR] CLIENT NOT ANSWERING [HWND:%d]", window.handle);
-        } else {
-            Trace("[ERROR] CLIENT GONE [HWND:%d]", window.handle);
-        }
-        window.gone = true;
-        window.queue.clear();
-        const auto onGone = m_onGone;
-        lock.unlock();
-        if (onGone)
-            onGone(window.handle);
-        lock.lock();
-        break;
-    }
     if (m_stopping)
         return;
-    // The entry leaves the table; its thread is joined by the next enqueue
-    // or by stop().
-    auto it = m_windows.find(window.handle);
-    if (it != m_windows.end() && it->second.get() == &window) {
-        std::unique_ptr<Window> self = std::move(it->second);
-        m_windows.erase(it);
-        m_finished.push_back(std::move(self->thread));
-        // `self` dies here, with the thread object already moved out; the
-        // running thread touches nothing of it after this point.
-        lock.unlock();
-        self.reset();
+    if (!m_thread.joinable()) {
+        m_thread = std::thread([this] { run(); });
         return;
     }
+    // Only a thread that waits needs waking: a busy one looks at every queue
+    // before it waits again. Called under m_lock, so the deliveries cannot
+    // go away meanwhile.
+    if (m_waiting && m_deliveries) {
+        m_waiting = false;
+        m_deliveries->wake();
+    }
+}
+
+bool CClientOutbox::finishLocked(Handle to, Window& window, Delivery result, Clock::time_point now)
+{
+    window.sending = false;
+    window.lastUsed = now;
+    if (result == Delivery::Delivered) {
+        window.timingOutSince.reset();
+        return false;
+    }
+    if (result == Delivery::TimedOut) {
+        // The messages stay with the window's connection (it gets them when
+        // it serves its messages again) or went with it; they are not sent
+        // again.
+        if (!window.timingOutSince)
+            window.timingOutSince = now;
+        if (now - *window.timingOutSince < m_limits.giveUpAfter)
+            return false;
+        Trace("[ERROR] CLIENT NOT ANSWERING [HWND:%d]", to);
+    } else {
+        Trace("[ERROR] CLIENT GONE [HWND:%d]", to);
+    }
+    window.gone = true;
+    window.queue.clear();
+    return true;
+}
+
+void CClientOutbox::run()
+{
+    std::unique_ptr<IDeliveries> deliveries = m_link.deliveries();
+    std::vector<Batch> started;
+    std::vector<IDeliveries::Finished> finished;
+    std::vector<Handle> gone;
+    std::unique_lock lock(m_lock);
+    m_deliveries = deliveries.get();
+    while (!m_stopping) {
+        // Every window with messages and nothing on its way gets its batch:
+        // everything waiting, in order, within the limits (at least one
+        // message, however large).
+        auto now = Clock::now();
+        started.clear();
+        for (auto it = m_windows.begin(); it != m_windows.end();) {
+            Window& window = it->second;
+            if (window.sending || window.gone) {
+                ++it;
+                continue;
+            }
+            if (window.queue.empty()) {
+                // Idle for long: the entry goes (a window closed for good
+                // leaves nothing behind).
+                if (now - window.lastUsed >= m_limits.idleEnd && window.lastUsed != Clock::time_point{})
+                    it = m_windows.erase(it);
+                else
+                    ++it;
+                continue;
+            }
+            Batch& batch = started.emplace_back();
+            batch.id = ++m_lastBatch;
+            batch.to = it->first;
+            std::size_t bytes = 0;
+            while (!window.queue.empty() && batch.items.size() < std::max<std::size_t>(1, m_limits.batchMessages)
+                   && (batch.items.empty() || bytes + window.queue.front().bytes.size() <= m_limits.batchBytes)) {
+                bytes += window.queue.front().bytes.size();
+                batch.items.push_back(std::move(window.queue.front()));
+                window.queue.pop_front();
+            }
+            window.sending = true;
+            m_batches.emplace(batch.id, batch.to);
+            ++it;
+        }
+        m_waiting = true;
+        lock.unlock();
+
+        const auto deadline = now + m_limits.sendTimeout;
+        for (const Batch& batch : started)
+            deliveries->start(batch.id, batch.to, batch.items, deadline);
+        finished.clear();
+        deliveries->wait(finished, Clock::now() + m_limits.idleEnd);
+
+        lock.lock();
+        m_waiting = false;
+        now = Clock::now();
+        gone.clear();
+        for (const IDeliveries::Finished& done : finished) {
+            const auto batch = m_batches.find(done.batch);
+            if (batch == m_batches.end())
+                continue;
+            const Handle to = batch->second;
+            m_batches.erase(batch);
+            const auto window = m_windows.find(to);
+            if (window != m_windows.end() && finishLocked(to, window->second, done.result, now))
+                gone.push_back(to);
+        }
+        if (!gone.empty()) {
+            const auto onGone = m_onGone;
+            lock.unlock();
+            if (onGone)
+                for (const Handle to : gone)
+                    onGone(to);
+            lock.lock();
+            // The entries leave the table; a later message for the same
+            // handle starts afresh.
+            for (const Handle to : gone)
+                if (auto it = m_windows.find(to); it != m_windows.end() && it->second.gone)
+                    m_windows.erase(it);
+        }
+    }
+    m_deliveries = nullptr;
+    lock.unlock();
 }
 
 void CClientOutbox::stop()
 {
-    std::vector<std::thread> threads;
     {
         std::lock_guard guard(m_lock);
         m_stopping = true;
-        for (auto& [handle, window] : m_windows) {
-            window->wake.notify_all();
-            if (window->thread.joinable())
-                threads.push_back(std::move(window->thread));
-        }
-        for (auto& thread : m_finished)
-            threads.push_back(std::move(thread));
-        m_finished.clear();
+        if (m_deliveries)
+            m_deliveries->wake();
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
     std::lock_guard guard(m_lock);
     m_windows.clear();
+    m_batches.clear();
 }
 
 } // namespace comproc

@@ -2,27 +2,28 @@
 // Delivery to client windows that never holds up the relay.
 //
 // Every message for a client window (a reply, a push, a status notice) is
-// put into that window's outgoing queue and returns at once; one sender
-// thread per window sends its queue in order, with a time-out, and no lock
-// is held while it sends. What has queued up while a send was on its way
-// goes in the next send all together (each message still its own block,
-// written one after another before their answers are awaited), so a window
-// that is busy takes every waiting tick in one turn instead of one per
-// round trip. A window that falls behind (its sends time
-// out, or its queue is long) keeps only the latest push of each
+// put into that window's outgoing queue and returns at once. One sender
+// thread serves every window: each window with queued messages and nothing
+// on its way gets them started together (each message still its own block,
+// all written before their answers are awaited), and the answers of all
+// windows are awaited at once, each window with its own time-out. So a
+// window that is busy takes every waiting tick in one turn, a push reaches
+// many windows without a thread woken per window, and a window that is slow
+// or stuck holds up no other. A window has at most one batch on its way, so
+// its messages arrive in the order queued. A window that falls behind (its
+// sends time out, or its queue is long) keeps only the latest push of each
 // subscription; replies and status notices are never dropped. A window that
-// is gone, or whose sends keep timing out, is reported once through `onGone`
-// and its queue is emptied.
+// is gone, or whose sends keep timing out, is reported once through
+// `onGone` and its queue is emptied.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ClientProtocol.h"
@@ -30,17 +31,17 @@
 namespace comproc {
 
 struct DeliveryLimits {
-    // How long one send to a window may take.
+    // How long one batch of sends to a window may take.
     std::chrono::milliseconds sendTimeout{1000};
     // A window whose sends have timed out without a break for this long is
     // treated as gone.
     std::chrono::milliseconds giveUpAfter{30000};
     // Queued messages beyond which a window counts as behind.
     std::size_t behindAt = 256;
-    // A sender thread with nothing to send for this long ends (a new one
-    // starts with the next message).
+    // A window with nothing to send for this long leaves the table (a new
+    // entry is made with its next message).
     std::chrono::milliseconds idleEnd{10000};
-    // At most this many queued messages, and bytes, go in one send.
+    // At most this many queued messages, and bytes, go in one batch.
     std::size_t batchMessages = 64;
     std::size_t batchBytes = 128 * 1024;
 };
@@ -52,22 +53,22 @@ public:
     CClientOutbox(const CClientOutbox&) = delete;
     CClientOutbox& operator=(const CClientOutbox&) = delete;
 
-    // Called on a sender thread, without a lock, once for a window that is
+    // Called on the sender thread, without a lock, once for a window that is
     // gone or keeps timing out.
     void setOnGone(std::function<void(Handle)> onGone);
 
     // Queue the message for its window; true unless the window is known to
     // be gone.
     bool sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override;
-    // A push's fan-out: queued for every window under one lock, so the
-    // sender threads start on it together.
+    // A push's fan-out: queued for every window under one lock, with one
+    // wake-up of the sender thread.
     void sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
                            Bytes bytes) override;
     bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
     // The early answer to the client being served: passed straight on.
     bool replyMessage(std::intptr_t result) override;
 
-    // Ends every sender thread; what is still queued is dropped.
+    // Ends the sender thread; what is still queued is dropped.
     void stop();
 
     // How many messages wait for the window (tests and the benchmark).
@@ -75,28 +76,42 @@ public:
 
 private:
     using Item = OutMessage;
+    using Clock = std::chrono::steady_clock;
     struct Window {
-        Handle handle = 0;
         std::deque<Item> queue;
-        std::condition_variable wake;
-        std::thread thread;
-        bool running = false;
+        bool sending = false;   // a batch is on its way
         bool gone = false;
-        std::optional<std::chrono::steady_clock::time_point> timingOutSince;
+        std::optional<Clock::time_point> timingOutSince;
+        Clock::time_point lastUsed;
+    };
+    struct Batch {
+        std::uint64_t id = 0;
+        Handle to = 0;
+        std::vector<Item> items;
     };
 
-    bool enqueue(Handle to, Item item);
     // Under m_lock; false when the window is gone or the outbox stopping.
     bool enqueueLocked(Handle to, Item item);
-    void run(Window& window);
+    // Under m_lock, after enqueueing: the sender thread gets to work.
+    void wakeLocked();
+    void run();
+    // Under m_lock: the outcome of a window's batch; true when the window
+    // is gone now.
+    bool finishLocked(Handle to, Window& window, Delivery result, Clock::time_point now);
 
     IClientLink& m_link;
     const DeliveryLimits m_limits;
     std::function<void(Handle)> m_onGone;
     std::mutex m_lock;
     bool m_stopping = false;
-    std::map<Handle, std::unique_ptr<Window>> m_windows;
-    std::vector<std::thread> m_finished;
+    // The sender thread's deliveries while it runs (made and destroyed by
+    // it, under m_lock), and whether it waits or is about to.
+    IDeliveries* m_deliveries = nullptr;
+    bool m_waiting = false;
+    std::unordered_map<Handle, Window> m_windows;
+    std::unordered_map<std::uint64_t, Handle> m_batches;   // batches on their way
+    std::uint64_t m_lastBatch = 0;
+    std::thread m_thread;
 };
 
 } // namespace comproc

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,28 @@ struct OutMessage {
     std::uintptr_t code = 0;
     std::intptr_t lParam = 0;
     Packet bytes;
+};
+
+// Deliveries that one sender thread starts and collects later, so that one
+// thread serves every client window and a slow window holds up no other.
+class IDeliveries {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    struct Finished {
+        std::uint64_t batch = 0;
+        Delivery result = Delivery::Delivered;
+    };
+    virtual ~IDeliveries() = default;
+    // Starts delivering `messages` to `to`, in this order, each once; the
+    // outcome (as deliverAll's, with `deadline` as its time-out) comes out
+    // of a later wait() under `batch`. The messages are not used after this
+    // returns.
+    virtual void start(std::uint64_t batch, Handle to, std::span<const OutMessage> messages, TimePoint deadline) = 0;
+    // Waits until a started batch has finished, wake() is called or `until`
+    // passes; appends the finished batches to `out`.
+    virtual void wait(std::vector<Finished>& out, TimePoint until) = 0;
+    // From any thread: ends the wait going on, or else the next one, at once.
+    virtual void wake() = 0;
 };
 
 // The process's side of the window messaging.
@@ -83,6 +106,11 @@ public:
                 break;
         return result;
     }
+    // The deliveries of the delivery queues' one sender thread, made on that
+    // thread. By default each batch goes through deliverAll() inside
+    // start(), which suits links whose sends return at once; the platform
+    // link starts every batch at once and awaits the answers together.
+    virtual std::unique_ptr<IDeliveries> deliveries();
 };
 
 // The rest of the process, as the client messages need it.

@@ -2,6 +2,8 @@
 
 #include "ComProcess.h"
 
+#include <unordered_map>
+
 namespace comproc {
 
 bool CPlatformLink::sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes)
@@ -36,42 +38,72 @@ Delivery deliveryOf(platform::SendStatus status)
     }
 }
 
-} // namespace
-
-Delivery CPlatformLink::deliver(Handle to, std::uint32_t msg, std::intptr_t wParam, std::uintptr_t code,
-                               std::intptr_t lParam, Bytes bytes, std::chrono::milliseconds timeout)
+// The worse of two outcomes of one window's batch: gone, then timed out.
+Delivery worse(Delivery a, Delivery b)
 {
-    // Nothing is served while waiting: the sender threads own no windows.
-    const platform::SendOptions options{timeout, false};
-    const platform::SendOutcome outcome =
-        msg == WM_COPYDATA ? platform::sendCopyData(to, wParam, code, std::as_bytes(bytes), options)
-                           : platform::sendMessageEx(to, msg, wParam, lParam, options);
-    return deliveryOf(outcome.status);
+    if (a == Delivery::Gone || b == Delivery::Gone)
+        return Delivery::Gone;
+    return a == Delivery::TimedOut || b == Delivery::TimedOut ? Delivery::TimedOut : Delivery::Delivered;
 }
 
-Delivery CPlatformLink::deliverAll(Handle to, std::span<const OutMessage> messages, std::chrono::milliseconds timeout)
-{
-    Delivery result = Delivery::Delivered;
-    std::vector<platform::CopyDataSend> run;
-    std::size_t i = 0;
-    while (i < messages.size()) {
-        const OutMessage& first = messages[i];
-        if (first.msg != WM_COPYDATA) {
-            if (foldDelivery(result, deliver(to, first.msg, first.wParam, first.code, first.lParam, first.bytes, timeout)))
-                return result;
-            ++i;
-            continue;
+class CPlatformDeliveries : public IDeliveries {
+public:
+    void start(std::uint64_t batch, Handle to, std::span<const OutMessage> messages, TimePoint deadline) override
+    {
+        if (messages.empty()) {
+            m_finished.push_back({batch, Delivery::Delivered});
+            return;
         }
-        // A run of blocks: written one after another on the window's
-        // connection, then their answers awaited together.
-        run.clear();
-        for (; i < messages.size() && messages[i].msg == WM_COPYDATA; ++i)
-            run.push_back({to, messages[i].wParam, messages[i].code, std::as_bytes(std::span(messages[i].bytes))});
-        for (const platform::SendOutcome& outcome : platform::sendCopyDataBatch(run, {timeout, false}))
-            if (foldDelivery(result, deliveryOf(outcome.status)))
-                return result;
+        Open& open = m_open[batch];
+        for (const OutMessage& m : messages) {
+            const platform::AsyncSender::Id id =
+                m.msg == WM_COPYDATA
+                    ? m_sender.startCopyData(to, m.wParam, m.code, std::as_bytes(std::span(m.bytes)), deadline)
+                    : m_sender.start(to, m.msg, m.wParam, m.lParam, deadline);
+            m_batchOf.emplace(id, batch);
+            ++open.left;
+        }
     }
-    return result;
+    void wait(std::vector<Finished>& out, TimePoint until) override
+    {
+        m_done.clear();
+        if (m_finished.empty())
+            m_sender.wait(m_done, until);
+        for (const platform::AsyncSender::Finished& done : m_done) {
+            const auto owner = m_batchOf.find(done.id);
+            if (owner == m_batchOf.end())
+                continue;
+            const std::uint64_t batch = owner->second;
+            m_batchOf.erase(owner);
+            Open& open = m_open[batch];
+            open.result = worse(open.result, deliveryOf(done.outcome.status));
+            if (--open.left == 0) {
+                m_finished.push_back({batch, open.result});
+                m_open.erase(batch);
+            }
+        }
+        out.insert(out.end(), m_finished.begin(), m_finished.end());
+        m_finished.clear();
+    }
+    void wake() override { m_sender.wake(); }
+
+private:
+    struct Open {
+        std::size_t left = 0;
+        Delivery result = Delivery::Delivered;
+    };
+    platform::AsyncSender m_sender;
+    std::unordered_map<platform::AsyncSender::Id, std::uint64_t> m_batchOf;
+    std::unordered_map<std::uint64_t, Open> m_open;
+    std::vector<platform::AsyncSender::Finished> m_done;
+    std::vector<Finished> m_finished;
+};
+
+} // namespace
+
+std::unique_ptr<IDeliveries> CPlatformLink::deliveries()
+{
+    return std::make_unique<CPlatformDeliveries>();
 }
 
 bool CPlatformLink::replyMessage(std::intptr_t result)

@@ -21,9 +21,9 @@ public:
                            Bytes bytes) override;
     bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
     bool replyMessage(std::intptr_t result) override;
-    Delivery deliver(Handle to, std::uint32_t msg, std::intptr_t wParam, std::uintptr_t code, std::intptr_t lParam,
-                     Bytes bytes, std::chrono::milliseconds timeout) override;
-    Delivery deliverAll(Handle to, std::span<const OutMessage> messages, std::chrono::milliseconds timeout) override;
+    // Every batch started at once on the platform's asynchronous sends; a
+    // batch finishes when each of its messages is answered, failed or late.
+    std::unique_ptr<IDeliveries> deliveries() override;
     bool post(std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
     std::intptr_t send(std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
 

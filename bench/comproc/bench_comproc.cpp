@@ -1,12 +1,16 @@
 // Push fan-out: pushes from the stand-in data server through the
 // communication process (its connection, receive task, subscription table
-// and delivery queues) to 1, 10 and 50 subscribed client windows on another
-// thread, and to 10 while one more subscribed window is stuck.
-// Items are deliveries (one push reaching one window); p99 is the time from
-// the server's send to a window's receipt. Every push is counted at every
-// window: a lost one stops the run with an error. Pushes go one at a time
-// (the next one leaves when every window has the one before), so a push never
-// waits behind another and the rate is that of the whole path.
+// and delivery queues) to 1, 10 and 50 subscribed client windows, each on a
+// thread of its own as real client windows are (every one is served by its
+// own program's loop), and to 10 while one more subscribed window is stuck.
+// Items are deliveries (one push reaching one window); p50 and p99 are the
+// time from the stand-in server's send (before the push enters the
+// communication process) to a window's handler. Every push is counted at
+// every window: a lost one stops the run with an error. Pushes go one at a
+// time (the next one leaves when every window has the one before), so a push
+// never waits behind another and the rate is that of the whole path. The
+// windows' own bookkeeping takes no lock, so the receiving side adds nothing
+// but its wake-ups to the figures.
 #include <benchmark/benchmark.h>
 
 #include "bench_env.h"
@@ -16,6 +20,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -69,21 +74,24 @@ public:
         });
         m_processWindow = own.get_future().get();
 
-        std::promise<std::vector<platform::Handle>> clients;
-        m_clientThread = std::thread([&] {
-            platform::MessageLoop loop;
-            m_clientLoop = &loop;
-            std::vector<platform::Window> windows;
-            std::vector<platform::Handle> handles;
-            for (int i = 0; i < m_windows; ++i) {
-                windows.push_back(platform::Window::create({"Client", "client" + std::to_string(i), true},
-                                                           [this](const platform::Message& m) { return onClient(m); }));
-                handles.push_back(windows.back().handle());
-            }
-            clients.set_value(handles);
-            loop.run();
-        });
-        m_clients = clients.get_future().get();
+        // One thread and loop per client window.
+        m_clientsOf.resize(static_cast<std::size_t>(m_windows));
+        for (int i = 0; i < m_windows; ++i) {
+            Client& client = m_clientsOf[static_cast<std::size_t>(i)];
+            client.latencies.reserve(1 << 16);
+            std::promise<platform::Handle> made;
+            client.thread = std::thread([&, i] {
+                platform::MessageLoop loop;
+                client.loop = &loop;
+                auto window = platform::Window::create({"Client", "client" + std::to_string(i), true},
+                                                       [this, &client](const platform::Message& m) {
+                                                           return onClient(client, m);
+                                                       });
+                made.set_value(window.handle());
+                loop.run();
+            });
+            m_clients.push_back(made.get_future().get());
+        }
         if (stuck) {
             std::promise<platform::Handle> sleeper;
             m_stuckThread = std::thread([&] {
@@ -141,8 +149,10 @@ public:
             m_stuckThread.join();
         }
         m_process->servers().Finalize();
-        m_clientLoop->quit();
-        m_clientThread.join();
+        for (Client& client : m_clientsOf) {
+            client.loop->quit();
+            client.thread.join();
+        }
         m_windowLoop->quit();
         m_windowThread.join();
         m_process.reset();
@@ -152,35 +162,47 @@ public:
     bool ready() const { return m_ready; }
 
     // Sends `pushes` pushes one after another: the first from here, each
-    // further one from the client thread as soon as the last window has
-    // received the one before (so the measuring thread's own wake-up is not
+    // further one from the thread of the window that received the one
+    // before last (so the measuring thread's own wake-up is not
     // part of every push). True when every window received every push within
     // the time-out.
     bool runPushes(long pushes)
     {
         {
             std::lock_guard guard(m_lock);
-            m_left = pushes - 1;
-            m_batchEnd = m_delivered.load() + pushes * m_windows;
+            m_batchEnd.store(m_delivered.load() + pushes * m_windows, std::memory_order_release);
             m_pushFailed = false;
         }
         if (m_server.pushNow() != 1)
             return false;
         std::unique_lock lock(m_lock);
         return m_arrived.wait_for(lock, std::chrono::seconds(30),
-                                  [&] { return m_pushFailed || m_delivered.load() >= m_batchEnd; })
+                                  [&] { return m_pushFailed || m_delivered.load() >= m_batchEnd.load(); })
                && !m_pushFailed;
     }
 
+    // Called between runs, when every window has had every push.
     std::vector<double> takeLatencies()
     {
-        std::lock_guard guard(m_lock);
-        return std::exchange(m_latencies, {});
+        std::vector<double> all;
+        for (Client& client : m_clientsOf) {
+            all.insert(all.end(), client.latencies.begin(), client.latencies.end());
+            client.latencies.clear();
+        }
+        return all;
     }
     long delivered() const { return m_delivered.load(); }
 
 private:
-    std::intptr_t onClient(const platform::Message& m)
+    struct Client {
+        std::thread thread;
+        platform::MessageLoop* loop = nullptr;
+        // Written by the window's thread only; read after the run, whose
+        // end the delivery count (release, then acquire) orders after it.
+        std::vector<double> latencies;
+    };
+
+    std::intptr_t onClient(Client& client, const platform::Message& m)
     {
         const platform::CopyData* copy = m.copyData();
         if (m.msg != platform::WM_COPYDATA || !copy || copy->dwData != CD_PUSH || copy->bytes.size() < 96)
@@ -190,25 +212,19 @@ private:
         const double us = std::chrono::duration<double, std::micro>(Clock::now().time_since_epoch()
                                                                     - Clock::duration(sent))
                               .count();
-        bool next = false;
-        bool done = false;
-        {
-            std::lock_guard guard(m_lock);
-            m_latencies.push_back(us);
-            const long delivered = ++m_delivered;
-            if (delivered % m_windows == 0 && m_left > 0) {
-                --m_left;
-                next = true;
-            }
-            done = delivered >= m_batchEnd;
-        }
-        if (next && m_server.pushNow() != 1) {
+        client.latencies.push_back(us);
+        const long delivered = m_delivered.fetch_add(1, std::memory_order_acq_rel) + 1;
+        // The last window to get a push sends the next one.
+        bool done = delivered >= m_batchEnd.load(std::memory_order_acquire);
+        if (!done && delivered % m_windows == 0 && m_server.pushNow() != 1) {
             std::lock_guard guard(m_lock);
             m_pushFailed = true;
             done = true;
         }
-        if (done)
+        if (done) {
+            std::lock_guard guard(m_lock);
             m_arrived.notify_all();
+        }
         return 0;
     }
 
@@ -217,9 +233,8 @@ private:
     CPlatformLink m_link;
     std::unique_ptr<CComProcess> m_process;
     platform::MessageLoop* m_windowLoop = nullptr;
-    platform::MessageLoop* m_clientLoop = nullptr;
     std::thread m_windowThread;
-    std::thread m_clientThread;
+    std::vector<Client> m_clientsOf;
     platform::MessageLoop* m_stuckLoop = nullptr;
     std::thread m_stuckThread;
     platform::Handle m_stuck = 0;
@@ -230,10 +245,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_arrived;
     std::atomic<long> m_delivered{0};
-    long m_left = 0;
-    long m_batchEnd = 0;
+    std::atomic<long> m_batchEnd{0};
     bool m_pushFailed = false;
-    std::vector<double> m_latencies;
 };
 
 void runFanout(benchmark::State& state, bool stuck)
@@ -260,6 +273,11 @@ void runFanout(benchmark::State& state, bool stuck)
     if (!us.empty()) {
         std::sort(us.begin(), us.end());
         state.counters["p50_us"] = us[us.size() / 2];
+        if (std::getenv("KIV_BENCH_SPREAD")) {
+            state.counters["p0_us"] = us.front();
+            state.counters["p10_us"] = us[us.size() / 10];
+            state.counters["p90_us"] = us[us.size() * 9 / 10];
+        }
         state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
     }
 }

@@ -324,26 +324,24 @@ ThreadState::~ThreadState()
     threadStateGone = true;
 }
 
-std::shared_ptr<OutConn> ThreadState::connection(const std::string& path, std::chrono::milliseconds timeout,
-                                                 int* err)
+namespace {
+
+// A new connection to the port at Path, non-blocking once made; -1 with Err
+// set when there is none. Timeout bounds a connect held up by a full backlog.
+int openConnection(const std::string& path, std::chrono::milliseconds timeout, int* err)
 {
     *err = 0;
-    if (auto it = conns.find(path); it != conns.end()) {
-        if (!it->second->broken)
-            return it->second;
-        conns.erase(it);
-    }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) {
         *err = ENAMETOOLONG;
-        return nullptr;
+        return -1;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *err = errno;
-        return nullptr;
+        return -1;
     }
     if (timeout.count() > 0) {
         // A full backlog makes connect wait: bound that wait too.
@@ -358,14 +356,31 @@ std::shared_ptr<OutConn> ThreadState::connection(const std::string& path, std::c
     if (rc != 0) {
         *err = errno;
         ::close(fd);
-        return nullptr;
+        return -1;
     }
     if (!peerIsUs(fd, nullptr)) {
         ::close(fd);
         *err = EACCES;
-        return nullptr;
+        return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+std::shared_ptr<OutConn> ThreadState::connection(const std::string& path, std::chrono::milliseconds timeout,
+                                                 int* err)
+{
+    *err = 0;
+    if (auto it = conns.find(path); it != conns.end()) {
+        if (!it->second->broken)
+            return it->second;
+        conns.erase(it);
+    }
+    const int fd = openConnection(path, timeout, err);
+    if (fd < 0)
+        return nullptr;
     auto c = std::make_shared<OutConn>();
     c->fd = fd;
     c->path = path;
@@ -1228,6 +1243,331 @@ std::vector<SendOutcome> sendManyImpl(std::span<const CopyDataSend> sends, const
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// AsyncSender: sends started by one thread and collected by its waits.
+
+struct AsyncConn {
+    int fd = -1;
+    std::string path;
+    ReadBuffer in;
+    // What the socket has not taken yet: the rest of a frame, then whole
+    // frames started after it, in order.
+    std::vector<std::byte> tail;
+    std::size_t tailOff = 0;
+    std::uint64_t queued = 0;    // bytes of frames handed to this connection
+    std::uint64_t written = 0;   // of them, bytes the socket took
+    std::size_t open = 0;        // sends on it not finished yet
+};
+
+struct AsyncSend {
+    AsyncSender::Id id = 0;
+    Handle to = 0;
+    std::shared_ptr<AsyncConn> conn;
+    SteadyClock::time_point deadline;
+    std::uint64_t frameEnd = 0;   // conn->queued once this frame was handed over
+};
+
+struct AsyncSenderImpl {
+    AsyncSenderImpl();
+    ~AsyncSenderImpl();
+
+    AsyncSender::Id start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
+                          std::uintptr_t dwData, std::span<const std::byte> bytes, SteadyClock::time_point deadline);
+    void wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until);
+
+    enum class Append { Ok, Stale, Failed };
+    Append append(AsyncConn& c, const FrameHeader& h, std::span<const std::byte> payload);
+    bool flush(AsyncConn& c);
+    void readReplies(const std::shared_ptr<AsyncConn>& c);
+    void finish(std::uint32_t seq, SendOutcome outcome);
+    void dropConnection(const std::shared_ptr<AsyncConn>& c, SendStatus status);
+
+    int wakeFd = -1;
+    std::unordered_map<std::string, std::shared_ptr<AsyncConn>> conns;
+    std::unordered_map<std::uint32_t, AsyncSend> open;   // by seq
+    std::vector<AsyncSender::Finished> finished;         // for the next wait
+    AsyncSender::Id lastId = 0;
+    std::uint32_t seq = 0;
+    std::vector<pollfd> fds;
+    std::vector<std::shared_ptr<AsyncConn>> polled;
+};
+
+AsyncSenderImpl::AsyncSenderImpl() : wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+AsyncSenderImpl::~AsyncSenderImpl()
+{
+    for (auto& [path, c] : conns)
+        if (c->fd >= 0)
+            ::close(c->fd);
+    if (wakeFd >= 0)
+        ::close(wakeFd);
+}
+
+AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
+                                       std::uintptr_t dwData, std::span<const std::byte> bytes,
+                                       SteadyClock::time_point deadline)
+{
+    const AsyncSender::Id id = ++lastId;
+    const auto done = [&](SendOutcome outcome) {
+        finished.push_back({id, outcome});
+        return id;
+    };
+    if (bytes.size() > kMaxCopyData)
+        return done({0, SendStatus::TooLarge});
+    ThreadState* ts = threadState();
+    if (!ts || to <= 0)
+        return done({0, SendStatus::InvalidWindow});
+    const CopyData cd{dwData, bytes};
+    if (ts->port) {
+        if (auto it = ts->port->windows.find(to); it != ts->port->windows.end() && !it->second->destroyed) {
+            auto win = it->second;
+            return done(directCall(win, msg, wParam, lParam, msg == WM_COPYDATA ? &cd : nullptr));
+        }
+    }
+    std::string path;
+    if (!resolvePort(*ts, to, path))
+        return done({0, SendStatus::InvalidWindow});
+
+    FrameHeader header;
+    header.kind = KindSend;
+    header.target = to;
+    header.msg = msg;
+    header.wParam = wParam;
+    header.lParam = msg == WM_COPYDATA ? 0 : lParam;
+    if (msg == WM_COPYDATA)
+        header.dwData = dwData;
+    const std::span<const std::byte> payload = msg == WM_COPYDATA ? bytes : std::span<const std::byte>{};
+    header.len = static_cast<std::uint32_t>(payload.size());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::shared_ptr<AsyncConn> c;
+        if (auto it = conns.find(path); it != conns.end()) {
+            c = it->second;
+        } else {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            int err = 0;
+            const int fd = openConnection(path, std::max(left, std::chrono::milliseconds(1)), &err);
+            if (fd < 0) {
+                if (err == ENOENT || err == ECONNREFUSED)
+                    sweepRowOf(to, path);
+                ts->handlePaths.erase(to);
+                return done({0, err == EAGAIN ? SendStatus::Timeout : SendStatus::InvalidWindow});
+            }
+            c = std::make_shared<AsyncConn>();
+            c->fd = fd;
+            c->path = path;
+            conns[path] = c;
+        }
+        if (++seq == 0)
+            ++seq;
+        header.seq = seq;
+        const Append result = append(*c, header, payload);
+        if (result == Append::Ok) {
+            ++c->open;
+            open[seq] = AsyncSend{id, to, c, deadline, c->queued};
+            return id;
+        }
+        // The port closed the connection: what it answered before counts,
+        // the sends still open on it are lost with it.
+        readReplies(c);
+        dropConnection(c, SendStatus::TargetDied);
+        if (result == Append::Stale)
+            continue;   // nothing of this frame reached anybody: connect afresh once
+        return done({0, SendStatus::TargetDied});
+    }
+    return done({0, SendStatus::InvalidWindow});
+}
+
+// Hands the frame to the connection: written at once when nothing waits
+// before it, the rest kept for later.
+AsyncSenderImpl::Append AsyncSenderImpl::append(AsyncConn& c, const FrameHeader& h,
+                                                std::span<const std::byte> payload)
+{
+    std::uint8_t hb[kHeaderBytes];
+    encodeHeader(h, hb);
+    const std::size_t total = kHeaderBytes + payload.size();
+    std::size_t off = 0;
+    if (c.tail.size() == c.tailOff) {
+        c.tail.clear();
+        c.tailOff = 0;
+        for (;;) {
+            iovec iov[2];
+            int n = 0;
+            iov[n++] = {hb, kHeaderBytes};
+            if (!payload.empty())
+                iov[n++] = {const_cast<std::byte*>(payload.data()), payload.size()};
+            msghdr mh{};
+            mh.msg_iov = iov;
+            mh.msg_iovlen = static_cast<std::size_t>(n);
+            const ssize_t w = ::sendmsg(c.fd, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (w >= 0) {
+                off = static_cast<std::size_t>(w);
+                break;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+            return (errno == EPIPE || errno == ECONNRESET) && c.open == 0 ? Append::Stale : Append::Failed;
+        }
+    }
+    c.queued += total;
+    c.written += off;
+    if (off < total) {
+        const auto* hp = reinterpret_cast<const std::byte*>(hb);
+        if (off < kHeaderBytes) {
+            c.tail.insert(c.tail.end(), hp + off, hp + kHeaderBytes);
+            c.tail.insert(c.tail.end(), payload.begin(), payload.end());
+        } else {
+            c.tail.insert(c.tail.end(), payload.begin() + static_cast<std::ptrdiff_t>(off - kHeaderBytes),
+                          payload.end());
+        }
+    }
+    return Append::Ok;
+}
+
+// Writes what the socket takes of the tail; false when the connection broke.
+bool AsyncSenderImpl::flush(AsyncConn& c)
+{
+    while (c.tailOff < c.tail.size()) {
+        const ssize_t w =
+            ::send(c.fd, c.tail.data() + c.tailOff, c.tail.size() - c.tailOff, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w > 0) {
+            c.tailOff += static_cast<std::size_t>(w);
+            c.written += static_cast<std::uint64_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        return false;
+    }
+    c.tail.clear();
+    c.tailOff = 0;
+    return true;
+}
+
+void AsyncSenderImpl::finish(std::uint32_t s, SendOutcome outcome)
+{
+    auto it = open.find(s);
+    if (it == open.end())
+        return;
+    --it->second.conn->open;
+    if (outcome.status == SendStatus::InvalidWindow)
+        if (ThreadState* ts = threadState())
+            ts->handlePaths.erase(it->second.to);
+    finished.push_back({it->second.id, outcome});
+    open.erase(it);
+}
+
+void AsyncSenderImpl::readReplies(const std::shared_ptr<AsyncConn>& c)
+{
+    if (c->fd < 0)
+        return;
+    const ReadResult rr = readSome(c->fd, c->in, 0);
+    std::size_t off = 0;
+    while (c->in.used - off >= kHeaderBytes) {
+        const FrameHeader h = decodeHeader(c->in.data.data() + off);
+        if (!validReply(h)) {
+            dropConnection(c, SendStatus::TargetDied);
+            return;
+        }
+        off += kHeaderBytes;
+        // A reply no open send knows (late, after a time-out) is dropped.
+        if (auto it = open.find(h.seq); it != open.end() && it->second.conn == c)
+            finish(h.seq, {static_cast<std::intptr_t>(h.lParam), static_cast<SendStatus>(h.status)});
+    }
+    c->in.consume(off);
+    if (rr == ReadResult::Closed)
+        dropConnection(c, SendStatus::TargetDied);
+}
+
+void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c, SendStatus status)
+{
+    if (c->fd >= 0) {
+        ::close(c->fd);
+        c->fd = -1;
+    }
+    if (auto it = conns.find(c->path); it != conns.end() && it->second == c)
+        conns.erase(it);
+    if (c->open == 0)
+        return;
+    std::vector<std::uint32_t> lost;
+    for (const auto& [s, send] : open)
+        if (send.conn == c)
+            lost.push_back(s);
+    for (const std::uint32_t s : lost)
+        finish(s, {0, status});
+}
+
+void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until)
+{
+    for (;;) {
+        bool woken = false;
+        polled.clear();
+        fds.clear();
+        fds.push_back({wakeFd, POLLIN, 0});
+        for (const auto& [path, c] : conns) {
+            const bool pending = c->tailOff < c->tail.size();
+            if (c->open == 0 && !pending)
+                continue;
+            polled.push_back(c);
+            fds.push_back({c->fd, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0});
+        }
+        auto next = until;
+        for (const auto& [s, send] : open)
+            next = std::min(next, send.deadline);
+        const int timeout = finished.empty() ? remainingMs(false, next) : 0;
+        const int rc = ::poll(fds.data(), fds.size(), timeout);
+        if (rc < 0 && errno != EINTR)
+            break;
+        if (rc > 0) {
+            if (fds[0].revents) {
+                std::uint64_t count = 0;
+                while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+                }
+                woken = true;
+            }
+            for (std::size_t k = 0; k < polled.size(); ++k) {
+                const short ev = fds[k + 1].revents;
+                const std::shared_ptr<AsyncConn>& c = polled[k];
+                if (!ev || c->fd < 0)
+                    continue;
+                if ((ev & POLLOUT) && !flush(*c)) {
+                    readReplies(c);
+                    dropConnection(c, SendStatus::TargetDied);
+                    continue;
+                }
+                if (ev & (POLLIN | POLLHUP | POLLERR))
+                    readReplies(c);
+            }
+        }
+        // Sends past their deadline. Half a frame cannot be withdrawn: a
+        // connection that has not written a late send's frame whole goes,
+        // with every send still open on it (those frames are stuck behind).
+        const auto now = SteadyClock::now();
+        std::vector<std::uint32_t> late;
+        std::vector<std::shared_ptr<AsyncConn>> stuck;
+        for (const auto& [s, send] : open) {
+            if (send.deadline > now)
+                continue;
+            late.push_back(s);
+            if (send.frameEnd > send.conn->written
+                && std::find(stuck.begin(), stuck.end(), send.conn) == stuck.end())
+                stuck.push_back(send.conn);
+        }
+        for (const auto& c : stuck)
+            dropConnection(c, SendStatus::Timeout);
+        for (const std::uint32_t s : late)
+            finish(s, {0, SendStatus::Timeout});
+        if (!finished.empty() || woken || now >= until)
+            break;
+    }
+    out.insert(out.end(), finished.begin(), finished.end());
+    finished.clear();
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -1447,6 +1787,39 @@ std::vector<SendOutcome> sendCopyDataToAll(std::span<const Handle> targets, std:
 std::vector<SendOutcome> sendCopyDataBatch(std::span<const CopyDataSend> sends, SendOptions options)
 {
     return sendManyImpl(sends, options);
+}
+
+AsyncSender::AsyncSender() : impl_(std::make_unique<AsyncSenderImpl>()) {}
+
+AsyncSender::~AsyncSender() = default;
+
+AsyncSender::Id AsyncSender::start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
+                                   TimePoint deadline)
+{
+    return impl_->start(to, msg, wParam, lParam, 0, {}, deadline);
+}
+
+AsyncSender::Id AsyncSender::startCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
+                                           std::span<const std::byte> bytes, TimePoint deadline)
+{
+    return impl_->start(to, WM_COPYDATA, wParam, 0, dwData, bytes, deadline);
+}
+
+void AsyncSender::wait(std::vector<Finished>& out, TimePoint until)
+{
+    impl_->wait(out, until);
+}
+
+void AsyncSender::wake()
+{
+    const std::uint64_t one = 1;
+    while (::write(impl_->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+std::size_t AsyncSender::unfinished() const
+{
+    return impl_->open.size() + impl_->finished.size();
 }
 
 bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)

@@ -34,25 +34,40 @@ namespace {
 
 constexpr auto kLimit = 20s;
 
-// The platform link, counting the sends that carried pushes and the most
-// pushes one send carried.
+// The platform link, counting the batches that carried pushes and the most
+// pushes one batch carried.
 class CountingLink : public CPlatformLink {
 public:
-    comproc::Delivery deliverAll(Handle to, std::span<const OutMessage> messages,
-                                 std::chrono::milliseconds timeout) override
+    std::unique_ptr<IDeliveries> deliveries() override
     {
-        const auto pushes = static_cast<std::size_t>(
-            std::count_if(messages.begin(), messages.end(), [](const OutMessage& m) { return m.code == CD_PUSH; }));
-        if (pushes > 0) {
-            ++pushSends;
-            std::size_t seen = mostPushes.load();
-            while (pushes > seen && !mostPushes.compare_exchange_weak(seen, pushes)) {
-            }
-        }
-        return CPlatformLink::deliverAll(to, messages, timeout);
+        return std::make_unique<Counting>(*this, CPlatformLink::deliveries());
     }
     std::atomic<long> pushSends{0};
     std::atomic<std::size_t> mostPushes{0};
+
+private:
+    class Counting : public IDeliveries {
+    public:
+        Counting(CountingLink& link, std::unique_ptr<IDeliveries> inner) : m_link(link), m_inner(std::move(inner)) {}
+        void start(std::uint64_t batch, Handle to, std::span<const OutMessage> messages, TimePoint deadline) override
+        {
+            const auto pushes = static_cast<std::size_t>(std::count_if(
+                messages.begin(), messages.end(), [](const OutMessage& m) { return m.code == CD_PUSH; }));
+            if (pushes > 0) {
+                ++m_link.pushSends;
+                std::size_t seen = m_link.mostPushes.load();
+                while (pushes > seen && !m_link.mostPushes.compare_exchange_weak(seen, pushes)) {
+                }
+            }
+            m_inner->start(batch, to, messages, deadline);
+        }
+        void wait(std::vector<Finished>& out, TimePoint until) override { m_inner->wait(out, until); }
+        void wake() override { m_inner->wake(); }
+
+    private:
+        CountingLink& m_link;
+        std::unique_ptr<IDeliveries> m_inner;
+    };
 };
 
 class Delivery : public ::testing::Test {

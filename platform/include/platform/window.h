@@ -145,6 +145,56 @@ struct CopyDataSend {
 // sends; the time-out bounds the whole call.
 KIV_PLATFORM_API std::vector<SendOutcome> sendCopyDataBatch(std::span<const CopyDataSend> sends,
                                                             SendOptions options = {});
+namespace detail {
+struct AsyncSenderImpl;
+}
+
+// Sends that one thread starts now and collects later, so that it keeps many
+// windows busy at once without a thread per window. start() writes the
+// frame at once; what the socket does not take yet is kept and written by
+// later waits, so a window whose thread has stopped reading holds up no
+// other. wait() hands out the sends answered, failed or past their deadline.
+// Sends to the windows of one thread travel on one connection in the order
+// started, so each window gets its messages in that order. The object
+// belongs to the thread that made it (wake() excepted); it keeps connections
+// of its own, and its waits serve none of the thread's windows (as a send
+// with serveIncoming = false). A send to a window of the calling thread is a
+// direct call, made in start().
+class KIV_PLATFORM_API AsyncSender {
+public:
+    using Id = std::uint64_t;
+    using TimePoint = std::chrono::steady_clock::time_point;
+    struct Finished {
+        Id id = 0;
+        SendOutcome outcome;
+    };
+
+    AsyncSender();
+    // Closes its connections; sends not finished yet are given up.
+    ~AsyncSender();
+    AsyncSender(const AsyncSender&) = delete;
+    AsyncSender& operator=(const AsyncSender&) = delete;
+
+    // Starts a send of a message without a block; a send past `deadline`
+    // finishes with Timeout. A send that fails at once (unknown window, a
+    // block too large) finishes at once: the next wait hands it out.
+    Id start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam, TimePoint deadline);
+    // Starts a WM_COPYDATA send; the bytes are copied where the socket does
+    // not take them at once.
+    Id startCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData, std::span<const std::byte> bytes,
+                     TimePoint deadline);
+    // Waits until a started send has finished, wake() is called or `until`
+    // passes, and appends every finished send to `out`.
+    void wait(std::vector<Finished>& out, TimePoint until);
+    // From any thread: ends the wait going on, or else the next one, at once.
+    void wake();
+    // Sends started and not handed out by a wait yet.
+    std::size_t unfinished() const;
+
+private:
+    std::unique_ptr<detail::AsyncSenderImpl> impl_;
+};
+
 // Queues the message for the window's thread and returns; false when it
 // cannot be queued (unknown window, full queue, WM_COPYDATA).
 KIV_PLATFORM_API bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam);
