@@ -52,7 +52,14 @@ std::unique_ptr<IDeliveries> IClientLink::deliveries()
     return std::make_unique<CImmediateDeliveries>(*this);
 }
 
-CClientOutbox::CClientOutbox(IClientLink& link, DeliveryLimits limits) : m_link(link), m_limits(limits) {}
+CClientOutbox::CClientOutbox(IClientLink& link, DeliveryLimits limits) : m_link(link), m_limits(limits)
+{
+    unsigned threads = m_limits.senderThreads;
+    if (threads == 0)
+        threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    for (unsigned i = 0; i < threads; ++i)
+        m_senders.push_back(std::make_unique<Sender>());
+}
 
 CClientOutbox::~CClientOutbox()
 {
@@ -61,23 +68,31 @@ CClientOutbox::~CClientOutbox()
 
 void CClientOutbox::setOnGone(std::function<void(Handle)> onGone)
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_onGoneLock);
     m_onGone = std::move(onGone);
+}
+
+std::function<void(Handle)> CClientOutbox::onGone()
+{
+    std::lock_guard guard(m_onGoneLock);
+    return m_onGone;
 }
 
 bool CClientOutbox::sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes)
 {
-    std::lock_guard guard(m_lock);
-    const bool queued = enqueueLocked(to, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
-    wakeLocked();
+    Sender& sender = senderOf(to);
+    std::lock_guard guard(sender.lock);
+    const bool queued = enqueueLocked(sender, to, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
+    wakeLocked(sender);
     return queued;
 }
 
 bool CClientOutbox::sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
 {
-    std::lock_guard guard(m_lock);
-    const bool queued = enqueueLocked(to, Item{msg, wParam, 0, lParam, {}});
-    wakeLocked();
+    Sender& sender = senderOf(to);
+    std::lock_guard guard(sender.lock);
+    const bool queued = enqueueLocked(sender, to, Item{msg, wParam, 0, lParam, {}});
+    wakeLocked(sender);
     return queued;
 }
 
@@ -88,25 +103,35 @@ bool CClientOutbox::replyMessage(std::intptr_t result)
 
 std::size_t CClientOutbox::queued(Handle window)
 {
-    std::lock_guard guard(m_lock);
-    const auto it = m_windows.find(window);
-    return it == m_windows.end() ? 0 : it->second.queue.size();
+    Sender& sender = senderOf(window);
+    std::lock_guard guard(sender.lock);
+    const auto it = sender.windows.find(window);
+    return it == sender.windows.end() ? 0 : it->second.queue.size();
 }
 
 void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
                                       Bytes bytes)
 {
-    std::lock_guard guard(m_lock);
-    for (const Handle window : to)
-        enqueueLocked(window, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
-    wakeLocked();
+    // Each sender thread gets its share under one lock and one wake-up.
+    for (const auto& owned : m_senders) {
+        Sender& sender = *owned;
+        std::lock_guard guard(sender.lock);
+        bool any = false;
+        for (const Handle window : to)
+            if (&senderOf(window) == &sender) {
+                enqueueLocked(sender, window, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
+                any = true;
+            }
+        if (any)
+            wakeLocked(sender);
+    }
 }
 
-bool CClientOutbox::enqueueLocked(Handle to, Item item)
+bool CClientOutbox::enqueueLocked(Sender& sender, Handle to, Item item)
 {
-    if (m_stopping)
+    if (sender.stopping)
         return false;
-    Window& window = m_windows[to];
+    Window& window = sender.windows[to];
     if (window.gone)
         return false;
     const bool isPush = item.msg == WM_COPYDATA && item.code == CD_PUSH;
@@ -121,20 +146,20 @@ bool CClientOutbox::enqueueLocked(Handle to, Item item)
     return true;
 }
 
-void CClientOutbox::wakeLocked()
+void CClientOutbox::wakeLocked(Sender& sender)
 {
-    if (m_stopping)
+    if (sender.stopping)
         return;
-    if (!m_thread.joinable()) {
-        m_thread = std::thread([this] { run(); });
+    if (!sender.thread.joinable()) {
+        sender.thread = std::thread([this, &sender] { run(sender); });
         return;
     }
     // Only a thread that waits needs waking: a busy one looks at every queue
-    // before it waits again. Called under m_lock, so the deliveries cannot
+    // before it waits again. Called under the lock, so the deliveries cannot
     // go away meanwhile.
-    if (m_waiting && m_deliveries) {
-        m_waiting = false;
-        m_deliveries->wake();
+    if (sender.waiting && sender.deliveries) {
+        sender.waiting = false;
+        sender.deliveries->wake();
     }
 }
 
@@ -163,21 +188,21 @@ bool CClientOutbox::finishLocked(Handle to, Window& window, Delivery result, Clo
     return true;
 }
 
-void CClientOutbox::run()
+void CClientOutbox::run(Sender& sender)
 {
     std::unique_ptr<IDeliveries> deliveries = m_link.deliveries();
     std::vector<Batch> started;
     std::vector<IDeliveries::Finished> finished;
     std::vector<Handle> gone;
-    std::unique_lock lock(m_lock);
-    m_deliveries = deliveries.get();
-    while (!m_stopping) {
+    std::unique_lock lock(sender.lock);
+    sender.deliveries = deliveries.get();
+    while (!sender.stopping) {
         // Every window with messages and nothing on its way gets its batch:
         // everything waiting, in order, within the limits (at least one
         // message, however large).
         auto now = Clock::now();
         started.clear();
-        for (auto it = m_windows.begin(); it != m_windows.end();) {
+        for (auto it = sender.windows.begin(); it != sender.windows.end();) {
             Window& window = it->second;
             if (window.sending || window.gone) {
                 ++it;
@@ -186,14 +211,14 @@ void CClientOutbox::run()
             if (window.queue.empty()) {
                 // Idle for long: the entry goes (a window closed for good
                 // leaves nothing behind).
-                if (now - window.lastUsed >= m_limits.idleEnd && window.lastUsed != Clock::time_point{})
-                    it = m_windows.erase(it);
+                if (window.lastUsed != Clock::time_point{} && now - window.lastUsed >= m_limits.idleEnd)
+                    it = sender.windows.erase(it);
                 else
                     ++it;
                 continue;
             }
             Batch& batch = started.emplace_back();
-            batch.id = ++m_lastBatch;
+            batch.id = ++sender.lastBatch;
             batch.to = it->first;
             std::size_t bytes = 0;
             while (!window.queue.empty() && batch.items.size() < std::max<std::size_t>(1, m_limits.batchMessages)
@@ -203,10 +228,10 @@ void CClientOutbox::run()
                 window.queue.pop_front();
             }
             window.sending = true;
-            m_batches.emplace(batch.id, batch.to);
+            sender.batches.emplace(batch.id, batch.to);
             ++it;
         }
-        m_waiting = true;
+        sender.waiting = true;
         lock.unlock();
 
         const auto deadline = now + m_limits.sendTimeout;
@@ -216,50 +241,54 @@ void CClientOutbox::run()
         deliveries->wait(finished, Clock::now() + m_limits.idleEnd);
 
         lock.lock();
-        m_waiting = false;
+        sender.waiting = false;
         now = Clock::now();
         gone.clear();
         for (const IDeliveries::Finished& done : finished) {
-            const auto batch = m_batches.find(done.batch);
-            if (batch == m_batches.end())
+            const auto batch = sender.batches.find(done.batch);
+            if (batch == sender.batches.end())
                 continue;
             const Handle to = batch->second;
-            m_batches.erase(batch);
-            const auto window = m_windows.find(to);
-            if (window != m_windows.end() && finishLocked(to, window->second, done.result, now))
+            sender.batches.erase(batch);
+            const auto window = sender.windows.find(to);
+            if (window != sender.windows.end() && finishLocked(to, window->second, done.result, now))
                 gone.push_back(to);
         }
         if (!gone.empty()) {
-            const auto onGone = m_onGone;
+            const auto report = onGone();
             lock.unlock();
-            if (onGone)
+            if (report)
                 for (const Handle to : gone)
-                    onGone(to);
+                    report(to);
             lock.lock();
             // The entries leave the table; a later message for the same
             // handle starts afresh.
             for (const Handle to : gone)
-                if (auto it = m_windows.find(to); it != m_windows.end() && it->second.gone)
-                    m_windows.erase(it);
+                if (auto it = sender.windows.find(to); it != sender.windows.end() && it->second.gone)
+                    sender.windows.erase(it);
         }
     }
-    m_deliveries = nullptr;
+    sender.deliveries = nullptr;
     lock.unlock();
 }
 
 void CClientOutbox::stop()
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_stopping = true;
-        if (m_deliveries)
-            m_deliveries->wake();
+    for (const auto& owned : m_senders) {
+        Sender& sender = *owned;
+        std::lock_guard guard(sender.lock);
+        sender.stopping = true;
+        if (sender.deliveries)
+            sender.deliveries->wake();
     }
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
-    std::lock_guard guard(m_lock);
-    m_windows.clear();
-    m_batches.clear();
+    for (const auto& owned : m_senders) {
+        Sender& sender = *owned;
+        if (sender.thread.joinable() && sender.thread.get_id() != std::this_thread::get_id())
+            sender.thread.join();
+        std::lock_guard guard(sender.lock);
+        sender.windows.clear();
+        sender.batches.clear();
+    }
 }
 
 } // namespace comproc

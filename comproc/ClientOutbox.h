@@ -2,15 +2,15 @@
 // Delivery to client windows that never holds up the relay.
 //
 // Every message for a client window (a reply, a push, a status notice) is
-// put into that window's outgoing queue and returns at once. One sender
-// thread serves every window: each window with queued messages and nothing
-// on its way gets them started together (each message still its own block,
-// all written before their answers are awaited), and the answers of all
-// windows are awaited at once, each window with its own time-out. So a
-// window that is busy takes every waiting tick in one turn, a push reaches
-// many windows without a thread woken per window, and a window that is slow
-// or stuck holds up no other. A window has at most one batch on its way, so
-// its messages arrive in the order queued. A window that falls behind (its
+// put into that window's outgoing queue and returns at once. A few sender
+// threads serve every window, each a fixed share of them: each window with
+// queued messages and nothing on its way gets them started together (each
+// message still its own block, all written before their answers are
+// awaited), and the answers of all its windows are awaited at once, each
+// window with its own time-out. So a window that is busy takes every waiting
+// tick in one turn, a push reaches many windows without a thread woken per
+// window, and a window that is slow or stuck holds up no other. A window has
+// at most one batch on its way, so its messages arrive in the order queued. A window that falls behind (its
 // sends time out, or its queue is long) keeps only the latest push of each
 // subscription; replies and status notices are never dropped. A window that
 // is gone, or whose sends keep timing out, is reported once through
@@ -44,6 +44,10 @@ struct DeliveryLimits {
     // At most this many queued messages, and bytes, go in one batch.
     std::size_t batchMessages = 64;
     std::size_t batchBytes = 128 * 1024;
+    // Sender threads, each serving a fixed share of the windows (a push to
+    // many windows is written by all of them at once); 0: one per two cores,
+    // at most four.
+    unsigned senderThreads = 0;
 };
 
 class CClientOutbox : public IClientLink {
@@ -90,28 +94,37 @@ private:
         std::vector<Item> items;
     };
 
-    // Under m_lock; false when the window is gone or the outbox stopping.
-    bool enqueueLocked(Handle to, Item item);
-    // Under m_lock, after enqueueing: the sender thread gets to work.
-    void wakeLocked();
-    void run();
-    // Under m_lock: the outcome of a window's batch; true when the window
-    // is gone now.
+    // One sender thread and the windows it serves.
+    struct Sender {
+        std::mutex lock;
+        bool stopping = false;
+        // The thread's deliveries while it runs (made and destroyed by it,
+        // under `lock`), and whether it waits or is about to.
+        IDeliveries* deliveries = nullptr;
+        bool waiting = false;
+        std::unordered_map<Handle, Window> windows;
+        std::unordered_map<std::uint64_t, Handle> batches;   // batches on their way
+        std::uint64_t lastBatch = 0;
+        std::thread thread;
+    };
+
+    Sender& senderOf(Handle window) { return *m_senders[static_cast<std::size_t>(window) % m_senders.size()]; }
+    // Under the sender's lock; false when the window is gone or the outbox
+    // stopping.
+    bool enqueueLocked(Sender& sender, Handle to, Item item);
+    // Under the sender's lock, after enqueueing: its thread gets to work.
+    void wakeLocked(Sender& sender);
+    void run(Sender& sender);
+    // Under the sender's lock: the outcome of a window's batch; true when
+    // the window is gone now.
     bool finishLocked(Handle to, Window& window, Delivery result, Clock::time_point now);
+    std::function<void(Handle)> onGone();
 
     IClientLink& m_link;
     const DeliveryLimits m_limits;
+    std::mutex m_onGoneLock;
     std::function<void(Handle)> m_onGone;
-    std::mutex m_lock;
-    bool m_stopping = false;
-    // The sender thread's deliveries while it runs (made and destroyed by
-    // it, under m_lock), and whether it waits or is about to.
-    IDeliveries* m_deliveries = nullptr;
-    bool m_waiting = false;
-    std::unordered_map<Handle, Window> m_windows;
-    std::unordered_map<std::uint64_t, Handle> m_batches;   // batches on their way
-    std::uint64_t m_lastBatch = 0;
-    std::thread m_thread;
+    std::vector<std::unique_ptr<Sender>> m_senders;
 };
 
 } // namespace comproc

@@ -273,11 +273,6 @@ void runFanout(benchmark::State& state, bool stuck)
     if (!us.empty()) {
         std::sort(us.begin(), us.end());
         state.counters["p50_us"] = us[us.size() / 2];
-        if (std::getenv("KIV_BENCH_SPREAD")) {
-            state.counters["p0_us"] = us.front();
-            state.counters["p10_us"] = us[us.size() / 10];
-            state.counters["p90_us"] = us[us.size() * 9 / 10];
-        }
         state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
     }
 }
