@@ -123,13 +123,15 @@ protected:
     std::unique_ptr<kivtest::WindowThread> window;
 };
 
-// One window stops serving its messages: the others get every push as it
-// comes, the reply to the stuck one waits for it, and when it serves again
-// it gets the reply and the latest push.
+// One window stops serving its messages: the others, served by the same
+// sender thread, get every push as it comes, the reply to the stuck one
+// waits for it, and when it serves again it gets the reply and the latest
+// push.
 TEST_F(Delivery, StuckWindowHoldsUpNobodyAndGetsTheLatestWhenItWakes)
 {
     DeliveryLimits limits;
     limits.sendTimeout = 200ms;
+    limits.senderThreads = 1;   // the stuck window shares its sender thread with the others
     start(limits);
     std::promise<void> wake;
     std::shared_future<void> woken = wake.get_future().share();
@@ -196,6 +198,7 @@ TEST_F(Delivery, WindowThatNeverAnswersAgainIsRemoved)
     DeliveryLimits limits;
     limits.sendTimeout = 100ms;
     limits.giveUpAfter = 1s;
+    limits.senderThreads = 1;
     start(limits);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();

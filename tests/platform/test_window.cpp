@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -255,6 +257,147 @@ TEST(WindowsProcess, CopyDataBatchKeepsEachWindowsOrder)
     }
     std::lock_guard guard(lock);
     EXPECT_EQ(seen, workerOrder);
+}
+
+// Sends started together and collected later: the answers of windows of
+// another process and of two other threads (three connections) come back,
+// each to its own send, and each thread's window sees its blocks in the
+// order started. Blocks large enough to fill a socket make start() keep the
+// rest for later waits; the order holds through that too. Failures known at
+// once (no such window, a block too large) come out of the next wait.
+TEST(WindowsProcess, AsyncSendsCollectAnswersAcrossConnectionsInOrder)
+{
+    HelperProcess helper({"window", "Many", "async"});
+    const Handle other = helper.ready();
+    ASSERT_NE(other, 0);
+    std::mutex lock;
+    std::vector<std::uintptr_t> seenA, seenB;
+    const auto recorder = [&](std::vector<std::uintptr_t>& seen) {
+        return [&](const Message& m) -> std::intptr_t {
+            std::lock_guard guard(lock);
+            seen.push_back(m.copyData()->dwData);
+            return copyDataDigest(m.copyData()->dwData, m.copyData()->bytes);
+        };
+    };
+    WindowThread a(recorder(seenA));
+    WindowThread b(recorder(seenB));
+    const Handle targets[] = {a.handle(), other, b.handle()};
+
+    AsyncSender sender;
+    const auto deadline = SteadyClock::now() + 20s;
+    std::vector<std::vector<std::byte>> blocks;
+    std::map<AsyncSender::Id, int> sendOf;
+    constexpr int kBlocks = 240;
+    for (int i = 0; i < kBlocks; ++i)
+        blocks.push_back(pattern(i % 10 == 0 ? 200000 : 1 + (i * 977) % 9000));
+    for (int i = 0; i < kBlocks; ++i)
+        sendOf[sender.startCopyData(targets[i % 3], i, static_cast<std::uintptr_t>(i), blocks[i], deadline)] = i;
+    const AsyncSender::Id unknown = sender.startCopyData(0x7FFFFF00, 0, 1, blocks[1], deadline);
+    const AsyncSender::Id tooLarge = sender.startCopyData(other, 0, 1, pattern(kMaxCopyData + 1), deadline);
+    EXPECT_EQ(sender.unfinished(), static_cast<std::size_t>(kBlocks + 2));
+
+    std::map<AsyncSender::Id, SendOutcome> outcomes;
+    std::vector<AsyncSender::Finished> done;
+    while (outcomes.size() < static_cast<std::size_t>(kBlocks + 2) && SteadyClock::now() < deadline) {
+        done.clear();
+        sender.wait(done, deadline);
+        for (const auto& f : done)
+            EXPECT_TRUE(outcomes.emplace(f.id, f.outcome).second) << "handed out twice: " << f.id;
+    }
+    ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(kBlocks + 2));
+    EXPECT_EQ(sender.unfinished(), 0u);
+    EXPECT_EQ(outcomes[unknown].status, SendStatus::InvalidWindow);
+    EXPECT_EQ(outcomes[tooLarge].status, SendStatus::TooLarge);
+    std::vector<std::uintptr_t> orderA, orderB;
+    for (const auto& [id, i] : sendOf) {
+        EXPECT_EQ(outcomes[id].status, SendStatus::Ok) << i;
+        EXPECT_EQ(outcomes[id].result, copyDataDigest(i, blocks[i])) << i;
+        if (i % 3 == 0)
+            orderA.push_back(i);
+        if (i % 3 == 2)
+            orderB.push_back(i);
+    }
+    std::lock_guard guard(lock);
+    EXPECT_EQ(seenA, orderA);
+    EXPECT_EQ(seenB, orderB);
+}
+
+// A window whose thread has stopped serving: sends to it, even far more than
+// its socket takes, neither block start() nor hold up the answers of another
+// window; they end with Timeout at their deadline, and once the window
+// serves again a new send reaches it. A plain message goes the same way, and
+// wake() from another thread ends a wait at once.
+TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> asleep{false};
+    WindowThread stuck([&](const Message& m) -> std::intptr_t {
+        if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1 && !asleep.exchange(true))
+            released.wait();
+        return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+    });
+    WindowThread quick([&](const Message& m) -> std::intptr_t {
+        return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+    });
+
+    AsyncSender sender;
+    const auto start = SteadyClock::now();
+    const auto stuckDeadline = start + 1500ms;
+    const auto block = pattern(200000);
+    std::vector<AsyncSender::Id> toStuck{sender.startCopyData(stuck.handle(), 0, 1, block, stuckDeadline)};
+    // About 8 MB: far beyond what a socket holds.
+    for (int i = 0; i < 40; ++i)
+        toStuck.push_back(sender.startCopyData(stuck.handle(), 0, 2, block, stuckDeadline));
+    EXPECT_LT(SteadyClock::now() - start, 1000ms) << "start() waited for the stuck window";
+
+    const AsyncSender::Id plain = sender.start(quick.handle(), WM_USER + 5, 41, 0, start + 20s);
+    const AsyncSender::Id copy = sender.startCopyData(quick.handle(), 0, 3, block, start + 20s);
+    std::map<AsyncSender::Id, SendOutcome> outcomes;
+    std::vector<AsyncSender::Finished> done;
+    while (!(outcomes.contains(plain) && outcomes.contains(copy)) && SteadyClock::now() < start + 20s) {
+        done.clear();
+        sender.wait(done, start + 20s);
+        for (const auto& f : done)
+            outcomes.emplace(f.id, f.outcome);
+    }
+    ASSERT_TRUE(outcomes.contains(plain) && outcomes.contains(copy));
+    EXPECT_EQ(outcomes[plain].status, SendStatus::Ok);
+    EXPECT_EQ(outcomes[plain].result, 42);
+    EXPECT_EQ(outcomes[copy].result, copyDataDigest(3, block));
+    for (const AsyncSender::Id id : toStuck)
+        EXPECT_FALSE(outcomes.contains(id)) << "a send to the stuck window finished before its deadline";
+
+    while (outcomes.size() < toStuck.size() + 2 && SteadyClock::now() < start + 20s) {
+        done.clear();
+        sender.wait(done, start + 20s);
+        for (const auto& f : done)
+            outcomes.emplace(f.id, f.outcome);
+    }
+    EXPECT_GE(SteadyClock::now(), stuckDeadline);
+    for (const AsyncSender::Id id : toStuck)
+        EXPECT_EQ(outcomes[id].status, SendStatus::Timeout);
+
+    release.set_value();
+    const AsyncSender::Id again = sender.start(stuck.handle(), WM_USER + 5, 6, 0, SteadyClock::now() + 20s);
+    done.clear();
+    while (done.empty())
+        sender.wait(done, SteadyClock::now() + 20s);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].id, again);
+    EXPECT_EQ(done[0].outcome.status, SendStatus::Ok);
+    EXPECT_EQ(done[0].outcome.result, 7);
+
+    std::thread waker([&] {
+        std::this_thread::sleep_for(50ms);
+        sender.wake();
+    });
+    const auto before = SteadyClock::now();
+    done.clear();
+    sender.wait(done, before + 20s);
+    waker.join();
+    EXPECT_TRUE(done.empty());
+    EXPECT_LT(SteadyClock::now() - before, 10s);
 }
 
 TEST(WindowsProcess, CopyDataBothWaysAtOnceDoesNotDeadlock)
