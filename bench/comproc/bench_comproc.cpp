@@ -16,11 +16,11 @@
 #include "bench_env.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -162,9 +162,9 @@ public:
     bool ready() const { return m_ready; }
 
     // Sends `pushes` pushes one after another: the first from here, each
-    // further one from the thread of the window that received the one
-    // before last (so the measuring thread's own wake-up is not
-    // part of every push). True when every window received every push within
+    // further one from the thread of the last window to receive the push
+    // before it (so the measuring thread's own wake-up is not part of every
+    // push). True when every window received every push within
     // the time-out.
     bool runPushes(long pushes)
     {
