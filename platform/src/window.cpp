@@ -404,19 +404,34 @@ void ThreadState::dropConnection(const std::shared_ptr<OutConn>& c)
         }
 }
 
+namespace {
+
+// Reads what a sending connection holds and hands each reply to OnReply, in
+// the order they came. False when the connection is done for: closed by
+// the peer, or sending something other than replies.
+template <class OnReply>
+bool takeReplies(int fd, ReadBuffer& buf, OnReply&& onReply)
+{
+    const ReadResult rr = readSome(fd, buf, 0);
+    std::size_t off = 0;
+    while (buf.used - off >= kHeaderBytes) {
+        const FrameHeader h = decodeHeader(buf.data.data() + off);
+        if (!validReply(h))
+            return false;
+        off += kHeaderBytes;
+        onReply(h);
+    }
+    buf.consume(off);
+    return rr != ReadResult::Closed;
+}
+
+} // namespace
+
 void ThreadState::readReplies(const std::shared_ptr<OutConn>& c)
 {
     if (c->fd < 0)
         return;
-    const ReadResult rr = readSome(c->fd, c->buf, 0);
-    std::size_t off = 0;
-    while (c->buf.used - off >= kHeaderBytes) {
-        const FrameHeader h = decodeHeader(c->buf.data.data() + off);
-        if (!validReply(h)) {
-            dropConnection(c);
-            return;
-        }
-        off += kHeaderBytes;
+    const bool open = takeReplies(c->fd, c->buf, [&](const FrameHeader& h) {
         // A reply no waiting send knows (late, after a time-out) is dropped.
         for (Waiter* w : waiters)
             if (w->conn == c && w->seq == h.seq && !w->done) {
@@ -424,9 +439,8 @@ void ThreadState::readReplies(const std::shared_ptr<OutConn>& c)
                 w->outcome = {static_cast<std::intptr_t>(h.lParam), static_cast<SendStatus>(h.status)};
                 break;
             }
-    }
-    c->buf.consume(off);
-    if (rr == ReadResult::Closed)
+    });
+    if (!open)
         dropConnection(c);
 }
 
@@ -1465,21 +1479,12 @@ void AsyncSenderImpl::readReplies(const std::shared_ptr<AsyncConn>& c)
 {
     if (c->fd < 0)
         return;
-    const ReadResult rr = readSome(c->fd, c->in, 0);
-    std::size_t off = 0;
-    while (c->in.used - off >= kHeaderBytes) {
-        const FrameHeader h = decodeHeader(c->in.data.data() + off);
-        if (!validReply(h)) {
-            dropConnection(c, SendStatus::TargetDied);
-            return;
-        }
-        off += kHeaderBytes;
+    const bool alive = takeReplies(c->fd, c->in, [&](const FrameHeader& h) {
         // A reply no open send knows (late, after a time-out) is dropped.
         if (auto it = open.find(h.seq); it != open.end() && it->second.conn == c)
             finish(h.seq, {static_cast<std::intptr_t>(h.lParam), static_cast<SendStatus>(h.status)});
-    }
-    c->in.consume(off);
-    if (rr == ReadResult::Closed)
+    });
+    if (!alive)
         dropConnection(c, SendStatus::TargetDied);
 }
 
