@@ -41,8 +41,8 @@ struct OutMessage {
     Packet bytes;
 };
 
-// Deliveries that one sender thread starts and collects later, so that one
-// thread serves every client window and a slow window holds up no other.
+// Deliveries that a sender thread starts and collects later, so that one
+// thread serves many client windows and a slow window holds up no other.
 class IDeliveries {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -106,8 +106,8 @@ public:
                 break;
         return result;
     }
-    // The deliveries of the delivery queues' one sender thread, made on that
-    // thread. By default each batch goes through deliverAll() inside
+    // The deliveries of one of the delivery queues' sender threads, made on
+    // that thread. By default each batch goes through deliverAll() inside
     // start(), which suits links whose sends return at once; the platform
     // link starts every batch at once and awaits the answers together.
     virtual std::unique_ptr<IDeliveries> deliveries();
