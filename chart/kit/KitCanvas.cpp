@@ -324,8 +324,13 @@ void Canvas::line(int x0, int y0, int x1, int y1)
         const QRect r = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
         record(r.adjusted(-pw, -pw, pw, pw), mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
     }
-    if (!baseClip_.isEmpty() && !trimToBaseClip(x0, y0, x1, y1))
-        return;
+    if (!baseClip_.isEmpty()) {
+        const int m = std::max(1, pen_.width) + 1;
+        const QRect reach(QPoint(std::min(x0, x1) - m, std::min(y0, y1) - m),
+                          QPoint(std::max(x0, x1) + m, std::max(y0, y1) + m));
+        if (!baseClip_.intersects(reach) || !trimToBaseClip(x0, y0, x1, y1))
+            return;
+    }
     applyPen();
     painter_.drawLine(x0, y0, x1, y1);
 }
@@ -466,6 +471,10 @@ void Canvas::fillRect(const QRect& r, Color c)
         return;
     if (recorder_)
         record(r, mix(mixRect(kFill, r), std::size_t(c)));
+    // Rendering part of a frame: a fill wholly outside it is left out (the
+    // candles and bars of a legend's columns, above or below its rows).
+    if (!baseClip_.isEmpty() && !baseClip_.intersects(r))
+        return;
     painter_.fillRect(r, toQColor(c));
 }
 

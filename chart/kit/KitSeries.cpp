@@ -130,8 +130,10 @@ void Series::dataChanged()
 
 void Series::pointChanged(int i)
 {
-    // A hidden series draws nothing and takes no part in the axes' ranges.
-    if (!chart_ || !active_)
+    // A hidden series draws nothing and takes no part in the axes' ranges;
+    // a change made while the frame renders (a point's colour set as it is
+    // drawn) is in that frame already.
+    if (!chart_ || !active_ || chart_->rendering())
         return;
     const Axis* h = horizAxis();
     // Marks need no more: every render draws them all and records them, so
