@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <cmath>
 
-#include <QPainter>
 #include <QPixmap>
 #include <QPoint>
 
@@ -108,6 +107,20 @@ QString TChartDraw::VertLabelText(const QString& Text, bool PricePane, const TQu
     return out;
 }
 
+const QString& TChartDraw::LabelText(const QString& Text, bool PricePane, const TQuoteGroup* Group)
+{
+    TLabelKey key{Text, PricePane, Group != nullptr, Group ? Group->Float() : 0, Group ? Group->Base() : 0,
+                  Group ? Group->BaseLen() : 0};
+    if (auto it = FLabelTexts.find(key); it != FLabelTexts.end())
+        return it->second;
+    // A chart scrolled and zoomed all day meets many ranges: start over now
+    // and then.
+    if (FLabelTexts.size() >= 1024)
+        FLabelTexts.clear();
+    QString made = VertLabelText(Text, PricePane, Group);
+    return FLabelTexts.emplace(std::move(key), std::move(made)).first->second;
+}
+
 void TChartDraw::VertAxisDrawLabel(kit::Axis& Sender, int& /*X*/, int& Y, QString& Text, bool& Draw)
 {
     const TQuoteValuePtr& series = FOwner->QuoteValue();
@@ -119,7 +132,7 @@ void TChartDraw::VertAxisDrawLabel(kit::Axis& Sender, int& /*X*/, int& Y, QStrin
         for (int i = 0; i < FChartGroup->Count(); ++i)
             if (FChartGroup->Items(i)->RightAxis() == &Sender)
                 price = FChartGroup->Items(i)->IsPricePane();
-    Text = VertLabelText(Text, price, series->Group());
+    Text = LabelText(Text, price, series->Group());
     const TChartSetupProp& prop = FOwner->Prop();
     kit::Canvas* canvas = FOwner->canvas();
     if (canvas == nullptr)

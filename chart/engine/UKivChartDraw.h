@@ -3,8 +3,11 @@
 // and date lines) and of every pane axis (price texts, thousands and
 // millions), the clipping of every indicator series to its pane, the close
 // buttons and legends of the panes, and the bar widths that follow the zoom.
+#include <QHashFunctions>
 #include <QImage>
 #include <QString>
+
+#include <unordered_map>
 
 #include "KitAxis.h"
 #include "KitCanvas.h"
@@ -48,6 +51,26 @@ public:
     static QImage CloseBitmap();
 
 private:
+    // VertLabelText answers by what it reads: the kit's text, the pane kind
+    // and the group's price format.
+    struct TLabelKey {
+        QString Text;
+        bool PricePane = false;
+        bool HasGroup = false;
+        int Float = 0, Base = 0, BaseLen = 0;
+        bool operator==(const TLabelKey&) const = default;
+    };
+    struct TLabelKeyHash {
+        std::size_t operator()(const TLabelKey& k) const
+        {
+            return qHashMulti(0, k.Text, k.PricePane, k.HasGroup, k.Float, k.Base, k.BaseLen);
+        }
+    };
+    // VertLabelText through the texts already made: a pane's labels stay
+    // the same from frame to frame while its range does.
+    const QString& LabelText(const QString& Text, bool PricePane, const TQuoteGroup* Group);
+
     TKivChart* FOwner;
     TChartGroup* FChartGroup = nullptr;
+    std::unordered_map<TLabelKey, QString, TLabelKeyHash> FLabelTexts;
 };

@@ -68,6 +68,37 @@ const FontEntry& fontEntry(const Font& f)
 const QFont& qFont(const Font& f) { return fontEntry(f).font; }
 const QFontMetrics& qFontMetrics(const Font& f) { return fontEntry(f).metrics; }
 
+namespace {
+
+struct AdvanceKey {
+    QString text;
+    QString family;
+    int sizePt;
+    bool bold;
+    bool operator==(const AdvanceKey&) const = default;
+};
+
+struct AdvanceKeyHash {
+    std::size_t operator()(const AdvanceKey& k) const { return qHashMulti(0, k.text, k.family, k.sizePt, k.bold); }
+};
+
+} // namespace
+
+int textAdvance(const Font& f, const QString& s)
+{
+    auto& cache = applicationCache<std::unordered_map<AdvanceKey, int, AdvanceKeyHash>>();
+    AdvanceKey key{s, f.family, f.sizePt, f.bold};
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    // Texts that change at every tick (a legend's value) would fill it: it
+    // starts over when full.
+    if (cache.size() >= 4096)
+        cache.clear();
+    const int w = qFontMetrics(f).horizontalAdvance(s);
+    cache.emplace(std::move(key), w);
+    return w;
+}
+
 QString formatThousands(double v, int decimals)
 {
     if (!std::isfinite(v))
@@ -166,7 +197,7 @@ const TextLayout& CanvasCache::text(const QString& s, const Font& f)
     if (texts_.size() >= kTextLimit)
         texts_.clear();
     TextLayout layout;
-    layout.width = qFontMetrics(f).horizontalAdvance(s);
+    layout.width = textAdvance(f, s);
     layout.height = qFontMetrics(f).height();
     layout.text.setText(s);
     layout.text.setTextFormat(Qt::PlainText);
@@ -272,6 +303,20 @@ void Canvas::textOut(int x, int y, const QString& text)
 {
     if (text.isEmpty())
         return;
+    // Unrecorded text wholly beside the base clip (an axis label away from
+    // the redrawn columns) is dropped before it is looked up: its row, and
+    // the side of x it lies on, are enough to tell.
+    if (!recorder_ && !baseClip_.isEmpty()) {
+        constexpr int kFar = 1 << 24;
+        const int h = lineHeight();
+        QRect band(-kFar, y, 2 * kFar, h);
+        if (align_ == HAlign::Left)
+            band.setLeft(x);
+        else if (align_ == HAlign::Right)
+            band.setRight(x - 1);
+        if (!baseClip_.intersects(band))
+            return;
+    }
     QString shown = text;
     if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
         shown.remove(QLatin1Char('\r'));
@@ -292,7 +337,7 @@ void Canvas::textOut(int x, int y, const QString& text)
                 std::size_t(font_.color));
         record(box, opaque ? mix(d, brushDigest()) : d);
     }
-    if (!baseClip_.isEmpty() && !baseClip_.intersects(box))
+    if (outsideBaseClip(box))
         return;
     if (opaque)
         painter_.fillRect(box, toQColor(brush_.color));
@@ -315,22 +360,27 @@ void Canvas::textOutCentered(const QRect& r, const QString& text)
 int Canvas::textWidth(const QString& text) { return cache_->text(text, font_).width; }
 int Canvas::textHeight(const QString&) { return qFontMetrics(font_).height(); }
 
+int Canvas::lineHeight()
+{
+    if (height_ < 0 || heightFont_.sizePt != font_.sizePt || heightFont_.bold != font_.bold
+        || heightFont_.family != font_.family) {
+        heightFont_ = font_;
+        height_ = qFontMetrics(font_).height();
+    }
+    return height_;
+}
+
 void Canvas::line(int x0, int y0, int x1, int y1)
 {
     if (!pen_.draws())
         return;
-    if (recorder_) {
-        const int pw = std::max(1, pen_.width);
-        const QRect r = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
-        record(r.adjusted(-pw, -pw, pw, pw), mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
-    }
-    if (!baseClip_.isEmpty()) {
-        const int m = std::max(1, pen_.width) + 1;
-        const QRect reach(QPoint(std::min(x0, x1) - m, std::min(y0, y1) - m),
-                          QPoint(std::max(x0, x1) + m, std::max(y0, y1) + m));
-        if (!baseClip_.intersects(reach) || !trimToBaseClip(x0, y0, x1, y1))
-            return;
-    }
+    const int pw = std::max(1, pen_.width);
+    const QRect bounds = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)))
+                             .adjusted(-pw, -pw, pw, pw);
+    if (recorder_)
+        record(bounds, mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
+    if (outsideBaseClip(bounds) || (!baseClip_.isEmpty() && !trimToBaseClip(x0, y0, x1, y1)))
+        return;
     applyPen();
     painter_.drawLine(x0, y0, x1, y1);
 }
@@ -400,13 +450,16 @@ void Canvas::polyline(std::span<const QPoint> pts)
 {
     if (pts.size() < 2 || !pen_.draws())
         return;
+    const int pw = std::max(1, pen_.width);
+    const QRect bounds = pointsBounds(pts).adjusted(-pw, -pw, pw, pw);
     if (recorder_) {
         std::size_t d = mix(kPolyline, penDigest());
         for (const QPoint& p : pts)
             d = mix(mix(d, std::size_t(p.x())), std::size_t(p.y()));
-        const int pw = std::max(1, pen_.width);
-        record(pointsBounds(pts).adjusted(-pw, -pw, pw, pw), d);
+        record(bounds, d);
     }
+    if (outsideBaseClip(bounds))
+        return;
     if (pen_.width > 1 && pen_.style == PenStyle::Solid && painter_.opacity() >= 1.0) {
         // Wide solid lines as separate segments with flat ends: the raster
         // engine fills each segment's band directly, where a polyline goes
@@ -433,13 +486,16 @@ void Canvas::polygon(std::span<const QPoint> pts, bool winding)
 {
     if (pts.size() < 3)
         return;
+    const int pw = std::max(1, pen_.width);
+    const QRect bounds = pointsBounds(pts).adjusted(-pw, -pw, pw, pw);
     if (recorder_) {
         std::size_t d = mix(mix(mix(kPolygon, penDigest()), brushDigest()), std::size_t(winding));
         for (const QPoint& p : pts)
             d = mix(mix(d, std::size_t(p.x())), std::size_t(p.y()));
-        const int pw = std::max(1, pen_.width);
-        record(pointsBounds(pts).adjusted(-pw, -pw, pw, pw), d);
+        record(bounds, d);
     }
+    if (outsideBaseClip(bounds))
+        return;
     applyPen();
     applyBrush();
     painter_.drawPolygon(pts.data(), int(pts.size()), winding ? Qt::WindingFill : Qt::OddEvenFill);
@@ -449,10 +505,12 @@ void Canvas::rectangle(const QRect& r)
 {
     if (r.isEmpty())
         return;
-    if (recorder_) {
-        const int pw = std::max(1, pen_.width);
-        record(r.adjusted(-pw, -pw, pw, pw), mix(mix(mixRect(kRectangle, r), penDigest()), brushDigest()));
-    }
+    const int pw = std::max(1, pen_.width);
+    const QRect bounds = r.adjusted(-pw, -pw, pw, pw);
+    if (recorder_)
+        record(bounds, mix(mix(mixRect(kRectangle, r), penDigest()), brushDigest()));
+    if (outsideBaseClip(bounds))
+        return;
     if (!brush_.clear && brush_.color != clNone)
         painter_.fillRect(r, toQColor(brush_.color));
     if (pen_.draws()) {
@@ -471,9 +529,7 @@ void Canvas::fillRect(const QRect& r, Color c)
         return;
     if (recorder_)
         record(r, mix(mixRect(kFill, r), std::size_t(c)));
-    // Rendering part of a frame: a fill wholly outside it is left out (the
-    // candles and bars of a legend's columns, above or below its rows).
-    if (!baseClip_.isEmpty() && !baseClip_.intersects(r))
+    if (outsideBaseClip(r))
         return;
     painter_.fillRect(r, toQColor(c));
 }
@@ -482,10 +538,12 @@ void Canvas::ellipse(const QRect& r)
 {
     if (r.isEmpty())
         return;
-    if (recorder_) {
-        const int pw = std::max(1, pen_.width);
-        record(r.adjusted(-pw, -pw, pw, pw), mix(mix(mixRect(kEllipse, r), penDigest()), brushDigest()));
-    }
+    const int pw = std::max(1, pen_.width);
+    const QRect bounds = r.adjusted(-pw, -pw, pw, pw);
+    if (recorder_)
+        record(bounds, mix(mix(mixRect(kEllipse, r), penDigest()), brushDigest()));
+    if (outsideBaseClip(bounds))
+        return;
     applyPen();
     applyBrush();
     painter_.drawEllipse(r.adjusted(0, 0, -1, -1));
@@ -517,6 +575,8 @@ void Canvas::draw(const QRect& target, const QPixmap& pm)
         return;
     if (recorder_)
         record(target, mix(mixRect(kPixmap, target), std::size_t(pm.cacheKey())));
+    if (outsideBaseClip(target))
+        return;
     if (target.size() == pm.size())
         painter_.drawPixmap(target.topLeft(), pm);
     else

@@ -134,9 +134,15 @@ private:
     void applyNoBrush();
     void applyFont();
     void record(const QRect& bounds, std::size_t digest);
+    // In a render of part of the frame, nothing of what lies within these
+    // bounds reaches the frame: the primitive is not handed to the painter
+    // (after it is recorded, so the renders still compare it).
+    bool outsideBaseClip(const QRect& bounds) const { return !baseClip_.isEmpty() && !baseClip_.intersects(bounds); }
     // Cuts a horizontal or vertical line to the base clip; false when
     // nothing of it is left to draw.
     bool trimToBaseClip(int& x0, int& y0, int& x1, int& y1) const;
+    // The current font's line height, kept while the font stays.
+    int lineHeight();
     std::size_t penDigest() const;
     std::size_t brushDigest() const;
 
@@ -160,6 +166,8 @@ private:
     int brushState_ = 0; // 0 unknown, 1 brush, 2 no brush
     Font appliedFont_;
     bool fontApplied_ = false;
+    Font heightFont_;
+    int height_ = -1;
 };
 
 // A framed box of text: the annotation's shape and the cross-label frame.

@@ -168,7 +168,10 @@ std::vector<std::pair<int, int>> columnsOf(const QRegion& region)
 
 void Chart::renderStale()
 {
-    QRegion region = stale_;
+    // Where drawings changed at the last render of part of the frame (a
+    // price box that follows the close, a legend's value) comes in from the
+    // start: a tick that moves them again then needs one pass, not two.
+    QRegion region = stale_ | (moving_ & rect());
     stale_ = QRegion();
     updateRequested_ = false;
     std::int64_t area = 0;
@@ -180,7 +183,7 @@ void Chart::renderStale()
         return;
     }
     rendering_ = true;
-    QRegion drawn;
+    QRegion changed;
     for (int pass = 0; pass < 3 && !region.isEmpty(); ++pass) {
         renderColumns_ = columnsOf(region);
         newItems_.clear();
@@ -192,8 +195,9 @@ void Chart::renderStale()
         // render before left their old drawing outside this region, or draw
         // there now: those places come next. Everything inside the region
         // is already fresh.
-        drawn += region;
-        region = itemsDiff(items_, newItems_).subtracted(region) & rect();
+        const QRegion diff = itemsDiff(items_, newItems_);
+        changed += diff;
+        region = diff.subtracted(region) & rect();
         items_.swap(newItems_);
         if (!region.isEmpty())
             update(region);
@@ -202,6 +206,10 @@ void Chart::renderStale()
     rendering_ = false;
     ++frameRenders_;
     ++partialRenders_;
+    // With a few pixels around, for a drawing that moves a little further.
+    moving_ = QRegion();
+    for (const QRect& r : changed)
+        moving_ += r.adjusted(-kMovingMargin, -kMovingMargin, kMovingMargin, kMovingMargin);
     // Drawings that keep changing from pass to pass: the whole frame.
     if (!region.isEmpty())
         renderFrame();

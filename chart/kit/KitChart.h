@@ -173,6 +173,9 @@ private:
     std::vector<std::pair<int, int>> renderColumns_;
     // What the tools, hooks and legends drew in the last render.
     std::vector<DrawItem> items_, newItems_;
+    // Where they drew differently at the last render of part of the frame.
+    QRegion moving_;
+    static constexpr int kMovingMargin = 4;
     quint64 partialRenders_ = 0;
     bool updateRequested_ = false;
     bool rendering_ = false;

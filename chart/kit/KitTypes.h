@@ -56,13 +56,18 @@ inline int pointsToPixels(int pt) { return (pt * 96 + (pt >= 0 ? 36 : -36)) / 72
 const QFont& qFont(const Font& f);
 const QFontMetrics& qFontMetrics(const Font& f);
 
+// The advance width of s in f. Each text is measured once per font for the
+// running application: legends, boxes and labels ask again at every frame.
+int textAdvance(const Font& f, const QString& s);
+
 // Text measurement outside a paint; answers as the canvas does.
 struct TextMetrics {
-    explicit TextMetrics(const Font& f) : fm(qFontMetrics(f)) {}
-    int width(const QString& s) const { return fm.horizontalAdvance(s); }
+    explicit TextMetrics(const Font& f) : fm(qFontMetrics(f)), font(f) {}
+    int width(const QString& s) const { return textAdvance(font, s); }
     int height(const QString&) const { return fm.height(); }
     int ascent() const { return fm.ascent(); }
     QFontMetrics fm;
+    Font font;
 };
 
 enum class MouseAction { Down, Move, Up };
