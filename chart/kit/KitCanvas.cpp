@@ -337,7 +337,7 @@ void Canvas::textOut(int x, int y, const QString& text)
                 std::size_t(font_.color));
         record(box, opaque ? mix(d, brushDigest()) : d);
     }
-    if (outsideBaseClip(box))
+    if (culled(box))
         return;
     if (opaque)
         painter_.fillRect(box, toQColor(brush_.color));
@@ -379,7 +379,7 @@ void Canvas::line(int x0, int y0, int x1, int y1)
                              .adjusted(-pw, -pw, pw, pw);
     if (recorder_)
         record(bounds, mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
-    if (outsideBaseClip(bounds) || (!baseClip_.isEmpty() && !trimToBaseClip(x0, y0, x1, y1)))
+    if (culled(bounds) || (!baseClip_.isEmpty() && !trimToBaseClip(x0, y0, x1, y1)))
         return;
     applyPen();
     painter_.drawLine(x0, y0, x1, y1);
@@ -458,7 +458,7 @@ void Canvas::polyline(std::span<const QPoint> pts)
             d = mix(mix(d, std::size_t(p.x())), std::size_t(p.y()));
         record(bounds, d);
     }
-    if (outsideBaseClip(bounds))
+    if (culled(bounds))
         return;
     if (pen_.width > 1 && pen_.style == PenStyle::Solid && painter_.opacity() >= 1.0) {
         // Wide solid lines as separate segments with flat ends: the raster
@@ -494,7 +494,7 @@ void Canvas::polygon(std::span<const QPoint> pts, bool winding)
             d = mix(mix(d, std::size_t(p.x())), std::size_t(p.y()));
         record(bounds, d);
     }
-    if (outsideBaseClip(bounds))
+    if (culled(bounds))
         return;
     applyPen();
     applyBrush();
@@ -509,7 +509,7 @@ void Canvas::rectangle(const QRect& r)
     const QRect bounds = r.adjusted(-pw, -pw, pw, pw);
     if (recorder_)
         record(bounds, mix(mix(mixRect(kRectangle, r), penDigest()), brushDigest()));
-    if (outsideBaseClip(bounds))
+    if (culled(bounds))
         return;
     if (!brush_.clear && brush_.color != clNone)
         painter_.fillRect(r, toQColor(brush_.color));
@@ -529,7 +529,7 @@ void Canvas::fillRect(const QRect& r, Color c)
         return;
     if (recorder_)
         record(r, mix(mixRect(kFill, r), std::size_t(c)));
-    if (outsideBaseClip(r))
+    if (culled(r))
         return;
     painter_.fillRect(r, toQColor(c));
 }
@@ -542,7 +542,7 @@ void Canvas::ellipse(const QRect& r)
     const QRect bounds = r.adjusted(-pw, -pw, pw, pw);
     if (recorder_)
         record(bounds, mix(mix(mixRect(kEllipse, r), penDigest()), brushDigest()));
-    if (outsideBaseClip(bounds))
+    if (culled(bounds))
         return;
     applyPen();
     applyBrush();
@@ -575,7 +575,7 @@ void Canvas::draw(const QRect& target, const QPixmap& pm)
         return;
     if (recorder_)
         record(target, mix(mixRect(kPixmap, target), std::size_t(pm.cacheKey())));
-    if (outsideBaseClip(target))
+    if (culled(target))
         return;
     if (target.size() == pm.size())
         painter_.drawPixmap(target.topLeft(), pm);
@@ -583,32 +583,58 @@ void Canvas::draw(const QRect& target, const QPixmap& pm)
         painter_.drawPixmap(target, pm);
 }
 
+// Clips reach the painter only when something is drawn under them: setting a
+// clip costs the raster engine a rebuild of its span tables, and the series
+// and tools set and clear theirs whether they draw or not (in a render of
+// part of the frame most draw nothing).
 void Canvas::setClipRect(const QRect& r)
 {
-    painter_.setClipRect(r);
-    if (!baseClip_.isEmpty())
-        painter_.setClipRegion(baseClip_, Qt::IntersectClip);
-    atBaseClip_ = false;
+    clipRect_ = r;
+    hasClipRect_ = true;
 }
 
-void Canvas::clearClip()
-{
-    // Every series and tool starts with the clip cleared: setting a clip
-    // region again costs the raster engine a rebuild of its span tables.
-    if (atBaseClip_)
-        return;
-    if (baseClip_.isEmpty())
-        painter_.setClipping(false);
-    else
-        painter_.setClipRegion(baseClip_);
-    atBaseClip_ = true;
-}
+void Canvas::clearClip() { hasClipRect_ = false; }
 
 void Canvas::setBaseClip(const QRegion& r)
 {
     baseClip_ = r;
-    atBaseClip_ = false;
-    clearClip();
+    hasClipRect_ = false;
+    appliedClip_ = AppliedClip::Unknown;
+}
+
+void Canvas::applyClip()
+{
+    if (hasClipRect_) {
+        if (appliedClip_ == AppliedClip::Rect && appliedRect_ == clipRect_)
+            return;
+        painter_.setClipRect(clipRect_);
+        if (!baseClip_.isEmpty())
+            painter_.setClipRegion(baseClip_, Qt::IntersectClip);
+        appliedClip_ = AppliedClip::Rect;
+        appliedRect_ = clipRect_;
+    } else {
+        if (appliedClip_ == AppliedClip::Base)
+            return;
+        if (baseClip_.isEmpty())
+            painter_.setClipping(false);
+        else
+            painter_.setClipRegion(baseClip_);
+        appliedClip_ = AppliedClip::Base;
+    }
+}
+
+bool Canvas::culled(const QRect& bounds)
+{
+    if ((hasClipRect_ && !clipRect_.intersects(bounds)) || (!baseClip_.isEmpty() && !baseClip_.intersects(bounds)))
+        return true;
+    applyClip();
+    return false;
+}
+
+QPainter& Canvas::painter()
+{
+    applyClip();
+    return painter_;
 }
 
 void Canvas::beginBlend(int transparencyPercent)

@@ -126,7 +126,9 @@ public:
     void beginBlend(int transparencyPercent);
     void endBlend();
 
-    QPainter& painter() { return painter_; }
+    // With the clip set and cleared so far; clips set on it directly must be
+    // put back as they were.
+    QPainter& painter();
 
 private:
     void applyPen();
@@ -134,10 +136,13 @@ private:
     void applyNoBrush();
     void applyFont();
     void record(const QRect& bounds, std::size_t digest);
-    // In a render of part of the frame, nothing of what lies within these
-    // bounds reaches the frame: the primitive is not handed to the painter
-    // (after it is recorded, so the renders still compare it).
-    bool outsideBaseClip(const QRect& bounds) const { return !baseClip_.isEmpty() && !baseClip_.intersects(bounds); }
+    // Nothing of what lies within these bounds would reach the frame (it is
+    // outside the clip rectangle or, in a render of part of the frame, the
+    // base clip): the primitive is not handed to the painter (it is recorded
+    // first, so the renders still compare it). Otherwise the painter gets
+    // the clip now.
+    bool culled(const QRect& bounds);
+    void applyClip();
     // Cuts a horizontal or vertical line to the base clip; false when
     // nothing of it is left to draw.
     bool trimToBaseClip(int& x0, int& y0, int& x1, int& y1) const;
@@ -148,9 +153,14 @@ private:
 
     QPainter& painter_;
     QRegion baseClip_;
-    // The painter's clip is the base clip (none when it is empty); clips
-    // set through painter() directly must be put back as they were.
-    bool atBaseClip_ = false;
+    // The clip asked for: the base clip, cut to clipRect_ when set.
+    QRect clipRect_;
+    bool hasClipRect_ = false;
+    // What the painter holds (clips set through painter() directly must be
+    // put back as they were).
+    enum class AppliedClip { Unknown, Base, Rect };
+    AppliedClip appliedClip_ = AppliedClip::Unknown;
+    QRect appliedRect_;
     std::vector<DrawItem>* recorder_ = nullptr;
     CanvasCache ownCache_;
     CanvasCache* cache_;

@@ -206,10 +206,13 @@ void Chart::renderStale()
     rendering_ = false;
     ++frameRenders_;
     ++partialRenders_;
-    // With a few pixels around, for a drawing that moves a little further.
-    moving_ = QRegion();
-    for (const QRect& r : changed)
-        moving_ += r.adjusted(-kMovingMargin, -kMovingMargin, kMovingMargin, kMovingMargin);
+    // With about a text row around, for a drawing that moves a little further;
+    // a tick that changed none of them (the same price again) keeps them.
+    if (!changed.isEmpty()) {
+        moving_ = QRegion();
+        for (const QRect& r : changed)
+            moving_ += r.adjusted(-kMovingMargin, -kMovingMargin, kMovingMargin, kMovingMargin);
+    }
     // Drawings that keep changing from pass to pass: the whole frame.
     if (!region.isEmpty())
         renderFrame();
@@ -242,12 +245,18 @@ void Chart::renderFrame()
 
 void Chart::drawFrame(QPainter& p, const QRegion& region)
 {
+    // 1. background: in a render of part of the frame, the region's own
+    // rectangles, before any clip (a fill under a clip region costs the
+    // raster engine a walk of every row of the clip).
+    if (region.isEmpty())
+        p.fillRect(QRect(0, 0, width(), height()), toQColor(color_));
+    else
+        for (const QRect& r : region)
+            p.fillRect(r, toQColor(color_));
     Canvas c(p, &cache_);
     canvas_ = &c;
     c.setBaseClip(region);
     c.reset(chartFont_);
-    // 1. background
-    p.fillRect(QRect(0, 0, width(), height()), toQColor(color_));
     // label layout, then 2. grids and 3. axes
     bottom_->layoutLabels();
     for (auto& a : customAxes_)

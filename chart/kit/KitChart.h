@@ -175,7 +175,7 @@ private:
     std::vector<DrawItem> items_, newItems_;
     // Where they drew differently at the last render of part of the frame.
     QRegion moving_;
-    static constexpr int kMovingMargin = 4;
+    static constexpr int kMovingMargin = 12;
     quint64 partialRenders_ = 0;
     bool updateRequested_ = false;
     bool rendering_ = false;

@@ -729,6 +729,46 @@ TEST(ChartDrawLabels, PaneAxisTexts)
     EXPECT_EQ(TChartDraw::VertLabelText("-12,345", true, group).left(1).toStdString(), "-");
 }
 
+// The pane axes' hook keeps the texts it made; a change of the group's price
+// format must still reach the labels.
+TEST_F(ChartFixture, PaneAxisLabelsFollowThePriceFormat)
+{
+    Build(300);
+    AddStandard();
+    Update();
+    TChartItem* pane = Chart->ChartGroup().Items(0);
+    ASSERT_TRUE(pane->IsPricePane());
+    kit::Axis* axis = pane->RightAxis();
+    ASSERT_TRUE(axis != nullptr && axis->onDrawLabel);
+    TQuoteGroup* group = Series->Group();
+    const auto label = [axis](const char* Text) {
+        int x = 0, y = 0;
+        bool draw = false;
+        QString text = QString::fromUtf8(Text);
+        axis->onDrawLabel(*axis, x, y, text, draw);
+        return text.toStdString();
+    };
+    struct Format {
+        int Base, BaseLen, Float;
+    };
+    std::vector<std::string> seen;
+    for (const Format& f : {Format{10, 0, 0}, Format{10, 0, 2}, Format{32, 2, 0}, Format{10, 0, 0}}) {
+        group->SetValue(kQuoteBase, f.Base);
+        group->SetValue(kQuoteBaseLen, f.BaseLen);
+        group->SetValue(kQuoteFloat, f.Float);
+        for (const char* text : {"12,345", "105.5"}) {
+            SCOPED_TRACE(std::string(text) + " base " + std::to_string(f.Base) + "/" + std::to_string(f.BaseLen)
+                         + " float " + std::to_string(f.Float));
+            const std::string got = label(text);
+            EXPECT_EQ(got, TChartDraw::VertLabelText(QString::fromUtf8(text), true, group).toStdString());
+            EXPECT_EQ(label(text), got) << "asked again";
+            seen.push_back(got);
+        }
+    }
+    EXPECT_NE(seen[0], seen[2]) << "two decimals show";
+    EXPECT_EQ(seen[0], seen[6]) << "and go again";
+}
+
 TEST(ChartDrawLabels, AlarmTextsAndBarWidths)
 {
     EXPECT_EQ(TChartDraw::AlarmLabelText("", "0930").toStdString(), "09:30");

@@ -33,7 +33,7 @@ struct FakePlot : TLegendSource {
     kit::Series* Series() const override { return const_cast<kit::LineSeries*>(&series); }
     bool HasQuoteSeries() const override { return quote; }
     int QuoteFloat() const override { return floatDigits; }
-    kit::Font LegendFont() const override { return kit::Font{}; }
+    kit::Font LegendFont() const override { return font; }
 
     TSetupChartItem item;
     TSetupChartPlot plot;
@@ -41,6 +41,7 @@ struct FakePlot : TLegendSource {
     kit::LineSeries series;
     bool quote = true;
     int floatDigits = 0;
+    kit::Font font;
 };
 
 struct Drawn {
@@ -138,6 +139,36 @@ TEST(LegendTool, ItemsLineUpFromTheLeftEdge)
     EXPECT_GE(b.width(), m.width(legend.Text().trimmed()));
     EXPECT_TRUE(legend.Clicked(12, 6));
     EXPECT_FALSE(legend.Clicked(9, 6));
+}
+
+// The bounds (what a click hits) measure the text last drawn in the font it
+// was drawn in: a value that grows and a legend font that changes move them.
+TEST(LegendTool, BoundsFollowTheValueAndTheFont)
+{
+    FakePlot plot;
+    plot.plot.LegendType = TLegendType{ltTitle, ltValue};
+    plot.series.addXY(0, 7);
+    TLegendTool legend;
+    legend.Func = Func;
+    legend.PlotItem = &plot;
+    legend.Shape().left = 10;
+    // Box width less the text's own width: the margins, the same every time.
+    const auto frame = [&legend](const kit::Font& f) {
+        return legend.Bounds().width() - QFontMetrics(kit::qFont(f)).horizontalAdvance(legend.Text().trimmed());
+    };
+    Draw(legend);
+    const int width = legend.Bounds().width(), margins = frame(plot.font);
+    plot.series.setY(0, 1234567);
+    Draw(legend);
+    EXPECT_EQ(legend.Text().toStdString(), "MA5(1,234,567) ");
+    EXPECT_GT(legend.Bounds().width(), width);
+    EXPECT_EQ(frame(plot.font), margins);
+    const int wider = legend.Bounds().width();
+    plot.font.sizePt = 14;
+    Draw(legend);
+    EXPECT_GT(legend.Bounds().width(), wider);
+    EXPECT_EQ(frame(plot.font), margins);
+    EXPECT_GT(legend.Bounds().height(), QFontMetrics(kit::qFont(kit::Font{})).height());
 }
 
 TEST(LegendTool, DrawsNothingWithoutWhatItNeeds)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -115,6 +117,96 @@ TEST(PartialRender, TicksGiveTheSamePixelsAsAWholeRender)
         EXPECT_EQ(t.chart->partialRenders() - partial, quint64(ticks)) << "every tick redraws part of the frame";
         EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render"), 0);
     }
+}
+
+// Every kind of drawing a hook can make, away from the ticking bar (kept out
+// of a tick's repaint) and following the last close (a marker in the plot, a
+// picture on the right margin); then ticks that step back and forth, drift a
+// pixel at a time, stay put and jump.
+TEST(PartialRender, DrawingsAwayFromTheTickAndMarkersThatFollowItStayExact)
+{
+    TickChart t;
+    QImage picture(9, 9, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 128, 0, 160));
+    const QPixmap pixmap = QPixmap::fromImage(picture);
+    const auto base = t.chart->onAfterDraw;
+    int labelCalls = 0;
+    t.chart->onAfterDraw = [&t, base, pixmap, &labelCalls](kit::Canvas& c) {
+        base(c);
+        labelCalls = 0;
+        c.setPen(kit::Pen{0x404040, 2, kit::PenStyle::Solid});
+        c.setBrush(kit::Brush{0xE0E0FF});
+        c.rectangle(QRect(100, 60, 40, 20));
+        c.ellipse(QRect(160, 60, 20, 20));
+        const QPoint tri[] = {{200, 80}, {220, 60}, {240, 80}};
+        c.polygon(tri);
+        const QPoint zig[] = {{260, 80}, {270, 60}, {280, 80}, {290, 60}};
+        c.polyline(zig);
+        c.line(300, 60, 340, 90);
+        c.arrow(QPoint(360, 90), QPoint(400, 60), 8, 8, true);
+        c.draw(QRect(420, 60, 9, 9), pixmap);
+        c.draw(QRect(440, 60, 18, 18), pixmap);
+        c.setTextAlign(kit::HAlign::Right);
+        c.textOut(50, 100, QStringLiteral("오른쪽"));
+        c.setTextAlign(kit::HAlign::Center);
+        c.textOut(200, 100, QStringLiteral("가운데"));
+        c.setTextAlign(kit::HAlign::Left);
+        // Markers at the last close: in the plot left of the last bar, and
+        // on the right margin.
+        const int y = t.price->calcPosValue(t.candles->close(TickChart::kBars - 1));
+        const int x = t.chart->bottomAxis().calcPosValue(TickChart::kBars - 12);
+        c.ellipse(QRect(x - 4, y - 4, 9, 9));
+        const QPoint head[] = {{x + 8, y}, {x + 14, y - 4}, {x + 14, y + 4}};
+        c.polygon(head);
+        c.draw(QRect(t.chart->width() - 12, y + 8, 9, 9), pixmap);
+        // Small drawings in steps of 3 px across the ticking bar's columns:
+        // some reach only a pixel or two into them.
+        const int xLast = t.chart->bottomAxis().calcPosValue(TickChart::kBars - 1);
+        c.setPen(kit::Pen{0x004080, 1, kit::PenStyle::Solid});
+        for (int dx = -40; dx <= 40; dx += 3) {
+            const int x0 = xLast + dx;
+            c.rectangle(QRect(x0, 40, 5, 5));
+            c.ellipse(QRect(x0, 50, 6, 6));
+            c.draw(QRect(x0, 60, 9, 9), pixmap);
+            const QPoint tiny[] = {{x0, 78}, {x0 + 3, 72}, {x0 + 6, 78}};
+            c.polygon(tiny);
+            c.line(x0, 82, x0 + 4, 86);
+            c.fillRect(QRect(x0, 90, 2, 4), 0x00C0C0);
+            c.textOut(x0, 96, QStringLiteral("가"));
+        }
+    };
+    // Texts drawn from a label hook (not recorded), once a render: in each
+    // alignment, one every pixel across the ticking bar's columns, eight
+    // rows apart so that none covers another.
+    t.price->onDrawLabel = [&t, &labelCalls](kit::Axis&, int&, int&, QString&, bool&) {
+        if (labelCalls++ > 0)
+            return;
+        kit::Canvas* c = t.chart->canvas();
+        const int xLast = t.chart->bottomAxis().calcPosValue(TickChart::kBars - 1);
+        const kit::HAlign aligns[] = {kit::HAlign::Left, kit::HAlign::Center, kit::HAlign::Right};
+        for (int a = 0; a < 3; ++a)
+            for (int dx = -20; dx <= 20; ++dx) {
+                c->setTextAlign(aligns[a]);
+                c->textOut(xLast + dx, 20 + (a * 8 + (dx + 20) % 8) * 12, QStringLiteral("8"));
+            }
+        c->setTextAlign(kit::HAlign::Right);
+    };
+    t.chart->repaintChart();
+    t.chart->renderFrameIfDirty();
+    const quint64 partial = t.chart->partialRenders();
+    int ticks = 0;
+    const auto run = [&](std::initializer_list<double> closes, const char* what) {
+        for (double close : closes) {
+            t.tick(close);
+            t.chart->renderFrameIfDirty();
+            ++ticks;
+        }
+        EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render_markers"), 0) << what;
+    };
+    run({10010, 10030, 10010, 10030, 10010}, "back and forth");
+    run({10040, 10045, 10050, 10055, 10060, 10065}, "a drift");
+    run({10065, 10065, 10400, 10065}, "quiet, then a jump and back");
+    EXPECT_EQ(t.chart->partialRenders() - partial, quint64(ticks)) << "every tick redraws part of the frame";
 }
 
 // A level line that shows its value in a box above the line where the value

@@ -101,3 +101,25 @@ TEST(FrameRendering, OverlayIsDrawnOverTheFrameButNotIntoIt)
 }
 
 } // namespace
+
+namespace {
+
+// Texts are measured once per font and kept: what comes back must be what
+// the font measures, for every font the same text is asked in.
+TEST(TextMeasure, KeptWidthsAreThoseOfTheAskedFont)
+{
+    const kit::Font fonts[] = {{}, {{}, 9, true}, {{}, 14, false}, {QStringLiteral("Noto Sans CJK KR"), 9, false}};
+    const QString texts[] = {QStringLiteral("MA5(12,345) "), QStringLiteral("MA5(9,995) "),
+                             QStringLiteral("이동평균 ▲"), QStringLiteral("1")};
+    for (int round = 0; round < 2; ++round)
+        for (const kit::Font& f : fonts)
+            for (const QString& s : texts) {
+                SCOPED_TRACE(s.toStdString() + " in " + std::to_string(f.sizePt) + (f.bold ? " bold" : ""));
+                const QFontMetrics fresh(kit::qFont(f));
+                EXPECT_EQ(kit::TextMetrics(f).width(s), fresh.horizontalAdvance(s));
+            }
+    // The same text in a larger font is wider: the font is part of the key.
+    EXPECT_GT(kit::TextMetrics(fonts[2]).width(texts[0]), kit::TextMetrics(fonts[0]).width(texts[0]));
+}
+
+} // namespace
