@@ -1,5 +1,6 @@
 #include "UKivFuncRoutines.h"
 
+#include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,19 +36,19 @@ private:
             next = SumAverage(FV, FStart, FPeriod);
         } else {
             const int t = FStart - FSize + 1;  // bar of the previous average
-            next = Last() - (FV[t] - FV[t - FPeriod]) / FPeriod;
+            next = FLastValue - (FV[t] - FV[t - FPeriod]) / FPeriod;
         }
         if (FSize < kInline) FInline[FSize] = next;
         else FMore.push_back(next);
+        FLastValue = next;
         ++FSize;
     }
-
-    double Last() const { return FSize <= kInline ? FInline[FSize - 1] : FMore.back(); }
 
     TColumnView FV;
     int FStart;
     int FPeriod;
     int FSize = 0;
+    double FLastValue = 0;  // the newest average
     double FInline[kInline] = {};
     std::vector<double> FMore;
 };
@@ -111,65 +112,129 @@ int WaveCode(int earlier, int last)
     return earlier > 0 ? wvRiseStalls : (earlier < 0 ? wvFallStalls : wvFlat);
 }
 
-bool TWindowSums::Sum(const TColumnView& v, int Start, int Period, double& Out)
+const TWindowSums::TColumn& TWindowSums::ColumnOf(const TColumnView& v)
 {
-    // A short window is summed alone faster than it is looked up.
-    constexpr int kShortest = 12;
-    if (v.Values == nullptr || Period < kShortest || Start < 0) return false;
-    const int first = Start - Start % kBlock;
-    if (first - Period + 1 < 0 || first + kBlock > v.Count) return false;
-    for (int t = 0; t < kEntries; ++t) {
-        const int at = (FLast + t) % kEntries;
-        const TEntry& e = FEntries[at];
-        if (e.First == first && e.Period == Period && e.Values == v.Values && e.Count == v.Count) {
+    for (const TColumn& c : FColumns)
+        if (c.Values == v.Values && c.Count == v.Count && c.Values != nullptr) return c;
+    TColumn& c = FColumns[FNextColumn];
+    FNextColumn = (FNextColumn + 1) % kColumns;
+    c.Values = v.Values;
+    c.Count = v.Count;
+    c.Prefix.clear();
+    // Whole numbers whose magnitudes add up to less than 2^53: every sum of
+    // some of them, in any order, is a whole number below 2^53 and so exact.
+    // (NaN fails the whole-number test, an infinity the bound.)
+    constexpr double kExactBound = 9007199254740992.0;  // 2^53
+    double magnitude = 0;
+    c.Exact = true;
+    for (int i = 0; i < v.Count && c.Exact; ++i) {
+        const double x = v.Values[i];
+        magnitude += std::fabs(x);
+        c.Exact = std::floor(x) == x && magnitude < kExactBound;
+    }
+    if (c.Exact) {
+        c.Prefix.resize(std::size_t(v.Count) + 1);
+        double sum = 0.0;
+        c.Prefix[0] = sum;
+        for (int i = 0; i < v.Count; ++i) c.Prefix[std::size_t(i) + 1] = sum += v.Values[i];
+    }
+    return c;
+}
+
+TWindowSums::TAverages& TWindowSums::AveragesOf(const TColumnView& v, int Period)
+{
+    for (int t = 0; t < kAverages; ++t) {
+        const int at = (FLast + t) % kAverages;
+        TAverages& a = FAverages[at];
+        if (a.Period == Period && a.Values == v.Values && a.Count == v.Count) {
             FLast = at;
-            Out = e.Sums[Start - first];
-            return true;
+            return a;
         }
     }
     FLast = FNext;
-    TEntry& e = FEntries[FNext];
-    FNext = (FNext + 1) % kEntries;
-    // Window j of the block is base[j] + base[j + 1] + ... + base[j +
-    // Period - 1], added left to right from 0 like SumAverage; the windows
-    // go two to a register, and no window's additions are reordered.
-    const double* base = v.Values + (first - Period + 1);
-    static_assert(kBlock == 8);
+    TAverages& a = FAverages[FNext];
+    FNext = (FNext + 1) % kAverages;
+    a.Values = v.Values;
+    a.Count = v.Count;
+    a.Period = Period;
+    a.Avg.resize(std::size_t(v.Count));
+    a.Filled.assign(std::size_t(v.Count / kChunk + 1), 0);
+    return a;
+}
+
+void TWindowSums::Fill(TAverages& a, const TColumnView& v, int Chunk)
+{
+    const int period = a.Period;
+    const int lo = Chunk * kChunk, hi = std::min(lo + kChunk, v.Count);
+    double* avg = a.Avg.data();
+    const TColumn& c = ColumnOf(v);
+    if (c.Exact) {
+        const double* prefix = c.Prefix.data();
+        for (int s = lo; s < hi; ++s) avg[s] = prefix[s + 1] - prefix[std::max(s - period + 1, 0)];
+    } else {
+        for (int s = lo; s < hi; s += kBlock) {
+            if (s - period + 1 < 0 || s + kBlock > hi) {
+                // Windows that start before the first bar (reading 0 there)
+                // and the chunk's last few: one by one, as SumAverage does.
+                for (int t = s; t < std::min(s + kBlock, hi); ++t) {
+                    double sum = 0.0;
+                    for (int i = t - period + 1; i <= t; ++i) sum += v[i];
+                    avg[t] = sum;
+                }
+                continue;
+            }
+            // Window j of the block is base[j] + base[j + 1] + ... +
+            // base[j + period - 1], added left to right from 0; the windows
+            // go two to a register, and no window's additions are reordered.
+            const double* base = v.Values + (s - period + 1);
+            static_assert(kBlock == 8 && kChunk % kBlock == 0);
 #if defined(__SSE2__)
-    __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
-    for (int k = 0; k < Period; ++k, ++base) {
-        s0 = _mm_add_pd(s0, _mm_loadu_pd(base));
-        s1 = _mm_add_pd(s1, _mm_loadu_pd(base + 2));
-        s2 = _mm_add_pd(s2, _mm_loadu_pd(base + 4));
-        s3 = _mm_add_pd(s3, _mm_loadu_pd(base + 6));
-    }
-    _mm_storeu_pd(e.Sums, s0);
-    _mm_storeu_pd(e.Sums + 2, s1);
-    _mm_storeu_pd(e.Sums + 4, s2);
-    _mm_storeu_pd(e.Sums + 6, s3);
+            __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
+            for (int k = 0; k < period; ++k, ++base) {
+                s0 = _mm_add_pd(s0, _mm_loadu_pd(base));
+                s1 = _mm_add_pd(s1, _mm_loadu_pd(base + 2));
+                s2 = _mm_add_pd(s2, _mm_loadu_pd(base + 4));
+                s3 = _mm_add_pd(s3, _mm_loadu_pd(base + 6));
+            }
+            _mm_storeu_pd(avg + s, s0);
+            _mm_storeu_pd(avg + s + 2, s1);
+            _mm_storeu_pd(avg + s + 4, s2);
+            _mm_storeu_pd(avg + s + 6, s3);
 #else
-    double s[kBlock] = {};
-    for (int k = 0; k < Period; ++k, ++base)
-        for (int j = 0; j < kBlock; ++j) s[j] += base[j];
-    for (int j = 0; j < kBlock; ++j) e.Sums[j] = s[j];
+            double sums[kBlock] = {};
+            for (int k = 0; k < period; ++k, ++base)
+                for (int j = 0; j < kBlock; ++j) sums[j] += base[j];
+            for (int j = 0; j < kBlock; ++j) avg[s + j] = sums[j];
 #endif
-    e.Values = v.Values;
-    e.Count = v.Count;
-    e.Period = Period;
-    e.First = first;
-    Out = e.Sums[Start - first];
+        }
+    }
+    const double divisor = period;
+    for (int s = lo; s < hi; ++s) avg[s] /= divisor;
+    a.Filled[std::size_t(Chunk)] = 1;
+}
+
+bool TWindowSums::Average(const TColumnView& v, int Start, int Period, double& Out)
+{
+    if (v.Values == nullptr || Period < 1 || Start < 0 || Start >= v.Count) return false;
+    TAverages& a = AveragesOf(v, Period);
+    const int chunk = Start / kChunk;
+    if (!a.Filled[std::size_t(chunk)]) Fill(a, v, chunk);
+    Out = a.Avg[std::size_t(Start)];
     return true;
 }
 
 void TWindowSums::Clear()
 {
-    for (TEntry& e : FEntries) e = TEntry{};
-    FNext = FLast = 0;
+    // Nothing is kept between runs: a run of a long history would otherwise
+    // hold its averages for as long as the function lives.
+    for (TColumn& c : FColumns) c = TColumn{};
+    for (TAverages& a : FAverages) a = TAverages{};
+    FNextColumn = FNext = FLast = 0;
 }
 
 double SumAverage(TColumnView v, int Start, int Period)
 {
-    if (double cached; v.Sums && v.Sums->Sum(v, Start, Period, cached)) return cached / Period;
+    if (double cached; v.Sums && v.Sums->Average(v, Start, Period, cached)) return cached;
     double sum = 0.0;
     for (int i = Start - Period + 1; i <= Start; ++i) sum += v[i];
     return sum / Period;

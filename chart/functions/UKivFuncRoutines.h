@@ -82,31 +82,53 @@ int WaveCode(int earlier, int last);
 // MA(Period, Start) by summing. No guard: callers check their own.
 double SumAverage(TColumnView v, int Start, int Period);
 
-// The sums of the windows of Period values ending at consecutive bars,
-// worked out kBlock at a time for columns that do not change meanwhile
-// (the price columns during a full run): each sum adds its values in the
-// same order from the same start as SumAverage does alone, so every result
-// is the same to the last bit, but the blocks' sums are independent chains
-// the processor runs side by side. The owner clears it whenever the columns
-// may have changed.
+// The averages MA(Period, t) of columns that do not change meanwhile (the
+// price columns during a full run), worked out kChunk bars at a time and kept
+// per column and period, each the same to the last bit as SumAverage's own
+// (the window's values added in order from 0, then divided by Period):
+// - in a column of whole numbers whose magnitudes add up to less than 2^53
+//   (the usual prices and volumes) no partial sum rounds, so a window's sum
+//   is the difference of two prefix sums of the column, worked out once;
+// - in any other column the sums of kBlock consecutive windows are added
+//   side by side, each in SumAverage's order, as independent chains the
+//   processor runs together.
+// The owner clears it whenever the columns may have changed; Clear also
+// gives back the memory.
 class TWindowSums {
 public:
     static constexpr int kBlock = 8;
-    // The sum of v's values at bars Start-Period+1 .. Start; false when
-    // the block holding that window does not lie inside the column.
-    bool Sum(const TColumnView& v, int Start, int Period, double& Out);
+    static constexpr int kChunk = 64;
+    // MA(Period, Start) of v; false (the caller sums alone) when Start lies
+    // outside the column or Period is below 1.
+    bool Average(const TColumnView& v, int Start, int Period, double& Out);
     void Clear();
 
 private:
-    struct TEntry {
+    // Whether a column's partial sums are exact, and then its prefix sums
+    // (Prefix[k] = the sum of its first k values).
+    struct TColumn {
+        const double* Values = nullptr;
+        int Count = 0;
+        bool Exact = false;
+        std::vector<double> Prefix;
+    };
+    // The averages of one column and period, by bar; Filled by chunk.
+    struct TAverages {
         const double* Values = nullptr;
         int Count = 0;
         int Period = 0;
-        int First = -1;  // the block's first window ends at this bar
-        double Sums[kBlock] = {};
+        std::vector<double> Avg;
+        std::vector<unsigned char> Filled;
     };
-    static constexpr int kEntries = 8;
-    TEntry FEntries[kEntries];
+    const TColumn& ColumnOf(const TColumnView& v);
+    TAverages& AveragesOf(const TColumnView& v, int Period);
+    void Fill(TAverages& a, const TColumnView& v, int Chunk);
+
+    static constexpr int kColumns = 6;
+    TColumn FColumns[kColumns];
+    int FNextColumn = 0;
+    static constexpr int kAverages = 8;
+    TAverages FAverages[kAverages];
     int FNext = 0;
     int FLast = 0;  // the entry that answered last, looked at first
 };

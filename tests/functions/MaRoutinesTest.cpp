@@ -3,6 +3,7 @@
 // examples readable; longer periods check the summing and stepping.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -363,4 +364,69 @@ TEST(MaRoutines, WindowSumsGiveTheSameBitsAsSummingEachWindowAlone)
     sums.Clear();
     EXPECT_EQ(bits(SumAverage(cached, 100, 20)), bits(SumAverage(TColumnView(a.data(), 203), 100, 20)));
     EXPECT_NE(SumAverage(cached, 100, 20), before);
+}
+
+TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindowAlone)
+{
+    auto bits = [](double d) {
+        std::uint64_t u;
+        std::memcpy(&u, &d, sizeof u);
+        return u;
+    };
+    // Columns of whole numbers: prices and volumes as they come, one with
+    // zeros of both signs; one whose magnitudes pass 2^53, where partial sums
+    // round (a difference of prefix sums would not be the window's sum); and
+    // whole numbers but for one fraction at the end, and one NaN.
+    std::vector<double> prices(300), volumes(300), zeros(40), huge(40), fraction(300), nan(300);
+    double close = 51200;
+    for (std::size_t i = 0; i < prices.size(); ++i) {
+        close += static_cast<double>((i * 7919) % 41) * 50 - 1000;
+        prices[i] = close;
+        volumes[i] = static_cast<double>((i * 104729) % 900001);
+        fraction[i] = nan[i] = close;
+    }
+    fraction.back() = 0.5;
+    nan[150] = std::nan("");
+    for (std::size_t i = 0; i < zeros.size(); ++i) zeros[i] = i % 3 == 0 ? -0.0 : (i % 3 == 1 ? 0.0 : 7.0 * (i % 2 ? 1 : -1));
+    for (std::size_t i = 0; i < huge.size(); ++i) huge[i] = i % 2 ? 1e16 + 2 * static_cast<double>(i) : -1e16 + 3;
+
+    // The bound matters: in the huge column some window's sum differs from
+    // the difference of the column's prefix sums.
+    {
+        std::vector<double> prefix(huge.size() + 1, 0.0);
+        for (std::size_t i = 0; i < huge.size(); ++i) prefix[i + 1] = prefix[i] + huge[i];
+        int differs = 0;
+        for (int end = 2; end < 40; ++end)
+            if (bits(SumAverage(TColumnView(huge), end, 3) * 3) != bits(prefix[std::size_t(end) + 1] - prefix[std::size_t(end) - 2]))
+                ++differs;
+        ASSERT_GT(differs, 0);
+    }
+
+    TWindowSums sums;
+    int differing = 0, checked = 0;
+    for (const std::vector<double>* data : {&prices, &volumes, &zeros, &huge, &fraction, &nan}) {
+        const int size = static_cast<int>(data->size());
+        for (int count : {size, size - 7}) {
+            for (int period : {1, 2, 4, 5, 12, 19, 20, 59, 60, size, size + 1}) {
+                for (int start = -2; start <= size + 2; ++start) {
+                    const TColumnView plain(data->data(), count);
+                    const TColumnView cached(data->data(), count, &sums);
+                    ++checked;
+                    if (bits(SumAverage(plain, start, period)) != bits(SumAverage(cached, start, period))) ++differing;
+                    bool e1 = false, e2 = false;
+                    const int d1 = MaUpDown(&plain, start, period, e1), d2 = MaUpDown(&cached, start, period, e2);
+                    if (d1 != d2 || e1 != e2) ++differing;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << checked;
+
+    // A column changed between runs is summed anew after Clear.
+    const TColumnView cached(prices.data(), 300, &sums);
+    const double before = SumAverage(cached, 100, 20);
+    prices[95] += 100;
+    sums.Clear();
+    EXPECT_EQ(bits(SumAverage(cached, 100, 20)), bits(SumAverage(TColumnView(prices.data(), 300), 100, 20)));
+    EXPECT_EQ(SumAverage(cached, 100, 20), before + 5);
 }

@@ -154,6 +154,46 @@ inline double MacdSignalStep(int Index, int Short, int Long, int Signal, double 
     return macd;
 }
 
+// The MACD of the closes with its signal line, carried from bar to bar: the
+// three periods ("장기", "단기", "시그널") and the running averages, for the
+// indicators that plot the MACD, its signal or their difference.
+class TMacdRun {
+public:
+    // Reads the periods from the function's settings and clears the running
+    // values (at a reset, before the bars run again).
+    template <class TFunction>
+    void Reset(TFunction& Fn)
+    {
+        FLong = Fn.GetVarToInt("장기", 0);
+        FShort = Fn.GetVarToInt("단기", 0);
+        FSignal = Fn.GetVarToInt("시그널", 0);
+        FRun.Clear();
+    }
+    // At every execution of bar Index (IsAdd: its first one): advances the
+    // averages by Close. False, nothing computed, when a period is below 1.
+    bool Step(bool IsAdd, int Index, double Close)
+    {
+        FRun.Begin(IsAdd);
+        if (!PeriodsValid({FLong, FShort, FSignal})) return false;
+        double es = FRun.Prev(PreSAvg), el = FRun.Prev(PreLAvg), signal = FRun.Prev(PreSig);
+        FMacd = MacdSignalStep(Index, FShort, FLong, FSignal, Close, es, el, signal);
+        FRun.Set(PreSAvg, es);
+        FRun.Set(PreLAvg, el);
+        FRun.Set(PreSig, signal);
+        FSignalValue = signal;
+        return true;
+    }
+    // The last step's MACD and signal.
+    double Macd() const { return FMacd; }
+    double Signal() const { return FSignalValue; }
+
+private:
+    int FLong = 0, FShort = 0, FSignal = 0;
+    enum { PreSAvg, PreLAvg, PreSig };
+    TRunning<3> FRun;
+    double FMacd = 0, FSignalValue = 0;
+};
+
 // The slow smoothing of a stochastic: K the exponential average of Raw over
 // KPeriod, D that of K over DPeriod (K, D in: the previous bar's, out: this
 // bar's).

@@ -32,24 +32,15 @@ void TMACDFunction::RegSetup(TSetupChartItem& Item)
 
 void TMACDFunction::Reset()
 {
-    FLong = GetVarToInt("장기", 0);
-    FShort = GetVarToInt("단기", 0);
-    FSignal = GetVarToInt("시그널", 0);
-    FRun.Clear();
+    FMacd.Reset(*this);
     TInterFunction::Reset();
 }
 
 void TMACDFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
-    FRun.Begin(FIsAdd);
-    if (!PeriodsValid({FLong, FShort, FSignal})) return;
-    double es = FRun.Prev(PreSAvg), el = FRun.Prev(PreLAvg), signal = FRun.Prev(PreSig);
-    const double macd = MacdSignalStep(Index, FShort, FLong, FSignal, Col(FC)[Index], es, el, signal);
-    FRun.Set(PreSAvg, es);
-    FRun.Set(PreLAvg, el);
-    FRun.Set(PreSig, signal);
+    if (!FMacd.Step(FIsAdd, Index, Col(FC)[Index])) return;
     if (Index <= 2) return;
-    Plot(macd, "MACD", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(FMacd.Macd(), "MACD", -1);
+    Plot(FMacd.Signal(), "SIGNAL", -1);
 }

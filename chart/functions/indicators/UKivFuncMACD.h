@@ -13,7 +13,5 @@ public:
     void Execute(int Index) override;
 
 private:
-    int FLong = 0, FShort = 0, FSignal = 0;
-    enum { PreSAvg, PreLAvg, PreSig };
-    classic::TRunning<3> FRun;
+    classic::TMacdRun FMacd;
 };

@@ -31,24 +31,15 @@ void TMACDOCIFunction::RegSetup(TSetupChartItem& Item)
 
 void TMACDOCIFunction::Reset()
 {
-    FLong = GetVarToInt("장기", 0);
-    FShort = GetVarToInt("단기", 0);
-    FSignal = GetVarToInt("시그널", 0);
-    FRun.Clear();
+    FMacd.Reset(*this);
     TInterFunction::Reset();
 }
 
 void TMACDOCIFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
-    FRun.Begin(FIsAdd);
-    if (!PeriodsValid({FLong, FShort, FSignal})) return;
-    double es = FRun.Prev(PreSAvg), el = FRun.Prev(PreLAvg), signal = FRun.Prev(PreSig);
-    const double macd = MacdSignalStep(Index, FShort, FLong, FSignal, Col(FC)[Index], es, el, signal);
-    FRun.Set(PreSAvg, es);
-    FRun.Set(PreLAvg, el);
-    FRun.Set(PreSig, signal);
-    const double osc = macd - signal;
+    if (!FMacd.Step(FIsAdd, Index, Col(FC)[Index])) return;
     if (Index <= 2) return;
+    const double osc = FMacd.Macd() - FMacd.Signal();
     PlotEx(osc, "MACDOCI", UpDownColor(osc));
 }
