@@ -290,7 +290,7 @@ TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, doubl
     kit::Series* s = plot ? plot->ChartSeries() : nullptr;
     if (s == nullptr) return plot;
     const double lastX = plot->LastX();
-    if (auto* candle = dynamic_cast<kit::CandleSeries*>(s)) {
+    if (kit::CandleSeries* candle = plot->CandleSeries()) {
         auto setLast = [&](int i) {
             candle->setOpen(i, dOpen);
             candle->setHigh(i, dHigh);

@@ -355,10 +355,9 @@ void TPlotItem::SetProp(std::string_view PropName, const TSetupValue& Value)
     }
 }
 
-double TPlotItem::LastX() const
+kit::CandleSeries* TPlotItem::CandleSeries() const
 {
-    const kit::Series* s = FChartSeries.get();
-    return s && s->count() > 0 ? s->x(s->count() - 1) : -1;
+    return FAppend == TAppend::Candle ? static_cast<kit::CandleSeries*>(FChartSeries.get()) : nullptr;
 }
 
 void TPlotItem::Reserve(int Points)
@@ -377,7 +376,7 @@ void TPlotItem::Plot(int XValue, double YValue)
         AppendValue(XValue + offset, YValue, kit::clDefault);
         return;
     }
-    const int b = static_cast<int>(std::trunc(LastX()));
+    const int b = static_cast<int>(LastX());  // towards zero
     if (b >= XValue) {
         // A repeated bar gives its value again to the gap it filled; a plain
         // value drops a colour an earlier write of the bar gave the point, so

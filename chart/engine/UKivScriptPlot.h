@@ -18,6 +18,7 @@
 #include "UKivLegendTool.h"
 
 namespace kit {
+class CandleSeries;
 class Series;
 }
 class TChartFunction;
@@ -56,10 +57,13 @@ public:
     TPlotList* PlotList() const { return FPlotList; }
     TSetupChartPlot* SetupPlot() const { return FSetupPlot; }
     void SetSetupPlot(TSetupChartPlot* Value) { FSetupPlot = Value; }
-    const std::string& ChartName() const override { return FChartName; }
+    const std::string& ChartName() const final { return FChartName; }
     // Also renames the plot definition.
     void SetChartName(std::string_view Value);
     kit::Series* ChartSeries() const { return FChartSeries.get(); }
+    // The series as a candle series when the plot appends candles, else
+    // nullptr (found without a look at the series' type).
+    kit::CandleSeries* CandleSeries() const;
     const std::string& SeriesName() const { return FSeriesName; }
     // Nothing when unchanged; otherwise takes the kind of the name and
     // creates the series anew.
@@ -98,7 +102,11 @@ public:
     void PlotEx(int XValue, double YValue1, double YValue2, kit::Color Color);
 
     // The X of the newest point, -1 when the series is empty or missing.
-    double LastX() const;
+    double LastX() const
+    {
+        const kit::Series* s = FChartSeries.get();
+        return s && s->count() > 0 ? s->x(s->count() - 1) : -1;
+    }
     // Room for Points points in the series, so that a full run appends
     // without growing it step by step.
     void Reserve(int Points);

@@ -123,14 +123,14 @@ const TWindowSums::TColumn& TWindowSums::ColumnOf(const TColumnView& v)
     c.Prefix.clear();
     // Whole numbers whose magnitudes add up to less than 2^53: every sum of
     // some of them, in any order, is a whole number below 2^53 and so exact.
-    // (NaN fails the whole-number test, an infinity the bound.)
+    // (NaN and the infinities fail the bound, which is tested first.)
     constexpr double kExactBound = 9007199254740992.0;  // 2^53
     double magnitude = 0;
     c.Exact = true;
     for (int i = 0; i < v.Count && c.Exact; ++i) {
         const double x = v.Values[i];
         magnitude += std::fabs(x);
-        c.Exact = std::floor(x) == x && magnitude < kExactBound;
+        c.Exact = magnitude < kExactBound && static_cast<double>(static_cast<long long>(x)) == x;
     }
     if (c.Exact) {
         c.Prefix.resize(std::size_t(v.Count) + 1);
@@ -147,10 +147,12 @@ TWindowSums::TAverages& TWindowSums::AveragesOf(const TColumnView& v, int Period
         const int at = (FLast + t) % kAverages;
         TAverages& a = FAverages[at];
         if (a.Period == Period && a.Values == v.Values && a.Count == v.Count) {
+            if (at != FLast) FPrevious = FLast;
             FLast = at;
             return a;
         }
     }
+    FPrevious = FLast;
     FLast = FNext;
     TAverages& a = FAverages[FNext];
     FNext = (FNext + 1) % kAverages;
@@ -213,7 +215,7 @@ void TWindowSums::Fill(TAverages& a, const TColumnView& v, int Chunk)
     a.Filled[std::size_t(Chunk)] = 1;
 }
 
-bool TWindowSums::Average(const TColumnView& v, int Start, int Period, double& Out)
+bool TWindowSums::AverageFound(const TColumnView& v, int Start, int Period, double& Out)
 {
     if (v.Values == nullptr || Period < 1 || Start < 0 || Start >= v.Count) return false;
     TAverages& a = AveragesOf(v, Period);
@@ -229,10 +231,10 @@ void TWindowSums::Clear()
     // hold its averages for as long as the function lives.
     for (TColumn& c : FColumns) c = TColumn{};
     for (TAverages& a : FAverages) a = TAverages{};
-    FNextColumn = FNext = FLast = 0;
+    FNextColumn = FNext = FLast = FPrevious = 0;
 }
 
-double SumAverage(TColumnView v, int Start, int Period)
+double SumAverage(const TColumnView& v, int Start, int Period)
 {
     if (double cached; v.Sums && v.Sums->Average(v, Start, Period, cached)) return cached;
     double sum = 0.0;

@@ -13,6 +13,8 @@
 //   answers 0, or answers a plain 0 / false, as each one states.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +82,7 @@ inline int MoveOf(double from, double to) { return to > from ? 1 : (to < from ? 
 int WaveCode(int earlier, int last);
 
 // MA(Period, Start) by summing. No guard: callers check their own.
-double SumAverage(TColumnView v, int Start, int Period);
+double SumAverage(const TColumnView& v, int Start, int Period);
 
 // The averages MA(Period, t) of columns that do not change meanwhile (the
 // price columns during a full run), worked out kChunk bars at a time and kept
@@ -100,7 +102,20 @@ public:
     static constexpr int kChunk = 64;
     // MA(Period, Start) of v; false (the caller sums alone) when Start lies
     // outside the column or Period is below 1.
-    bool Average(const TColumnView& v, int Start, int Period, double& Out);
+    bool Average(const TColumnView& v, int Start, int Period, double& Out)
+    {
+        // The averages asked last and before last answer without a search
+        // (an indicator alternates between a few on every bar).
+        for (int at : {FLast, FPrevious}) {
+            const TAverages& a = FAverages[at];
+            if (a.Period == Period && a.Values == v.Values && a.Count == v.Count && Start >= 0 && Start < v.Count &&
+                a.Filled[std::size_t(Start / kChunk)]) {
+                Out = a.Avg[std::size_t(Start)];
+                return true;
+            }
+        }
+        return AverageFound(v, Start, Period, Out);
+    }
     void Clear();
 
 private:
@@ -120,6 +135,7 @@ private:
         std::vector<double> Avg;
         std::vector<unsigned char> Filled;
     };
+    bool AverageFound(const TColumnView& v, int Start, int Period, double& Out);
     const TColumn& ColumnOf(const TColumnView& v);
     TAverages& AveragesOf(const TColumnView& v, int Period);
     void Fill(TAverages& a, const TColumnView& v, int Chunk);
@@ -130,7 +146,8 @@ private:
     static constexpr int kAverages = 8;
     TAverages FAverages[kAverages];
     int FNext = 0;
-    int FLast = 0;  // the entry that answered last, looked at first
+    int FLast = 0;      // the entry that answered last
+    int FPrevious = 0;  // and the one before it
 };
 
 // --- routines that set the error flag -------------------------------------
