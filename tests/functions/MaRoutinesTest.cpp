@@ -20,6 +20,28 @@ std::vector<double> Negated(std::vector<double> v)
     return v;
 }
 
+std::uint64_t Bits(double d)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+// How many of SumAverage and MaUpDown at (Start, Period) answer otherwise
+// through a view with window sums than through a plain view of the same
+// Count values (0: all the same, to the last bit).
+int CachedAnswersDiffer(TWindowSums& Sums, const std::vector<double>& Data, int Count, int Start, int Period)
+{
+    const TColumnView plain(Data.data(), Count);
+    const TColumnView cached(Data.data(), Count, &Sums);
+    int differing = 0;
+    if (Bits(SumAverage(plain, Start, Period)) != Bits(SumAverage(cached, Start, Period))) ++differing;
+    bool e1 = false, e2 = false;
+    const int d1 = MaUpDown(&plain, Start, Period, e1), d2 = MaUpDown(&cached, Start, Period, e2);
+    if (d1 != d2 || e1 != e2) ++differing;
+    return differing;
+}
+
 }  // namespace
 
 TEST(MaRoutines, MaAveragesTheBarsUpToStartAndFailsOnShortHistory)
@@ -321,11 +343,6 @@ TEST(MaRoutines, WindowSumsGiveTheSameBitsAsSummingEachWindowAlone)
         a[i] = x;
         b[i] = y;
     }
-    auto bits = [](double d) {
-        std::uint64_t u;
-        std::memcpy(&u, &d, sizeof u);
-        return u;
-    };
     // The data is such that the order matters: a running sum (added
     // and dropped value by value) already differs in the last bits.
     int rolling = 0;
@@ -343,13 +360,8 @@ TEST(MaRoutines, WindowSumsGiveTheSameBitsAsSummingEachWindowAlone)
         for (int start = -1; start <= 204; ++start) {
             for (const std::vector<double>* data : {&a, &b}) {
                 for (int count : {203, 150}) {
-                    const TColumnView plain(data->data(), count);
-                    const TColumnView cached(data->data(), count, &sums);
                     ++checked;
-                    if (bits(SumAverage(plain, start, period)) != bits(SumAverage(cached, start, period))) ++differing;
-                    bool e1 = false, e2 = false;
-                    const int d1 = MaUpDown(&plain, start, period, e1), d2 = MaUpDown(&cached, start, period, e2);
-                    if (d1 != d2 || e1 != e2) ++differing;
+                    differing += CachedAnswersDiffer(sums, *data, count, start, period);
                 }
             }
         }
@@ -362,17 +374,12 @@ TEST(MaRoutines, WindowSumsGiveTheSameBitsAsSummingEachWindowAlone)
     const double before = SumAverage(cached, 100, 20);
     a[95] += 1.0;
     sums.Clear();
-    EXPECT_EQ(bits(SumAverage(cached, 100, 20)), bits(SumAverage(TColumnView(a.data(), 203), 100, 20)));
+    EXPECT_EQ(Bits(SumAverage(cached, 100, 20)), Bits(SumAverage(TColumnView(a.data(), 203), 100, 20)));
     EXPECT_NE(SumAverage(cached, 100, 20), before);
 }
 
 TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindowAlone)
 {
-    auto bits = [](double d) {
-        std::uint64_t u;
-        std::memcpy(&u, &d, sizeof u);
-        return u;
-    };
     // Columns of whole numbers: prices and volumes as they come, one with
     // zeros of both signs; one whose magnitudes pass 2^53, where partial sums
     // round (a difference of prefix sums would not be the window's sum); and
@@ -387,7 +394,8 @@ TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindo
     }
     fraction.back() = 0.5;
     nan[150] = std::nan("");
-    for (std::size_t i = 0; i < zeros.size(); ++i) zeros[i] = i % 3 == 0 ? -0.0 : (i % 3 == 1 ? 0.0 : 7.0 * (i % 2 ? 1 : -1));
+    for (std::size_t i = 0; i < zeros.size(); ++i)
+        zeros[i] = i % 3 == 0 ? -0.0 : (i % 3 == 1 ? 0.0 : 7.0 * (i % 2 ? 1 : -1));
     for (std::size_t i = 0; i < huge.size(); ++i) huge[i] = i % 2 ? 1e16 + 2 * static_cast<double>(i) : -1e16 + 3;
 
     // The bound matters: in the huge column some window's sum differs from
@@ -396,9 +404,10 @@ TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindo
         std::vector<double> prefix(huge.size() + 1, 0.0);
         for (std::size_t i = 0; i < huge.size(); ++i) prefix[i + 1] = prefix[i] + huge[i];
         int differs = 0;
-        for (int end = 2; end < 40; ++end)
-            if (bits(SumAverage(TColumnView(huge), end, 3) * 3) != bits(prefix[std::size_t(end) + 1] - prefix[std::size_t(end) - 2]))
-                ++differs;
+        for (std::size_t end = 2; end < huge.size(); ++end) {
+            const double alone = (0.0 + huge[end - 2]) + huge[end - 1] + huge[end];
+            if (Bits(alone) != Bits(prefix[end + 1] - prefix[end - 2])) ++differs;
+        }
         ASSERT_GT(differs, 0);
     }
 
@@ -409,13 +418,8 @@ TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindo
         for (int count : {size, size - 7}) {
             for (int period : {1, 2, 4, 5, 12, 19, 20, 59, 60, size, size + 1}) {
                 for (int start = -2; start <= size + 2; ++start) {
-                    const TColumnView plain(data->data(), count);
-                    const TColumnView cached(data->data(), count, &sums);
                     ++checked;
-                    if (bits(SumAverage(plain, start, period)) != bits(SumAverage(cached, start, period))) ++differing;
-                    bool e1 = false, e2 = false;
-                    const int d1 = MaUpDown(&plain, start, period, e1), d2 = MaUpDown(&cached, start, period, e2);
-                    if (d1 != d2 || e1 != e2) ++differing;
+                    differing += CachedAnswersDiffer(sums, *data, count, start, period);
                 }
             }
         }
@@ -427,6 +431,6 @@ TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindo
     const double before = SumAverage(cached, 100, 20);
     prices[95] += 100;
     sums.Clear();
-    EXPECT_EQ(bits(SumAverage(cached, 100, 20)), bits(SumAverage(TColumnView(prices.data(), 300), 100, 20)));
+    EXPECT_EQ(Bits(SumAverage(cached, 100, 20)), Bits(SumAverage(TColumnView(prices.data(), 300), 100, 20)));
     EXPECT_EQ(SumAverage(cached, 100, 20), before + 5);
 }

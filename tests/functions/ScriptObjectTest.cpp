@@ -231,6 +231,17 @@ TEST_F(ScriptObjectTest, AStyleChangedInTheCatalogueTakesEffectAtTheNextReset)
     ASSERT_EQ(line->kind(), kit::SeriesKind::Line);
     ASSERT_EQ(line->count(), 30);
     for (int i = 0; i < 30; ++i) EXPECT_EQ(line->y(i), run->Func->Close(i)) << i;
+    // And back: the re-created candle series takes candles again (a write
+    // finds the series' kind anew with the series, never a stale one).
+    run->Item->Plots.Find("K")->SetSeriesName("CANDLE");
+    run->Func->Reset();
+    const auto* candles = dynamic_cast<const kit::CandleSeries*>(k->ChartSeries());
+    ASSERT_NE(candles, nullptr);
+    ASSERT_EQ(candles->count(), 30);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(candles->high(i), run->Func->High(i)) << i;
+        EXPECT_EQ(candles->close(i), run->Func->Close(i)) << i;
+    }
 }
 
 TEST_F(ScriptObjectTest, InitializeBuildsTheCatalogueOutputsAndResetReappliesTheirSettings)
