@@ -396,7 +396,7 @@ TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindo
     nan[150] = std::nan("");
     for (std::size_t i = 0; i < zeros.size(); ++i)
         zeros[i] = i % 3 == 0 ? -0.0 : (i % 3 == 1 ? 0.0 : 7.0 * (i % 2 ? 1 : -1));
-    for (std::size_t i = 0; i < huge.size(); ++i) huge[i] = i % 2 ? 1e16 + 2 * static_cast<double>(i) : -1e16 + 3;
+    for (std::size_t i = 0; i < huge.size(); ++i) huge[i] = i % 2 ? 1e16 : static_cast<double>(2 * i + 1);
 
     // The bound matters: in the huge column some window's sum differs from
     // the difference of the column's prefix sums.
