@@ -225,6 +225,13 @@ QRect pointsBounds(std::span<const QPoint> pts)
     }
     return QRect(QPoint(l, t), QPoint(r, b));
 }
+// Where a shape drawn with the pen can leave pixels: its box and the pen's
+// width on every side.
+QRect penBounds(const QRect& r, const Pen& pen)
+{
+    const int pw = std::max(1, pen.width);
+    return r.adjusted(-pw, -pw, pw, pw);
+}
 enum ItemKind : std::size_t { kText = 1, kLine, kPolyline, kPolygon, kRectangle, kFill, kEllipse, kPixmap };
 } // namespace
 
@@ -374,9 +381,8 @@ void Canvas::line(int x0, int y0, int x1, int y1)
 {
     if (!pen_.draws())
         return;
-    const int pw = std::max(1, pen_.width);
-    const QRect bounds = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)))
-                             .adjusted(-pw, -pw, pw, pw);
+    const QRect bounds =
+        penBounds(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1))), pen_);
     if (recorder_)
         record(bounds, mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
     if (culled(bounds) || (!baseClip_.isEmpty() && !trimToBaseClip(x0, y0, x1, y1)))
@@ -450,8 +456,7 @@ void Canvas::polyline(std::span<const QPoint> pts)
 {
     if (pts.size() < 2 || !pen_.draws())
         return;
-    const int pw = std::max(1, pen_.width);
-    const QRect bounds = pointsBounds(pts).adjusted(-pw, -pw, pw, pw);
+    const QRect bounds = penBounds(pointsBounds(pts), pen_);
     if (recorder_) {
         std::size_t d = mix(kPolyline, penDigest());
         for (const QPoint& p : pts)
@@ -486,8 +491,7 @@ void Canvas::polygon(std::span<const QPoint> pts, bool winding)
 {
     if (pts.size() < 3)
         return;
-    const int pw = std::max(1, pen_.width);
-    const QRect bounds = pointsBounds(pts).adjusted(-pw, -pw, pw, pw);
+    const QRect bounds = penBounds(pointsBounds(pts), pen_);
     if (recorder_) {
         std::size_t d = mix(mix(mix(kPolygon, penDigest()), brushDigest()), std::size_t(winding));
         for (const QPoint& p : pts)
@@ -505,8 +509,7 @@ void Canvas::rectangle(const QRect& r)
 {
     if (r.isEmpty())
         return;
-    const int pw = std::max(1, pen_.width);
-    const QRect bounds = r.adjusted(-pw, -pw, pw, pw);
+    const QRect bounds = penBounds(r, pen_);
     if (recorder_)
         record(bounds, mix(mix(mixRect(kRectangle, r), penDigest()), brushDigest()));
     if (culled(bounds))
@@ -538,8 +541,7 @@ void Canvas::ellipse(const QRect& r)
 {
     if (r.isEmpty())
         return;
-    const int pw = std::max(1, pen_.width);
-    const QRect bounds = r.adjusted(-pw, -pw, pw, pw);
+    const QRect bounds = penBounds(r, pen_);
     if (recorder_)
         record(bounds, mix(mix(mixRect(kEllipse, r), penDigest()), brushDigest()));
     if (culled(bounds))
