@@ -207,24 +207,10 @@ int Series::indexOfX(double x) const
 
 int Series::addPoint(double x, double y, Color c)
 {
-    if (x_.empty() || x >= x_.back()) {
-        // Appending, the usual case: no search and no shifting.
-        x_.push_back(x);
-        y_.push_back(y);
-        if (!colors_.empty())
-            colors_.push_back(c);
-        else if (c != clDefault) {
-            colors_.assign(x_.size(), clDefault);
-            colors_.back() = c;
-        }
-        for (auto& l : lists_)
-            l->values_.push_back(0.0);
-        dataChanged();
-        return count() - 1;
-    }
-    std::size_t pos = x_.size();
-    if (!x_.empty() && x < x_.back())
-        pos = std::size_t(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin());
+    // Appending, the usual case, needs no search.
+    const std::size_t pos = x_.empty() || x >= x_.back()
+                                ? x_.size()
+                                : std::size_t(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin());
     x_.insert(x_.begin() + std::ptrdiff_t(pos), x);
     y_.insert(y_.begin() + std::ptrdiff_t(pos), y);
     if (!colors_.empty())
