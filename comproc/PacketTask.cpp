@@ -34,11 +34,22 @@ void CPacketTask::stop()
 
 bool CPacketTask::drain(std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (m_unhandled.load() > 0) {
-        if (std::chrono::steady_clock::now() >= deadline)
+    // A busy machine may need longer than `limit` for a long queue, so the
+    // limit runs from the last packet handled; a bound on the whole wait
+    // keeps a server that takes one packet now and then from holding it up.
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + limit * 10;
+    auto deadline = start + limit;
+    long left = m_unhandled.load();
+    while (left > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || now >= end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const long was = left;
+        left = m_unhandled.load();
+        if (left < was)
+            deadline = std::chrono::steady_clock::now() + limit;
     }
     return true;
 }

@@ -42,8 +42,9 @@ public:
     // owns (released when it cannot be queued).
     bool put(ACE_Message_Block* block, const ACE_Time_Value* wait = nullptr);
 
-    // Waits until every packet queued so far has been handled, at most
-    // `limit`; false when some are still waiting then.
+    // Waits until every packet queued so far has been handled; gives up
+    // (false) when none was handled for `limit`, or after ten times `limit`
+    // in all.
     bool drain(std::chrono::milliseconds limit);
 
     int svc() override;

@@ -56,4 +56,13 @@ TEST(PacketTask, DrainWaitsForEveryQueuedPacketAndStopsAtItsLimit)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
     EXPECT_TRUE(task.drain(10s));
     EXPECT_EQ(task.handled.load(), 23);
+
+    // A queue that keeps going out is waited for past the limit (which runs
+    // from the last packet handled): ten packets of 60 ms on one lane take
+    // 600 ms against a limit of 400 ms.
+    task.each = 60ms;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(task.put(packetFor(301)));
+    EXPECT_TRUE(task.drain(400ms));
+    EXPECT_EQ(task.handled.load(), 33);
 }
