@@ -212,7 +212,7 @@ void TfrmPrice::Update(TQuoteGroup* Group)
     }
     if (m >= 1 && m <= 3)
         UpdateTrader();
-    grd_Price->viewport()->update();
+    RepaintChangedLooks();
 }
 
 void TfrmPrice::VolumeRatio(TQuoteGroup& Group, int Col)
@@ -371,7 +371,30 @@ void TfrmPrice::UpdateTrader()
     }
     SetCell(c, Num(0, group->TraderVol2()));
     SetCell(c + 1, Num(0, group->TraderVol3()));
-    grd_Price->viewport()->update();
+    RepaintChangedLooks();
+}
+
+// A cell whose text changed repaints itself; one whose colours follow
+// another cell (the change against the previous close, the limit marks) is
+// repainted here when its look moved. The rest of the strip stays as drawn,
+// so a tick repaints a few cells, not the whole strip.
+void TfrmPrice::RepaintChangedLooks()
+{
+    const int cols = ColCount();
+    const std::size_t cells = static_cast<std::size_t>(2 * cols);
+    if (FLooks.size() != cells) {
+        FLooks.assign(cells, TCellLook());
+        grd_Price->viewport()->update();
+    }
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < cols; ++col) {
+            TCellLook look = Look(row, col);
+            TCellLook& drawn = FLooks[static_cast<std::size_t>(row * cols + col)];
+            if (look == drawn)
+                continue;
+            drawn = std::move(look);
+            grd_Price->update(grd_Price->model()->index(row, col));
+        }
 }
 
 TfrmPrice::TCellLook TfrmPrice::Look(int Row, int Col) const

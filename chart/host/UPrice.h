@@ -30,6 +30,7 @@ public:
         QColor Fill;
         QColor Font;
         bool Bold = false;
+        bool operator==(const TCellLook&) const = default;
     };
 
     TKivChartQuote* Quote() const { return FQuote; }
@@ -72,9 +73,12 @@ private:
     void Money(TQuoteGroup& Group, int Col);
     bool DrawCell(QPainter& Painter, const QRect& Rect, int Row, int Col);
     static bool IsFutures(const std::string& Code);
+    void RepaintChangedLooks();
 
     std::string FCode;
     // Market 4's layout: 1 futures, 0 options, -1 none (empty code).
     int FLayoutClass = -1;
     TKivChartQuote* FQuote = nullptr;
+    // The look of every cell (row by row) when it was last refreshed.
+    std::vector<TCellLook> FLooks;
 };

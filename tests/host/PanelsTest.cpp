@@ -14,6 +14,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QLineEdit>
 
+#include <set>
 #include <sstream>
 
 #include <fstream>
@@ -155,6 +156,66 @@ TEST(HostPrice, LimitRuleLayoutsAndFormats)
     EXPECT_EQ(strip.ColCount(), 12);
     EXPECT_EQ(strip.Cell(0, 10), "미결제약정");
     EXPECT_EQ(strip.Code(), "201V3350");
+}
+
+// A tick repaints the cells whose look changed, those whose text stayed but
+// whose colours follow another cell among them (the day's high turning red
+// when the close reaches the upper limit), and no others.
+TEST(HostPrice, ATickRepaintsTheCellsWhoseLookChanged)
+{
+    platform::qt::install();
+    TKivChartQuote store;
+    TfrmPrice strip;
+    strip.SetQuote(&store);
+    strip.resize(1100, 40);
+    std::set<std::pair<int, int>> painted;
+    const auto draw = strip.grd_Price->OnDrawCell;
+    strip.grd_Price->OnDrawCell = [&](QPainter& p, const QRect& r, int row, int col, bool selected) {
+        painted.insert({row, col});
+        return draw(p, r, row, col, selected);
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto looks = [&] {
+        std::vector<TfrmPrice::TCellLook> all;
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < strip.ColCount(); ++col)
+                all.push_back(strip.Look(row, col));
+        return all;
+    };
+    // The high already stands at the upper limit; the close is below it.
+    TQuoteGroupPtr g = StockGroup(store, "1", "005930", {88000, 18500, 26.6, 88100, 88000, 70000, 90300, 69800, 90300, 48700, 1000});
+    strip.Update(g.get());
+    strip.show();
+    settle();
+    ASSERT_EQ(strip.ColCount(), 17);
+    ASSERT_TRUE(painted.count({1, 11}));   // the first paint draws every cell
+
+    painted.clear();
+    strip.Update(g.get());
+    settle();
+    EXPECT_TRUE(painted.empty()) << painted.size() << " cells repainted by a tick that changed nothing";
+
+    const std::vector<TfrmPrice::TCellLook> before = looks();
+    g->SetValue(kQuoteClosePrice, 90300);
+    g->SetValue(kQuoteDiffPrice, 20800);
+    g->SetValue(kQuoteRate, 29.93);
+    g->SetValue(kQuoteSellPrice, 0);
+    g->SetValue(kQuoteBuyPrice, 90300);
+    painted.clear();
+    strip.Update(g.get());
+    settle();
+    const std::vector<TfrmPrice::TCellLook> after = looks();
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_EQ(strip.Look(1, 11).Text, before[17 + 11].Text);   // the high's text stayed ...
+    EXPECT_NE(strip.Look(1, 11).Fill, before[17 + 11].Fill);   // ... and its fill turned red
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const std::pair<int, int> cell{int(i) / 17, int(i) % 17};
+        EXPECT_EQ(painted.count(cell) == 1, !(after[i] == before[i]))
+            << "cell " << cell.first << "," << cell.second << " '" << after[i].Text.toStdString() << "'";
+    }
 }
 
 // ---- toolbar -------------------------------------------------------------------------------------
