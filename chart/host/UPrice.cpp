@@ -211,7 +211,7 @@ void TfrmPrice::Update(TQuoteGroup* Group)
     default: break;
     }
     if (m >= 1 && m <= 3)
-        UpdateTrader();
+        SetTraderCells();
     RepaintChangedLooks();
 }
 
@@ -354,6 +354,12 @@ void TfrmPrice::UpdateGStock(TQuoteGroup& g)
 
 void TfrmPrice::UpdateTrader()
 {
+    SetTraderCells();
+    RepaintChangedLooks();
+}
+
+void TfrmPrice::SetTraderCells()
+{
     if (FQuote == nullptr)
         return;
     const TQuoteGroupPtr group = FQuote->FindGroup(std::to_string(FMarket), FCode);
@@ -362,16 +368,20 @@ void TfrmPrice::UpdateTrader()
     const int c = FMarket == 1 ? 8 : 6;
     if (c + 1 >= ColCount())
         return;
+    // The titles follow the figures' day; a title that stays is left alone.
+    const auto title = [this](int Col, const QString& Text) {
+        if (Cell(0, Col) != Text)
+            grd_Price->setItem(0, Col, new QTableWidgetItem(Text));
+    };
     if (group->TraderDayType() == 2) {
-        grd_Price->setItem(0, c, new QTableWidgetItem(QStringLiteral("기관(전일)")));
-        grd_Price->setItem(0, c + 1, new QTableWidgetItem(QStringLiteral("외국인(전일)")));
+        title(c, QStringLiteral("기관(전일)"));
+        title(c + 1, QStringLiteral("외국인(전일)"));
     } else if (group->TraderDayType() == 1) {
-        grd_Price->setItem(0, c, new QTableWidgetItem(QStringLiteral("기관(당일)")));
-        grd_Price->setItem(0, c + 1, new QTableWidgetItem(QStringLiteral("외국인(당일)")));
+        title(c, QStringLiteral("기관(당일)"));
+        title(c + 1, QStringLiteral("외국인(당일)"));
     }
     SetCell(c, Num(0, group->TraderVol2()));
     SetCell(c + 1, Num(0, group->TraderVol3()));
-    RepaintChangedLooks();
 }
 
 // A cell whose text changed repaints itself; one whose colours follow
@@ -409,20 +419,19 @@ TfrmPrice::TCellLook TfrmPrice::Look(int Row, int Col) const
         return look;
     }
     const QString t = Cell(0, Col);
-    const double diff = CellValue(Cell(1, 2));
     if (Col == 2 && CellValue(look.Text) > 0)
         look.Text = "+" + look.Text;
     auto updown = [](double v, double ref) { return v > ref ? kRed : v < ref ? kBlue : kBlack; };
-    if (t == "현재가" || t == "대비" || t == "대비%") {
+    if (t == u"현재가" || t == u"대비" || t == u"대비%") {
         if (FHighLowType == 1 || FHighLowType == 2) {
             look.Fill = FHighLowType == 1 ? kRed : kBlue;
             look.Font = kWhite;
             if (Col == 1)
                 look.Text = "*" + look.Text;
         } else {
-            look.Font = updown(diff, 0);
+            look.Font = updown(CellValue(Cell(1, 2)), 0);
         }
-    } else if (t == "시가" || t == "고가" || t == "저가") {
+    } else if (t == u"시가" || t == u"고가" || t == u"저가") {
         const double v = CellValue(look.Text);
         if (FHighLowType == 1 && v == FMaxPrice) {
             look.Fill = kRed;
@@ -433,8 +442,8 @@ TfrmPrice::TCellLook TfrmPrice::Look(int Row, int Col) const
         } else {
             look.Font = updown(v, FPrePrice);
         }
-    } else if (t == "Basis" || t == "PER" || t == "PBR" || t == "ROE" || t == "거래대금" || t == "미결제증감" ||
-               t.startsWith(QStringLiteral("기관")) || t.startsWith(QStringLiteral("외국인"))) {
+    } else if (t == u"Basis" || t == u"PER" || t == u"PBR" || t == u"ROE" || t == u"거래대금" || t == u"미결제증감" ||
+               t.startsWith(u"기관") || t.startsWith(u"외국인")) {
         look.Font = CellValue(look.Text) > 0 ? kRed : kBlue;
     }
     return look;

@@ -73,6 +73,7 @@ private:
     void Money(TQuoteGroup& Group, int Col);
     bool DrawCell(QPainter& Painter, const QRect& Rect, int Row, int Col);
     static bool IsFutures(const std::string& Code);
+    void SetTraderCells();
     void RepaintChangedLooks();
 
     std::string FCode;

@@ -187,10 +187,12 @@ TEST(HostPrice, ATickRepaintsTheCellsWhoseLookChanged)
     };
     // The high already stands at the upper limit; the close is below it.
     TQuoteGroupPtr g = StockGroup(store, "1", "005930", {88000, 18500, 26.6, 88100, 88000, 70000, 90300, 69800, 90300, 48700, 1000});
+    g->SetValue(kQuoteTraderDayType, 1);   // investor titles of the day
     strip.Update(g.get());
     strip.show();
     settle();
     ASSERT_EQ(strip.ColCount(), 17);
+    ASSERT_EQ(strip.Cell(0, 8), "기관(당일)");
     ASSERT_TRUE(painted.count({1, 11}));   // the first paint draws every cell
 
     painted.clear();
