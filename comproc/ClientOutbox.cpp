@@ -81,18 +81,28 @@ std::function<void(Handle)> CClientOutbox::onGone()
 bool CClientOutbox::sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes)
 {
     Sender& sender = senderOf(to);
-    std::lock_guard guard(sender.lock);
-    const bool queued = enqueueLocked(sender, to, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
-    wakeLocked(sender);
+    std::shared_ptr<IDeliveries> waiting;
+    bool queued;
+    {
+        std::lock_guard guard(sender.lock);
+        queued = enqueueLocked(sender, to, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
+        waiting = wakeLocked(sender);
+    }
+    wake(waiting);
     return queued;
 }
 
 bool CClientOutbox::sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
 {
     Sender& sender = senderOf(to);
-    std::lock_guard guard(sender.lock);
-    const bool queued = enqueueLocked(sender, to, Item{msg, wParam, 0, lParam, {}});
-    wakeLocked(sender);
+    std::shared_ptr<IDeliveries> waiting;
+    bool queued;
+    {
+        std::lock_guard guard(sender.lock);
+        queued = enqueueLocked(sender, to, Item{msg, wParam, 0, lParam, {}});
+        waiting = wakeLocked(sender);
+    }
+    wake(waiting);
     return queued;
 }
 
@@ -112,7 +122,10 @@ std::size_t CClientOutbox::queued(Handle window)
 void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
                                       Bytes bytes)
 {
-    // Each sender thread gets its share under one lock and one wake-up.
+    // Each sender thread gets its share under one lock. The waiting ones
+    // are woken together once every share is queued: a woken thread may take
+    // this one's processor, and the others' shares would wait for it.
+    std::vector<std::shared_ptr<IDeliveries>> waiting;
     for (const auto& owned : m_senders) {
         Sender& sender = *owned;
         std::lock_guard guard(sender.lock);
@@ -123,8 +136,15 @@ void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr
                 any = true;
             }
         if (any)
-            wakeLocked(sender);
+            if (auto deliveries = wakeLocked(sender))
+                waiting.push_back(std::move(deliveries));
     }
+    // Two or more: one call wakes every sender thread (those with nothing
+    // to do look at their queues and wait again).
+    if (waiting.size() >= 2 && m_link.wakeAllDeliveries())
+        return;
+    for (const auto& deliveries : waiting)
+        wake(deliveries);
 }
 
 bool CClientOutbox::enqueueLocked(Sender& sender, Handle to, Item item)
@@ -146,21 +166,22 @@ bool CClientOutbox::enqueueLocked(Sender& sender, Handle to, Item item)
     return true;
 }
 
-void CClientOutbox::wakeLocked(Sender& sender)
+std::shared_ptr<IDeliveries> CClientOutbox::wakeLocked(Sender& sender)
 {
     if (sender.stopping)
-        return;
+        return nullptr;
     if (!sender.thread.joinable()) {
         sender.thread = std::thread([this, &sender] { run(sender); });
-        return;
+        return nullptr;
     }
     // Only a thread that waits needs waking: a busy one looks at every queue
-    // before it waits again. Called under the lock, so the deliveries cannot
-    // go away meanwhile.
+    // before it waits again. A wake-up given after the thread has looked
+    // again and before it waits ends that wait at once (one idle round).
     if (sender.waiting && sender.deliveries) {
         sender.waiting = false;
-        sender.deliveries->wake();
+        return sender.deliveries;
     }
+    return nullptr;
 }
 
 bool CClientOutbox::finishLocked(Handle to, Window& window, Delivery result, Clock::time_point now)
@@ -190,12 +211,12 @@ bool CClientOutbox::finishLocked(Handle to, Window& window, Delivery result, Clo
 
 void CClientOutbox::run(Sender& sender)
 {
-    std::unique_ptr<IDeliveries> deliveries = m_link.deliveries();
+    const std::shared_ptr<IDeliveries> deliveries = m_link.deliveries();
     std::vector<Batch> started;
     std::vector<IDeliveries::Finished> finished;
     std::vector<Handle> gone;
     std::unique_lock lock(sender.lock);
-    sender.deliveries = deliveries.get();
+    sender.deliveries = deliveries;
     while (!sender.stopping) {
         // Every window with messages and nothing on its way gets its batch:
         // everything waiting, in order, within the limits (at least one

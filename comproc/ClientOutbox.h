@@ -98,9 +98,10 @@ private:
     struct Sender {
         std::mutex lock;
         bool stopping = false;
-        // The thread's deliveries while it runs (made and destroyed by it,
-        // under `lock`), and whether it waits or is about to.
-        IDeliveries* deliveries = nullptr;
+        // The thread's deliveries while it runs (set and cleared by it under
+        // `lock`; shared, so a waker may call wake() after letting go of the
+        // lock), and whether it waits or is about to.
+        std::shared_ptr<IDeliveries> deliveries;
         bool waiting = false;
         std::unordered_map<Handle, Window> windows;
         std::unordered_map<std::uint64_t, Handle> batches;   // batches on their way
@@ -112,8 +113,16 @@ private:
     // Under the sender's lock; false when the window is gone or the outbox
     // stopping.
     bool enqueueLocked(Sender& sender, Handle to, Item item);
-    // Under the sender's lock, after enqueueing: its thread gets to work.
-    void wakeLocked(Sender& sender);
+    // Under the sender's lock, after enqueueing: starts its thread, or
+    // takes the wake-up a waiting thread needs, for wake() to give once the
+    // lock is let go (a thread woken while the lock is still held would
+    // only block on it again).
+    std::shared_ptr<IDeliveries> wakeLocked(Sender& sender);
+    static void wake(const std::shared_ptr<IDeliveries>& deliveries)
+    {
+        if (deliveries)
+            deliveries->wake();
+    }
     void run(Sender& sender);
     // Under the sender's lock: the outcome of a window's batch; true when
     // the window is gone now.

@@ -111,6 +111,10 @@ public:
     // start(), which suits links whose sends return at once; the platform
     // link starts every batch at once and awaits the answers together.
     virtual std::unique_ptr<IDeliveries> deliveries();
+    // From any thread: ends the waits of every deliveries made by this link
+    // with one call, as wake() on each would; false when the link cannot
+    // (the caller then wakes them one by one).
+    virtual bool wakeAllDeliveries() { return false; }
 };
 
 // The rest of the process, as the client messages need it.

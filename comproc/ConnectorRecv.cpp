@@ -20,6 +20,14 @@ CConnectorRecv::~CConnectorRecv()
     stop();
 }
 
+bool CConnectorRecv::handleNow(Bytes packet) const
+{
+    const PacketView view(packet);
+    if (!view.hasHeader())
+        return false;
+    return view.svcType() == SVC_PUSH || (view.svcType() == SVC_REPLY && view.trId() != AnnouncementTrId);
+}
+
 void CConnectorRecv::handle(Bytes packet)
 {
     const PacketView view(packet);

@@ -2,7 +2,8 @@
 // The receive task: THREAD_RECV threads take the packets the connections
 // read and route them by service type, each server's packets on one thread
 // in the order they came. Replies and pushes are handed to the delivery
-// queues of the client windows under one delivery lock.
+// queues of the client windows under one delivery lock, by the connection's
+// own thread when its server has nothing waiting in the lane.
 #include <ace/Recursive_Thread_Mutex.h>
 
 #include <functional>
@@ -31,6 +32,9 @@ public:
 
 protected:
     void process(Bytes packet) override { handle(packet); }
+    // Replies and pushes only queue messages for client windows: the thread
+    // that read them may hand them over itself (see take()).
+    bool handleNow(Bytes packet) const override;
 
 private:
     RecvRoutes m_routes;

@@ -30,6 +30,8 @@ void CPacketTask::stop()
     for (auto& lane : m_lanes)
         lane->flush();
     m_unhandled = 0;
+    for (auto& queued : m_queuedOfServer)
+        queued = 0;
 }
 
 bool CPacketTask::drain(std::chrono::milliseconds limit)
@@ -54,15 +56,25 @@ bool CPacketTask::drain(std::chrono::milliseconds limit)
     return true;
 }
 
+std::size_t CPacketTask::slotOf(int server)
+{
+    return server >= 0 && server < static_cast<int>(std::tuple_size_v<decltype(m_laneOfServer)>)
+               ? static_cast<std::size_t>(server)
+               : 0;
+}
+
+std::size_t CPacketTask::slotOf(Bytes packet)
+{
+    return PacketView(packet).hasHeader() ? slotOf(PacketView(packet).serverNo()) : 0;
+}
+
 std::size_t CPacketTask::laneOf(int server)
 {
     if (m_lanes.empty())
         return 0;
     // Servers are bound to lanes in the order they first come, so the few
     // servers of a login spread over the lanes whatever their numbers.
-    const std::size_t slot = server >= 0 && server < static_cast<int>(m_laneOfServer.size())
-                                 ? static_cast<std::size_t>(server)
-                                 : 0;
+    const std::size_t slot = slotOf(server);
     std::lock_guard guard(m_bindLock);
     int& lane = m_laneOfServer[slot];
     if (lane < 0)
@@ -85,6 +97,7 @@ bool CPacketTask::put(ACE_Message_Block* block, const ACE_Time_Value* wait)
     }
     const Bytes packet(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length());
     const int server = PacketView(packet).hasHeader() ? PacketView(packet).serverNo() : 0;
+    std::atomic<int>& ofServer = m_queuedOfServer[slotOf(server)];
     ACE_Time_Value deadline;
     const ACE_Time_Value* until = nullptr;
     if (wait) {
@@ -92,11 +105,29 @@ bool CPacketTask::put(ACE_Message_Block* block, const ACE_Time_Value* wait)
         until = &deadline;
     }
     ++m_unhandled;
+    ++ofServer;
     if (m_lanes[laneOf(server)]->enqueue_tail(block, const_cast<ACE_Time_Value*>(until)) == -1) {
+        --ofServer;
         --m_unhandled;
         block->release();
         return false;
     }
+    return true;
+}
+
+bool CPacketTask::take(ACE_Message_Block* block)
+{
+    const Bytes packet(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length());
+    if (m_lanes.empty() || !handleNow(packet) || m_queuedOfServer[slotOf(packet)].load() != 0)
+        return put(block);
+    const int server = PacketView(packet).hasHeader() ? PacketView(packet).serverNo() : 0;
+    // A stopped task handles nothing more, as put() then queues nothing.
+    if (m_lanes[laneOf(server)]->deactivated()) {
+        block->release();
+        return false;
+    }
+    process(packet);
+    block->release();
     return true;
 }
 
@@ -110,7 +141,9 @@ int CPacketTask::svc()
                 Trace("[ERROR] %s this->getq(pMb)", m_name);
             return 0;
         }
-        process(Bytes(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length()));
+        const Bytes packet(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length());
+        process(packet);
+        --m_queuedOfServer[slotOf(packet)];
         block->release();
         --m_unhandled;
         std::this_thread::yield();

@@ -41,6 +41,13 @@ public:
     // The same for a packet already in a message block, which the task then
     // owns (released when it cannot be queued).
     bool put(ACE_Message_Block* block, const ACE_Time_Value* wait = nullptr);
+    // A packet read from its server's connection (the task owns the block):
+    // handled at once on the calling thread when handleNow() says so and no
+    // packet of that server waits in or is being handled by its lane, so
+    // the server's packets keep their order and the lane's thread is not
+    // woken for it; queued as by put() otherwise. The calling thread must be
+    // the only one that hands over that server's packets.
+    bool take(ACE_Message_Block* block);
 
     // Waits until every packet queued so far has been handled; gives up
     // (false) when none was handled for `limit`, or after ten times `limit`
@@ -56,14 +63,28 @@ public:
 protected:
     // What a lane's thread does with each packet it takes.
     virtual void process(Bytes packet) = 0;
+    // Whether take() may process the packet on the thread that read it
+    // (quick work that never waits on anything but short locks).
+    virtual bool handleNow(Bytes packet) const
+    {
+        (void)packet;
+        return false;
+    }
 
 private:
+    // The table slot of a server (its number; 0 out of range), and of a
+    // packet's server (0 without a header).
+    static std::size_t slotOf(int server);
+    static std::size_t slotOf(Bytes packet);
+
     const char* const m_name;
     std::vector<std::unique_ptr<Queue>> m_lanes;
     std::atomic<std::size_t> m_nextThread{0};
     std::atomic<long> m_unhandled{0}; // queued and not yet handled
     std::mutex m_bindLock;
     std::array<int, 1000> m_laneOfServer;
+    // Packets of each server slot queued and not yet handled.
+    std::array<std::atomic<int>, 1000> m_queuedOfServer{};
     std::size_t m_nextLane = 0;
 };
 

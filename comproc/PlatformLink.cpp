@@ -48,6 +48,8 @@ Delivery worse(Delivery a, Delivery b)
 
 class CPlatformDeliveries : public IDeliveries {
 public:
+    explicit CPlatformDeliveries(const platform::AsyncWakeGroup& group) { m_sender.listen(group); }
+
     void start(std::uint64_t batch, Handle to, std::span<const OutMessage> messages, TimePoint deadline) override
     {
         if (messages.empty()) {
@@ -103,7 +105,13 @@ private:
 
 std::unique_ptr<IDeliveries> CPlatformLink::deliveries()
 {
-    return std::make_unique<CPlatformDeliveries>();
+    return std::make_unique<CPlatformDeliveries>(m_wakeGroup);
+}
+
+bool CPlatformLink::wakeAllDeliveries()
+{
+    m_wakeGroup.wakeAll();
+    return true;
 }
 
 bool CPlatformLink::replyMessage(std::intptr_t result)

@@ -24,11 +24,14 @@ public:
     // Every batch started at once on the platform's asynchronous sends; a
     // batch finishes when each of its messages is answered, failed or late.
     std::unique_ptr<IDeliveries> deliveries() override;
+    bool wakeAllDeliveries() override;
     bool post(std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
     std::intptr_t send(std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
 
 private:
     std::atomic<platform::Handle> m_own{0};
+    // Every deliveries made here listens to it.
+    platform::AsyncWakeGroup m_wakeGroup;
 };
 
 // Hands one message of the main window to the process.

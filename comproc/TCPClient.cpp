@@ -236,7 +236,7 @@ bool CQZTCPClient::OnRecv()
     const Frame frame = readFrame(source);
     switch (frame.status) {
     case FrameStatus::Packet:
-        m_receiver.put(frame.block);
+        m_receiver.take(frame.block);
         return true;
     case FrameStatus::NoPrefix:
         if (!stopping())

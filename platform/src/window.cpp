@@ -9,6 +9,7 @@
 #include <exception>
 
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -1297,6 +1298,9 @@ struct AsyncSenderImpl {
     void dropConnection(const std::shared_ptr<AsyncConn>& c, SendStatus status);
 
     int wakeFd = -1;
+    // Edge-triggered on the wake group's counter: readable once after each
+    // wakeAll(), until a wait takes the edge.
+    int groupFd = -1;
     std::unordered_map<std::string, std::shared_ptr<AsyncConn>> conns;
     std::unordered_map<std::uint32_t, AsyncSend> open;   // by seq
     std::vector<AsyncSender::Finished> finished;         // for the next wait
@@ -1315,6 +1319,8 @@ AsyncSenderImpl::~AsyncSenderImpl()
             ::close(c->fd);
     if (wakeFd >= 0)
         ::close(wakeFd);
+    if (groupFd >= 0)
+        ::close(groupFd);
 }
 
 AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
@@ -1513,6 +1519,7 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
         polled.clear();
         fds.clear();
         fds.push_back({wakeFd, POLLIN, 0});
+        fds.push_back({groupFd, POLLIN, 0});   // ignored by poll while -1
         for (const auto& [path, c] : conns) {
             const bool pending = c->tailOff < c->tail.size();
             if (c->open == 0 && !pending)
@@ -1534,8 +1541,16 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
                 }
                 woken = true;
             }
+            if (fds[1].revents) {
+                // Takes the edge; the group's counter itself is never read,
+                // so the other listeners see their edges too.
+                epoll_event ev{};
+                while (::epoll_wait(groupFd, &ev, 1, 0) < 0 && errno == EINTR) {
+                }
+                woken = true;
+            }
             for (std::size_t k = 0; k < polled.size(); ++k) {
-                const short ev = fds[k + 1].revents;
+                const short ev = fds[k + 2].revents;
                 const std::shared_ptr<AsyncConn>& c = polled[k];
                 if (!ev || c->fd < 0)
                     continue;
@@ -1819,6 +1834,52 @@ void AsyncSender::wake()
 {
     const std::uint64_t one = 1;
     while (::write(impl_->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+bool AsyncSender::listen(const AsyncWakeGroup& group)
+{
+    if (group.fd_ < 0)
+        return false;
+    if (impl_->groupFd >= 0)
+        ::close(impl_->groupFd);
+    impl_->groupFd = ::epoll_create1(EPOLL_CLOEXEC);
+    if (impl_->groupFd < 0)
+        return false;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLET;
+    if (::epoll_ctl(impl_->groupFd, EPOLL_CTL_ADD, group.fd_, &ev) != 0) {
+        ::close(impl_->groupFd);
+        impl_->groupFd = -1;
+        return false;
+    }
+    return true;
+}
+
+AsyncWakeGroup::AsyncWakeGroup() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+AsyncWakeGroup::~AsyncWakeGroup()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void AsyncWakeGroup::wakeAll()
+{
+    // Every write is an edge for each listener's epoll set, however high the
+    // counter already is. The counter is never read (a read would take the
+    // readiness from listeners that have not looked yet); in the unlikely
+    // case that it is full, it starts again from zero.
+    const std::uint64_t one = 1;
+    for (;;) {
+        if (::write(fd_, &one, sizeof one) >= 0)
+            return;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return;
+        std::uint64_t count = 0;
+        [[maybe_unused]] auto n = ::read(fd_, &count, sizeof count);
     }
 }
 

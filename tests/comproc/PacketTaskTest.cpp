@@ -1,10 +1,16 @@
 // The task queues of the send and receive tasks: a drain waits for every
-// packet queued before it, and gives up at its limit.
+// packet queued before it, and gives up at its limit; a packet taken from a
+// connection is handled on the reading thread only while its server has
+// nothing in the lane.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "PacketTask.h"
 
@@ -36,6 +42,54 @@ Packet packetFor(int server)
     return p;
 }
 
+// Records what it handles, and where; packets of service type '9' may be
+// handled on the reading thread, and one whose TrId is "WAIT" holds its lane
+// until released.
+class RecordingTask : public CPacketTask {
+public:
+    RecordingTask() : CPacketTask("RecordingTask") {}
+    ~RecordingTask() override { stop(); }
+
+    struct Handled {
+        std::string name;
+        bool onLane;
+    };
+    std::vector<Handled> handled()
+    {
+        std::lock_guard guard(m_lock);
+        return m_handled;
+    }
+    std::promise<void> release;
+    std::thread::id reader = std::this_thread::get_id();
+
+protected:
+    void process(Bytes packet) override
+    {
+        const PacketView view(packet);
+        if (view.trId().substr(0, 4) == "WAIT")
+            m_released.wait();
+        std::lock_guard guard(m_lock);
+        m_handled.push_back({std::string(view.subject().substr(0, 1)), std::this_thread::get_id() != reader});
+    }
+    bool handleNow(Bytes packet) const override { return PacketView(packet).svcType() == '9'; }
+
+private:
+    std::shared_future<void> m_released = release.get_future().share();
+    std::mutex m_lock;
+    std::vector<Handled> m_handled;
+};
+
+ACE_Message_Block* block(int server, char svcType, const char* trId, const char* name)
+{
+    Packet p = packetFor(server);
+    setSvcType(p, svcType);
+    setTrId(p, trId);
+    setSubject(p, name);
+    auto* b = new ACE_Message_Block(p.size());
+    b->copy(reinterpret_cast<const char*>(p.data()), p.size());
+    return b;
+}
+
 } // namespace
 
 TEST(PacketTask, DrainWaitsForEveryQueuedPacketAndStopsAtItsLimit)
@@ -65,4 +119,37 @@ TEST(PacketTask, DrainWaitsForEveryQueuedPacketAndStopsAtItsLimit)
         ASSERT_TRUE(task.put(packetFor(301)));
     EXPECT_TRUE(task.drain(400ms));
     EXPECT_EQ(task.handled.load(), 33);
+}
+
+TEST(PacketTask, TakeHandlesOnTheReadingThreadOnlyWhileItsServerHasNothingQueued)
+{
+    RecordingTask task;
+    ASSERT_EQ(task.start(1), 0);
+    // Nothing queued: handled before take() returns, on this thread.
+    ASSERT_TRUE(task.take(block(301, '9', "TRN00001", "A")));
+    ASSERT_EQ(task.handled().size(), 1u);
+    // A packet the lane must handle, and that holds it: the next packet of
+    // the same server goes behind it, even one that could be handled here;
+    // another server's packet is not held up by it.
+    ASSERT_TRUE(task.take(block(301, '1', "WAIT0001", "B")));
+    ASSERT_TRUE(task.take(block(301, '9', "TRN00001", "C")));
+    ASSERT_TRUE(task.take(block(302, '9', "TRN00001", "D")));
+    EXPECT_EQ(task.handled().size(), 2u);
+    task.release.set_value();
+    ASSERT_TRUE(task.drain(10s));
+    // Once the lane has handled everything of 301, its packets are handled
+    // here again.
+    ASSERT_TRUE(task.take(block(301, '9', "TRN00001", "E")));
+    const auto handled = task.handled();
+    ASSERT_EQ(handled.size(), 5u);
+    const std::vector<std::pair<std::string, bool>> expected{
+        {"A", false}, {"D", false}, {"B", true}, {"C", true}, {"E", false}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(handled[i].name, expected[i].first) << i;
+        EXPECT_EQ(handled[i].onLane, expected[i].second) << handled[i].name;
+    }
+    // A stopped task handles nothing more.
+    task.stop();
+    EXPECT_FALSE(task.take(block(301, '9', "TRN00001", "F")));
+    EXPECT_EQ(task.handled().size(), 5u);
 }

@@ -400,6 +400,83 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
     EXPECT_LT(SteadyClock::now() - before, 10s);
 }
 
+// One wakeAll() ends the waits of every sender that listens, each once: a
+// wake given before a wait ends that wait at once, and once taken it ends no
+// further wait (an idle sender stays asleep until its time is up). A sender
+// that does not listen is not woken.
+TEST(Windows, AsyncWakeGroupEndsEveryListenersWaitOnce)
+{
+    AsyncWakeGroup group;
+    constexpr int kListeners = 3;
+    std::atomic<int> ready{0};
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    std::vector<std::future<std::chrono::milliseconds>> tookFirst, tookSecond;
+    std::vector<std::thread> threads;
+    std::vector<std::promise<std::chrono::milliseconds>> first(kListeners + 1), second(kListeners + 1);
+    for (int i = 0; i <= kListeners; ++i) {
+        tookFirst.push_back(first[i].get_future());
+        tookSecond.push_back(second[i].get_future());
+        // The last one does not listen.
+        threads.emplace_back([&, i] {
+            AsyncSender sender;
+            if (i < kListeners)
+                EXPECT_TRUE(sender.listen(group));
+            ++ready;
+            started.wait();
+            std::vector<AsyncSender::Finished> done;
+            auto t0 = SteadyClock::now();
+            sender.wait(done, t0 + 3s);
+            first[i].set_value(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0));
+            t0 = SteadyClock::now();
+            sender.wait(done, t0 + 300ms);
+            second[i].set_value(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0));
+            EXPECT_TRUE(done.empty());
+        });
+    }
+    while (ready.load() < kListeners + 1)
+        std::this_thread::sleep_for(1ms);
+    // Before anybody waits: the edge is kept for each listener's next wait.
+    group.wakeAll();
+    go.set_value();
+    for (int i = 0; i <= kListeners; ++i) {
+        const auto waited = tookFirst[i].get();
+        if (i < kListeners)
+            EXPECT_LT(waited, 2s) << "listener " << i << " was not woken";
+        else
+            EXPECT_GE(waited, 3s) << "a sender that does not listen was woken";
+        EXPECT_GE(tookSecond[i].get(), 300ms) << "sender " << i << " woken twice by one wakeAll";
+    }
+    for (auto& t : threads)
+        t.join();
+
+    // While they wait: one call ends every wait.
+    std::vector<std::thread> waiters;
+    std::atomic<int> waiting{0};
+    std::vector<std::promise<std::chrono::milliseconds>> took(kListeners);
+    std::vector<std::future<std::chrono::milliseconds>> tookNow;
+    for (int i = 0; i < kListeners; ++i) {
+        tookNow.push_back(took[i].get_future());
+        waiters.emplace_back([&, i] {
+            AsyncSender sender;
+            EXPECT_TRUE(sender.listen(group));
+            ++waiting;
+            std::vector<AsyncSender::Finished> done;
+            const auto t0 = SteadyClock::now();
+            sender.wait(done, t0 + 10s);
+            took[i].set_value(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0));
+        });
+    }
+    while (waiting.load() < kListeners)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms);
+    group.wakeAll();
+    for (auto& f : tookNow)
+        EXPECT_LT(f.get(), 5s);
+    for (auto& t : waiters)
+        t.join();
+}
+
 TEST(WindowsProcess, CopyDataBothWaysAtOnceDoesNotDeadlock)
 {
     const std::string barrier = kivtest::runtimeDir() + "/barrier";

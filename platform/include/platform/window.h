@@ -148,6 +148,28 @@ KIV_PLATFORM_API std::vector<SendOutcome> sendCopyDataBatch(std::span<const Copy
 namespace detail {
 struct AsyncSenderImpl;
 }
+class AsyncSender;
+
+// Ends the waits of several AsyncSenders with one call: each sender that
+// listens to the group (AsyncSender::listen) has its wait going on, or else
+// its next one, end at once, as by its own wake(). One system call wakes
+// them all, so the threads start together instead of one after another
+// (a thread woken first may take the caller's processor before the caller
+// has woken the next). Any thread may call wakeAll(); the group must outlive
+// the senders that listen to it.
+class KIV_PLATFORM_API AsyncWakeGroup {
+public:
+    AsyncWakeGroup();
+    ~AsyncWakeGroup();
+    AsyncWakeGroup(const AsyncWakeGroup&) = delete;
+    AsyncWakeGroup& operator=(const AsyncWakeGroup&) = delete;
+
+    void wakeAll();
+
+private:
+    friend class AsyncSender;
+    int fd_ = -1;
+};
 
 // Sends that one thread starts now and collects later, so that it keeps many
 // windows busy at once without a thread per window. start() writes the
@@ -188,6 +210,10 @@ public:
     void wait(std::vector<Finished>& out, TimePoint until);
     // From any thread: ends the wait going on, or else the next one, at once.
     void wake();
+    // From now on the group's wakeAll() ends this sender's waits as wake()
+    // does; false when the group cannot be listened to (the waits then end
+    // only by wake()). Called by the sender's own thread.
+    bool listen(const AsyncWakeGroup& group);
     // Sends started and not handed out by a wait yet.
     std::size_t unfinished() const;
 
