@@ -420,8 +420,9 @@ TEST(Windows, AsyncWakeGroupEndsEveryListenersWaitOnce)
         // The last one does not listen.
         threads.emplace_back([&, i] {
             AsyncSender sender;
-            if (i < kListeners)
+            if (i < kListeners) {
                 EXPECT_TRUE(sender.listen(group));
+            }
             ++ready;
             started.wait();
             std::vector<AsyncSender::Finished> done;
