@@ -1,5 +1,6 @@
 #include "TCPClient.h"
 
+#include <ace/ACE.h>
 #include <ace/Guard_T.h>
 #include <ace/Message_Block.h>
 #include <ace/OS_NS_sys_socket.h>
@@ -122,6 +123,8 @@ void CTCPClient::startRecvThread()
         shutdownSocket();
         m_recvThread.join();
     }
+    // Nothing read on an earlier connection is part of this one.
+    m_readFrom = m_readTo = 0;
     m_recvThread = std::thread([this] {
         while (!m_stopping && OnRecv()) {
         }
@@ -138,24 +141,42 @@ bool CTCPClient::readExactly(std::uint8_t* into, std::size_t n, bool bounded)
 {
     std::size_t done = 0;
     while (done < n) {
-        // Reads go in pieces of at most 2048 bytes.
-        const std::size_t piece = std::min<std::size_t>(n - done, 2048);
-        std::size_t got = 0;
-        const ssize_t rc = m_stream.recv_n(into + done, piece, bounded ? &m_readTimeout : nullptr, &got);
-        done += got;
+        if (m_readFrom < m_readTo) {
+            const std::size_t take = std::min(n - done, m_readTo - m_readFrom);
+            std::memcpy(into + done, m_readBuffer.data() + m_readFrom, take);
+            m_readFrom += take;
+            done += take;
+            continue;
+        }
+        // Reads go in pieces of at most 2048 bytes, each taking what the
+        // socket holds (a small packet is one read, not one per part of it);
+        // what is left over waits for the next call.
+        m_readFrom = m_readTo = 0;
+        const ssize_t rc = ACE_OS::recv(m_stream.get_handle(), reinterpret_cast<char*>(m_readBuffer.data()),
+                                        m_readBuffer.size());
+        if (rc > 0) {
+            m_readTo = static_cast<std::size_t>(rc);
+            continue;
+        }
         if (rc == 0)
             return false;
-        if (rc < 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK || errno == EAGAIN) {
+            // Nothing there yet: wait without end for the first byte of a
+            // packet, up to the read time-out for each later piece.
+            if (ACE::handle_read_ready(m_stream.get_handle(), bounded ? &m_readTimeout : nullptr) != -1)
+                continue;
             if (errno == EINTR)
                 continue;
-            if (!m_stopping) {
-                if (errno == ETIME)
-                    Trace("Recv Time Out [%d] [%d]", static_cast<int>(done), static_cast<int>(n));
-                else
-                    Trace("Recv Fail Error : %d", errno);
-            }
-            return false;
         }
+        if (!m_stopping) {
+            if (errno == ETIME)
+                Trace("Recv Time Out [%d] [%d]", static_cast<int>(done), static_cast<int>(n));
+            else
+                Trace("Recv Fail Error : %d", errno);
+        }
+        return false;
     }
     return true;
 }

@@ -17,6 +17,7 @@
 #include <ace/SOCK_Stream.h>
 #include <ace/Thread_Mutex.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -107,6 +108,10 @@ private:
     std::atomic<bool> m_failNextSend{false};
     ACE_Time_Value m_sendTimeout{10};
     ACE_Time_Value m_readTimeout{10};
+    // What the receive thread has read and not handed out yet.
+    std::array<std::uint8_t, 2048> m_readBuffer{};
+    std::size_t m_readFrom = 0;
+    std::size_t m_readTo = 0;
     Pause m_pauseHook;
     std::mutex m_waitLock;
     std::condition_variable m_wake;
