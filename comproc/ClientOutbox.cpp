@@ -139,9 +139,10 @@ void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr
             if (auto deliveries = wakeLocked(sender))
                 waiting.push_back(std::move(deliveries));
     }
-    // Two or more: one call wakes every sender thread (those with nothing
-    // to do look at their queues and wait again).
-    if (waiting.size() >= 2 && m_link.wakeAllDeliveries())
+    // Most of them: one call wakes every sender thread (those with nothing
+    // to do look at their queues and wait again, a wasted round kept to a
+    // quarter of the threads at most).
+    if (waiting.size() >= 2 && waiting.size() * 4 >= m_senders.size() * 3 && m_link.wakeAllDeliveries())
         return;
     for (const auto& deliveries : waiting)
         wake(deliveries);
