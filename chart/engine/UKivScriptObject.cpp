@@ -139,14 +139,23 @@ void TKivScriptObject::ClearSignal()
 void TKivScriptObject::BeginRun(int Bars)
 {
     for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->Reserve(Bars);
+    if (FRunDepth++ > 0) return;
     // Nothing during a run adds or removes functions of the pane, so the
     // signal plot found now stands until the run ends.
-    if (FRunDepth++ == 0) FRunSignal = PriceSignal();
+    FRunSignal = PriceSignal();
+    // The pane's parent series takes a point per bar as well.
+    FRunParent = ParentSeries();
+    if (FRunParent) FRunParent->beginFill();
+    for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->BeginFill();
 }
 
 void TKivScriptObject::EndRun()
 {
-    if (FRunDepth > 0 && --FRunDepth == 0) FRunSignal = nullptr;
+    if (FRunDepth == 0 || --FRunDepth > 0) return;
+    FRunSignal = nullptr;
+    for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->EndFill();
+    if (FRunParent) FRunParent->endFill();
+    FRunParent = nullptr;
 }
 
 void TKivScriptObject::BeginRepeat(int Bar)
@@ -432,7 +441,17 @@ TPlotItem* TKivScriptObject::Sell(const std::string& SignalName, int Image, cons
 TPlotItem* TKivScriptObject::NotSellBuy(const std::string& SignalName, int Pos)
 {
     const int bar = Pos < 0 ? FIndex : Pos;
-    if (bar >= 0) PaneMark(SignalName, bar, 0, 0, 0, std::string());
+    if (bar < 0) return nullptr;
+    if (FRunDepth > 0) {
+        // A run clears marks on nearly every bar where none stands: the
+        // series' points are sorted by bar, so a bar after its newest point
+        // (or a series without points) has no mark to remove.
+        if (FRunSignal == nullptr) return nullptr;
+        FUsedSignal = true;
+        const kit::Series* marks = FRunSignal->ChartSeries();
+        if (marks->count() == 0 || marks->x(marks->count() - 1) < bar) return nullptr;
+    }
+    PaneMark(SignalName, bar, 0, 0, 0, std::string());
     return nullptr;
 }
 

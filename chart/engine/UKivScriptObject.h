@@ -345,6 +345,8 @@ private:
     // found when the run began.
     int FRunDepth = 0;
     TPlotItem* FRunSignal = nullptr;
+    // and the parent series, filled in bulk with the plots' series.
+    kit::Series* FRunParent = nullptr;
     std::vector<std::unique_ptr<TScriptShape>> FShapes;
     std::vector<std::unique_ptr<TScriptLabel>> FLabels;
     std::unique_ptr<TScriptAxis> FHorizAxis;

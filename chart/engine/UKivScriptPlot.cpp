@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
@@ -18,6 +20,32 @@
 #include "UKivSignalSeries.h"
 
 namespace {
+
+// Whether the n characters at a and b are the same: up to 16 compared as two
+// (overlapping) words, without a library call.
+bool SameChars(const char* a, const char* b, std::size_t n)
+{
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + n - 8, 8);
+        std::memcpy(&b1, b + n - 8, 8);
+        return a0 == b0 && a1 == b1;
+    }
+    if (n >= 4) {
+        std::uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + n - 4, 4);
+        std::memcpy(&b1, b + n - 4, 4);
+        return a0 == b0 && a1 == b1;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 constexpr kit::Color kRed = 0x0000FF;
 constexpr kit::Color kBlue = 0xFF0000;
@@ -229,6 +257,8 @@ void TPlotItem::ChartCreate()
     if (FParentSeries == nullptr) return;
     kit::Chart* chart = FParentSeries->chart();
     if (!FLegend && FPlotList) CreateLegend(chart);
+    // A series made during a fill takes its points as they come.
+    FFilling = nullptr;
     FChartSeries.reset();
     FAppend = TAppend::None;
     std::unique_ptr<kit::Series> series = NewSeries(FSeriesClass);
@@ -365,6 +395,19 @@ void TPlotItem::Reserve(int Points)
     if (FChartSeries) FChartSeries->reserve(Points);
 }
 
+void TPlotItem::BeginFill()
+{
+    EndFill();
+    FFilling = FChartSeries.get();
+    if (FFilling) FFilling->beginFill();
+}
+
+void TPlotItem::EndFill()
+{
+    if (FFilling) FFilling->endFill();
+    FFilling = nullptr;
+}
+
 void TPlotItem::Plot(int XValue, double YValue)
 {
     kit::Series* s = FChartSeries.get();
@@ -435,13 +478,6 @@ void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Co
     s->setPointColor(last, Color);
 }
 
-void TPlotItem::NewBar(int XValue)
-{
-    if (XValue == FBarX) return;
-    FBarX = XValue;
-    FBarStart = FChartSeries ? FChartSeries->count() : 0;
-}
-
 void TPlotItem::BeginRepeat(int Bar)
 {
     FRepeatBar = Bar;
@@ -490,15 +526,11 @@ TPlotItem* TPlotList::Add(std::string_view ChartName, std::string_view SeriesNam
 TPlotItem* TPlotList::Find(std::string_view ChartName) const
 {
     // Functions write to their plots by name on every bar: the names, a few
-    // characters long, are compared in place, from the last character (where
-    // the names of one function's plots, such as periods, differ).
+    // characters long, are compared a word at a time.
     const std::size_t n = ChartName.size();
     for (const auto& plot : FList) {
         const std::string& name = plot->ChartName();
-        if (name.size() != n) continue;
-        std::size_t i = n;
-        while (i > 0 && name[i - 1] == ChartName[i - 1]) --i;
-        if (i == 0) return plot.get();
+        if (name.size() == n && SameChars(name.data(), ChartName.data(), n)) return plot.get();
     }
     return nullptr;
 }

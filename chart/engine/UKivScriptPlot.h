@@ -110,6 +110,10 @@ public:
     // Room for Points points in the series, so that a full run appends
     // without growing it step by step.
     void Reserve(int Points);
+    // A full run fills the series in bulk: the chart is told once, at
+    // EndFill, instead of at every point (see kit::Series::beginFill).
+    void BeginFill();
+    void EndFill();
 
     // The last bar executed again (a tick): before it, the plot notes that
     // nothing has been written yet; after it, what the bar's earlier
@@ -137,7 +141,12 @@ private:
     void AppendValue(double x, double y, kit::Color c);
     // Points are about to be appended for bar XValue: a bar other than the
     // newest one written starts there.
-    void NewBar(int XValue);
+    void NewBar(int XValue)
+    {
+        if (XValue == FBarX) return;
+        FBarX = XValue;
+        FBarStart = FChartSeries ? FChartSeries->count() : 0;
+    }
 
     void ApplyStyle(kit::Series& s, int BarWidth);
     void CreateLegend(kit::Chart* Chart);
@@ -162,6 +171,9 @@ private:
     // repeat wrote the plot.
     int FRepeatBar = -1;
     bool FWritten = false;
+    // The series a fill began on; nullptr outside a fill and once the
+    // series is made anew.
+    kit::Series* FFilling = nullptr;
     kit::Series* FParentSeries = nullptr;
     TSetupChartPlot* FSetupPlot = nullptr;
     TSetupChartItem* FSetupItem = nullptr;

@@ -76,15 +76,6 @@ void TInterFunction::RunEnds()
     if (FRunDepth > 0 && --FRunDepth == 0) FRunSums.Clear();
 }
 
-routines::TWindowSums* TInterFunction::RunSums(const TValueList* List)
-{
-    if (FRunDepth == 0 || List == nullptr) return nullptr;
-    if (List == FC.get() || List == FO.get() || List == FH.get() || List == FL.get() || List == FV.get() ||
-        List == FM.get())
-        return &FRunSums;
-    return nullptr;
-}
-
 void TInterFunction::Clear()
 {
     TObjectFunction::Clear();

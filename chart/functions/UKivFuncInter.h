@@ -203,7 +203,14 @@ private:
     // The window sums shared by the routines for List during a full run,
     // when List is a price column of the bound series (which a run does not
     // change); nullptr otherwise.
-    routines::TWindowSums* RunSums(const TValueList* List);
+    routines::TWindowSums* RunSums(const TValueList* List)
+    {
+        if (FRunDepth == 0 || List == nullptr) return nullptr;
+        return List == FC.get() || List == FO.get() || List == FH.get() || List == FL.get() || List == FV.get() ||
+                       List == FM.get()
+                   ? &FRunSums
+                   : nullptr;
+    }
 
     static routines::TColumnView View(const TValueList* List);
     routines::TColumnView Column(const TValueListPtr& List) const { return View(List.get()); }

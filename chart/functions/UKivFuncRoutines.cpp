@@ -98,11 +98,6 @@ bool NegativeWindow(int Count, int Front, int Back, bool& Error)
     return true;
 }
 
-bool WaveGuardFails(const TColumnView* v, int Start, int Period)
-{
-    return v == nullptr || Start <= 0 || Period <= 0 || Period + 1 >= Start;
-}
-
 }  // namespace
 
 int WaveCode(int earlier, int last)
@@ -234,32 +229,11 @@ void TWindowSums::Clear()
     FNextColumn = FNext = FLast = FPrevious = 0;
 }
 
-double SumAverage(const TColumnView& v, int Start, int Period)
+double SumAverageAlone(const TColumnView& v, int Start, int Period)
 {
-    if (double cached; v.Sums && v.Sums->Average(v, Start, Period, cached)) return cached;
     double sum = 0.0;
     for (int i = Start - Period + 1; i <= Start; ++i) sum += v[i];
     return sum / Period;
-}
-
-double Ma(const TColumnView* v, int Start, int Period, bool& Error)
-{
-    if (v == nullptr || Start <= 0 || Period <= 0 || Period >= Start) {
-        Error = true;
-        return 0.0;
-    }
-    return SumAverage(*v, Start, Period);
-}
-
-int MaUpDown(const TColumnView* v, int Start, int Period, bool& Error)
-{
-    if (WaveGuardFails(v, Start, Period)) {
-        Error = true;
-        return 0;
-    }
-    const double m1 = SumAverage(*v, Start - 1, Period);
-    const double m0 = m1 + ((*v)[Start] - (*v)[Start - Period]) / Period;
-    return MoveOf(m1, m0);
 }
 
 int MaWave(const TColumnView* v, int Start, int Period, bool& Error)

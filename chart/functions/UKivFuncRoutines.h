@@ -81,8 +81,9 @@ inline int MoveOf(double from, double to) { return to > from ? 1 : (to < from ? 
 // The wave code of an earlier move E and a last move L (each 1, -1 or 0).
 int WaveCode(int earlier, int last);
 
-// MA(Period, Start) by summing. No guard: callers check their own.
-double SumAverage(const TColumnView& v, int Start, int Period);
+// MA(Period, Start) by summing alone (the window's values added in order
+// from 0, then divided by Period). No guard: callers check their own.
+double SumAverageAlone(const TColumnView& v, int Start, int Period);
 
 // The averages MA(Period, t) of columns that do not change meanwhile (the
 // price columns during a full run), worked out kChunk bars at a time and kept
@@ -150,15 +151,47 @@ private:
     int FPrevious = 0;  // and the one before it
 };
 
+// MA(Period, Start): from the view's window sums when it has them, else
+// summed alone; the same bits either way. No guard: callers check their own.
+// (Inline: the indicators ask it several times on every bar.)
+inline double SumAverage(const TColumnView& v, int Start, int Period)
+{
+    if (double cached; v.Sums && v.Sums->Average(v, Start, Period, cached)) return cached;
+    return SumAverageAlone(v, Start, Period);
+}
+
 // --- routines that set the error flag -------------------------------------
 
 // MA(Period, Start); Error when Start <= 0, Period <= 0, Period >= Start or
 // the column is missing.
-double Ma(const TColumnView* v, int Start, int Period, bool& Error);
+inline double Ma(const TColumnView* v, int Start, int Period, bool& Error)
+{
+    if (v == nullptr || Start <= 0 || Period <= 0 || Period >= Start) {
+        Error = true;
+        return 0.0;
+    }
+    return SumAverage(*v, Start, Period);
+}
 
-// Direction of MA(Period) from Start-1 to Start. Error when Start <= 0,
-// Period <= 0 or Period + 1 >= Start (the guard shared by the wave routines).
-int MaUpDown(const TColumnView* v, int Start, int Period, bool& Error);
+// The guard shared by the wave routines: Start <= 0, Period <= 0 or
+// Period + 1 >= Start, or the column is missing.
+inline bool WaveGuardFails(const TColumnView* v, int Start, int Period)
+{
+    return v == nullptr || Start <= 0 || Period <= 0 || Period + 1 >= Start;
+}
+
+// Direction of MA(Period) from Start-1 to Start, the second average stepped
+// from the first. Error where the wave guard fails.
+inline int MaUpDown(const TColumnView* v, int Start, int Period, bool& Error)
+{
+    if (WaveGuardFails(v, Start, Period)) {
+        Error = true;
+        return 0;
+    }
+    const double m1 = SumAverage(*v, Start - 1, Period);
+    const double m0 = m1 + ((*v)[Start] - (*v)[Start - Period]) / Period;
+    return MoveOf(m1, m0);
+}
 int MaWave(const TColumnView* v, int Start, int Period, bool& Error);
 int MaWaveEx(const TColumnView* v, int Start, int Period, int Count, bool& Error);
 int MaEdge(const TColumnView* v, int Start, int Period, int Front, int Back, bool& Error);

@@ -124,6 +124,10 @@ void Series::setTransparency(int percent)
 
 void Series::dataChanged()
 {
+    if (fillDepth_ > 0) {
+        fillChanged_ = true;
+        return;
+    }
     if (chart_)
         chart_->markDirty();
 }
@@ -135,6 +139,10 @@ void Series::pointChanged(int i)
     // drawn) is in that frame already.
     if (!chart_ || !active_ || chart_->rendering())
         return;
+    if (fillDepth_ > 0) {
+        fillChanged_ = true;
+        return;
+    }
     const Axis* h = horizAxis();
     // Marks need no more: every render draws them all and records them, so
     // a mark that moved or reads differently is redrawn where it was and
@@ -205,7 +213,7 @@ int Series::indexOfX(double x) const
     return int(it - x_.begin());
 }
 
-int Series::addPoint(double x, double y, Color c)
+int Series::insertPoint(double x, double y, Color c)
 {
     // Appending, the usual case, needs no search.
     const std::size_t pos = x_.empty() || x >= x_.back()
@@ -259,6 +267,14 @@ void Series::reserve(int n)
         colors_.reserve(std::size_t(n));
     for (auto& l : lists_)
         l->values_.reserve(std::size_t(n));
+}
+
+void Series::endFill()
+{
+    if (fillDepth_ == 0 || --fillDepth_ > 0 || !fillChanged_)
+        return;
+    fillChanged_ = false;
+    dataChanged();
 }
 
 void Series::clear()

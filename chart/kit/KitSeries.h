@@ -102,6 +102,11 @@ public:
     void deletePoint(int i);
     // Room for n points (and their colours and value lists) without growing.
     void reserve(int n);
+    // A bulk fill (a full recalculation): between beginFill and endFill the
+    // series takes points and values without telling the chart point by
+    // point; endFill tells it once, when anything changed. Fills nest.
+    void beginFill() { ++fillDepth_; }
+    void endFill();
     virtual void clear();        // empties the points, then calls onCleared
     std::function<void()> onCleared;
     std::function<void(Series&, Canvas&)> onBeforeDraw, onAfterDraw;
@@ -148,7 +153,18 @@ protected:
     // Replaces the points by these, in the given order (not sorted).
     void assignPoints(std::span<const double> xs, std::span<const double> ys);
     // Inserts a point at its place by X (appending is O(1)); returns its index.
-    int addPoint(double x, double y, Color c = clDefault);
+    int addPoint(double x, double y, Color c = clDefault)
+    {
+        // A fill appends plain points (no colour, no value lists) on every
+        // bar: at the end, without a call.
+        if (fillDepth_ > 0 && c == clDefault && colors_.empty() && lists_.empty() && (x_.empty() || x >= x_.back())) {
+            x_.push_back(x);
+            y_.push_back(y);
+            fillChanged_ = true;
+            return count() - 1;
+        }
+        return insertPoint(x, y, c);
+    }
     void dataChanged();
     // Point i changed its value or colour: its columns of the frame are
     // stale, or the whole frame when the series is not drawn point by point.
@@ -163,6 +179,7 @@ private:
     friend class Chart;
     friend class ValueList;
     void detachFromChart(); // the chart died first
+    int insertPoint(double x, double y, Color c);
     // Draws the visible points that fall into the columns a render of part
     // of the frame redraws.
     void drawColumns(Canvas& c, int first, int last, const std::vector<std::pair<int, int>>& cols);
@@ -173,6 +190,8 @@ private:
     Axis* vert_ = nullptr;
     bool active_ = true;
     int transparency_ = 0;
+    int fillDepth_ = 0;
+    bool fillChanged_ = false; // a change during the fill, not yet told
     SeriesMarks marks_;
     std::vector<double> x_, y_;
     std::vector<Color> colors_;
