@@ -157,6 +157,31 @@ TEST_F(PlotTest, AddFindsByExactNameAndNeedsAParentSeries)
     EXPECT_EQ(orphan.Count(), 0);
 }
 
+TEST_F(PlotTest, FindComparesEveryCharacterOfNamesOfAnyLength)
+{
+    // Names of every length up to 24, each made twice more with one
+    // character changed (first, middle, last): every one is found as itself.
+    std::vector<std::string> names;
+    for (std::size_t n = 0; n <= 24; ++n) {
+        std::string name;
+        for (std::size_t i = 0; i < n; ++i) name += static_cast<char>('a' + (i * 7 + n) % 26);
+        names.push_back(name);
+        for (std::size_t at : {std::size_t(0), n / 2, n - 1}) {
+            if (n == 0) break;
+            std::string other = name;
+            other[at] = '#';
+            names.push_back(other);
+        }
+    }
+    std::vector<TPlotItem*> plots;
+    for (const std::string& name : names) plots.push_back(List.Add(name, "LINE", 1));
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(List.Find(names[k]), plots[k]) << '"' << names[k] << '"';
+        std::string longer = names[k] + "x";
+        EXPECT_NE(List.Find(longer), plots[k]);
+    }
+}
+
 TEST_F(PlotTest, StyleVariablesApplyToTheirSeriesKindsOnly)
 {
     TPlotItem* line = List.Add("L", "LINE", 1);

@@ -84,6 +84,57 @@ TEST(SeriesList, ListenersJoinLeaveAndTheChartDyingFirstDetaches)
     b.addOHLC(1, 1, 2, 0, 1); // still usable without a chart
 }
 
+TEST(SeriesData, AFillTellsTheChartOnceAtItsEndWithTheSamePoints)
+{
+    kittest::Panes panes;
+    kit::Chart& chart = *panes.chart;
+    kit::LineSeries filled(&chart), plain(&chart);
+    kit::CandleSeries candles(&chart);
+    chart.renderFrameIfDirty();
+    ASSERT_FALSE(chart.frameDirty());
+
+    filled.beginFill();
+    filled.beginFill(); // fills nest
+    candles.beginFill();
+    for (int i = 0; i < 6; ++i) {
+        filled.addXY(i, 10 + i, i == 3 ? 0x00FF00 : kit::clDefault);
+        plain.addXY(i, 10 + i, i == 3 ? 0x00FF00 : kit::clDefault);
+        candles.addOHLC(i, 1, 3, 0, 2 + i);
+    }
+    filled.addXY(2.5, 7); // not at the end: inserted at its place
+    plain.addXY(2.5, 7);
+    filled.setY(0, 9);
+    plain.setY(0, 9);
+    chart.renderFrameIfDirty(); // the plain series made the frame stale
+    ASSERT_FALSE(chart.frameDirty());
+    candles.setY(5, 1);
+    filled.setPointColor(1, 0x0000FF);
+    EXPECT_FALSE(chart.frameDirty());
+    filled.endFill();
+    EXPECT_FALSE(chart.frameDirty()); // the outer fill still runs
+    filled.endFill();
+    EXPECT_TRUE(chart.frameDirty());
+    filled.endFill(); // no fill to end: nothing
+    candles.endFill();
+
+    plain.setPointColor(1, 0x0000FF);
+    ASSERT_EQ(filled.count(), plain.count());
+    for (int i = 0; i < plain.count(); ++i) {
+        EXPECT_EQ(filled.x(i), plain.x(i)) << i;
+        EXPECT_EQ(filled.y(i), plain.y(i)) << i;
+        EXPECT_EQ(filled.pointColor(i), plain.pointColor(i)) << i;
+    }
+    ASSERT_EQ(candles.count(), 6);
+    EXPECT_EQ(candles.high(4), 3);
+    EXPECT_EQ(candles.close(5), 1);
+
+    // A fill that changed nothing tells the chart nothing.
+    chart.renderFrameIfDirty();
+    filled.beginFill();
+    filled.endFill();
+    EXPECT_FALSE(chart.frameDirty());
+}
+
 // A fixture of candles on the price pane and volumes on the lower pane.
 struct Drawn : kittest::Panes {
     Drawn() : Panes(10)
