@@ -189,14 +189,24 @@ QImage TChartDraw::CloseBitmap()
     return image;
 }
 
+const QPixmap& TChartDraw::CloseButtonPixmap()
+{
+    const QImage& image = FOwner->Prop().CloseButton;
+    if (image.isNull()) {
+        FCloseButton = QPixmap();
+        FCloseButtonKey = 0;
+    } else if (FCloseButton.isNull() || image.cacheKey() != FCloseButtonKey) {
+        FCloseButton = QPixmap::fromImage(image);
+        FCloseButtonKey = image.cacheKey();
+    }
+    return FCloseButton;
+}
+
 void TChartDraw::DrawLegend(kit::Canvas& Canvas)
 {
     if (FChartGroup == nullptr)
         return;
-    const TChartSetupProp& prop = FOwner->Prop();
-    QPixmap button;
-    if (!prop.CloseButton.isNull())
-        button = QPixmap::fromImage(prop.CloseButton);
+    const QPixmap& button = CloseButtonPixmap();
     for (int p = 0; p < FChartGroup->Count(); ++p) {
         TChartItem* pane = FChartGroup->Items(p);
         kit::Axis* axis = pane->RightAxis();

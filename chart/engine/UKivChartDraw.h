@@ -5,6 +5,7 @@
 // buttons and legends of the panes, and the bar widths that follow the zoom.
 #include <QHashFunctions>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 
 #include <unordered_map>
@@ -70,7 +71,15 @@ private:
     // the same from frame to frame while its range does.
     const QString& LabelText(const QString& Text, bool PricePane, const TQuoteGroup* Group);
 
+    // The close-button picture as a pixmap, made again only when the
+    // setup's picture changes: a pixmap made at every render would draw the
+    // same pixels as a new drawing each time, and the kit would redraw the
+    // buttons at every tick.
+    const QPixmap& CloseButtonPixmap();
+
     TKivChart* FOwner;
     TChartGroup* FChartGroup = nullptr;
     std::unordered_map<TLabelKey, QString, TLabelKeyHash> FLabelTexts;
+    QPixmap FCloseButton;
+    qint64 FCloseButtonKey = 0;
 };

@@ -117,7 +117,8 @@ void Axis::setMinMax(double min, double max)
     if (min_ != min || max_ != max) {
         min_ = min;
         max_ = max;
-        changed();
+        if (chart_)
+            chart_->axisRangeChanged(*this);
     }
 }
 
@@ -199,6 +200,17 @@ int Axis::pixelOfMaximum() const
     double pMin, pMax;
     pixelRange(pMin, pMax);
     return roundPixel(pMax);
+}
+
+std::pair<int, int> Axis::rangeRows() const
+{
+    const int s = iStartPos(), e = iEndPos();
+    double pMin, pMax;
+    pixelRange(pMin, pMax);
+    const int lo = int(std::floor(std::min(pMin, pMax))), hi = int(std::ceil(std::max(pMin, pMax)));
+    const int text = kLabelTextOffset - kLabelRowOffset;
+    const int h = qFontMetrics(labelFont).height();
+    return {std::min({s, e, lo, lo + text}), std::max({s, e, hi, hi + text + h - 1})};
 }
 
 void Axis::addCustomLabel(double value, const QString& text)
@@ -347,7 +359,21 @@ void Axis::drawAxis(Canvas& c)
     }
     const QFontMetrics& fm = qFontMetrics(labelFont);
     const bool up = !isVertical() && otherSide_;
+    const QRegion& part = c.baseClip();
+    const QRect plot = chart_->chartRect();
     for (const auto& l : layout_) {
+        // In a render of part of the frame, a vertical axis's label is left
+        // out, label event and all, when the part misses the margins (with
+        // the plot's edge columns) in its rows: its tick and its text row,
+        // all the label event may draw in.
+        if (isVertical() && !part.isEmpty()) {
+            constexpr int kFar = 1 << 24;
+            const int top = std::min(l.pixel, l.pixel - kLabelRowOffset + kLabelTextOffset);
+            const int bottom = std::max(l.pixel, l.pixel - kLabelRowOffset + kLabelTextOffset + fm.height() - 1);
+            if (!part.intersects(QRect(QPoint(-kFar, top), QPoint(plot.left(), bottom)))
+                && !part.intersects(QRect(QPoint(plot.right(), top), QPoint(kFar, bottom))))
+                continue;
+        }
         if (!l.skipped && tickLength > 0 && tickPen.draws()) {
             c.setPen(tickPen);
             if (isVertical())

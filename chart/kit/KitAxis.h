@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -73,6 +74,7 @@ public:
     struct Mapping {
         double min = 0, pMin = 0, factor = 0, mid = 0;
         bool flat = true;
+        bool operator==(const Mapping&) const = default;
         int pos(double v) const
         {
             double p = (flat || !(v - v == 0)) ? mid : pMin + (v - min) * factor;
@@ -86,6 +88,10 @@ public:
     // The pixels the minimum and the maximum map to.
     int pixelOfMinimum() const;
     int pixelOfMaximum() const;
+    // A vertical axis: the first and last row that its range reaches
+    // besides its series: the span with its grid lines and ticks, and the
+    // text row of a label at any value row of the range.
+    std::pair<int, int> rangeRows() const;
 
     // Look (plain data: a change outside a paint calls Chart::repaintChart()).
     bool visible = true;
@@ -109,7 +115,12 @@ public:
     // skipped. Vertical axes: x = outer edge of the label area (the text ends
     // there, right aligned), y = value row - 21. Horizontal axes: x = the
     // label's centre, y = the top of its text row. The handler may rewrite
-    // the text and the draw flag and may draw on Chart::canvas().
+    // the text and the draw flag and may draw on Chart::canvas(): on a
+    // vertical axis only within the label's text row (from y + 14, one
+    // label-font row high) and in the margins beside the plot (its edge
+    // columns included). A range change redraws no more rows than these,
+    // and a render of part of the frame that misses them leaves the label
+    // out.
     std::function<void(Axis&, int& x, int& y, QString& text, bool& draw)> onDrawLabel;
 
     // Text framed by a shape, as an axis label: for the left axis the box ends

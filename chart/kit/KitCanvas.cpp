@@ -321,8 +321,11 @@ void Canvas::textOut(int x, int y, const QString& text)
             band.setLeft(x);
         else if (align_ == HAlign::Right)
             band.setRight(x - 1);
-        if (!baseClip_.intersects(band))
+        if (!baseClip_.intersects(band)) {
+            if (touched_)
+                *touched_ |= band;
             return;
+        }
     }
     QString shown = text;
     if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
@@ -385,10 +388,19 @@ void Canvas::line(int x0, int y0, int x1, int y1)
         penBounds(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1))), pen_);
     if (recorder_)
         record(bounds, mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
-    if (culled(bounds) || (!baseClip_.isEmpty() && !trimToBaseClip(x0, y0, x1, y1)))
+    if (culled(bounds))
         return;
     applyPen();
-    painter_.drawLine(x0, y0, x1, y1);
+    if (baseClip_.isEmpty()) {
+        painter_.drawLine(x0, y0, x1, y1);
+        return;
+    }
+    std::vector<QLine>& pieces = cache_->segments();
+    piecesInBaseClip(x0, y0, x1, y1, pieces);
+    if (pieces.size() == 1)
+        painter_.drawLine(pieces[0]);
+    else if (!pieces.empty())
+        painter_.drawLines(pieces.data(), int(pieces.size()));
 }
 
 namespace {
@@ -427,29 +439,49 @@ void trimSpan(int& a, int& b, int lo, int hi, int period)
 }
 } // namespace
 
-bool Canvas::trimToBaseClip(int& x0, int& y0, int& x1, int& y1) const
+void Canvas::piecesInBaseClip(int x0, int y0, int x1, int y1, std::vector<QLine>& pieces) const
 {
     // A render of part of the frame draws grid and axis lines across the
     // whole chart; the raster engine would walk every pixel (every dot of a
     // dotted line) and drop it at the clip. Horizontal and vertical lines
-    // are cut to the clip's bounds instead, their dashes kept in phase.
-    if (x0 != x1 && y0 != y1)
-        return true;
-    const int period = dashPeriod(pen_);
-    if (period == 0)
-        return true;
-    const int m = std::max(1, pen_.width) + 2;
-    const QRect b = baseClip_.boundingRect().adjusted(-m, -m, m, m);
-    if (y0 == y1) {
-        if (y0 < b.top() || y0 > b.bottom() || std::max(x0, x1) < b.left() || std::min(x0, x1) > b.right())
-            return false;
-        trimSpan(x0, x1, b.left(), b.right(), period);
-    } else {
-        if (x0 < b.left() || x0 > b.right() || std::max(y0, y1) < b.top() || std::min(y0, y1) > b.bottom())
-            return false;
-        trimSpan(y0, y1, b.top(), b.bottom(), period);
+    // are cut to the parts of the clip they cross instead, each piece
+    // starting a whole number of dash periods from the line's start so that
+    // its dashes stay in phase. The pieces do not overlap (no pixel is
+    // blended twice).
+    pieces.clear();
+    const int period = (x0 != x1 && y0 != y1) ? 0 : dashPeriod(pen_);
+    if (period == 0) {
+        pieces.emplace_back(x0, y0, x1, y1);
+        return;
     }
-    return true;
+    const bool horizontal = y0 == y1;
+    const int m = std::max(1, pen_.width) + 2;
+    // The spans along the line of the clip's rectangles it crosses (with
+    // the pen's reach around them), joined where they touch.
+    std::vector<std::pair<int, int>> spans;
+    spans.reserve(8);
+    for (const QRect& r : baseClip_) {
+        const QRect b = r.adjusted(-m, -m, m, m);
+        if (horizontal ? (y0 >= b.top() && y0 <= b.bottom()) : (x0 >= b.left() && x0 <= b.right()))
+            spans.emplace_back(horizontal ? b.left() : b.top(), horizontal ? b.right() : b.bottom());
+    }
+    std::sort(spans.begin(), spans.end());
+    const int lo = horizontal ? std::min(x0, x1) : std::min(y0, y1);
+    const int hi = horizontal ? std::max(x0, x1) : std::max(y0, y1);
+    for (std::size_t i = 0; i < spans.size();) {
+        int first = spans[i].first, last = spans[i].second;
+        // Spans closer than a dash period would give overlapping pieces.
+        for (++i; i < spans.size() && spans[i].first <= last + period; ++i)
+            last = std::max(last, spans[i].second);
+        if (last < lo || first > hi)
+            continue;
+        int a = horizontal ? x0 : y0, b = horizontal ? x1 : y1;
+        trimSpan(a, b, first, last, period);
+        if (horizontal)
+            pieces.emplace_back(a, y0, b, y0);
+        else
+            pieces.emplace_back(x0, a, x0, b);
+    }
 }
 
 void Canvas::polyline(std::span<const QPoint> pts)
@@ -627,6 +659,8 @@ void Canvas::applyClip()
 
 bool Canvas::culled(const QRect& bounds)
 {
+    if (touched_)
+        *touched_ |= bounds;
     if ((hasClipRect_ && !clipRect_.intersects(bounds)) || (!baseClip_.isEmpty() && !baseClip_.intersects(bounds)))
         return true;
     applyClip();

@@ -115,12 +115,18 @@ public:
     void setClipRect(const QRect& r);
     // Back to the base clip (none: the whole device).
     void clearClip();
+    // The rectangle of the last setClipRect; null when back at the base clip.
+    QRect clipRect() const { return hasClipRect_ ? clipRect_ : QRect(); }
     // A render of part of a frame: nothing is drawn outside this region, and
     // texts wholly outside it are not drawn at all. Empty: no base clip.
     void setBaseClip(const QRegion& r);
     const QRegion& baseClip() const { return baseClip_; }
     // When set, every primitive appends a DrawItem here.
     void setRecorder(std::vector<DrawItem>* r) { recorder_ = r; }
+    // When set, the bounds of every primitive from now on, drawn or culled,
+    // are joined to *r (a text left out beside a render's region counts
+    // with its whole row).
+    void setTouched(QRect* r) { touched_ = r; }
     std::vector<DrawItem>* recorder() const { return recorder_; }
     // Transparency in per cent: 0 opaque, 100 invisible, until endBlend.
     void beginBlend(int transparencyPercent);
@@ -143,9 +149,9 @@ private:
     // the clip now.
     bool culled(const QRect& bounds);
     void applyClip();
-    // Cuts a horizontal or vertical line to the base clip; false when
-    // nothing of it is left to draw.
-    bool trimToBaseClip(int& x0, int& y0, int& x1, int& y1) const;
+    // The pieces of a horizontal or vertical line that cross the base clip
+    // (none when it misses it); any other line whole.
+    void piecesInBaseClip(int x0, int y0, int x1, int y1, std::vector<QLine>& pieces) const;
     // The current font's line height, kept while the font stays.
     int lineHeight();
     std::size_t penDigest() const;
@@ -162,6 +168,7 @@ private:
     AppliedClip appliedClip_ = AppliedClip::Unknown;
     QRect appliedRect_;
     std::vector<DrawItem>* recorder_ = nullptr;
+    QRect* touched_ = nullptr;
     CanvasCache ownCache_;
     CanvasCache* cache_;
     Pen pen_;

@@ -91,6 +91,33 @@ void Chart::markDirty()
 
 void Chart::repaintChart() { markDirty(); }
 
+void Chart::axisRangeChanged(const Axis& axis)
+{
+    if (rendering_ || dirty_ || !axis.isVertical()) {
+        markDirty();
+        return;
+    }
+    auto [top, bottom] = axis.rangeRows();
+    for (const Series* s : series_) {
+        if (!s->active() || s->recordsDrawing())
+            continue;
+        if (s->horizAxis() == &axis) {
+            markDirty();
+            return;
+        }
+        if (s->vertAxis() != &axis)
+            continue;
+        // A series that may draw anywhere: the whole frame.
+        if (s->drawnClip_.isNull()) {
+            markDirty();
+            return;
+        }
+        top = std::min(top, s->drawnClip_.top());
+        bottom = std::max(bottom, s->drawnClip_.bottom());
+    }
+    invalidateRect(QRect(QPoint(0, top), QPoint(width() - 1, bottom)));
+}
+
 void Chart::invalidateRect(const QRect& r)
 {
     // A whole frame already to come covers it.
@@ -148,23 +175,32 @@ QRegion itemsDiff(std::vector<DrawItem> a, std::vector<DrawItem> b)
     return diff;
 }
 
-std::vector<std::pair<int, int>> columnsOf(const QRegion& region)
+// Sorts pixel intervals and joins those that touch or overlap.
+void mergeColumns(std::vector<std::pair<int, int>>& cols)
 {
-    std::vector<std::pair<int, int>> cols;
-    for (const QRect& r : region)
-        cols.emplace_back(r.left(), r.right());
     std::sort(cols.begin(), cols.end());
-    std::vector<std::pair<int, int>> merged;
+    std::size_t n = 0;
     for (const auto& c : cols) {
-        if (!merged.empty() && c.first <= merged.back().second + 1)
-            merged.back().second = std::max(merged.back().second, c.second);
+        if (n > 0 && c.first <= cols[n - 1].second + 1)
+            cols[n - 1].second = std::max(cols[n - 1].second, c.second);
         else
-            merged.push_back(c);
+            cols[n++] = c;
     }
-    return merged;
+    cols.resize(n);
 }
 
 } // namespace
+
+void Chart::renderColumnsWithin(const QRect& within, std::vector<std::pair<int, int>>& out) const
+{
+    out.clear();
+    for (const QRect& r : renderRegion_) {
+        const QRect part = r & within;
+        if (!part.isEmpty())
+            out.emplace_back(part.left(), part.right());
+    }
+    mergeColumns(out);
+}
 
 void Chart::renderStale()
 {
@@ -185,7 +221,8 @@ void Chart::renderStale()
     rendering_ = true;
     QRegion changed;
     for (int pass = 0; pass < 3 && !region.isEmpty(); ++pass) {
-        renderColumns_ = columnsOf(region);
+        renderRegion_ = region;
+        renderColumnsWithin(rect(), renderColumns_);
         newItems_.clear();
         {
             QPainter p(&frame_);
@@ -203,6 +240,7 @@ void Chart::renderStale()
             update(region);
     }
     renderColumns_.clear();
+    renderRegion_ = QRegion();
     rendering_ = false;
     ++frameRenders_;
     ++partialRenders_;
@@ -336,10 +374,18 @@ void Chart::paintEvent(QPaintEvent* e)
     updateRequested_ = false;
     QPainter p(this);
     const qreal dpr = frame_.devicePixelRatio();
+    // Under a paint region of several rectangles the raster engine copies
+    // the frame span by span through its clip; clipped to one rectangle at
+    // a time it copies whole rows.
+    const bool several = e->region().rectCount() > 1;
     for (const QRect& r : e->region()) {
+        if (several)
+            p.setClipRect(r);
         const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
         p.drawImage(QRectF(r), frame_, source);
     }
+    if (several)
+        p.setClipping(false);
     Canvas c(p, &cache_);
     canvas_ = &c;
     c.reset(chartFont_);

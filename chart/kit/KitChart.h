@@ -63,6 +63,9 @@ public:
     // The columns of the frame a render now redraws, as disjoint pixel
     // intervals from left to right; empty in a full render.
     const std::vector<std::pair<int, int>>& renderColumns() const { return renderColumns_; }
+    // The same for the part of the render inside this rectangle: empty when
+    // a render of part of the frame redraws nothing there.
+    void renderColumnsWithin(const QRect& within, std::vector<std::pair<int, int>>& out) const;
     quint64 partialRenders() const { return partialRenders_; }
     // Asks for an overlay paint of r (empty: the whole widget).
     void updateOverlay(const QRect& r = {});
@@ -124,6 +127,12 @@ public:
 
     // Called by kit objects whose change alters the frame.
     void markDirty();
+    // The range of this axis changed, nothing else. A vertical axis whose
+    // series all drew inside a clip at the last render (their pane) makes
+    // only its rows stale (Axis::rangeRows and those clips, across the whole
+    // width): tools, legends and marks that now draw differently are redrawn
+    // by the render's compare. Otherwise the whole frame is dirty.
+    void axisRangeChanged(const Axis& axis);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -171,6 +180,7 @@ private:
     bool dirty_ = true;
     QRegion stale_;
     std::vector<std::pair<int, int>> renderColumns_;
+    QRegion renderRegion_;
     // What the tools, hooks and legends drew in the last render.
     std::vector<DrawItem> items_, newItems_;
     // Where they drew differently at the last render of part of the frame.

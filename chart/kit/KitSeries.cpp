@@ -235,13 +235,18 @@ int Series::insertPoint(double x, double y, Color c)
 
 void Series::assignPoints(std::span<const double> xs, std::span<const double> ys)
 {
+    assignPointsQuietly(xs, ys);
+    dataChanged();
+}
+
+void Series::assignPointsQuietly(std::span<const double> xs, std::span<const double> ys)
+{
     const std::size_t n = std::min(xs.size(), ys.size());
     x_.assign(xs.begin(), xs.begin() + std::ptrdiff_t(n));
     y_.assign(ys.begin(), ys.begin() + std::ptrdiff_t(n));
     colors_.clear();
     for (auto& l : lists_)
         l->values_.assign(n, 0.0);
-    dataChanged();
 }
 
 void Series::deletePoint(int i)
@@ -352,23 +357,45 @@ void Series::drawSeries(Canvas& c)
     if (!h || !v)
         return;
     paintX_ = h->mapping();
+    const Axis::Mapping drawnY = paintY_;
     paintY_ = v->mapping();
     if (onBeforeDraw)
         onBeforeDraw(*this, c);
     const auto [first, last] = visibleRange();
     if (transparency_ > 0)
         c.beginBlend(transparency_);
+    drawnClip_ = c.clipRect();
+    const bool partial = chart_ && !chart_->renderColumns().empty();
+    if (!partial)
+        drawnBounds_ = QRect();
     if (first <= last) {
         // The points are not recorded: their changes reach the frame
-        // through pointChanged.
+        // through pointChanged and the axes' range changes.
         std::vector<DrawItem>* recorder = c.recorder();
         c.setRecorder(nullptr);
-        static const std::vector<std::pair<int, int>> whole;
-        const auto& cols = chart_ ? chart_->renderColumns() : whole;
-        if (cols.empty() || !localPoints())
+        QRect touched;
+        c.setTouched(&touched);
+        if (!partial) {
             drawAllPoints(c, first, last);
-        else
-            drawColumns(c, first, last, cols);
+            drawnBounds_ = touched;
+        } else {
+            // Only the part of the render where the points can draw counts:
+            // inside their clip (their pane), and, while the vertical
+            // mapping stays, the rows they drew in before (a point changed
+            // since then has its columns redrawn at full height). Nothing
+            // at all when the render lies elsewhere.
+            constexpr int kFar = 1 << 24;
+            QRect within = drawnClip_.isNull() ? QRect(QPoint(-kFar, -kFar), QPoint(kFar, kFar)) : drawnClip_;
+            if (drawnY == paintY_ && !drawnBounds_.isNull())
+                within &= QRect(QPoint(-kFar, drawnBounds_.top()), QPoint(kFar, drawnBounds_.bottom()));
+            chart_->renderColumnsWithin(within, clipColumns_);
+            if (!clipColumns_.empty() && localPoints())
+                drawColumns(c, first, last, clipColumns_);
+            else if (!clipColumns_.empty())
+                drawAllPoints(c, first, last);
+            drawnBounds_ |= touched;
+        }
+        c.setTouched(nullptr);
         c.setRecorder(recorder);
     }
     if (transparency_ > 0)

@@ -126,6 +126,11 @@ public:
     // calls it; tests may call it on a canvas of their own.
     virtual void drawSeries(Canvas& c);
 
+    // True when everything the series draws is recorded with the tools and
+    // legends (a render's compare finds where it moved); false when its
+    // points are drawn unrecorded.
+    virtual bool recordsDrawing() const { return false; }
+
     // Point index range whose X lies within [lo, hi] (first > last when none).
     std::pair<int, int> indexRange(double lo, double hi) const;
 
@@ -152,6 +157,9 @@ protected:
 
     // Replaces the points by these, in the given order (not sorted).
     void assignPoints(std::span<const double> xs, std::span<const double> ys);
+    // The same without marking the frame: the caller makes stale what the
+    // change redraws.
+    void assignPointsQuietly(std::span<const double> xs, std::span<const double> ys);
     // Inserts a point at its place by X (appending is O(1)); returns its index.
     int addPoint(double x, double y, Color c = clDefault)
     {
@@ -186,6 +194,13 @@ private:
 
     Chart* chart_ = nullptr;
     Axis::Mapping paintX_, paintY_;
+    // The clip the points were drawn under at the last render (null: none):
+    // a range change of the vertical axis then redraws only those rows.
+    QRect drawnClip_;
+    // Where the points' drawings lay since the last whole render, with the
+    // vertical mapping they were drawn with (kept in paintY_).
+    QRect drawnBounds_;
+    std::vector<std::pair<int, int>> clipColumns_;
     Axis* horiz_ = nullptr;
     Axis* vert_ = nullptr;
     bool active_ = true;

@@ -557,8 +557,25 @@ void ShapeSeries::setPoints(double x0, double y0, double x1, double y1)
     // nothing on the chart.
     if (count() == 2 && x(0) == x0 && y(0) == y0 && x(1) == x1 && y(1) == y1)
         return;
+    // The shape is drawn as recorded items, so a render of part of the frame
+    // finds wherever it now draws differently (its text included); its old
+    // and new box are made stale here so that one pass redraws both.
+    const QRect before = boxBounds();
     const double xs[2] = {x0, x1}, ys[2] = {y0, y1};
-    assignPoints(xs, ys);
+    assignPointsQuietly(xs, ys);
+    if (chart() && active()) {
+        chart()->invalidateRect(before);
+        chart()->invalidateRect(boxBounds());
+    }
+}
+
+QRect ShapeSeries::boxBounds() const
+{
+    const QRect b = screenBounds();
+    if (b.isEmpty())
+        return {};
+    const int pw = std::max(1, pen.width) + 1;
+    return b.adjusted(-pw, -pw, pw, pw);
 }
 
 QRect ShapeSeries::screenBounds() const

@@ -255,9 +255,14 @@ public:
     QRect screenBounds() const;
     int clicked(int x, int y) const override; // 0 on a hit
     void drawSeries(Canvas& c) override;
+    bool recordsDrawing() const override { return true; }
 
 protected:
     virtual void drawBody(Canvas& c, const QRect& bounds);
+
+private:
+    // The box with the pen's reach around it (empty: nothing drawn).
+    QRect boxBounds() const;
 };
 
 } // namespace kit

@@ -115,3 +115,31 @@ TEST(StockChartRender, TicksRedrawOnlyWhatTheyChange)
     EXPECT_EQ(chart.frameRenders(), renders + 1);
     EXPECT_EQ(chart.partialRenders() - partial, std::size(prices)) << "a new high redraws the whole frame";
 }
+
+// The day's volume outgrows every bar in view, tick after tick: the volume
+// pane's range moves each time and only that pane is redrawn with the
+// tick's columns; the price pane keeps its range.
+TEST(StockChartRender, AVolumeHighRedrawsTheVolumePane)
+{
+    StockChart s;
+    TKivChart& chart = s.Chart;
+    chart.renderFrameIfDirty();
+    const kit::Axis* priceAxis = chart.ChartGroup().Items(0)->RightAxis();
+    const kit::Axis* volumeAxis = chart.ChartGroup().Items(1)->RightAxis();
+    const double top = priceAxis->maximum();
+    const quint64 partial = chart.partialRenders();
+    const TBar& last = s.Bars.back();
+    double dayVolume = volumeAxis->maximum();
+    const double prices[] = {last.C, last.L + 10, last.H - 10, last.C + 5, last.C};
+    for (double price : prices) {
+        const double volumeTop = volumeAxis->maximum();
+        dayVolume += 50000;
+        s.Series->UpdatePrice(s.Series->Date().back(), s.Series->Time().back(), price, dayVolume, 0, 0);
+        chart.ChartLastUpdate(s.Series->Key(), {});
+        chart.renderFrameIfDirty();
+        EXPECT_GT(volumeAxis->maximum(), volumeTop);
+    }
+    EXPECT_EQ(chart.partialRenders() - partial, std::size(prices));
+    EXPECT_DOUBLE_EQ(priceAxis->maximum(), top);
+    EXPECT_EQ(PixelsOffTheWholeRender(chart, "stock_chart_volume"), 0);
+}

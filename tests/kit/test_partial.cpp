@@ -9,10 +9,22 @@
 #include <QPixmap>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Candles that count the points they draw.
+struct CountedCandles : kit::CandleSeries {
+    using kit::CandleSeries::CandleSeries;
+    void drawAllPoints(kit::Canvas& c, int first, int last) override
+    {
+        drawn += last - first + 1;
+        kit::CandleSeries::drawAllPoints(c, first, last);
+    }
+    int drawn = 0;
+};
 
 // 300 bars with 200 in view: candles and two averages (1 and 2 px) on the
 // price pane with a dotted grid, volume bars below, a legend of the last
@@ -31,7 +43,7 @@ struct TickChart : kittest::Panes {
         price->gridPen = kit::Pen{0xC0C0C0, 1, kit::PenStyle::Dot};
         price->setMinMax(9000, 11000);
         lower->setMinMax(0, 60000);
-        candles = std::make_unique<kit::CandleSeries>(chart.get());
+        candles = std::make_unique<CountedCandles>(chart.get());
         candles->setVertAxis(price);
         candles->candleWidth = 2;
         for (int k = 0; k < 2; ++k) {
@@ -85,7 +97,41 @@ struct TickChart : kittest::Panes {
         lines[1]->setY(last, close - 60);
         volume->setY(last, volume->y(last) + 100);
     }
-    std::unique_ptr<kit::CandleSeries> candles;
+    // As the engine draws its panes: every series held inside its pane
+    // (left of the right gap), each value label copied at the left margin
+    // with a tick beside the kit's own on the right, grid lines in both
+    // panes and a legend of the last volume.
+    void asPanes()
+    {
+        const auto clip = [this](kit::Series& s, kit::Canvas& c) {
+            const kit::Axis* v = s.vertAxis();
+            const int top = std::min(v->iStartPos(), v->iEndPos()), bottom = std::max(v->iStartPos(), v->iEndPos());
+            const int right = chart->bottomAxis().iEndPos() - chart->bottomAxis().maximumOffset();
+            c.setClipRect(QRect(QPoint(chart->bottomAxis().iStartPos(), top), QPoint(right, bottom)));
+        };
+        candles->onBeforeDraw = clip;
+        for (auto& l : lines)
+            l->onBeforeDraw = clip;
+        volume->onBeforeDraw = clip;
+        const auto leftCopy = [this](kit::Axis&, int&, int& y, QString& text, bool&) {
+            kit::Canvas& c = *chart->canvas();
+            c.line(55, y + 21, 50, y + 21);
+            c.setTextAlign(kit::HAlign::Right);
+            c.textOut(55, y + 14, text);
+        };
+        price->onDrawLabel = leftCopy;
+        lower->onDrawLabel = leftCopy;
+        lower->gridVisible = true;
+        lower->gridPen = kit::Pen{0xC0C0C0, 1, kit::PenStyle::Dot};
+        const auto legend = chart->onAfterDraw;
+        chart->onAfterDraw = [this, legend](kit::Canvas& c) {
+            legend(c);
+            c.textOut(60, lower->iStartPos() + 3, QStringLiteral("VOL %1").arg(volume->y(kBars - 1), 0, 'f', 0));
+        };
+        chart->repaintChart();
+        chart->renderFrameIfDirty();
+    }
+    std::unique_ptr<CountedCandles> candles;
     std::vector<std::unique_ptr<kit::LineSeries>> lines;
     std::unique_ptr<kit::VolumeSeries> volume;
 };
@@ -248,6 +294,61 @@ TEST(PartialRender, MarksOfAChangedPointAreRedrawnWithIt)
     EXPECT_EQ(t.chart->partialRenders() - partial, quint64(std::size(levels))) << "every tick redraws part of it";
 }
 
+// The day's volume grows all day: most ticks make the last bar the tallest
+// in view and move the volume pane's range. Such a tick redraws that pane
+// (its bars, grid and labels on both sides), the legend and the tick's
+// columns, not the candles of the price pane above (which shares the
+// pane's top row), also when the labels grow wider (99,000 -> 100,000),
+// with ticks that leave the range as it is in between, and several ticks
+// in a row before the frame is compared.
+TEST(PartialRender, ARangeChangeOfOnePaneRedrawsThatPane)
+{
+    // With no gap above the pane's maximum, its top label reaches into the
+    // price pane.
+    struct Look {
+        kit::Pen grid;
+        int topGap;
+    };
+    const Look looks[] = {{{0xC0C0C0, 1, kit::PenStyle::Dot}, 18},
+                          {{0x808080, 1, kit::PenStyle::DashDotDot}, 0},
+                          {{0x808080, 2, kit::PenStyle::Solid}, 18}};
+    for (const auto& [grid, topGap] : looks) {
+        SCOPED_TRACE(testing::Message() << "grid style " << int(grid.style) << " width " << grid.width << " gap "
+                                        << topGap);
+        TickChart t;
+        t.asPanes();
+        t.lower->setMaximumOffset(topGap);
+        t.chart->bottomAxis().gridPen = grid;
+        t.price->gridPen = grid;
+        t.lower->gridPen = grid;
+        t.chart->repaintChart();
+        t.chart->renderFrameIfDirty();
+        const quint64 partial = t.chart->partialRenders();
+        struct Tick {
+            double close, top; // top 0: the range stays
+        };
+        const Tick runs[][4] = {{{10010, 62000}, {9950, 75000}, {10120, 0}, {9990, 99000}},
+                                {{10040, 100500}, {10000.5, 0}, {10030, 140000}, {9980, 40000}}};
+        int ticks = 0;
+        for (const auto& run : runs) {
+            for (const Tick& k : run) {
+                t.tick(k.close);
+                if (k.top > 0) {
+                    t.volume->setY(TickChart::kBars - 1, k.top);
+                    t.lower->setMinMax(0, k.top);
+                }
+                t.candles->drawn = 0;
+                t.chart->renderFrameIfDirty();
+                ++ticks;
+                EXPECT_EQ(t.chart->partialRenders() - partial, quint64(ticks)) << "close " << k.close;
+                EXPECT_LT(t.candles->drawn, 20) << "close " << k.close << ": the candles of the tick's columns only";
+            }
+            EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render_pane"), 0);
+            t.chart->renderFrameIfDirty();
+        }
+    }
+}
+
 TEST(PartialRender, RangeChangesAndNewPointsRedrawTheWholeFrame)
 {
     TickChart t;
@@ -267,6 +368,86 @@ TEST(PartialRender, RangeChangesAndNewPointsRedrawTheWholeFrame)
     t.chart->renderFrameIfDirty();
     EXPECT_EQ(t.chart->partialRenders(), partial);
     EXPECT_EQ(t.chart->frameRenders(), renders + 3);
+}
+
+// A pane's range change redraws only that pane when its series stay inside
+// it; a series that may draw anywhere, a pane as large as half the frame (a
+// new high of the price pane), wider labels that the owner makes room for
+// or a scroll of the time axis redraw the whole frame.
+TEST(PartialRender, RangeChangesThatRedrawTheWholeFrame)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TickChart&)> change;
+    };
+    const Case cases[] = {
+        {"a volume series without a clip",
+         [](TickChart& t) {
+             t.volume->onBeforeDraw = nullptr;
+             t.chart->repaintChart();
+             t.chart->renderFrameIfDirty();
+             t.lower->setMinMax(0, 70000);
+         }},
+        {"a new high of the price pane",
+         [](TickChart& t) {
+             t.tick(11500);
+             t.price->setMinMax(9000, 11500);
+         }},
+        {"wider labels and a wider margin for them",
+         [](TickChart& t) {
+             t.lower->setMinMax(0, 1200000);
+             t.chart->setMargins(70, 0, 70, 0);
+         }},
+        {"a scroll of the time axis", [](TickChart& t) { t.chart->bottomAxis().setMinMax(TickChart::kBars - 201.5, TickChart::kBars - 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TickChart t;
+        t.asPanes();
+        c.change(t);
+        const quint64 renders = t.chart->frameRenders(), partial = t.chart->partialRenders();
+        t.chart->renderFrameIfDirty();
+        EXPECT_EQ(t.chart->frameRenders(), renders + 1);
+        EXPECT_EQ(t.chart->partialRenders(), partial);
+        EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render_whole"), 0);
+    }
+}
+
+// A box over the last bars, as a moving average's period box: moved by
+// its points on a tick it redraws its old and new place (its text with it,
+// also where the text is wider than the box), not the whole frame.
+TEST(PartialRender, AMovedBoxRedrawsWhereItWasAndWhereItIs)
+{
+    TickChart t;
+    t.asPanes();
+    kit::ShapeSeries box(t.chart.get());
+    box.setVertAxis(t.price);
+    box.onBeforeDraw = t.candles->onBeforeDraw;
+    box.pen = kit::Pen{0xFF0000, 2, kit::PenStyle::Solid};
+    box.transparent = true;
+    box.text = QStringLiteral("a period box wider than the box itself");
+    const int last = TickChart::kBars - 1;
+    box.setPoints(last + 0.55, 10300, last - 20.5, 9800);
+    t.chart->renderFrameIfDirty();
+    const quint64 partial = t.chart->partialRenders(), renders = t.chart->frameRenders();
+    const double boxes[][4] = {{last + 0.55, 10350, last - 20.5, 9800}, {last + 0.55, 10350, last - 20.5, 9700},
+                               {last + 0.55, 10100, last - 5.5, 9950},  {last + 0.55, 10100, last - 5.5, 9950},
+                               {last - 40.45, 10500, last - 60.5, 9400}};
+    for (const auto& b : boxes) {
+        t.tick(b[1] - 100);
+        box.setPoints(b[0], b[1], b[2], b[3]);
+        t.chart->renderFrameIfDirty();
+    }
+    EXPECT_EQ(t.chart->partialRenders() - partial, quint64(std::size(boxes)));
+    EXPECT_EQ(t.chart->frameRenders() - renders, quint64(std::size(boxes)));
+    EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render_box"), 0);
+    // A hidden box changes nothing on the chart.
+    box.setActive(false);
+    t.chart->renderFrameIfDirty();
+    const quint64 before = t.chart->frameRenders();
+    box.setPoints(last + 0.55, 10000, last - 20.5, 9000);
+    t.chart->renderFrameIfDirty();
+    EXPECT_EQ(t.chart->frameRenders(), before);
 }
 
 // Bars narrower than a pixel: the candles of one pixel column come out as
