@@ -63,9 +63,9 @@ std::size_t CPacketTask::slotOf(int server)
                : 0;
 }
 
-std::size_t CPacketTask::slotOf(Bytes packet)
+int CPacketTask::serverOf(Bytes packet)
 {
-    return PacketView(packet).hasHeader() ? slotOf(PacketView(packet).serverNo()) : 0;
+    return PacketView(packet).hasHeader() ? PacketView(packet).serverNo() : 0;
 }
 
 std::size_t CPacketTask::laneOf(int server)
@@ -96,7 +96,7 @@ bool CPacketTask::put(ACE_Message_Block* block, const ACE_Time_Value* wait)
         return false;
     }
     const Bytes packet(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length());
-    const int server = PacketView(packet).hasHeader() ? PacketView(packet).serverNo() : 0;
+    const int server = serverOf(packet);
     std::atomic<int>& ofServer = m_queuedOfServer[slotOf(server)];
     ACE_Time_Value deadline;
     const ACE_Time_Value* until = nullptr;
@@ -118,9 +118,9 @@ bool CPacketTask::put(ACE_Message_Block* block, const ACE_Time_Value* wait)
 bool CPacketTask::take(ACE_Message_Block* block)
 {
     const Bytes packet(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length());
-    if (m_lanes.empty() || !handleNow(packet) || m_queuedOfServer[slotOf(packet)].load() != 0)
+    const int server = serverOf(packet);
+    if (m_lanes.empty() || !handleNow(packet) || m_queuedOfServer[slotOf(server)].load() != 0)
         return put(block);
-    const int server = PacketView(packet).hasHeader() ? PacketView(packet).serverNo() : 0;
     // A stopped task handles nothing more, as put() then queues nothing.
     if (m_lanes[laneOf(server)]->deactivated()) {
         block->release();
@@ -143,7 +143,7 @@ int CPacketTask::svc()
         }
         const Bytes packet(reinterpret_cast<const std::uint8_t*>(block->rd_ptr()), block->length());
         process(packet);
-        --m_queuedOfServer[slotOf(packet)];
+        --m_queuedOfServer[slotOf(serverOf(packet))];
         block->release();
         --m_unhandled;
         std::this_thread::yield();

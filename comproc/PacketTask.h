@@ -72,10 +72,10 @@ protected:
     }
 
 private:
-    // The table slot of a server (its number; 0 out of range), and of a
-    // packet's server (0 without a header).
+    // The server a packet came from (0 without a header), and the table
+    // slot of a server (its number; 0 out of range).
+    static int serverOf(Bytes packet);
     static std::size_t slotOf(int server);
-    static std::size_t slotOf(Bytes packet);
 
     const char* const m_name;
     std::vector<std::unique_ptr<Queue>> m_lanes;
