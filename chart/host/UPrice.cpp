@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QRegion>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -90,12 +92,29 @@ void TfrmPrice::SetCell(int Col, const std::string& Text)
     if (Col < 0 || Col >= ColCount())
         return;
     // A cell whose text stays is not touched, so a tick repaints only the
-    // cells it changed.
+    // cells it changed. The text last given is kept beside the cell's item,
+    // so that an unchanged figure costs one comparison, not a conversion
+    // and a round through the grid's model.
+    const std::size_t at = static_cast<std::size_t>(Col);
+    if (FTexts.size() <= at)
+        FTexts.resize(at + 1);
+    TGivenText& given = FTexts[at];
+    QTableWidgetItem* item = grd_Price->item(1, Col);
+    if (item != nullptr && item == given.Item && given.Text == Text)
+        return;
     const QString text = QString::fromStdString(Text);
-    if (QTableWidgetItem* item = grd_Price->item(1, Col))
+    if (item)
         item->setText(text);
     else
-        grd_Price->setItem(1, Col, new QTableWidgetItem(text));
+        grd_Price->setItem(1, Col, item = new QTableWidgetItem(text));
+    given.Item = item;
+    given.Text = Text;
+    // The change cell colours the price cells: all of row 1 is looked at
+    // again when it moved.
+    if (Col == 2)
+        FAllLooksStale = true;
+    else
+        MarkLookStale(1, Col);
 }
 
 void TfrmPrice::SetTitles(const std::vector<const char*>& Titles, std::initializer_list<std::pair<int, int>> Widths)
@@ -108,6 +127,7 @@ void TfrmPrice::SetTitles(const std::vector<const char*>& Titles, std::initializ
             grd_Price->setColumnWidth(col, width);
     for (int c = 0; c < ColCount(); ++c)
         grd_Price->setItem(0, c, new QTableWidgetItem(QString::fromUtf8(Titles[static_cast<std::size_t>(c)])));
+    FAllLooksStale = true;
 }
 
 bool TfrmPrice::IsFutures(const std::string& Code)
@@ -118,6 +138,8 @@ bool TfrmPrice::IsFutures(const std::string& Code)
 void TfrmPrice::ChangeLayout(int Market)
 {
     grd_Price->clearContents();
+    FTexts.clear();
+    FAllLooksStale = true;
     FMarket = Market;
     FLayoutClass = -1;
     switch (Market) {
@@ -200,18 +222,24 @@ void TfrmPrice::Update(TQuoteGroup* Group)
     const int cls = m == 4 ? (FCode.empty() ? -1 : IsFutures(FCode) ? 1 : 0) : -1;
     if (m != FMarket || (m == 4 && cls != FLayoutClass))
         ChangeLayout(m);
-    switch (m) {
-    case 1: UpdateStock(*Group); break;
-    case 2:
-    case 3: UpdateKospi(*Group); break;
-    case 4: UpdateFutOpt(*Group); break;
-    case 5: UpdateForeign(*Group); break;
-    case 8: UpdateGFutOpt(*Group); break;
-    case 9: UpdateGStock(*Group); break;
-    default: break;
+    {
+        // The cells' own change notices are held back: the refresh of the
+        // looks below repaints every cell whose text or colours changed, all
+        // in one region.
+        const QSignalBlocker quiet(grd_Price->model());
+        switch (m) {
+        case 1: UpdateStock(*Group); break;
+        case 2:
+        case 3: UpdateKospi(*Group); break;
+        case 4: UpdateFutOpt(*Group); break;
+        case 5: UpdateForeign(*Group); break;
+        case 8: UpdateGFutOpt(*Group); break;
+        case 9: UpdateGStock(*Group); break;
+        default: break;
+        }
+        if (m >= 1 && m <= 3)
+            SetTraderCells();
     }
-    if (m >= 1 && m <= 3)
-        SetTraderCells();
     RepaintChangedLooks();
 }
 
@@ -354,7 +382,10 @@ void TfrmPrice::UpdateGStock(TQuoteGroup& g)
 
 void TfrmPrice::UpdateTrader()
 {
-    SetTraderCells();
+    {
+        const QSignalBlocker quiet(grd_Price->model());
+        SetTraderCells();
+    }
     RepaintChangedLooks();
 }
 
@@ -370,8 +401,11 @@ void TfrmPrice::SetTraderCells()
         return;
     // The titles follow the figures' day; a title that stays is left alone.
     const auto title = [this](int Col, const QString& Text) {
-        if (Cell(0, Col) != Text)
+        if (Cell(0, Col) != Text) {
             grd_Price->setItem(0, Col, new QTableWidgetItem(Text));
+            MarkLookStale(0, Col);
+            MarkLookStale(1, Col);
+        }
     };
     if (group->TraderDayType() == 2) {
         title(c, QStringLiteral("기관(전일)"));
@@ -388,6 +422,15 @@ void TfrmPrice::SetTraderCells()
 // another cell (the change against the previous close, the limit marks) is
 // repainted here when its look moved. The rest of the strip stays as drawn,
 // so a tick repaints a few cells, not the whole strip.
+void TfrmPrice::MarkLookStale(int Row, int Col)
+{
+    const std::size_t at = static_cast<std::size_t>(Row * ColCount() + Col);
+    if (at < FStaleLooks.size())
+        FStaleLooks[at] = 1;
+    else
+        FAllLooksStale = true;
+}
+
 void TfrmPrice::RepaintChangedLooks()
 {
     const int cols = ColCount();
@@ -395,16 +438,36 @@ void TfrmPrice::RepaintChangedLooks()
     if (FLooks.size() != cells) {
         FLooks.assign(cells, TCellLook());
         grd_Price->viewport()->update();
+        FAllLooksStale = true;
     }
+    // A look follows the cell's text, its title, the change cell and the
+    // limit figures: only the cells one of them moved for are looked at.
+    const TLookFigures figures{FHighLowType, FPrePrice, FMaxPrice, FMinPrice};
+    if (figures != FLookFigures) {
+        FLookFigures = figures;
+        FAllLooksStale = true;
+    }
+    const bool all = FAllLooksStale || FStaleLooks.size() != cells;
+    FAllLooksStale = false;
+    QRegion changed;
+    const QRect shown = grd_Price->viewport()->rect();
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < cols; ++col) {
+            const std::size_t at = static_cast<std::size_t>(row * cols + col);
+            if (!all && !FStaleLooks[at])
+                continue;
             TCellLook look = Look(row, col);
-            TCellLook& drawn = FLooks[static_cast<std::size_t>(row * cols + col)];
+            TCellLook& drawn = FLooks[at];
             if (look == drawn)
                 continue;
             drawn = std::move(look);
-            grd_Price->update(grd_Price->model()->index(row, col));
+            const QRect cell = grd_Price->visualRect(grd_Price->model()->index(row, col));
+            if (cell.intersects(shown))
+                changed += cell;
         }
+    FStaleLooks.assign(cells, 0);
+    if (!changed.isEmpty())
+        grd_Price->viewport()->update(changed);
 }
 
 TfrmPrice::TCellLook TfrmPrice::Look(int Row, int Col) const

@@ -15,6 +15,7 @@
 #include "UHostPanels.h"
 
 class TKivChartQuote;
+class QTableWidgetItem;
 class TKivStringGrid;
 class TQuoteGroup;
 
@@ -82,4 +83,21 @@ private:
     TKivChartQuote* FQuote = nullptr;
     // The look of every cell (row by row) when it was last refreshed.
     std::vector<TCellLook> FLooks;
+    // The figures the looks were refreshed with, and the cells (row by row)
+    // whose text or title changed since; all of them after a new layout.
+    struct TLookFigures {
+        int HighLowType = 0;
+        double PrePrice = 0, MaxPrice = 0, MinPrice = 0;
+        bool operator==(const TLookFigures&) const = default;
+    };
+    TLookFigures FLookFigures;
+    std::vector<char> FStaleLooks;
+    bool FAllLooksStale = true;
+    void MarkLookStale(int Row, int Col);
+    // Row 1's texts as SetCell last gave them, with the item that took them.
+    struct TGivenText {
+        const QTableWidgetItem* Item = nullptr;
+        std::string Text;
+    };
+    std::vector<TGivenText> FTexts;
 };

@@ -200,7 +200,18 @@ TEST(HostPrice, ATickRepaintsTheCellsWhoseLookChanged)
     settle();
     EXPECT_TRUE(painted.empty()) << painted.size() << " cells repainted by a tick that changed nothing";
 
-    const std::vector<TfrmPrice::TCellLook> before = looks();
+    // Exactly the cells whose look differs from `before` were repainted.
+    const auto expectRepainted = [&](const std::vector<TfrmPrice::TCellLook>& before, const char* tick) {
+        const std::vector<TfrmPrice::TCellLook> after = looks();
+        ASSERT_EQ(before.size(), after.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const std::pair<int, int> cell{int(i) / 17, int(i) % 17};
+            EXPECT_EQ(painted.count(cell) == 1, !(after[i] == before[i]))
+                << tick << ": cell " << cell.first << "," << cell.second << " '" << after[i].Text.toStdString()
+                << "'";
+        }
+    };
+    std::vector<TfrmPrice::TCellLook> before = looks();
     g->SetValue(kQuoteClosePrice, 90300);
     g->SetValue(kQuoteDiffPrice, 20800);
     g->SetValue(kQuoteRate, 29.93);
@@ -209,15 +220,23 @@ TEST(HostPrice, ATickRepaintsTheCellsWhoseLookChanged)
     painted.clear();
     strip.Update(g.get());
     settle();
-    const std::vector<TfrmPrice::TCellLook> after = looks();
-    ASSERT_EQ(before.size(), after.size());
     EXPECT_EQ(strip.Look(1, 11).Text, before[17 + 11].Text);   // the high's text stayed ...
     EXPECT_NE(strip.Look(1, 11).Fill, before[17 + 11].Fill);   // ... and its fill turned red
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        const std::pair<int, int> cell{int(i) / 17, int(i) % 17};
-        EXPECT_EQ(painted.count(cell) == 1, !(after[i] == before[i]))
-            << "cell " << cell.first << "," << cell.second << " '" << after[i].Text.toStdString() << "'";
-    }
+    expectRepainted(before, "to the upper limit");
+
+    // Off the limit, only the change cell's sign moves: the close and the
+    // rate keep their texts but take the change's colour.
+    g->SetValue(kQuoteSellPrice, 90400);
+    strip.Update(g.get());
+    settle();
+    before = looks();
+    g->SetValue(kQuoteDiffPrice, -20800);
+    painted.clear();
+    strip.Update(g.get());
+    settle();
+    EXPECT_EQ(strip.Look(1, 1).Text, before[17 + 1].Text);
+    EXPECT_NE(strip.Look(1, 1).Font, before[17 + 1].Font);
+    expectRepainted(before, "change turned down");
 }
 
 // ---- toolbar -------------------------------------------------------------------------------------
