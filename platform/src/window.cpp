@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -1288,20 +1289,34 @@ struct AsyncSenderImpl {
 
     AsyncSender::Id start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
                           std::uintptr_t dwData, std::span<const std::byte> bytes, SteadyClock::time_point deadline);
+    std::optional<AsyncSender::Id> startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
+                                            std::span<const std::byte> bytes, SteadyClock::time_point deadline);
     void wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until);
 
-    enum class Append { Ok, Stale, Failed };
-    Append append(AsyncConn& c, const FrameHeader& h, std::span<const std::byte> payload);
+    // Busy: nothing written, the socket is full (only when asked not to keep
+    // the frame).
+    enum class Append { Ok, Stale, Failed, Busy };
+    Append append(AsyncConn& c, const FrameHeader& h, std::span<const std::byte> payload, bool keepUnwritten = true);
     bool flush(AsyncConn& c);
     void readReplies(const std::shared_ptr<AsyncConn>& c);
     void finish(std::uint32_t seq, SendOutcome outcome);
     void dropConnection(const std::shared_ptr<AsyncConn>& c, SendStatus status);
 
+    // Everything below, for startNow() from other threads; the owner lets
+    // go of it only while it polls, connects or calls a window directly.
+    std::mutex lock;
     int wakeFd = -1;
+    // A wake() was asked for (the wake counter also ends a poll for startNow).
+    std::atomic<bool> wakeAsked{false};
     // Edge-triggered on the wake group's counter: readable once after each
     // wakeAll(), until a wait takes the edge.
     int groupFd = -1;
+    // The owner is in poll() over `polled`, until `pollUntil`.
+    bool polling = false;
+    SteadyClock::time_point pollUntil;
     std::unordered_map<std::string, std::shared_ptr<AsyncConn>> conns;
+    // The connection of each window's last send (startNow goes only there).
+    std::unordered_map<Handle, std::shared_ptr<AsyncConn>> connOf;
     std::unordered_map<std::uint32_t, AsyncSend> open;   // by seq
     std::vector<AsyncSender::Finished> finished;         // for the next wait
     AsyncSender::Id lastId = 0;
@@ -1327,6 +1342,7 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
                                        std::uintptr_t dwData, std::span<const std::byte> bytes,
                                        SteadyClock::time_point deadline)
 {
+    std::unique_lock guard(lock);
     const AsyncSender::Id id = ++lastId;
     const auto done = [&](SendOutcome outcome) {
         finished.push_back({id, outcome});
@@ -1341,7 +1357,10 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
     if (ts->port) {
         if (auto it = ts->port->windows.find(to); it != ts->port->windows.end() && !it->second->destroyed) {
             auto win = it->second;
-            return done(directCall(win, msg, wParam, lParam, msg == WM_COPYDATA ? &cd : nullptr));
+            guard.unlock();
+            const SendOutcome outcome = directCall(win, msg, wParam, lParam, msg == WM_COPYDATA ? &cd : nullptr);
+            guard.lock();
+            return done(outcome);
         }
     }
     std::string path;
@@ -1366,7 +1385,11 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
         } else {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
             int err = 0;
+            // A connect may wait for a full backlog: startNow never touches
+            // a connection that is not in the table yet.
+            guard.unlock();
             const int fd = openConnection(path, std::max(left, std::chrono::milliseconds(1)), &err);
+            guard.lock();
             if (fd < 0) {
                 if (err == ENOENT || err == ECONNREFUSED)
                     sweepRowOf(to, path);
@@ -1385,6 +1408,7 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
         if (result == Append::Ok) {
             ++c->open;
             open[seq] = AsyncSend{id, to, c, deadline, c->queued};
+            connOf[to] = c;
             return id;
         }
         // The port closed the connection: what it answered before counts,
@@ -1398,10 +1422,54 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
     return done({0, SendStatus::InvalidWindow});
 }
 
+std::optional<AsyncSender::Id> AsyncSenderImpl::startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
+                                                         std::span<const std::byte> bytes,
+                                                         SteadyClock::time_point deadline)
+{
+    std::lock_guard guard(lock);
+    if (bytes.size() > kMaxCopyData)
+        return std::nullopt;
+    const auto known = connOf.find(to);
+    if (known == connOf.end())
+        return std::nullopt;
+    const std::shared_ptr<AsyncConn> c = known->second;
+    if (c->fd < 0 || c->tailOff < c->tail.size())
+        return std::nullopt;
+    FrameHeader header;
+    header.kind = KindSend;
+    header.target = to;
+    header.msg = WM_COPYDATA;
+    header.wParam = wParam;
+    header.dwData = dwData;
+    header.len = static_cast<std::uint32_t>(bytes.size());
+    std::uint32_t s = seq + 1;
+    if (s == 0)
+        ++s;
+    header.seq = s;
+    // A full socket or a broken connection: the owner's own start finds
+    // out what to do about it.
+    if (append(*c, header, bytes, false) != Append::Ok)
+        return std::nullopt;
+    seq = s;
+    const AsyncSender::Id id = ++lastId;
+    ++c->open;
+    open[s] = AsyncSend{id, to, c, deadline, c->queued};
+    // The owner's poll must see this send: its connection (replies, and the
+    // rest of the frame when the socket took only part) and its deadline.
+    if (polling
+        && (c->tailOff < c->tail.size() || deadline < pollUntil
+            || std::find(polled.begin(), polled.end(), c) == polled.end())) {
+        const std::uint64_t one = 1;
+        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+    return id;
+}
+
 // Hands the frame to the connection: written at once when nothing waits
 // before it, the rest kept for later.
 AsyncSenderImpl::Append AsyncSenderImpl::append(AsyncConn& c, const FrameHeader& h,
-                                                std::span<const std::byte> payload)
+                                                std::span<const std::byte> payload, bool keepUnwritten)
 {
     std::uint8_t hb[kHeaderBytes];
     encodeHeader(h, hb);
@@ -1426,10 +1494,15 @@ AsyncSenderImpl::Append AsyncSenderImpl::append(AsyncConn& c, const FrameHeader&
             }
             if (errno == EINTR)
                 continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!keepUnwritten)
+                    return Append::Busy;
                 break;
+            }
             return (errno == EPIPE || errno == ECONNRESET) && c.open == 0 ? Append::Stale : Append::Failed;
         }
+    } else if (!keepUnwritten) {
+        return Append::Busy;
     }
     c.queued += total;
     c.written += off;
@@ -1474,9 +1547,11 @@ void AsyncSenderImpl::finish(std::uint32_t s, SendOutcome outcome)
     if (it == open.end())
         return;
     --it->second.conn->open;
-    if (outcome.status == SendStatus::InvalidWindow)
+    if (outcome.status == SendStatus::InvalidWindow) {
         if (ThreadState* ts = threadState())
             ts->handlePaths.erase(it->second.to);
+        connOf.erase(it->second.to);
+    }
     finished.push_back({it->second.id, outcome});
     open.erase(it);
 }
@@ -1502,6 +1577,7 @@ void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c, SendSt
     }
     if (auto it = conns.find(c->path); it != conns.end() && it->second == c)
         conns.erase(it);
+    std::erase_if(connOf, [&](const auto& known) { return known.second == c; });
     if (c->open == 0)
         return;
     std::vector<std::uint32_t> lost;
@@ -1514,6 +1590,7 @@ void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c, SendSt
 
 void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until)
 {
+    std::unique_lock guard(lock);
     for (;;) {
         bool woken = false;
         polled.clear();
@@ -1531,7 +1608,12 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
         for (const auto& [s, send] : open)
             next = std::min(next, send.deadline);
         const int timeout = finished.empty() ? remainingMs(false, next) : 0;
+        polling = true;
+        pollUntil = finished.empty() ? next : SteadyClock::time_point{};
+        guard.unlock();
         const int rc = ::poll(fds.data(), fds.size(), timeout);
+        guard.lock();
+        polling = false;
         if (rc < 0 && errno != EINTR)
             break;
         if (rc > 0) {
@@ -1539,7 +1621,8 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
                 std::uint64_t count = 0;
                 while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
                 }
-                woken = true;
+                // Else a startNow only asked for a new look at the sends.
+                woken = wakeAsked.exchange(false);
             }
             if (fds[1].revents) {
                 // Takes the edge; the group's counter itself is never read,
@@ -1825,6 +1908,12 @@ AsyncSender::Id AsyncSender::startCopyData(Handle to, std::intptr_t wParam, std:
     return impl_->start(to, WM_COPYDATA, wParam, 0, dwData, bytes, deadline);
 }
 
+std::optional<AsyncSender::Id> AsyncSender::startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
+                                                     std::span<const std::byte> bytes, TimePoint deadline)
+{
+    return impl_->startNow(to, wParam, dwData, bytes, deadline);
+}
+
 void AsyncSender::wait(std::vector<Finished>& out, TimePoint until)
 {
     impl_->wait(out, until);
@@ -1832,6 +1921,7 @@ void AsyncSender::wait(std::vector<Finished>& out, TimePoint until)
 
 void AsyncSender::wake()
 {
+    impl_->wakeAsked = true;
     const std::uint64_t one = 1;
     while (::write(impl_->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
     }
@@ -1885,6 +1975,7 @@ void AsyncWakeGroup::wakeAll()
 
 std::size_t AsyncSender::unfinished() const
 {
+    std::lock_guard guard(impl_->lock);
     return impl_->open.size() + impl_->finished.size();
 }
 
