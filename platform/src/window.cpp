@@ -1363,8 +1363,12 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
             return done(outcome);
         }
     }
+    // The window table is shared by every process: not under the lock.
     std::string path;
-    if (!resolvePort(*ts, to, path))
+    guard.unlock();
+    const bool known = resolvePort(*ts, to, path);
+    guard.lock();
+    if (!known)
         return done({0, SendStatus::InvalidWindow});
 
     FrameHeader header;
@@ -1389,13 +1393,14 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
             // a connection that is not in the table yet.
             guard.unlock();
             const int fd = openConnection(path, std::max(left, std::chrono::milliseconds(1)), &err);
-            guard.lock();
             if (fd < 0) {
                 if (err == ENOENT || err == ECONNREFUSED)
                     sweepRowOf(to, path);
                 ts->handlePaths.erase(to);
+                guard.lock();
                 return done({0, err == EAGAIN ? SendStatus::Timeout : SendStatus::InvalidWindow});
             }
+            guard.lock();
             c = std::make_shared<AsyncConn>();
             c->fd = fd;
             c->path = path;
@@ -1612,9 +1617,10 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
         pollUntil = finished.empty() ? next : SteadyClock::time_point{};
         guard.unlock();
         const int rc = ::poll(fds.data(), fds.size(), timeout);
+        const int pollErr = errno;
         guard.lock();
         polling = false;
-        if (rc < 0 && errno != EINTR)
+        if (rc < 0 && pollErr != EINTR)
             break;
         if (rc > 0) {
             if (fds[0].revents) {
