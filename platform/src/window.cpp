@@ -241,6 +241,24 @@ FrameHeader decodeHeader(const std::uint8_t* in)
     return h;
 }
 
+// The header of a send of Msg to window To: a WM_COPYDATA send carries
+// DwData and a block of Len bytes, any other send LParam.
+FrameHeader sendHeader(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
+                       std::uintptr_t dwData, std::size_t len)
+{
+    FrameHeader h;
+    h.kind = KindSend;
+    h.target = to;
+    h.msg = msg;
+    h.wParam = wParam;
+    if (msg == WM_COPYDATA)
+        h.dwData = dwData;
+    else
+        h.lParam = lParam;
+    h.len = static_cast<std::uint32_t>(len);
+    return h;
+}
+
 // ---------------------------------------------------------------------------
 // Per-thread state of senders and of the thread's port.
 
@@ -1086,21 +1104,10 @@ SendOutcome sendImpl(Handle h, std::uint32_t msg, std::intptr_t w, std::intptr_t
     if (!resolvePort(*ts, h, path))
         return {0, SendStatus::InvalidWindow};
 
-    FrameHeader header;
-    header.kind = KindSend;
-    header.target = h;
-    header.msg = msg;
-    header.wParam = w;
-    header.lParam = l;
     std::span<const std::byte> payload;
-    if (msg == WM_COPYDATA) {
-        header.lParam = 0;
-        if (cd) {
-            header.dwData = cd->dwData;
-            payload = cd->bytes;
-        }
-    }
-    header.len = static_cast<std::uint32_t>(payload.size());
+    if (msg == WM_COPYDATA && cd)
+        payload = cd->bytes;
+    FrameHeader header = sendHeader(h, msg, w, l, cd ? cd->dwData : 0, payload.size());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         int err = 0;
@@ -1371,16 +1378,8 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
     if (!known)
         return done({0, SendStatus::InvalidWindow});
 
-    FrameHeader header;
-    header.kind = KindSend;
-    header.target = to;
-    header.msg = msg;
-    header.wParam = wParam;
-    header.lParam = msg == WM_COPYDATA ? 0 : lParam;
-    if (msg == WM_COPYDATA)
-        header.dwData = dwData;
     const std::span<const std::byte> payload = msg == WM_COPYDATA ? bytes : std::span<const std::byte>{};
-    header.len = static_cast<std::uint32_t>(payload.size());
+    FrameHeader header = sendHeader(to, msg, wParam, lParam, dwData, payload.size());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::shared_ptr<AsyncConn> c;
@@ -1440,13 +1439,7 @@ std::optional<AsyncSender::Id> AsyncSenderImpl::startNow(Handle to, std::intptr_
     const std::shared_ptr<AsyncConn> c = known->second;
     if (c->fd < 0 || c->tailOff < c->tail.size())
         return std::nullopt;
-    FrameHeader header;
-    header.kind = KindSend;
-    header.target = to;
-    header.msg = WM_COPYDATA;
-    header.wParam = wParam;
-    header.dwData = dwData;
-    header.len = static_cast<std::uint32_t>(bytes.size());
+    FrameHeader header = sendHeader(to, WM_COPYDATA, wParam, 0, dwData, bytes.size());
     std::uint32_t s = seq + 1;
     if (s == 0)
         ++s;

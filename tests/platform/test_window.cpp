@@ -322,6 +322,13 @@ TEST(WindowsProcess, AsyncSendsCollectAnswersAcrossConnectionsInOrder)
     EXPECT_EQ(seenB, orderB);
 }
 
+// What the windows of the asynchronous send tests answer: a block's digest,
+// or a plain message's wParam + 1.
+static std::intptr_t asyncAnswer(const Message& m)
+{
+    return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+}
+
 // A window whose thread has stopped serving: sends to it, even far more than
 // its socket takes, neither block start() nor hold up the answers of another
 // window; they end with Timeout at their deadline, and once the window
@@ -335,10 +342,10 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
     WindowThread stuck([&](const Message& m) -> std::intptr_t {
         if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1 && !asleep.exchange(true))
             released.wait();
-        return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+        return asyncAnswer(m);
     });
     WindowThread quick([&](const Message& m) -> std::intptr_t {
-        return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+        return asyncAnswer(m);
     });
 
     AsyncSender sender;
@@ -408,16 +415,16 @@ TEST(Windows, AsyncStartNowGoesOnlyOnAKnownIdleConnection)
 {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> asleep{false};
     WindowThread stuck([&](const Message& m) -> std::intptr_t {
-        if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1 && !asleep.exchange(true))
+        // Asleep in its first block with dwData 1 until released.
+        if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1)
             released.wait();
-        return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+        return asyncAnswer(m);
     });
     std::atomic<int> quickGot{0};
     WindowThread quick([&](const Message& m) -> std::intptr_t {
         ++quickGot;
-        return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+        return asyncAnswer(m);
     });
     AsyncSender sender;
     const auto limit = SteadyClock::now() + 20s;
