@@ -1310,7 +1310,8 @@ struct AsyncSenderImpl {
     void dropConnection(const std::shared_ptr<AsyncConn>& c, SendStatus status);
 
     // Everything below, for startNow() from other threads; the owner lets
-    // go of it only while it polls, connects or calls a window directly.
+    // go of it only while it polls, looks up a window's port, connects or
+    // calls a window directly.
     std::mutex lock;
     int wakeFd = -1;
     // A wake() was asked for (the wake counter also ends a poll for startNow).
