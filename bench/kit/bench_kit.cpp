@@ -114,6 +114,24 @@ void BM_LastBarRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_LastBarRepaint)->Unit(benchmark::kMillisecond);
 
+// A tick whose volume is the pane's largest: the volume pane's range moves
+// with it, so the pane's rows are drawn again with every visible bar.
+void BM_VolumeRescaleRepaint(benchmark::State& state)
+{
+    FullChart f(int(state.range(0)));
+    const int last = FullChart::kBars - 1;
+    double tick = 0;
+    for (auto _ : state) {
+        tick = tick > 50 ? 0 : tick + 1;
+        f.candles.setClose(last, 10000 + tick);
+        f.volume.setY(last, 51000 + 100 * tick);
+        f.panes[1]->setMinMax(1000, 51000 + 100 * tick);
+        f.chart.renderFrameIfDirty();
+    }
+    state.counters["partial"] = double(f.chart.partialRenders());
+}
+BENCHMARK(BM_VolumeRescaleRepaint)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
 // The text share of a frame: the 250 or so texts one frame draws (pane
 // labels three times over, bottom labels, legends), alone.
 void BM_FrameTexts(benchmark::State& state)

@@ -569,6 +569,39 @@ void Canvas::fillRect(const QRect& r, Color c)
     painter_.fillRect(r, toQColor(c));
 }
 
+void Canvas::fillRects(std::span<const QRect> rects, Color c)
+{
+    if (c == clNone || rects.empty())
+        return;
+    bool visible = false;
+    for (const QRect& r : rects) {
+        if (r.isEmpty()) {
+            // An empty rectangle would fill its normalised form.
+            for (const QRect& each : rects)
+                fillRect(each, c);
+            return;
+        }
+        if (recorder_)
+            record(r, mix(mixRect(kFill, r), std::size_t(c)));
+        if (touched_)
+            *touched_ |= r;
+        visible = visible || ((!hasClipRect_ || clipRect_.intersects(r)) && (baseClip_.isEmpty() || baseClip_.intersects(r)));
+    }
+    if (!visible)
+        return;
+    applyClip();
+    // With no pen the painter fills each rectangle's own pixels, as fillRect.
+    painter_.setPen(Qt::NoPen);
+    penApplied_ = false;
+    const Brush fill{c};
+    if (brushState_ != 1 || !(appliedBrush_ == fill)) {
+        painter_.setBrush(cache_->brush(fill));
+        appliedBrush_ = fill;
+        brushState_ = 1;
+    }
+    painter_.drawRects(rects.data(), int(rects.size()));
+}
+
 void Canvas::ellipse(const QRect& r)
 {
     if (r.isEmpty())

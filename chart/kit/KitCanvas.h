@@ -104,6 +104,9 @@ public:
     // Outline with the pen on the rectangle's edge pixels, inside with the brush.
     void rectangle(const QRect& r);
     void fillRect(const QRect& r, Color c);
+    // The same pixels, records and bounds as fillRect on each rectangle in
+    // turn, handed to the painter in one call.
+    void fillRects(std::span<const QRect> rects, Color c);
     void ellipse(const QRect& r);
     // Line from 'from' to 'to' with a head at 'to': headHeight long along the
     // line, headWidth wide across; filled with the brush when 'filled'.

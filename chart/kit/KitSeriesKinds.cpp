@@ -325,6 +325,7 @@ void VolumeSeries::drawPoint(Canvas& c, int i)
 void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
 {
     paintBase_ = basePixel();
+    bars_.clear();
     for (int i = first; i <= last;) {
         const int px = paintX(x(i));
         int top = paintY(y(i));
@@ -335,11 +336,39 @@ void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
             if (std::abs(t - paintBase_) > std::abs(top - paintBase_))
                 top = t;
         }
-        if (j == i)
-            drawPoint(c, i);
-        else
-            c.fillRect(barColumns(px, pen.width, top, paintBase_), resolveColor(j));
+        bars_.push_back({barColumns(px, pen.width, top, paintBase_), resolveColor(j)});
         i = j + 1;
+    }
+    // The bars go to the painter a colour at a time. Where two bars share a
+    // column (bars wider than their spacing) the later one must stay on
+    // top, so the colours then keep their order: one call per run.
+    bool apart = true;
+    for (std::size_t k = 1; k < bars_.size() && apart; ++k) {
+        const QRect& a = bars_[k - 1].rect;
+        const QRect& b = bars_[k].rect;
+        apart = a.right() < b.left() || b.right() < a.left();
+    }
+    std::size_t from = 0;
+    while (from < bars_.size()) {
+        const Color colour = bars_[from].color;
+        rects_.clear();
+        std::size_t next = bars_.size();
+        for (std::size_t k = from; k < bars_.size(); ++k) {
+            Bar& bar = bars_[k];
+            if (bar.done)
+                continue;
+            if (bar.color == colour) {
+                rects_.push_back(bar.rect);
+                bar.done = true;
+            } else if (!apart) {
+                next = k;
+                break;
+            } else if (next == bars_.size()) {
+                next = k;
+            }
+        }
+        c.fillRects(rects_, colour);
+        from = next;
     }
 }
 

@@ -131,6 +131,15 @@ protected:
 
 private:
     int paintBase_ = 0;
+    // Scratch space of a paint: the bars in drawing order, and the
+    // rectangles of one colour.
+    struct Bar {
+        QRect rect;
+        Color color;
+        bool done = false;
+    };
+    std::vector<Bar> bars_;
+    std::vector<QRect> rects_;
 };
 
 // A filled area from the origin, or without one from the axis' edge at its
