@@ -119,6 +119,14 @@ BENCHMARK(BM_LastBarRepaint)->Unit(benchmark::kMillisecond);
 void BM_VolumeRescaleRepaint(benchmark::State& state)
 {
     FullChart f(int(state.range(0)));
+    // clipped to its pane, as the engine draws its series
+    f.volume.onBeforeDraw = [&f](kit::Series& s, kit::Canvas& c) {
+        const kit::Axis* v = s.vertAxis();
+        const QRect plot = f.chart.chartRect();
+        c.setClipRect(QRect(QPoint(plot.left(), v->iStartPos()), QPoint(plot.right(), v->iEndPos())));
+    };
+    f.chart.repaintChart();
+    f.chart.renderFrameIfDirty();
     const int last = FullChart::kBars - 1;
     double tick = 0;
     for (auto _ : state) {
