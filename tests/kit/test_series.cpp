@@ -213,6 +213,70 @@ TEST(SeriesPixels, VolumeWithoutOriginRisesFromThePaneBottom)
     EXPECT_EQ(kittest::pixel(img2, x, d.lower->calcPosValue(2000)), 0x008000u);
 }
 
+// Volume bars reach the painter a colour at a time. The frame must be the
+// one drawn bar by bar in order: the later bar on top where wide bars
+// overlap, one row for a zero volume, nothing for a clear colour, bars
+// sharing a pixel column as one (the tallest, in the last one's colour),
+// and a transparent series blending each bar on its own.
+TEST(SeriesPixels, VolumeBarsDrawnByColourEqualBarByBar)
+{
+    struct Case {
+        int bars, width, transparency;
+        const char* name;
+    };
+    const Case cases[] = {{40, 1, 0, "40 bars 1 px"},      {40, 2, 0, "40 bars 2 px"},
+                          {40, 30, 0, "40 bars overlapping"}, {400, 3, 0, "400 bars overlapping"},
+                          {2000, 1, 0, "2000 bars merged"},  {2000, 2, 0, "2000 bars merged 2 px"},
+                          {40, 30, 40, "40 bars overlapping, transparent"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        kittest::Panes p(k.bars);
+        p.lower->setMinMax(0, 6000);
+        kit::VolumeSeries v(p.chart.get());
+        v.setVertAxis(p.lower);
+        v.pen.width = k.width;
+        v.color = 0x00A000;
+        v.setTransparency(k.transparency);
+        for (int i = 0; i < k.bars; ++i) {
+            const double volume = i % 5 == 0 ? 0 : 1000 + (i * 37 % 50) * 100;
+            const kit::Color colour = i % 11 == 3 ? kit::clNone
+                                      : i % 7 == 2 ? kit::clDefault
+                                      : (i * 13) % 3 == 0 ? 0xFF0000
+                                                          : 0x0000FF;
+            v.addXY(i, volume, colour);
+        }
+        const QImage drawn = p.chart->snapshot();
+        kittest::save(drawn, std::string("kit_volume_batched_") + std::to_string(k.bars) + "_"
+                                 + std::to_string(k.width) + "_" + std::to_string(k.transparency));
+
+        // the same frame without the series, the bars then filled one by one
+        v.setActive(false);
+        QImage expected = p.chart->snapshot();
+        const int base = p.lower->iEndPos();
+        QPainter painter(&expected);
+        painter.setOpacity(1.0 - k.transparency / 100.0);
+        int bars = 0;
+        for (int i = 0; i < k.bars;) {
+            const int x = v.calcXPos(i);
+            int top = v.calcYPos(i), j = i;
+            while (j + 1 < k.bars && v.calcXPos(j + 1) == x) {
+                ++j;
+                top = std::min(top, v.calcYPos(j));
+            }
+            const kit::Color c = v.pointColor(j) == kit::clDefault ? v.color : v.pointColor(j);
+            if (c != kit::clNone) {
+                const int w = std::max(1, k.width);
+                painter.fillRect(QRect(QPoint(x - w / 2, top), QPoint(x - w / 2 + w - 1, base)), kit::toQColor(c));
+                ++bars;
+            }
+            i = j + 1;
+        }
+        painter.end();
+        EXPECT_GT(bars, 20);
+        EXPECT_TRUE(drawn == expected);
+    }
+}
+
 TEST(SeriesPixels, LaterSeriesIsOnTopUntilExchanged)
 {
     Drawn d;
@@ -360,10 +424,10 @@ public:
     double halfWidth = 0;
 
 protected:
-    void drawPoint(kit::Canvas& c, int i) override
+    void drawAllPoints(kit::Canvas& c, int first, int last) override
     {
-        ++drawn;
-        VolumeSeries::drawPoint(c, i);
+        drawn += last - first + 1;
+        VolumeSeries::drawAllPoints(c, first, last);
     }
     double maxHalfWidth() const override { return halfWidth; }
 };
