@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QGlyphRun>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include "UKivChartUtil.h"
 
@@ -164,6 +166,103 @@ void TKivStringGrid::contextMenuEvent(QContextMenuEvent* Event)
         setCurrentCell(index.row(), index.column());
     if (PopupMenu)
         PopupMenu->popup(Event->globalPos());
+}
+
+namespace {
+
+// The characters a figure of the price strip and the grids is written with.
+constexpr char16_t kFigureChars[] = u"0123456789,.+-%*:[]";
+
+}  // namespace
+
+TCellText::TCellText(const QFont& Font) : FFont(Font)
+{
+    // Every ordered pair of the characters, laid out once: one glyph run
+    // whose glyphs stand at the sums of the single advances says that the
+    // font neither joins nor kerns any of them.
+    constexpr int count = static_cast<int>(std::size(kFigureChars)) - 1;
+    QString pairs;
+    pairs.reserve(2 * count * count);
+    for (int a = 0; a < count; ++a)
+        for (int b = 0; b < count; ++b) {
+            pairs += QChar(kFigureChars[a]);
+            pairs += QChar(kFigureChars[b]);
+        }
+    QTextLayout layout(pairs, FFont);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (!line.isValid() || runs.size() != 1)
+        return;
+    const QGlyphRun& run = runs.front();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (glyphs.size() != pairs.size() || positions.size() != pairs.size())
+        return;
+    FRaw = run.rawFont();
+    const QList<QPointF> advances = FRaw.advancesForGlyphIndexes(glyphs);
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        const char16_t c = pairs[i].unicode();
+        if (glyphs[i] == 0 || (FGlyphs[c] != 0 && (FGlyphs[c] != glyphs[i] || FAdvances[c] != advances[i].x())))
+            return;
+        if (i + 1 < pairs.size() && positions[i + 1].x() - positions[i].x() != advances[i].x())
+            return;
+        if (positions[i].y() != positions.front().y())
+            return;
+        FGlyphs[c] = glyphs[i];
+        FAdvances[c] = advances[i].x();
+    }
+    FAscent = line.ascent();
+    FHeight = line.height();
+    FQuick = true;
+}
+
+qreal TCellText::Width(const QString& Text) const
+{
+    qreal width = 0;
+    for (const QChar ch : Text) {
+        const char16_t c = ch.unicode();
+        if (c >= FGlyphs.size() || FGlyphs[c] == 0)
+            return -1;
+        width += FAdvances[c];
+    }
+    return width;
+}
+
+bool TCellText::Quick(const QRect& Rect, const QString& Text) const
+{
+    if (!FQuick || Text.isEmpty() || FHeight > Rect.height())
+        return false;
+    const qreal width = Width(Text);
+    return width >= 0 && width <= Rect.width();
+}
+
+void TCellText::Draw(QPainter& Painter, const QRect& Rect, const QString& Text) const
+{
+    if (!Quick(Rect, Text) || Painter.transform().type() > QTransform::TxTranslate) {
+        Painter.setFont(FFont);
+        Painter.drawText(Rect, Qt::AlignCenter | Qt::TextSingleLine, Text);
+        return;
+    }
+    // The origin drawText centres the line at; the glyphs follow it by their
+    // advances.
+    const qreal width = Width(Text);
+    QPointF at(Rect.x() + (Rect.width() - width) / 2, Rect.y() + (Rect.height() - FHeight) / 2 + FAscent);
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(Text.size());
+    positions.reserve(Text.size());
+    for (const QChar ch : Text) {
+        glyphs.append(FGlyphs[ch.unicode()]);
+        positions.append(at);
+        at.rx() += FAdvances[ch.unicode()];
+    }
+    QGlyphRun run;
+    run.setRawFont(FRaw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    Painter.drawGlyphRun(QPointF(0, 0), run);
 }
 
 TKivTreeView::TKivTreeView(QWidget* Parent) : QTreeWidget(Parent) {}

@@ -2,12 +2,16 @@
 // Widgets shared by the host's panels and setup dialogs: the line-style
 // picture combo (codes 0-5), the colour combo, groups of sticky buttons that
 // may all be up, an owner-drawn grid base and a tree, both with a
-// right-click menu that first selects what was clicked.
+// right-click menu that first selects what was clicked, and the drawing of
+// a cell's figure centred without laying its text out each time.
+#include <array>
 #include <functional>
 #include <vector>
 
 #include <QComboBox>
+#include <QFont>
 #include <QObject>
+#include <QRawFont>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -69,6 +73,40 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
+};
+
+// Draws a one-line text centred in a cell exactly as QPainter::drawText with
+// Qt::AlignCenter | Qt::TextSingleLine and the painter's pen does, but a
+// figure (digits, sign, separators, percent, decimal point, the brackets and
+// colons of a time, the limit mark) without laying it out: the glyph and
+// the advance of each of those characters are looked up once for the font,
+// and the glyphs are placed at the sums of the advances. That is where the
+// layout puts them as long as the font maps each of those characters to one
+// glyph and moves no pair of them closer or further apart, which is checked
+// once; a font that does either, a text with any other character, a text
+// that does not fit its cell or a painter that scales or turns is drawn
+// with drawText.
+class TCellText {
+public:
+    explicit TCellText(const QFont& Font);
+    const QFont& Font() const { return FFont; }
+    void Draw(QPainter& Painter, const QRect& Rect, const QString& Text) const;
+    // Whether Draw places Text's glyphs itself rather than through drawText.
+    bool Quick(const QRect& Rect, const QString& Text) const;
+
+private:
+    // The width of Text from the advances; a negative value when a
+    // character has no glyph of its own here.
+    qreal Width(const QString& Text) const;
+
+    QFont FFont;
+    QRawFont FRaw;
+    bool FQuick = false;
+    qreal FAscent = 0;
+    qreal FHeight = 0;
+    // By character code below 128; glyph 0: not drawn here.
+    std::array<quint32, 128> FGlyphs{};
+    std::array<qreal, 128> FAdvances{};
 };
 
 class TKivTreeView : public QTreeWidget {

@@ -515,15 +515,34 @@ TfrmPrice::TCellLook TfrmPrice::Look(int Row, int Col) const
 bool TfrmPrice::DrawCell(QPainter& Painter, const QRect& Rect, int Row, int Col)
 {
     const TCellLook look = Look(Row, Col);
-    Painter.fillRect(Rect, grd_Price->palette().color(QPalette::Base));
+    // Inside the frame the cell's fill (the grid's colour when it has none),
+    // then the frame, one pixel wide, on the cell's edge.
+    const QRect inside = Rect.adjusted(1, 1, -1, -1);
+    if (!look.Fill.isValid() || look.Fill.alpha() != 255)
+        Painter.fillRect(Row == 0 ? Rect : inside, grd_Price->palette().color(QPalette::Base));
     if (look.Fill.isValid())
-        Painter.fillRect(Row == 0 ? Rect : Rect.adjusted(1, 1, -1, -1), look.Fill);
-    Painter.setPen(QPen(kBlack, 1));
-    Painter.drawRect(Rect.adjusted(0, 0, -1, -1));
-    QFont f = grd_Price->font();
-    f.setBold(look.Bold);
-    Painter.setFont(f);
+        Painter.fillRect(Row == 0 ? Rect : inside, look.Fill);
+    if (Rect.width() > 2 && Rect.height() > 2) {
+        Painter.fillRect(Rect.x(), Rect.y(), Rect.width(), 1, kBlack);
+        Painter.fillRect(Rect.x(), Rect.bottom(), Rect.width(), 1, kBlack);
+        Painter.fillRect(Rect.x(), Rect.y() + 1, 1, Rect.height() - 2, kBlack);
+        Painter.fillRect(Rect.right(), Rect.y() + 1, 1, Rect.height() - 2, kBlack);
+    } else {
+        Painter.setPen(QPen(kBlack, 1));
+        Painter.drawRect(Rect.adjusted(0, 0, -1, -1));
+    }
+    if (FCellFont != grd_Price->font()) {
+        FCellFont = grd_Price->font();
+        FCellText[0].reset();
+        FCellText[1].reset();
+    }
+    std::optional<TCellText>& text = FCellText[look.Bold ? 1 : 0];
+    if (!text) {
+        QFont font = FCellFont;
+        font.setBold(look.Bold);
+        text.emplace(font);
+    }
     Painter.setPen(look.Font);
-    Painter.drawText(Rect, Qt::AlignCenter | Qt::TextSingleLine, look.Text);
+    text->Draw(Painter, Rect, look.Text);
     return true;
 }

@@ -5,6 +5,7 @@
 // its daily upper or lower limit marked in red or blue. The strip never asks
 // for data itself; the form refreshes it.
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,11 +13,11 @@
 #include <QColor>
 #include <QWidget>
 
+#include "HostWidgets.h"
 #include "UHostPanels.h"
 
 class TKivChartQuote;
 class QTableWidgetItem;
-class TKivStringGrid;
 class TQuoteGroup;
 
 class TfrmPrice : public QWidget, public IHostPriceStrip {
@@ -100,4 +101,8 @@ private:
         std::string Text;
     };
     std::vector<TGivenText> FTexts;
+    // The cells' text in the grid's font, plain and bold, made at the first
+    // paint and again when the grid's font changes.
+    QFont FCellFont;
+    std::optional<TCellText> FCellText[2];
 };
