@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
+#include <cmath>
+
 #include "UKivChartUtil.h"
 
 namespace {
@@ -232,10 +234,7 @@ qreal TCellText::Width(const QString& Text) const
 
 bool TCellText::Quick(const QRect& Rect, const QString& Text) const
 {
-    if (!FQuick || Text.isEmpty() || FHeight > Rect.height())
-        return false;
-    const qreal width = Width(Text);
-    return width >= 0 && width <= Rect.width();
+    return FQuick && !Text.isEmpty() && FHeight <= Rect.height() && Width(Text) >= 0;
 }
 
 void TCellText::Draw(QPainter& Painter, const QRect& Rect, const QString& Text) const
@@ -245,10 +244,13 @@ void TCellText::Draw(QPainter& Painter, const QRect& Rect, const QString& Text) 
         Painter.drawText(Rect, Qt::AlignCenter | Qt::TextSingleLine, Text);
         return;
     }
-    // The origin drawText centres the line at; the glyphs follow it by their
-    // advances.
+    // The origin drawText centres the line at, its left end cut to the
+    // 64ths of a pixel that glyph positions are kept in, toward zero as the
+    // layout does; the glyphs follow it by their advances. A text wider than
+    // its cell is cut at the cell's edges, as drawText cuts it.
     const qreal width = Width(Text);
-    QPointF at(Rect.x() + (Rect.width() - width) / 2, Rect.y() + (Rect.height() - FHeight) / 2 + FAscent);
+    QPointF at(std::trunc((Rect.x() + (Rect.width() - width) / 2) * 64) / 64,
+               Rect.y() + (Rect.height() - FHeight) / 2 + FAscent);
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(Text.size());
@@ -262,7 +264,14 @@ void TCellText::Draw(QPainter& Painter, const QRect& Rect, const QString& Text) 
     run.setRawFont(FRaw);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
+    const bool wide = width > Rect.width();
+    if (wide) {
+        Painter.save();
+        Painter.setClipRect(Rect, Qt::IntersectClip);
+    }
     Painter.drawGlyphRun(QPointF(0, 0), run);
+    if (wide)
+        Painter.restore();
 }
 
 TKivTreeView::TKivTreeView(QWidget* Parent) : QTreeWidget(Parent) {}

@@ -84,8 +84,8 @@ protected:
 // layout puts them as long as the font maps each of those characters to one
 // glyph and moves no pair of them closer or further apart, which is checked
 // once; a font that does either, a text with any other character, a text
-// that does not fit its cell or a painter that scales or turns is drawn
-// with drawText.
+// taller than its cell or a painter that scales or turns is drawn with
+// drawText.
 class TCellText {
 public:
     explicit TCellText(const QFont& Font);

@@ -2,6 +2,8 @@
 // on a whole CP949 character, the data folder, and the shared widgets.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QToolButton>
 
 #include "DMain.h"
@@ -88,4 +90,59 @@ TEST(HostWidgets, StickyGroupMayHaveAllButtonsUp)
     colors.SetColor(0x123456);
     EXPECT_EQ(colors.count(), before + 1);
     EXPECT_EQ(colors.Color(), 0x123456);
+}
+
+// A figure is drawn from glyphs placed by their advances; every text, fitting
+// or not, must come out pixel for pixel as drawText draws it, at both
+// weights, in any colour and under a moved painter.
+TEST(HostWidgets, CellTextDrawsWhatDrawTextDraws)
+{
+    struct Case {
+        const char* text;
+        int width, height;
+        bool quick;
+    } cases[] = {
+        {"88,000", 80, 18, true},       {"*90,300", 80, 18, true},   {"+1,500", 61, 18, true},
+        {"-2.16%", 50, 18, true},       {"[10:30:55]", 80, 18, true}, {"120.00%", 51, 17, true},
+        {"0", 60, 16, true},            {"1,234,567,890", 90, 18, true},
+        {"1,234백만", 80, 18, false},   // a character other than a figure's
+        {"장마감", 57, 18, false},      {"1 234", 60, 18, false}, {"", 60, 18, false},
+        {"123,456,789,012", 50, 18, true},   // wider than its cell: cut at its edges
+        {"[10:30:55]", 57, 18, true},        {"1,234", 60, 9, false},   // taller than its cell
+    };
+    const QColor ground(240, 240, 240);
+    const QColor pens[] = {QColor(0, 0, 0), QColor(255, 0, 0), QColor(255, 255, 255)};
+    const QPointF moves[] = {{0, 0}, {7, 3}, {0.5, 0.25}, {-20, 0}};
+    for (const bool bold : {false, true}) {
+        QFont font(QStringLiteral("굴림체"));
+        font.setPixelSize(12);
+        font.setBold(bold);
+        const TCellText text(font);
+        for (const Case& c : cases) {
+            const QRect rect(3, 5, c.width, c.height);
+            EXPECT_EQ(text.Quick(rect, QString::fromUtf8(c.text)), c.quick) << c.text;
+            for (const QColor& pen : pens)
+                for (const QPointF& move : moves) {
+                    QImage plain(120, 32, QImage::Format_ARGB32_Premultiplied);
+                    QImage quick(plain.size(), plain.format());
+                    plain.fill(ground);
+                    quick.fill(ground);
+                    {
+                        QPainter p(&plain);
+                        p.translate(move);
+                        p.setFont(font);
+                        p.setPen(pen);
+                        p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, QString::fromUtf8(c.text));
+                    }
+                    {
+                        QPainter p(&quick);
+                        p.translate(move);
+                        p.setPen(pen);
+                        text.Draw(p, rect, QString::fromUtf8(c.text));
+                    }
+                    EXPECT_TRUE(plain == quick) << c.text << (bold ? " bold" : "") << " pen " << pen.name().toStdString()
+                                                << " moved " << move.x() << "," << move.y();
+                }
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -104,6 +105,67 @@ TEST(HostPrice, ColoursAndTextsOfUpDownLimitAndUnchanged)
         // Titles are white on dark grey.
         EXPECT_EQ(strip.Look(0, 4).Fill, QColor(100, 100, 100));
         EXPECT_EQ(strip.Look(0, 4).Font, white);
+    }
+}
+
+// The strip's cells come out as the plain drawing of their looks paints
+// them (the grid's colour, the fill, a one-pixel frame, the text centred by
+// drawText), for prices up, down, at either limit and unchanged.
+TEST(HostPrice, CellsLookAsThePlainDrawingOfTheirLooks)
+{
+    platform::qt::install();
+    const Quote quotes[] = {
+        {71000, 1500, 2.16, 71100, 71000, 69800, 71200, 69500, 90300, 48700, 1000},
+        {68000, -1500, -2.16, 68100, 68000, 69800, 70000, 67900, 90300, 48700, 1000},
+        {90300, 20800, 29.93, 0, 90300, 70000, 90300, 69800, 90300, 48700, 1000},
+        {48700, -20800, -29.93, 48700, 0, 70000, 70100, 48700, 90300, 48700, 1000},
+        {69500, 0, 0, 69600, 69500, 69500, 69800, 69300, 90300, 48700, 0},
+    };
+    for (const Quote& q : quotes) {
+        SCOPED_TRACE(q.close);
+        TKivChartQuote store;
+        TfrmPrice strip;
+        strip.SetQuote(&store);
+        strip.resize(1300, 40);
+        TQuoteGroupPtr g = StockGroup(store, "1", "005930", q);
+        g->SetValue(kQuoteTodayMoney, 6.25e9);   // "6,250백만"
+        g->SetValue(kQuoteTraderVol2, -125000);
+        g->SetValue(kQuoteTraderVol3, 98000);
+        strip.Update(g.get());
+        strip.show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QWidget* view = strip.grd_Price->viewport();
+        const QImage drawn = view->grab().toImage();
+        QImage plain(drawn.size(), drawn.format());
+        const QColor ground = strip.grd_Price->palette().color(QPalette::Base);
+        plain.fill(ground);
+        {
+            QPainter p(&plain);
+            for (int row = 0; row < 2; ++row)
+                for (int col = 0; col < strip.ColCount(); ++col) {
+                    const QRect r = strip.grd_Price->visualRect(strip.grd_Price->model()->index(row, col));
+                    const TfrmPrice::TCellLook look = strip.Look(row, col);
+                    p.fillRect(r, ground);
+                    if (look.Fill.isValid())
+                        p.fillRect(row == 0 ? r : r.adjusted(1, 1, -1, -1), look.Fill);
+                    p.setPen(QPen(QColor(0, 0, 0), 1));
+                    p.drawRect(r.adjusted(0, 0, -1, -1));
+                    QFont f = strip.grd_Price->font();
+                    f.setBold(look.Bold);
+                    p.setFont(f);
+                    p.setPen(look.Font);
+                    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, look.Text);
+                }
+        }
+        EXPECT_EQ(strip.Cell(1, 16), "6,250백만");
+        EXPECT_TRUE(drawn == plain);
+        if (drawn != plain || q.sell == 0) {
+            const std::string name = "price-strip-" + std::to_string(int(q.close));
+            drawn.save(QString::fromStdString((kivtest::outputDir() / (name + ".png")).string()));
+            if (drawn != plain)
+                plain.save(QString::fromStdString((kivtest::outputDir() / (name + "-plain.png")).string()));
+        }
     }
 }
 
