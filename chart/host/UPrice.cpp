@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <charconv>
 #include <cstdlib>
 
 #include "HostWidgets.h"
@@ -24,9 +25,36 @@ std::string Percent(double Value)
     return FormatNumberTextA(2, Value) + "%";
 }
 
-// A cell's number: separators removed, 0 when it is no number.
+// A cell's number: separators removed, 0 when it is no number. A plain
+// figure (a sign, digits, a decimal point and digits, with separators, the
+// limit mark or a percent sign) is read straight from its characters; any
+// other text as QString reads it.
 double CellValue(const QString& Text)
 {
+    char digits[64];
+    std::size_t n = 0;
+    bool plain = true;
+    bool point = false;
+    for (const QChar ch : Text) {
+        const char16_t c = ch.unicode();
+        if (c == ',' || c == '*' || c == '%')
+            continue;
+        const bool sign = (c == '+' || c == '-') && n == 0;
+        const bool dot = c == '.' && !point && n > 0 && digits[n - 1] >= '0' && digits[n - 1] <= '9';
+        if (n + 1 == sizeof digits || !((c >= '0' && c <= '9') || sign || dot)) {
+            plain = false;
+            break;
+        }
+        point = point || dot;
+        digits[n++] = static_cast<char>(c);
+    }
+    if (plain && n > 0 && digits[n - 1] >= '0' && digits[n - 1] <= '9') {
+        const char* first = digits[0] == '+' ? digits + 1 : digits;
+        double v = 0;
+        const auto [end, error] = std::from_chars(first, digits + n, v);
+        if (error == std::errc() && end == digits + n)
+            return v;
+    }
     QString t = Text;
     t.remove(',');
     t.remove('*');
