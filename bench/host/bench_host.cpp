@@ -38,6 +38,13 @@ void BM_PriceStripTick(benchmark::State& state)
     g->SetMinPrice(60900);
     strip.Update(g);
     strip.show();
+    // Cells drawn per tick.
+    long cells = 0;
+    const auto draw = strip.grd_Price->OnDrawCell;
+    strip.grd_Price->OnDrawCell = [&](QPainter& p, const QRect& r, int row, int col, bool selected) {
+        ++cells;
+        return draw(p, r, row, col, selected);
+    };
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     std::mt19937 rng(7);
@@ -65,6 +72,7 @@ void BM_PriceStripTick(benchmark::State& state)
         ++paints;
     }
     state.counters["ticks"] = paints;
+    state.counters["cells"] = benchmark::Counter(double(cells) / paints);
 }
 BENCHMARK(BM_PriceStripTick)->Unit(benchmark::kMicrosecond);
 
