@@ -1431,7 +1431,7 @@ std::optional<AsyncSender::Id> AsyncSenderImpl::startNow(Handle to, std::intptr_
                                                          std::span<const std::byte> bytes,
                                                          SteadyClock::time_point deadline)
 {
-    std::lock_guard guard(lock);
+    std::unique_lock guard(lock);
     if (bytes.size() > kMaxCopyData)
         return std::nullopt;
     const auto known = connOf.find(to);
@@ -1455,9 +1455,11 @@ std::optional<AsyncSender::Id> AsyncSenderImpl::startNow(Handle to, std::intptr_
     open[s] = AsyncSend{id, to, c, deadline, c->queued};
     // The owner's poll must see this send: its connection (replies, and the
     // rest of the frame when the socket took only part) and its deadline.
+    // Woken once the lock is let go: it takes the lock at once.
     if (polling
         && (c->tailOff < c->tail.size() || deadline < pollUntil
             || std::find(polled.begin(), polled.end(), c) == polled.end())) {
+        guard.unlock();
         const std::uint64_t one = 1;
         while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
         }
