@@ -7,11 +7,14 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "UKivChartUtil.h"
 
@@ -173,103 +176,222 @@ void TKivStringGrid::contextMenuEvent(QContextMenuEvent* Event)
 namespace {
 
 // The characters a figure of the price strip and the grids is written with.
-constexpr char16_t kFigureChars[] = u"0123456789,.+-%*:[]";
+constexpr std::u16string_view kFigureChars = u"0123456789,.+-%*:[]";
+// Words kept per font; a text with a further word is drawn by drawText.
+constexpr std::size_t kWords = 16;
+
+bool IsFigureChar(QChar Char)
+{
+    return kFigureChars.find(Char.unicode()) != std::u16string_view::npos;
+}
+
+// One line of Text as the text layout makes it.
+struct TLaidOut {
+    bool Valid = false;
+    qreal Ascent = 0;
+    qreal Height = 0;
+    qreal Width = 0;
+    QList<QGlyphRun> Runs;
+};
+
+TLaidOut LayOut(const QString& Text, const QFont& Font)
+{
+    QTextLayout layout(Text, Font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    TLaidOut out;
+    if (!line.isValid())
+        return out;
+    out.Valid = true;
+    out.Ascent = line.ascent();
+    out.Height = line.height();
+    out.Width = line.naturalTextWidth();
+    out.Runs = layout.glyphRuns();
+    return out;
+}
+
+// The glyphs of Runs from the Skip-th glyph of the first run on, moved left
+// by Shift.
+QList<QGlyphRun> GlyphsAfter(const QList<QGlyphRun>& Runs, qsizetype Skip, qreal Shift)
+{
+    QList<QGlyphRun> out;
+    for (qsizetype r = 0; r < Runs.size(); ++r) {
+        const qsizetype from = r == 0 ? Skip : 0;
+        const QList<quint32> glyphs = Runs[r].glyphIndexes();
+        if (from >= glyphs.size())
+            continue;
+        QList<QPointF> positions = Runs[r].positions().mid(from);
+        for (QPointF& at : positions)
+            at.rx() -= Shift;
+        QGlyphRun run;
+        run.setRawFont(Runs[r].rawFont());
+        run.setGlyphIndexes(glyphs.mid(from));
+        run.setPositions(positions);
+        out.append(run);
+    }
+    return out;
+}
 
 }  // namespace
 
-TCellText::TCellText(const QFont& Font) : FFont(Font)
+TCellText::TCellText(const QFont& Font) : FFont(Font), FFigures(Make(QString())) {}
+
+TCellText::TGlyphs TCellText::Make(const QString& Word) const
 {
-    // Every ordered pair of the characters, laid out once: one glyph run
-    // whose glyphs stand at the sums of the single advances says that the
-    // font neither joins nor kerns any of them.
-    constexpr int count = static_cast<int>(std::size(kFigureChars)) - 1;
+    TGlyphs g;
+    // Every ordered pair of the figure characters, then the word, laid out
+    // once: figure glyphs at the sums of the single advances say that the
+    // font neither joins nor kerns them where this word follows.
     QString pairs;
-    pairs.reserve(2 * count * count);
-    for (int a = 0; a < count; ++a)
-        for (int b = 0; b < count; ++b) {
-            pairs += QChar(kFigureChars[a]);
-            pairs += QChar(kFigureChars[b]);
+    pairs.reserve(static_cast<qsizetype>(2 * kFigureChars.size() * kFigureChars.size()));
+    for (const char16_t a : kFigureChars)
+        for (const char16_t b : kFigureChars) {
+            pairs += QChar(a);
+            pairs += QChar(b);
         }
-    QTextLayout layout(pairs, FFont);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (!line.isValid() || runs.size() != 1)
-        return;
-    const QGlyphRun& run = runs.front();
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    if (glyphs.size() != pairs.size() || positions.size() != pairs.size())
-        return;
-    FRaw = run.rawFont();
-    const QList<QPointF> advances = FRaw.advancesForGlyphIndexes(glyphs);
+    const TLaidOut line = LayOut(pairs + Word, FFont);
+    if (!line.Valid || line.Runs.isEmpty())
+        return g;
+    const QList<quint32> glyphs = line.Runs.front().glyphIndexes();
+    const QList<QPointF> positions = line.Runs.front().positions();
+    if (glyphs.size() < pairs.size() || (Word.isEmpty() && (glyphs.size() != pairs.size() || line.Runs.size() != 1)))
+        return g;
+    g.Raw = line.Runs.front().rawFont();
+    const QList<QPointF> advances = g.Raw.advancesForGlyphIndexes(glyphs.first(pairs.size()));
+    qreal x = 0;
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         const char16_t c = pairs[i].unicode();
-        if (glyphs[i] == 0 || (FGlyphs[c] != 0 && (FGlyphs[c] != glyphs[i] || FAdvances[c] != advances[i].x())))
-            return;
-        if (i + 1 < pairs.size() && positions[i + 1].x() - positions[i].x() != advances[i].x())
-            return;
-        if (positions[i].y() != positions.front().y())
-            return;
-        FGlyphs[c] = glyphs[i];
-        FAdvances[c] = advances[i].x();
+        if (glyphs[i] == 0 || (g.Glyphs[c] != 0 && (g.Glyphs[c] != glyphs[i] || g.Advances[c] != advances[i].x())))
+            return g;
+        if (positions[i].x() != x || positions[i].y() != positions.front().y())
+            return g;
+        g.Glyphs[c] = glyphs[i];
+        g.Advances[c] = advances[i].x();
+        x += advances[i].x();
     }
-    FAscent = line.ascent();
-    FHeight = line.height();
-    FQuick = true;
-}
-
-qreal TCellText::Width(const QString& Text) const
-{
-    qreal width = 0;
-    for (const QChar ch : Text) {
-        const char16_t c = ch.unicode();
-        if (c >= FGlyphs.size() || FGlyphs[c] == 0)
-            return -1;
-        width += FAdvances[c];
+    g.Ascent = line.Ascent;
+    g.Height = line.Height;
+    if (!Word.isEmpty()) {
+        g.Word = GlyphsAfter(line.Runs, pairs.size(), x);
+        g.WordWidth = line.Width - x;
+        // The word must stand the same after each figure character and alone.
+        for (qsizetype lead = -1; lead < static_cast<qsizetype>(kFigureChars.size()); ++lead) {
+            const QChar c = lead < 0 ? QChar() : QChar(kFigureChars[static_cast<std::size_t>(lead)]);
+            const qreal advance = lead < 0 ? 0 : g.Advances[c.unicode()];
+            const TLaidOut one = LayOut(lead < 0 ? Word : c + Word, FFont);
+            if (!one.Valid || one.Runs.isEmpty() || one.Ascent != g.Ascent || one.Height != g.Height ||
+                one.Width - advance != g.WordWidth)
+                return g;
+            if (lead >= 0 && (one.Runs.front().rawFont() != g.Raw || one.Runs.front().glyphIndexes().value(0) != g.Glyphs[c.unicode()] ||
+                              one.Runs.front().positions().value(0).x() != 0))
+                return g;
+            if (GlyphsAfter(one.Runs, lead < 0 ? 0 : 1, advance) != g.Word)
+                return g;
+        }
     }
-    return width;
+    // Every figure character and the word drawn both ways once.
+    QString sample;
+    qreal width = g.WordWidth;
+    for (const char16_t f : kFigureChars) {
+        sample += QChar(f);
+        width += g.Advances[f];
+    }
+    sample += Word;
+    const QRect cell(1, 1, static_cast<int>(std::ceil(width)) + 4, static_cast<int>(std::ceil(g.Height)) + 2);
+    QImage plain(cell.width() + 2, cell.height() + 2, QImage::Format_ARGB32_Premultiplied);
+    QImage quick(plain.size(), plain.format());
+    plain.fill(Qt::white);
+    quick.fill(Qt::white);
+    {
+        QPainter p(&plain);
+        p.setFont(FFont);
+        p.setPen(Qt::black);
+        p.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, sample);
+    }
+    {
+        QPainter p(&quick);
+        p.setPen(Qt::black);
+        DrawGlyphs(p, cell, sample, static_cast<qsizetype>(kFigureChars.size()), g);
+    }
+    g.Quick = plain == quick;
+    return g;
 }
 
-bool TCellText::Quick(const QRect& Rect, const QString& Text) const
+const TCellText::TGlyphs* TCellText::GlyphsFor(const QString& Text, qsizetype& Figure)
 {
-    return FQuick && !Text.isEmpty() && FHeight <= Rect.height() && Width(Text) >= 0;
+    Figure = 0;
+    while (Figure < Text.size() && IsFigureChar(Text[Figure]))
+        ++Figure;
+    if (Figure == Text.size())
+        return Figure > 0 && FFigures.Quick ? &FFigures : nullptr;
+    const QStringView word = QStringView(Text).mid(Figure);
+    for (const auto& [known, glyphs] : FWords)
+        if (known == word)
+            return glyphs.Quick ? &glyphs : nullptr;
+    if (FWords.size() == kWords || std::any_of(word.begin(), word.end(), IsFigureChar))
+        return nullptr;
+    FWords.emplace_back(word.toString(), Make(word.toString()));
+    return FWords.back().second.Quick ? &FWords.back().second : nullptr;
 }
 
-void TCellText::Draw(QPainter& Painter, const QRect& Rect, const QString& Text) const
+bool TCellText::Quick(const QRect& Rect, const QString& Text)
 {
-    if (!Quick(Rect, Text) || Painter.transform().type() > QTransform::TxTranslate) {
+    qsizetype figure = 0;
+    const TGlyphs* g = GlyphsFor(Text, figure);
+    return g != nullptr && g->Height <= Rect.height();
+}
+
+void TCellText::Draw(QPainter& Painter, const QRect& Rect, const QString& Text)
+{
+    qsizetype figure = 0;
+    const TGlyphs* g = GlyphsFor(Text, figure);
+    if (g == nullptr || g->Height > Rect.height() || Painter.transform().type() > QTransform::TxTranslate) {
         Painter.setFont(FFont);
         Painter.drawText(Rect, Qt::AlignCenter | Qt::TextSingleLine, Text);
         return;
     }
+    DrawGlyphs(Painter, Rect, Text, figure, *g);
+}
+
+void TCellText::DrawGlyphs(QPainter& Painter, const QRect& Rect, const QString& Text, qsizetype Figure,
+                           const TGlyphs& G)
+{
+    qreal width = 0;
+    for (qsizetype i = 0; i < Figure; ++i)
+        width += G.Advances[Text[i].unicode()];
+    if (Figure < Text.size())
+        width += G.WordWidth;
     // The origin drawText centres the line at, its left end cut to the
     // 64ths of a pixel that glyph positions are kept in, toward zero as the
-    // layout does; the glyphs follow it by their advances. A text wider than
-    // its cell is cut at the cell's edges, as drawText cuts it.
-    const qreal width = Width(Text);
-    QPointF at(std::trunc((Rect.x() + (Rect.width() - width) / 2) * 64) / 64,
-               Rect.y() + (Rect.height() - FHeight) / 2 + FAscent);
+    // layout does; the glyphs follow it by their advances, the word after
+    // the figure. A text wider than its cell is cut at the cell's edges, as
+    // drawText cuts it.
+    const qreal top = Rect.y() + (Rect.height() - G.Height) / 2;
+    QPointF at(std::trunc((Rect.x() + (Rect.width() - width) / 2) * 64) / 64, top + G.Ascent);
     QList<quint32> glyphs;
     QList<QPointF> positions;
-    glyphs.reserve(Text.size());
-    positions.reserve(Text.size());
-    for (const QChar ch : Text) {
-        glyphs.append(FGlyphs[ch.unicode()]);
+    glyphs.reserve(Figure);
+    positions.reserve(Figure);
+    for (qsizetype i = 0; i < Figure; ++i) {
+        glyphs.append(G.Glyphs[Text[i].unicode()]);
         positions.append(at);
-        at.rx() += FAdvances[ch.unicode()];
+        at.rx() += G.Advances[Text[i].unicode()];
     }
-    QGlyphRun run;
-    run.setRawFont(FRaw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
     const bool wide = width > Rect.width();
     if (wide) {
         Painter.save();
         Painter.setClipRect(Rect, Qt::IntersectClip);
     }
-    Painter.drawGlyphRun(QPointF(0, 0), run);
+    if (Figure > 0) {
+        QGlyphRun run;
+        run.setRawFont(G.Raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        Painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    for (const QGlyphRun& run : G.Word)
+        Painter.drawGlyphRun(QPointF(at.x(), top), run);
     if (wide)
         Painter.restore();
 }

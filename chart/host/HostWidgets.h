@@ -6,11 +6,13 @@
 // a cell's figure centred without laying its text out each time.
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <QComboBox>
 #include <QFont>
 #include <QObject>
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -78,35 +80,51 @@ protected:
 // Draws a one-line text centred in a cell exactly as QPainter::drawText with
 // Qt::AlignCenter | Qt::TextSingleLine and the painter's pen does, but a
 // figure (digits, sign, separators, percent, decimal point, the brackets and
-// colons of a time, the limit mark) without laying it out: the glyph and
-// the advance of each of those characters are looked up once for the font,
-// and the glyphs are placed at the sums of the advances. That is where the
-// layout puts them as long as the font maps each of those characters to one
-// glyph and moves no pair of them closer or further apart, which is checked
-// once; a font that does either, a text with any other character, a text
-// taller than its cell or a painter that scales or turns is drawn with
-// drawText.
+// colons of a time, the limit mark), alone or followed by a word ("백만"),
+// without laying it out: the glyph and the advance of each of those
+// characters, and the glyphs of each word met, are looked up once for the
+// font, and the glyphs are placed at the sums of the advances. That is where
+// the layout puts them as long as the font maps each of those characters to
+// one glyph and moves no pair of them, nor a word after any of them, closer
+// or further apart, and draws those glyphs as drawText draws them (a bold
+// made up from a regular face does not), which is checked once per word; a
+// font that fails, a text of another shape, a text taller than its cell or
+// a painter that scales or turns is drawn with drawText.
 class TCellText {
 public:
     explicit TCellText(const QFont& Font);
     const QFont& Font() const { return FFont; }
-    void Draw(QPainter& Painter, const QRect& Rect, const QString& Text) const;
+    void Draw(QPainter& Painter, const QRect& Rect, const QString& Text);
     // Whether Draw places Text's glyphs itself rather than through drawText.
-    bool Quick(const QRect& Rect, const QString& Text) const;
+    bool Quick(const QRect& Rect, const QString& Text);
 
 private:
-    // The width of Text from the advances; a negative value when a
-    // character has no glyph of its own here.
-    qreal Width(const QString& Text) const;
+    // The glyphs of the figure characters where a text has no word or one
+    // given word after its figure, and the word's own glyph runs (positions
+    // from the word's start, the line's top at 0).
+    struct TGlyphs {
+        bool Quick = false;
+        QRawFont Raw;
+        qreal Ascent = 0;
+        qreal Height = 0;
+        // By character code below 128; glyph 0: not a figure character.
+        std::array<quint32, 128> Glyphs{};
+        std::array<qreal, 128> Advances{};
+        QList<QGlyphRun> Word;
+        qreal WordWidth = 0;
+    };
+    // The glyphs for Text and the length of its figure; nullptr when Text is
+    // not drawn here.
+    const TGlyphs* GlyphsFor(const QString& Text, qsizetype& Figure);
+    TGlyphs Make(const QString& Word) const;
+    // Draws Text (its first Figure characters a figure) from G.
+    static void DrawGlyphs(QPainter& Painter, const QRect& Rect, const QString& Text, qsizetype Figure,
+                           const TGlyphs& G);
 
     QFont FFont;
-    QRawFont FRaw;
-    bool FQuick = false;
-    qreal FAscent = 0;
-    qreal FHeight = 0;
-    // By character code below 128; glyph 0: not drawn here.
-    std::array<quint32, 128> FGlyphs{};
-    std::array<qreal, 128> FAdvances{};
+    TGlyphs FFigures;
+    // Words met after a figure, at most kWords of them.
+    std::vector<std::pair<QString, TGlyphs>> FWords;
 };
 
 class TKivTreeView : public QTreeWidget {

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+#include <string_view>
+
 #include "DMain.h"
 #include "HostCommon.h"
 #include "HostWidgets.h"
@@ -105,8 +108,10 @@ TEST(HostWidgets, CellTextDrawsWhatDrawTextDraws)
         {"88,000", 80, 18, true},       {"*90,300", 80, 18, true},   {"+1,500", 61, 18, true},
         {"-2.16%", 50, 18, true},       {"[10:30:55]", 80, 18, true}, {"120.00%", 51, 17, true},
         {"0", 60, 16, true},            {"1,234,567,890", 90, 18, true},
-        {"1,234백만", 80, 18, false},   // a character other than a figure's
-        {"장마감", 57, 18, false},      {"1 234", 60, 18, false}, {"", 60, 18, false},
+        {"35,163백만", 80, 18, true},   // a figure and a word
+        {"6,250백만", 50, 18, true},    {"장마감", 57, 18, true},   {"기관(당일)", 80, 18, true},
+        {"대비%", 57, 18, false},       // a figure's character inside the word
+        {"1 234", 60, 18, false},       {"", 60, 18, false},
         {"123,456,789,012", 50, 18, true},   // wider than its cell: cut at its edges
         {"[10:30:55]", 57, 18, true},        {"1,234", 60, 9, false},   // taller than its cell
     };
@@ -117,10 +122,15 @@ TEST(HostWidgets, CellTextDrawsWhatDrawTextDraws)
         QFont font(QStringLiteral("굴림체"));
         font.setPixelSize(12);
         font.setBold(bold);
-        const TCellText text(font);
+        TCellText text(font);
         for (const Case& c : cases) {
             const QRect rect(3, 5, c.width, c.height);
-            EXPECT_EQ(text.Quick(rect, QString::fromUtf8(c.text)), c.quick) << c.text;
+            // A bold Korean word may be made up from the regular face, which
+            // only drawText draws: whether it is quick depends on the fonts.
+            const std::string_view s = c.text;
+            if (!bold || std::all_of(s.begin(), s.end(), [](char ch) { return (ch & 0x80) == 0; })) {
+                EXPECT_EQ(text.Quick(rect, QString::fromUtf8(c.text)), c.quick) << c.text;
+            }
             for (const QColor& pen : pens)
                 for (const QPointF& move : moves) {
                     QImage plain(120, 32, QImage::Format_ARGB32_Premultiplied);
