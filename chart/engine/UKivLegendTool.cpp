@@ -83,11 +83,11 @@ void TLegendTool::DrawLegend(kit::Canvas& c)
     auto write = [&](const QString& piece, kit::Color pieceColour, bool advance) {
         colour = pieceColour;
         c.font().color = colour;
-        c.textOut(x, y, piece);
+        const int width = c.textOutWidth(x, y, piece);
         FPieces.push_back({piece, x, colour});
         text += piece;
         if (advance)
-            x += c.textWidth(piece);
+            x += width;
     };
 
     kit::Series* series = PlotItem->Series();

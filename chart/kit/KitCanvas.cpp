@@ -68,35 +68,20 @@ const FontEntry& fontEntry(const Font& f)
 const QFont& qFont(const Font& f) { return fontEntry(f).font; }
 const QFontMetrics& qFontMetrics(const Font& f) { return fontEntry(f).metrics; }
 
-namespace {
-
-struct AdvanceKey {
-    QString text;
-    QString family;
-    int sizePt;
-    bool bold;
-    bool operator==(const AdvanceKey&) const = default;
-};
-
-struct AdvanceKeyHash {
-    std::size_t operator()(const AdvanceKey& k) const { return qHashMulti(0, k.text, k.family, k.sizePt, k.bold); }
-};
-
-} // namespace
+std::size_t textKeyHash(QStringView text, const Font& f)
+{
+    const std::size_t seed = qHash(f.family, std::size_t(f.sizePt) * 2 + std::size_t(f.bold));
+    return qHash(text, seed);
+}
 
 int textAdvance(const Font& f, const QString& s)
 {
-    auto& cache = applicationCache<std::unordered_map<AdvanceKey, int, AdvanceKeyHash>>();
-    AdvanceKey key{s, f.family, f.sizePt, f.bold};
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second;
-    // Texts that change at every tick (a legend's value) would fill it: it
-    // starts over when full.
-    if (cache.size() >= 4096)
-        cache.clear();
-    const int w = qFontMetrics(f).horizontalAdvance(s);
-    cache.emplace(std::move(key), w);
-    return w;
+    // Texts that change at every tick (a legend's value) come and go; the
+    // steady ones stay.
+    auto& cache = applicationCache<TextTable<int, 4096>>();
+    return cache.find(s, f, [](QStringView text, const Font& font) {
+        return qFontMetrics(font).horizontalAdvance(text.toString());
+    });
 }
 
 QString formatThousands(double v, int decimals)
@@ -182,27 +167,19 @@ const QBrush& CanvasCache::brush(const Brush& b)
     return store(brushes_, nextBrush_, kLimit, b, qb);
 }
 
-std::size_t CanvasCache::TextKeyHash::operator()(const TextKey& k) const
+const TextLayout& CanvasCache::text(QStringView s, const Font& f)
 {
-    return qHashMulti(0, k.text, k.family, k.sizePt, k.bold);
-}
-
-const TextLayout& CanvasCache::text(const QString& s, const Font& f)
-{
-    TextKey key{s, f.family, f.sizePt, f.bold};
-    if (auto it = texts_.find(key); it != texts_.end())
-        return it->second;
-    // Texts that change at every tick would fill the cache: it starts over
-    // when full.
-    if (texts_.size() >= kTextLimit)
-        texts_.clear();
-    TextLayout layout;
-    layout.width = textAdvance(f, s);
-    layout.height = qFontMetrics(f).height();
-    layout.text.setText(s);
-    layout.text.setTextFormat(Qt::PlainText);
-    layout.text.prepare(QTransform(), qFont(f));
-    return texts_.emplace(std::move(key), std::move(layout)).first->second;
+    return texts_.find(s, f, [](QStringView text, const Font& font) {
+        TextLayout layout;
+        const QString whole = text.toString();
+        layout.width = textAdvance(font, whole);
+        layout.height = qFontMetrics(font).height();
+        layout.hash = textKeyHash(text, font);
+        layout.text.setText(whole);
+        layout.text.setTextFormat(Qt::PlainText);
+        layout.text.prepare(QTransform(), qFont(font));
+        return layout;
+    });
 }
 
 // ---- Canvas ----
@@ -327,12 +304,32 @@ void Canvas::textOut(int x, int y, const QString& text)
             return;
         }
     }
-    QString shown = text;
     if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+        QString shown = text;
         shown.remove(QLatin1Char('\r'));
         shown.remove(QLatin1Char('\n'));
+        drawText(x, y, cache_->text(shown, font_));
+        return;
     }
-    const TextLayout& layout = cache_->text(shown, font_);
+    drawText(x, y, cache_->text(text, font_));
+}
+
+int Canvas::textOutWidth(int x, int y, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+        textOut(x, y, text);
+        return textWidth(text);
+    }
+    const TextLayout& layout = cache_->text(text, font_);
+    const int width = layout.width;
+    drawText(x, y, layout);
+    return width;
+}
+
+void Canvas::drawText(int x, int y, const TextLayout& layout)
+{
     const int w = layout.width;
     int left = x;
     if (align_ == HAlign::Center)
@@ -342,9 +339,8 @@ void Canvas::textOut(int x, int y, const QString& text)
     const QRect box(left, y, w, layout.height);
     const bool opaque = !transparentText_ && !brush_.clear;
     if (recorder_) {
-        std::size_t d = mixRect(kText, box);
-        d = mix(mix(mix(mix(d, qHash(shown)), qHash(font_.family)), std::size_t(font_.sizePt * 2 + font_.bold)),
-                std::size_t(font_.color));
+        // The layout's hash covers the text, family, size and weight.
+        const std::size_t d = mix(mix(mixRect(kText, box), layout.hash), std::size_t(font_.color));
         record(box, opaque ? mix(d, brushDigest()) : d);
     }
     if (culled(box))

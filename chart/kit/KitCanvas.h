@@ -2,6 +2,7 @@
 // The canvas of one paint: the current pen, brush and font as plain values,
 // turned into Qt objects only when they changed, from caches that live
 // across paints so that point loops allocate nothing.
+#include "KitTextTable.h"
 #include "KitTypes.h"
 
 #include <QBrush>
@@ -15,7 +16,6 @@
 #include <QRegion>
 #include <QStaticText>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -25,6 +25,7 @@ namespace kit {
 struct TextLayout {
     int width = 0;
     int height = 0; // the font's line height
+    std::size_t hash = 0; // of the text and the font
     QStaticText text;
 };
 
@@ -35,27 +36,18 @@ class CanvasCache {
 public:
     const QPen& pen(const Pen& p);
     const QBrush& brush(const Brush& b);
-    const TextLayout& text(const QString& s, const Font& f);
+    // Valid until the next call.
+    const TextLayout& text(QStringView s, const Font& f);
     // Scratch space for the segments of a wide line, reused across paints.
     std::vector<QLine>& segments() { return segments_; }
 
 private:
     static constexpr std::size_t kLimit = 64;
-    static constexpr std::size_t kTextLimit = 2048;
+    static constexpr std::size_t kTextLimit = 1024;
     std::vector<std::pair<Pen, QPen>> pens_;
     std::vector<std::pair<Brush, QBrush>> brushes_;
     std::size_t nextPen_ = 0, nextBrush_ = 0;
-    struct TextKey {
-        QString text;
-        QString family;
-        int sizePt;
-        bool bold;
-        bool operator==(const TextKey&) const = default;
-    };
-    struct TextKeyHash {
-        std::size_t operator()(const TextKey& k) const;
-    };
-    std::unordered_map<TextKey, TextLayout, TextKeyHash> texts_;
+    TextTable<TextLayout, kTextLimit> texts_;
     std::vector<QLine> segments_;
 };
 
@@ -92,6 +84,8 @@ public:
     // One line of text; y is the top of the text, x its left edge, centre or
     // right edge by the text alignment. Line breaks are drawn as nothing.
     void textOut(int x, int y, const QString& text);
+    // textOut that answers textWidth(text): one look-up for both.
+    int textOutWidth(int x, int y, const QString& text);
     void textOutCentered(const QRect& r, const QString& text);
     int textWidth(const QString& text);
     int textHeight(const QString& text);
@@ -145,6 +139,8 @@ private:
     void applyNoBrush();
     void applyFont();
     void record(const QRect& bounds, std::size_t digest);
+    // textOut of a text without line breaks, laid out.
+    void drawText(int x, int y, const TextLayout& layout);
     // Nothing of what lies within these bounds would reach the frame (it is
     // outside the clip rectangle or, in a render of part of the frame, the
     // base clip): the primitive is not handed to the painter (it is recorded
