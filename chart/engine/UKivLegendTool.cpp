@@ -30,9 +30,16 @@ void TLegendTool::Assign(const TLegendTool& Source)
 
 QRect TLegendTool::Bounds() const
 {
-    TTextShape s = FShape;
-    s.text = s.text.trimmed();
-    return s.bounds(kit::TextMetrics(FDrawn ? FFont : FShape.font));
+    TBoundsKey key{FShape.text,     FDrawn ? FFont : FShape.font, FShape.autoSize, FShape.margins,
+                   FShape.framePen, FShape.width,                 FShape.height};
+    if (!FBoundsKnown || !(key == FBoundsKey)) {
+        TTextShape s = FShape;
+        s.text = s.text.trimmed();
+        FBoundsSize = s.extent(kit::TextMetrics(key.Font));
+        FBoundsKey = std::move(key);
+        FBoundsKnown = true;
+    }
+    return QRect(QPoint(FShape.left, FShape.top), FBoundsSize);
 }
 
 bool TLegendTool::Clicked(int X, int Y) const { return Bounds().contains(X, Y); }

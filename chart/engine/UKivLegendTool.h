@@ -3,7 +3,9 @@
 // mode and the last value, as the plot's legend type chooses, drawn at the
 // legend's position in the top-left corner of its pane; with the click,
 // double-click and hover behaviour of the annotation tool.
+#include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -88,4 +90,19 @@ private:
     TAnnotationCallout FCallout;
     TTextShape FShape;
     std::vector<Piece> FPieces;
+    // What the box's size was last measured from (the text, its font and
+    // what the shape adds around it) and that size: Bounds, asked at every
+    // paint, measures again only when one of them changed.
+    struct TBoundsKey {
+        QString Text;
+        kit::Font Font;
+        bool AutoSize = true;
+        QMargins Margins;
+        kit::Pen FramePen;
+        int Width = 0, Height = 0;
+        bool operator==(const TBoundsKey&) const = default;
+    };
+    mutable TBoundsKey FBoundsKey;
+    mutable QSize FBoundsSize;
+    mutable bool FBoundsKnown = false;
 };
