@@ -167,7 +167,7 @@ const QBrush& CanvasCache::brush(const Brush& b)
     return store(brushes_, nextBrush_, kLimit, b, qb);
 }
 
-const TextLayout& CanvasCache::text(QStringView s, const Font& f)
+TextLayout& CanvasCache::text(QStringView s, const Font& f)
 {
     return texts_.find(s, f, [](QStringView text, const Font& font) {
         TextLayout layout;
@@ -322,13 +322,13 @@ int Canvas::textOutWidth(int x, int y, const QString& text)
         textOut(x, y, text);
         return textWidth(text);
     }
-    const TextLayout& layout = cache_->text(text, font_);
+    TextLayout& layout = cache_->text(text, font_);
     const int width = layout.width;
     drawText(x, y, layout);
     return width;
 }
 
-void Canvas::drawText(int x, int y, const TextLayout& layout)
+void Canvas::drawText(int x, int y, TextLayout& layout)
 {
     const int w = layout.width;
     int left = x;
@@ -347,11 +347,113 @@ void Canvas::drawText(int x, int y, const TextLayout& layout)
         return;
     if (opaque)
         painter_.fillRect(box, toQColor(brush_.color));
+    if (stampText(left, y, layout))
+        return;
     applyFont();
     // Text takes the font's colour; the pen is rebuilt at the next primitive.
     painter_.setPen(toQColor(font_.color));
     penApplied_ = false;
     painter_.drawStaticText(QPoint(left, y), layout.text);
+}
+
+namespace {
+// The rectangle of the pixels whose alpha is not zero.
+QRect opaqueBounds(const QImage& img)
+{
+    int l = img.width(), t = img.height(), r = -1, b = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            l = std::min(l, x);
+            r = std::max(r, x);
+            t = std::min(t, y);
+            b = std::max(b, y);
+        }
+    }
+    return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+}
+
+// Whether every pixel of r is the given one.
+bool plain(const QImage& img, const QRect& r, quint32 pixel)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(img.constScanLine(y)) + r.left();
+        for (int x = 0; x < r.width(); ++x)
+            if (line[x] != pixel)
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Canvas::stampText(int left, int y, TextLayout& layout)
+{
+    if (++layout.draws < 2)
+        return false;
+    QPaintDevice* device = painter_.device();
+    if (device == nullptr || device->devType() != QInternal::Image || painter_.opacity() != 1.0
+        || painter_.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter_.deviceTransform().type() != QTransform::TxNone)
+        return false;
+    const QImage& frame = *static_cast<QImage*>(device);
+    const QImage::Format format = frame.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        || frame.devicePixelRatio() != 1.0)
+        return false;
+    const QPainter::RenderHints hints = painter_.renderHints();
+    const QFont& font = qFont(font_);
+    if (!layout.inkKnown) {
+        // Every pixel a glyph covers at all, found on a clear image with a
+        // margin of a line around the text.
+        const int m = layout.height + 2;
+        QImage probe(layout.width + 2 * m, layout.height + 2 * m, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(0);
+        {
+            QPainter p(&probe);
+            p.setRenderHints(hints);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawStaticText(QPoint(m, m), layout.text);
+        }
+        const QRect ink = opaqueBounds(probe);
+        // Ink that reaches the margin's edge may go further: never stamped.
+        layout.ink = ink.isNull() ? QRect() : ink.translated(-m, -m);
+        layout.inkKnown = !ink.isNull() && probe.rect().adjusted(1, 1, -1, -1).contains(ink);
+        if (!layout.inkKnown) {
+            layout.draws = -(1 << 30);
+            return false;
+        }
+    }
+    const QRect at = layout.ink.translated(left, y);
+    if (!frame.rect().contains(at))
+        return false;
+    const quint32 background = reinterpret_cast<const quint32*>(frame.constScanLine(at.top()))[at.left()];
+    if (!plain(frame, at, background))
+        return false;
+    const Color colour = font_.color;
+    auto it = std::find_if(layout.stamps.begin(), layout.stamps.end(), [&](const TextLayout::Stamp& s) {
+        return s.color == colour && s.background == background && s.image.format() == format;
+    });
+    if (it == layout.stamps.end()) {
+        // A few colour pairs per text; the oldest makes room.
+        if (layout.stamps.size() >= 4)
+            layout.stamps.erase(layout.stamps.begin());
+        TextLayout::Stamp stamp{colour, background, QImage(at.size(), format)};
+        stamp.image.fill(background);
+        {
+            QPainter p(&stamp.image);
+            p.setRenderHints(hints);
+            p.setFont(font);
+            p.setPen(toQColor(colour));
+            p.drawStaticText(-layout.ink.topLeft(), layout.text);
+        }
+        layout.stamps.push_back(std::move(stamp));
+        it = layout.stamps.end() - 1;
+    }
+    painter_.drawImage(at.topLeft(), it->image);
+    return true;
 }
 
 void Canvas::textOutCentered(const QRect& r, const QString& text)

@@ -6,6 +6,7 @@
 #include "KitTypes.h"
 
 #include <QBrush>
+#include <QImage>
 #include <QMargins>
 #include <QPainter>
 #include <QPen>
@@ -27,6 +28,20 @@ struct TextLayout {
     int height = 0; // the font's line height
     std::size_t hash = 0; // of the text and the font
     QStaticText text;
+    // Times drawn; from the second time the text is stamped where it can be.
+    int draws = 0;
+    // Where the glyphs leave pixels, from the text's top-left (measured at
+    // the first stamp; empty: nothing is drawn).
+    QRect ink;
+    bool inkKnown = false;
+    // The text drawn once on a plain background (the pixels of its ink
+    // rectangle), for the colours it was drawn in.
+    struct Stamp {
+        Color color = 0;
+        quint32 background = 0;
+        QImage image;
+    };
+    std::vector<Stamp> stamps;
 };
 
 // Caches of QPen, QBrush and laid-out texts keyed by value. A chart owns
@@ -37,7 +52,7 @@ public:
     const QPen& pen(const Pen& p);
     const QBrush& brush(const Brush& b);
     // Valid until the next call.
-    const TextLayout& text(QStringView s, const Font& f);
+    TextLayout& text(QStringView s, const Font& f);
     // Scratch space for the segments of a wide line, reused across paints.
     std::vector<QLine>& segments() { return segments_; }
 
@@ -140,7 +155,12 @@ private:
     void applyFont();
     void record(const QRect& bounds, std::size_t digest);
     // textOut of a text without line breaks, laid out.
-    void drawText(int x, int y, const TextLayout& layout);
+    void drawText(int x, int y, TextLayout& layout);
+    // A text drawn again on a plain background in a plain image (no
+    // opacity, no transform) is copied from its stamp: the same pixels the
+    // glyphs give there, without laying each glyph again. False: it must be
+    // drawn.
+    bool stampText(int left, int y, TextLayout& layout);
     // Nothing of what lies within these bounds would reach the frame (it is
     // outside the clip rectangle or, in a render of part of the frame, the
     // base clip): the primitive is not handed to the painter (it is recorded

@@ -123,3 +123,96 @@ TEST(TextMeasure, KeptWidthsAreThoseOfTheAskedFont)
 }
 
 } // namespace
+
+namespace {
+
+// One text drawn by a canvas on a plain image: with a cache that has not
+// seen it (drawn glyph by glyph) or one that drew it before (copied from
+// its stamp where the background is plain).
+struct TextScene {
+    QString text;
+    kit::Font font;
+    QRgb background = qRgb(255, 255, 255);
+    int x = 20, y = 10;
+    QRect clip;        // none when null
+    bool line = false; // a line under the text: no plain background
+};
+
+QImage drawScene(const TextScene& s, kit::CanvasCache& cache)
+{
+    QImage img(160, 40, QImage::Format_RGB32);
+    img.fill(s.background);
+    QPainter p(&img);
+    kit::Canvas c(p, &cache);
+    c.reset(s.font);
+    if (s.line) {
+        c.setPen(kit::Pen{0x808080, 1, kit::PenStyle::Solid});
+        c.line(0, s.y + 6, 159, s.y + 6);
+    }
+    if (!s.clip.isNull())
+        c.setClipRect(s.clip);
+    c.textOut(s.x, s.y, s.text);
+    return img;
+}
+
+} // namespace
+
+// A text drawn again is copied from what it drew before where it can be:
+// the pixels must be those of the text drawn afresh, whatever text, font,
+// weight, colour, background, clip or place came before in the same cache.
+TEST(TextStamp, SamePixelsAsTheTextDrawnAfresh)
+{
+    const QString texts[] = {QStringLiteral("128400  "), QStringLiteral("128500  "), QStringLiteral("▲600  "),
+                             QStringLiteral("(전일거래량대비) "), QStringLiteral(" 최고가 132,900 (2026/12/14) "),
+                             QStringLiteral("gjpqy|"), QStringLiteral("   ")};
+    const kit::Font fonts[] = {{}, {{}, 9, true}, {{}, 8, false, 0xFFFFFF}, {{}, 14, false, 0x0000FF}};
+    const QRgb backgrounds[] = {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0x20, 0x40, 0xF0)};
+    kit::CanvasCache shared;
+    int stamped = 0;
+    for (const QString& text : texts)
+        for (const kit::Font& font : fonts)
+            for (const QRgb bg : backgrounds)
+                for (int variant = 0; variant < 4; ++variant) {
+                    TextScene s{text, font, bg};
+                    if (variant == 1)
+                        s.clip = QRect(s.x + 5, s.y + 3, 20, 6);
+                    if (variant == 2)
+                        s.line = true;
+                    if (variant == 3)
+                        s.x = 150; // runs off the image's right edge
+                    SCOPED_TRACE(text.toStdString() + " size " + std::to_string(font.sizePt) +
+                                 (font.bold ? " bold" : "") + " variant " + std::to_string(variant));
+                    kit::CanvasCache fresh;
+                    const QImage want = drawScene(s, fresh);
+                    // Twice through the shared cache: the first may draw, the
+                    // second stamps where it can.
+                    drawScene(s, shared);
+                    const QImage got = drawScene(s, shared);
+                    ASSERT_EQ(got, want);
+                    stamped += !shared.text(text, font).stamps.empty();
+                }
+    // Stamps were made (plain backgrounds) and used above.
+    EXPECT_GT(stamped, 0);
+}
+
+// A stamp belongs to its text, font, colour and background: a text that
+// changed in any of them at the same place gets its own pixels.
+TEST(TextStamp, ChangedTextFontOrColourIsNotTakenFromAnotherStamp)
+{
+    kit::CanvasCache shared;
+    const TextScene scenes[] = {
+        {QStringLiteral("128400  "), {}},
+        {QStringLiteral("128400  "), {{}, 9, true}},
+        {QStringLiteral("128400  "), {{}, 9, false, 0x0000FF}},
+        {QStringLiteral("128400  "), {}, qRgb(0xF0, 0xF0, 0xF0)},
+        {QStringLiteral("128500  "), {}},
+        {QStringLiteral("128400  "), {{QStringLiteral("Noto Sans CJK KR")}, 9, false}},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const TextScene& s : scenes) {
+            SCOPED_TRACE(s.text.toStdString() + " round " + std::to_string(round));
+            kit::CanvasCache fresh;
+            ASSERT_EQ(drawScene(s, shared), drawScene(s, fresh));
+        }
+    EXPECT_FALSE(shared.text(QStringLiteral("128400  "), kit::Font{}).stamps.empty());
+}
