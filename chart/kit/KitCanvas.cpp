@@ -390,7 +390,10 @@ bool plain(const QImage& img, const QRect& r, quint32 pixel)
 
 bool Canvas::stampText(int left, int y, TextLayout& layout)
 {
-    if (++layout.draws < 2)
+    constexpr int kStampAfterDraws = 4;
+    // A stamp costs about three drawings: texts that change at every tick
+    // (a new price) are drawn, those drawn again and again are stamped.
+    if (++layout.draws < kStampAfterDraws)
         return false;
     QPaintDevice* device = painter_.device();
     if (device == nullptr || device->devType() != QInternal::Image || painter_.opacity() != 1.0

@@ -28,7 +28,7 @@ struct TextLayout {
     int height = 0; // the font's line height
     std::size_t hash = 0; // of the text and the font
     QStaticText text;
-    // Times drawn; from the second time the text is stamped where it can be.
+    // Times drawn; from the fourth time the text is stamped where it can be.
     int draws = 0;
     // Where the glyphs leave pixels, from the text's top-left (measured at
     // the first stamp; empty: nothing is drawn).

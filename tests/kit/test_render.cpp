@@ -184,9 +184,10 @@ TEST(TextStamp, SamePixelsAsTheTextDrawnAfresh)
                                  (font.bold ? " bold" : "") + " variant " + std::to_string(variant));
                     kit::CanvasCache fresh;
                     const QImage want = drawScene(s, fresh);
-                    // Twice through the shared cache: the first may draw, the
-                    // second stamps where it can.
-                    drawScene(s, shared);
+                    // Through the shared cache until it stamps where it can;
+                    // each time the same pixels.
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(drawScene(s, shared), want) << "drawing " << k;
                     const QImage got = drawScene(s, shared);
                     ASSERT_EQ(got, want);
                     stamped += !shared.text(text, font).stamps.empty();
@@ -208,7 +209,7 @@ TEST(TextStamp, ChangedTextFontOrColourIsNotTakenFromAnotherStamp)
         {QStringLiteral("128500  "), {}},
         {QStringLiteral("128400  "), {{QStringLiteral("Noto Sans CJK KR")}, 9, false}},
     };
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 6; ++round)
         for (const TextScene& s : scenes) {
             SCOPED_TRACE(s.text.toStdString() + " round " + std::to_string(round));
             kit::CanvasCache fresh;
