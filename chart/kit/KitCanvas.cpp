@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -360,10 +361,11 @@ namespace {
 // The rectangle of the pixels whose alpha is not zero.
 QRect opaqueBounds(const QImage& img)
 {
-    int l = img.width(), t = img.height(), r = -1, b = -1;
-    for (int y = 0; y < img.height(); ++y) {
+    const int width = img.width(), height = img.height();
+    int l = width, t = height, r = -1, b = -1;
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const quint32*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (qAlpha(line[x]) == 0)
                 continue;
             l = std::min(l, x);
@@ -386,14 +388,29 @@ bool plain(const QImage& img, const QRect& r, quint32 pixel)
     }
     return true;
 }
+
+// Whether the pixels of r are those of 'same' (of r's size).
+bool samePixels(const QImage& img, const QRect& r, const QImage& same)
+{
+    const std::size_t bytes = std::size_t(r.width()) * sizeof(quint32);
+    for (int y = 0; y < r.height(); ++y) {
+        const uchar* line = img.constScanLine(r.top() + y) + std::size_t(r.left()) * sizeof(quint32);
+        if (std::memcmp(line, same.constScanLine(y), bytes) != 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool Canvas::stampText(int left, int y, TextLayout& layout)
 {
-    constexpr int kStampAfterDraws = 4;
     // A stamp costs about three drawings: texts that change at every tick
-    // (a new price) are drawn, those drawn again and again are stamped.
-    if (++layout.draws < kStampAfterDraws)
+    // (a new price) are drawn; those drawn again and again are stamped, from
+    // their fourth drawing over a background they have no stamp for.
+    constexpr int kStampAfterDraws = 4;
+    constexpr std::size_t kStamps = 4;
+    ++layout.draws;
+    if (layout.stamps.empty() && layout.draws < kStampAfterDraws)
         return false;
     QPaintDevice* device = painter_.device();
     if (device == nullptr || device->devType() != QInternal::Image || painter_.opacity() != 1.0
@@ -406,7 +423,6 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
         || frame.devicePixelRatio() != 1.0)
         return false;
     const QPainter::RenderHints hints = painter_.renderHints();
-    const QFont& font = qFont(font_);
     if (!layout.inkKnown) {
         // Every pixel a glyph covers at all, found on a clear image with a
         // margin of a line around the text.
@@ -416,7 +432,7 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
         {
             QPainter p(&probe);
             p.setRenderHints(hints);
-            p.setFont(font);
+            p.setFont(qFont(font_));
             p.setPen(Qt::black);
             p.drawStaticText(QPoint(m, m), layout.text);
         }
@@ -432,30 +448,40 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
     const QRect at = layout.ink.translated(left, y);
     if (!frame.rect().contains(at))
         return false;
-    const quint32 background = reinterpret_cast<const quint32*>(frame.constScanLine(at.top()))[at.left()];
-    if (!plain(frame, at, background))
-        return false;
     const Color colour = font_.color;
-    auto it = std::find_if(layout.stamps.begin(), layout.stamps.end(), [&](const TextLayout::Stamp& s) {
-        return s.color == colour && s.background == background && s.image.format() == format;
-    });
-    if (it == layout.stamps.end()) {
-        // A few colour pairs per text; the oldest makes room.
-        if (layout.stamps.size() >= 4)
-            layout.stamps.erase(layout.stamps.begin());
-        TextLayout::Stamp stamp{colour, background, QImage(at.size(), format)};
-        stamp.image.fill(background);
-        {
-            QPainter p(&stamp.image);
-            p.setRenderHints(hints);
-            p.setFont(font);
-            p.setPen(toQColor(colour));
-            p.drawStaticText(-layout.ink.topLeft(), layout.text);
+    const quint32 first = reinterpret_cast<const quint32*>(frame.constScanLine(at.top()))[at.left()];
+    const bool isPlain = plain(frame, at, first);
+    for (const TextLayout::Stamp& s : layout.stamps) {
+        if (s.color != colour || s.image.format() != format || s.plain != isPlain)
+            continue;
+        if (isPlain ? s.background == first : samePixels(frame, at, s.before)) {
+            painter_.drawImage(at.topLeft(), s.image);
+            return true;
         }
-        layout.stamps.push_back(std::move(stamp));
-        it = layout.stamps.end() - 1;
     }
-    painter_.drawImage(at.topLeft(), it->image);
+    if (layout.draws < kStampAfterDraws)
+        return false;
+    // A new stamp; the oldest makes room. Its text is drawn directly for
+    // three more drawings before the next new stamp.
+    if (layout.stamps.size() >= kStamps)
+        layout.stamps.erase(layout.stamps.begin());
+    layout.draws = 0;
+    TextLayout::Stamp stamp;
+    stamp.color = colour;
+    stamp.plain = isPlain;
+    stamp.background = first;
+    stamp.image = frame.copy(at);
+    if (!isPlain)
+        stamp.before = stamp.image;
+    {
+        QPainter p(&stamp.image);
+        p.setRenderHints(hints);
+        p.setFont(qFont(font_));
+        p.setPen(toQColor(colour));
+        p.drawStaticText(-layout.ink.topLeft(), layout.text);
+    }
+    painter_.drawImage(at.topLeft(), stamp.image);
+    layout.stamps.push_back(std::move(stamp));
     return true;
 }
 

@@ -34,11 +34,15 @@ struct TextLayout {
     // the first stamp; empty: nothing is drawn).
     QRect ink;
     bool inkKnown = false;
-    // The text drawn once on a plain background (the pixels of its ink
-    // rectangle), for the colours it was drawn in.
+    // The pixels of the text's ink rectangle after the text was drawn over
+    // a background: a plain one (one pixel value, wherever it lies) or the
+    // pixels that were there (the same place again, or another place that
+    // looks the same).
     struct Stamp {
         Color color = 0;
-        quint32 background = 0;
+        bool plain = true;
+        quint32 background = 0; // plain: its pixel
+        QImage before;          // not plain: the pixels under the ink
         QImage image;
     };
     std::vector<Stamp> stamps;
@@ -156,10 +160,10 @@ private:
     void record(const QRect& bounds, std::size_t digest);
     // textOut of a text without line breaks, laid out.
     void drawText(int x, int y, TextLayout& layout);
-    // A text drawn again on a plain background in a plain image (no
-    // opacity, no transform) is copied from its stamp: the same pixels the
-    // glyphs give there, without laying each glyph again. False: it must be
-    // drawn.
+    // A text drawn again over a background it was stamped on, in a plain
+    // image (no opacity, no transform), is copied from its stamp: the same
+    // pixels the glyphs give there, without laying each glyph again. False:
+    // it must be drawn.
     bool stampText(int left, int y, TextLayout& layout);
     // Nothing of what lies within these bounds would reach the frame (it is
     // outside the clip rectangle or, in a render of part of the frame, the

@@ -134,8 +134,8 @@ struct TextScene {
     kit::Font font;
     QRgb background = qRgb(255, 255, 255);
     int x = 20, y = 10;
-    QRect clip;        // none when null
-    bool line = false; // a line under the text: no plain background
+    QRect clip;      // none when null
+    int lineAt = -1; // the row of a grey line across the image (none: -1)
 };
 
 QImage drawScene(const TextScene& s, kit::CanvasCache& cache)
@@ -145,9 +145,9 @@ QImage drawScene(const TextScene& s, kit::CanvasCache& cache)
     QPainter p(&img);
     kit::Canvas c(p, &cache);
     c.reset(s.font);
-    if (s.line) {
+    if (s.lineAt >= 0) {
         c.setPen(kit::Pen{0x808080, 1, kit::PenStyle::Solid});
-        c.line(0, s.y + 6, 159, s.y + 6);
+        c.line(0, s.lineAt, 159, s.lineAt);
     }
     if (!s.clip.isNull())
         c.setClipRect(s.clip);
@@ -177,7 +177,7 @@ TEST(TextStamp, SamePixelsAsTheTextDrawnAfresh)
                     if (variant == 1)
                         s.clip = QRect(s.x + 5, s.y + 3, 20, 6);
                     if (variant == 2)
-                        s.line = true;
+                        s.lineAt = s.y + 6;
                     if (variant == 3)
                         s.x = 150; // runs off the image's right edge
                     SCOPED_TRACE(text.toStdString() + " size " + std::to_string(font.sizePt) +
@@ -197,7 +197,8 @@ TEST(TextStamp, SamePixelsAsTheTextDrawnAfresh)
 }
 
 // A stamp belongs to its text, font, colour and background: a text that
-// changed in any of them at the same place gets its own pixels.
+// changed in any of them at the same place, or lies over other pixels there,
+// gets its own pixels.
 TEST(TextStamp, ChangedTextFontOrColourIsNotTakenFromAnotherStamp)
 {
     kit::CanvasCache shared;
@@ -208,8 +209,12 @@ TEST(TextStamp, ChangedTextFontOrColourIsNotTakenFromAnotherStamp)
         {QStringLiteral("128400  "), {}, qRgb(0xF0, 0xF0, 0xF0)},
         {QStringLiteral("128500  "), {}},
         {QStringLiteral("128400  "), {{QStringLiteral("Noto Sans CJK KR")}, 9, false}},
+        // the same text over other pixels at the same place
+        {QStringLiteral("128400  "), {}, qRgb(255, 255, 255), 20, 10, {}, 16},
+        {QStringLiteral("128400  "), {}, qRgb(255, 255, 255), 20, 10, {}, 18},
+        {QStringLiteral("128400  "), {}, qRgb(255, 255, 255), 20, 10, QRect(20, 10, 30, 8), 18},
     };
-    for (int round = 0; round < 6; ++round)
+    for (int round = 0; round < 12; ++round)
         for (const TextScene& s : scenes) {
             SCOPED_TRACE(s.text.toStdString() + " round " + std::to_string(round));
             kit::CanvasCache fresh;
