@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,12 +31,12 @@ public:
         const std::size_t hash = textKeyHash(text, f);
         if (!slots_.empty()) {
             const std::size_t mask = slots_.size() - 1;
-            for (std::size_t i = hash & mask; slots_[i].filled; i = (i + 1) & mask) {
+            for (std::size_t i = hash & mask; slots_[i].value; i = (i + 1) & mask) {
                 Entry& e = slots_[i];
                 if (e.hash == hash && e.sizePt == f.sizePt && e.bold == f.bold && e.text == text
                     && e.family == f.family) {
                     e.used = true;
-                    return e.value;
+                    return *e.value;
                 }
             }
         }
@@ -50,10 +51,9 @@ public:
         e.sizePt = f.sizePt;
         e.bold = f.bold;
         e.used = true;
-        e.filled = true;
-        e.value = make(QStringView(e.text), f);
+        e.value.emplace(make(QStringView(e.text), f));
         ++count_;
-        return place(std::move(e)).value;
+        return *place(std::move(e)).value;
     }
 
     std::size_t size() const { return count_; }
@@ -66,16 +66,16 @@ private:
         QString family;
         int sizePt = 0;
         bool bold = false;
-        bool used = false;   // asked for since the table last filled
-        bool filled = false; // the slot holds an entry
-        Value value{};
+        bool used = false; // asked for since the table last filled
+        // Empty in a free slot (no value is made for free slots).
+        std::optional<Value> value;
     };
 
     Entry& place(Entry&& e)
     {
         const std::size_t mask = slots_.size() - 1;
         std::size_t i = e.hash & mask;
-        while (slots_[i].filled)
+        while (slots_[i].value)
             i = (i + 1) & mask;
         slots_[i] = std::move(e);
         return slots_[i];
@@ -86,7 +86,7 @@ private:
         std::vector<Entry> old(size);
         old.swap(slots_);
         for (Entry& e : old)
-            if (e.filled)
+            if (e.value)
                 place(std::move(e));
     }
 
@@ -98,12 +98,12 @@ private:
         old.swap(slots_);
         std::size_t kept = 0;
         for (Entry& e : old)
-            kept += e.filled && e.used;
+            kept += e.value && e.used;
         count_ = 0;
         if (kept * 4 > Limit * 3)
             return;
         for (Entry& e : old) {
-            if (e.filled && e.used) {
+            if (e.value && e.used) {
                 e.used = false;
                 place(std::move(e));
                 ++count_;
