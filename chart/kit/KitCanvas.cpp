@@ -452,12 +452,11 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
     const quint32 first = reinterpret_cast<const quint32*>(frame.constScanLine(at.top()))[at.left()];
     const bool isPlain = plain(frame, at, first);
     for (const TextLayout::Stamp& s : layout.stamps) {
-        if (s.color != colour || s.image.format() != format || s.plain != isPlain)
+        if (s.color != colour || s.plain != isPlain || (isPlain && s.background != first)
+            || s.image.format() != format || (!isPlain && !samePixels(frame, at, s.before)))
             continue;
-        if (isPlain ? s.background == first : samePixels(frame, at, s.before)) {
-            painter_.drawImage(at.topLeft(), s.image);
-            return true;
-        }
+        painter_.drawImage(at.topLeft(), s.image);
+        return true;
     }
     if (layout.draws < kStampAfterDraws)
         return false;
