@@ -417,10 +417,10 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
         || painter_.compositionMode() != QPainter::CompositionMode_SourceOver
         || painter_.deviceTransform().type() != QTransform::TxNone)
         return false;
+    // Opaque pixels only: a stamp is copied over what lies there, which is
+    // the text's own drawing only where nothing shows through.
     const QImage& frame = *static_cast<QImage*>(device);
-    const QImage::Format format = frame.format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
-        || frame.devicePixelRatio() != 1.0)
+    if (frame.format() != QImage::Format_RGB32 || frame.devicePixelRatio() != 1.0)
         return false;
     const QPainter::RenderHints hints = painter_.renderHints();
     if (!layout.inkKnown) {
@@ -453,7 +453,7 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
     const bool isPlain = plain(frame, at, first);
     for (const TextLayout::Stamp& s : layout.stamps) {
         if (s.color != colour || s.plain != isPlain || (isPlain && s.background != first)
-            || s.image.format() != format || (!isPlain && !samePixels(frame, at, s.before)))
+            || (!isPlain && !samePixels(frame, at, s.before)))
             continue;
         painter_.drawImage(at.topLeft(), s.image);
         return true;
