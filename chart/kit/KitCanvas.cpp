@@ -409,7 +409,8 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
     // their fourth drawing over a background they have no stamp for.
     constexpr int kStampAfterDraws = 4;
     constexpr std::size_t kStamps = 4;
-    ++layout.draws;
+    if (layout.draws < kStampAfterDraws)
+        ++layout.draws;
     if (layout.stamps.empty() && layout.draws < kStampAfterDraws)
         return false;
     QPaintDevice* device = painter_.device();
