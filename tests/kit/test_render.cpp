@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -130,12 +131,16 @@ namespace {
 // seen it (drawn glyph by glyph) or one that drew it before (copied from
 // its stamp where the background is plain).
 struct TextScene {
+    TextScene(QString t, kit::Font f, QRgb bg = qRgb(255, 255, 255), int line = -1, QRect c = QRect())
+        : text(std::move(t)), font(std::move(f)), background(bg), lineAt(line), clip(c)
+    {
+    }
     QString text;
     kit::Font font;
-    QRgb background = qRgb(255, 255, 255);
+    QRgb background;
+    int lineAt; // the row of a grey line across the image (none: -1)
+    QRect clip; // none when null
     int x = 20, y = 10;
-    QRect clip;      // none when null
-    int lineAt = -1; // the row of a grey line across the image (none: -1)
 };
 
 QImage drawScene(const TextScene& s, kit::CanvasCache& cache)
@@ -210,9 +215,9 @@ TEST(TextStamp, ChangedTextFontOrColourIsNotTakenFromAnotherStamp)
         {QStringLiteral("128500  "), {}},
         {QStringLiteral("128400  "), {{QStringLiteral("Noto Sans CJK KR")}, 9, false}},
         // the same text over other pixels at the same place
-        {QStringLiteral("128400  "), {}, qRgb(255, 255, 255), 20, 10, {}, 16},
-        {QStringLiteral("128400  "), {}, qRgb(255, 255, 255), 20, 10, {}, 18},
-        {QStringLiteral("128400  "), {}, qRgb(255, 255, 255), 20, 10, QRect(20, 10, 30, 8), 18},
+        {QStringLiteral("128400  "), {}, qRgb(255, 255, 255), 16},
+        {QStringLiteral("128400  "), {}, qRgb(255, 255, 255), 18},
+        {QStringLiteral("128400  "), {}, qRgb(255, 255, 255), 18, QRect(20, 10, 30, 8)},
     };
     for (int round = 0; round < 12; ++round)
         for (const TextScene& s : scenes) {
