@@ -3,7 +3,9 @@
 #include "KitResources.h"
 
 #include <QFontDatabase>
+#include <QPaintEngine>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -211,6 +213,154 @@ QRect penBounds(const QRect& r, const Pen& pen)
     return r.adjusted(-pw, -pw, pw, pw);
 }
 enum ItemKind : std::size_t { kText = 1, kLine, kPolyline, kPolygon, kRectangle, kFill, kEllipse, kPixmap };
+
+// The painter draws into an image of 32-bit pixels without a transform.
+QImage* plainImage(QPainter& painter)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || !painter.paintEngine()
+        || painter.paintEngine()->type() != QPaintEngine::Raster
+        || painter.deviceTransform().type() != QTransform::TxNone)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    return image;
+}
+
+// The raster engine fills a rectangle a row at a time, a call per row: for
+// the narrow columns of bars nearly all of the cost. Into an image of
+// 32-bit pixels, at full opacity, without a transform, an opaque colour
+// over anything is the colour's pixel: written here directly, within the
+// clip (the clip rectangle, when there is one, cut to the base clip, when
+// there is one). False where the painter must fill.
+bool fillInImage(QPainter& painter, std::span<const QRect> rects, Color c, const QRect* clipRect,
+                 const QRegion& baseClip)
+{
+    QImage* image = plainImage(painter);
+    if (!image || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    QRect bounds = image->rect();
+    if (clipRect)
+        bounds &= *clipRect;
+    thread_local std::vector<QRect> clip;
+    clip.clear();
+    if (baseClip.isEmpty()) {
+        if (!bounds.isEmpty())
+            clip.push_back(bounds);
+    } else {
+        for (const QRect& r : baseClip)
+            if (const QRect part = r & bounds; !part.isEmpty())
+                clip.push_back(part);
+    }
+    const quint32 pixel = toQColor(c).rgba();
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    for (const QRect& r : rects) {
+        for (const QRect& area : clip) {
+            const QRect part = r & area;
+            if (part.isEmpty())
+                continue;
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::fill_n(reinterpret_cast<quint32*>(bits + y * stride) + part.left(), part.width(), pixel);
+        }
+    }
+    return true;
+}
+
+// The pixels of a wide solid line drawn left to right (or top to bottom):
+// per row across the line (column of a vertical one) its offset from the
+// line and the offsets of its first and last pixel from the line's two
+// ends. Found once per pen by drawing one; empty where a row's pixels are
+// not one run.
+struct LineSpan {
+    int across, fromStart, fromEnd;
+};
+
+const std::vector<LineSpan>& wideLineSpans(CanvasCache& cache, const Pen& p, bool vertical)
+{
+    // The pixels do not depend on the colour.
+    const Pen key{0, p.width, p.style, p.cap, true};
+    thread_local std::vector<std::tuple<Pen, bool, std::vector<LineSpan>>> known;
+    for (const auto& [pen, v, spans] : known)
+        if (pen == key && v == vertical)
+            return spans;
+    // A line long enough that its ends lie apart, away from the probe's edges.
+    const int w = std::max(1, p.width);
+    const int margin = 2 * w + 4, length = 4 * w + 8;
+    const int along = 2 * margin + length + 1, across = 2 * margin + 1;
+    QImage probe(vertical ? across : along, vertical ? along : across, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        const QPen qp = cache.pen(key);
+        QPainter painter(&probe);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(qp);
+        if (vertical)
+            painter.drawLine(margin, margin, margin, margin + length);
+        else
+            painter.drawLine(margin, margin, margin + length, margin);
+    }
+    std::vector<LineSpan> spans;
+    bool runs = true;
+    for (int a = 0; a < across && runs; ++a) {
+        int first = -1, last = -1, count = 0;
+        for (int b = 0; b < along; ++b) {
+            if (qAlpha(vertical ? probe.pixel(a, b) : probe.pixel(b, a)) == 0)
+                continue;
+            if (first < 0)
+                first = b;
+            last = b;
+            ++count;
+        }
+        if (first < 0)
+            continue;
+        runs = count == last - first + 1 && first > 0 && last < along - 1 && a > 0 && a < across - 1;
+        spans.push_back({a - margin, first - margin, last - (margin + length)});
+    }
+    if (!runs)
+        spans.clear();
+    // Pens are few (a chart's separators, tools' lines): the table stays small.
+    if (known.size() >= 64)
+        known.clear();
+    known.emplace_back(key, vertical, std::move(spans));
+    return std::get<2>(known.back());
+}
+
+// Wide round-capped pens (the default cap) are stroked by the raster engine
+// as a path with curves at every draw; the same pixels of a straight line
+// are a few rows, known from one drawing of the pen. (Flat and square caps
+// have a line rasteriser of their own whose ends vary with the length.)
+// False where the painter must stroke.
+bool roundWide(const Pen& pen) { return pen.width >= 2 && pen.style == PenStyle::Solid && pen.cap == PenCap::Round; }
+
+bool fillWideLine(QPainter& painter, CanvasCache& cache, const Pen& pen, const QLine& l)
+{
+    if (!roundWide(pen))
+        return false;
+    const bool vertical = l.x1() == l.x2();
+    if (vertical ? l.y2() - l.y1() < pen.width : l.y1() != l.y2() || l.x2() - l.x1() < pen.width)
+        return false;
+    if (painter.deviceTransform().type() != QTransform::TxNone)
+        return false;
+    const std::vector<LineSpan>& spans = wideLineSpans(cache, pen, vertical);
+    if (spans.empty())
+        return false;
+    const QColor colour = toQColor(pen.color);
+    for (const LineSpan& s : spans) {
+        if (vertical)
+            painter.fillRect(QRect(QPoint(l.x1() + s.across, l.y1() + s.fromStart),
+                                   QPoint(l.x1() + s.across, l.y2() + s.fromEnd)),
+                             colour);
+        else
+            painter.fillRect(QRect(QPoint(l.x1() + s.fromStart, l.y1() + s.across),
+                                   QPoint(l.x2() + s.fromEnd, l.y1() + s.across)),
+                             colour);
+    }
+    return true;
+}
 } // namespace
 
 void Canvas::record(const QRect& bounds, std::size_t digest)
@@ -519,15 +669,25 @@ void Canvas::line(int x0, int y0, int x1, int y1)
         return;
     applyPen();
     if (baseClip_.isEmpty()) {
-        painter_.drawLine(x0, y0, x1, y1);
+        if (!fillWideLine(painter_, *cache_, pen_, QLine(x0, y0, x1, y1)))
+            painter_.drawLine(x0, y0, x1, y1);
         return;
     }
     std::vector<QLine>& pieces = cache_->segments();
     piecesInBaseClip(x0, y0, x1, y1, pieces);
-    if (pieces.size() == 1)
-        painter_.drawLine(pieces[0]);
-    else if (!pieces.empty())
-        painter_.drawLines(pieces.data(), int(pieces.size()));
+    if (pieces.size() == 1) {
+        if (!fillWideLine(painter_, *cache_, pen_, pieces[0]))
+            painter_.drawLine(pieces[0]);
+    } else if (!pieces.empty()) {
+        if (!roundWide(pen_)) {
+            painter_.drawLines(pieces.data(), int(pieces.size()));
+        } else {
+            // The pieces do not overlap: one at a time draws the same.
+            for (const QLine& piece : pieces)
+                if (!fillWideLine(painter_, *cache_, pen_, piece))
+                    painter_.drawLine(piece);
+        }
+    }
 }
 
 namespace {
@@ -717,6 +877,8 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
     if (!visible)
         return;
     applyClip();
+    if (fillInImage(painter_, rects, c, hasClipRect_ ? &clipRect_ : nullptr, baseClip_))
+        return;
     // With no pen the painter fills each rectangle's own pixels, as fillRect.
     painter_.setPen(Qt::NoPen);
     penApplied_ = false;

@@ -326,11 +326,14 @@ void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
 {
     paintBase_ = basePixel();
     bars_.clear();
+    int px = first <= last ? paintX(x(first)) : 0;
     for (int i = first; i <= last;) {
-        const int px = paintX(x(i));
         int top = paintY(y(i));
-        int j = i;
-        while (j < last && paintX(x(j + 1)) == px) {
+        int j = i, next = px;
+        while (j < last) {
+            next = paintX(x(j + 1));
+            if (next != px)
+                break;
             ++j;
             const int t = paintY(y(j));
             if (std::abs(t - paintBase_) > std::abs(top - paintBase_))
@@ -338,6 +341,7 @@ void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
         }
         bars_.push_back({barColumns(px, pen.width, top, paintBase_), resolveColor(j)});
         i = j + 1;
+        px = next;
     }
     // The bars go to the painter a colour at a time. Where two bars share a
     // column (bars wider than their spacing) the later one must stay on

@@ -277,6 +277,116 @@ TEST(SeriesPixels, VolumeBarsDrawnByColourEqualBarByBar)
     }
 }
 
+// Rectangles filled together give the pixels of the painter filling them
+// one by one in order: under a clip rectangle, within a base clip of
+// several rectangles, partly off the image, into the frame's pixel format
+// (written directly) and where the painter must blend (opacity, another
+// format).
+TEST(CanvasFill, RectanglesTogetherEqualThemOneByOne)
+{
+    const QRect green[] = {{10, 10, 1, 50}, {11, 10, 2, 1},   {5, 40, 30, 3}, {20, 5, 1, 1},
+                           {60, 0, 5, 100}, {-5, -5, 8, 8}, {95, 95, 20, 20}};
+    const QRect red[] = {{12, 8, 1, 40}, {0, 41, 100, 1}, {62, 50, 1, 1}};
+    const QRegion base = QRegion(0, 0, 40, 30) + QRegion(50, 20, 30, 60) + QRegion(0, 40, 100, 2);
+    const QRect clipRect(8, 8, 60, 60);
+    struct Case {
+        QImage::Format format;
+        int transparency;
+        bool clipRect, baseClip;
+    };
+    const Case cases[] = {{QImage::Format_RGB32, 0, false, false},
+                          {QImage::Format_RGB32, 0, true, false},
+                          {QImage::Format_RGB32, 0, false, true},
+                          {QImage::Format_RGB32, 0, true, true},
+                          {QImage::Format_ARGB32_Premultiplied, 0, true, true},
+                          {QImage::Format_RGB32, 40, true, true},
+                          {QImage::Format_RGB16, 0, true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << int(k.format) << ", transparency " << k.transparency
+                                        << ", clip rectangle " << k.clipRect << ", base clip " << k.baseClip);
+        QImage together(100, 100, k.format), oneByOne(100, 100, k.format);
+        together.fill(Qt::white);
+        oneByOne.fill(Qt::white);
+        {
+            QPainter p(&together);
+            kit::Canvas c(p);
+            c.reset(kit::Font{});
+            if (k.baseClip)
+                c.setBaseClip(base);
+            if (k.clipRect)
+                c.setClipRect(clipRect);
+            c.beginBlend(k.transparency);
+            QRect touched;
+            c.setTouched(&touched);
+            c.fillRects(green, 0x00C000);
+            c.fillRects(red, 0x0000FF);
+            c.setTouched(nullptr);
+            c.endBlend();
+            EXPECT_EQ(touched, QRect(QPoint(-5, -5), QPoint(114, 114)));
+        }
+        {
+            QPainter p(&oneByOne);
+            if (k.baseClip && k.clipRect)
+                p.setClipRegion(base & clipRect);
+            else if (k.baseClip)
+                p.setClipRegion(base);
+            else if (k.clipRect)
+                p.setClipRect(clipRect);
+            p.setOpacity(1.0 - k.transparency / 100.0);
+            for (const QRect& r : green)
+                p.fillRect(r, kit::toQColor(0x00C000));
+            for (const QRect& r : red)
+                p.fillRect(r, kit::toQColor(0x0000FF));
+        }
+        EXPECT_TRUE(together == oneByOne);
+    }
+}
+
+// Wide round-capped horizontal and vertical lines are filled as rows: the
+// pixels of the painter stroking them, short and long lines, under a base
+// clip that cuts them into pieces, at part opacity.
+TEST(CanvasFill, WideStraightLinesEqualTheStrokedLine)
+{
+    const QRegion base = QRegion(0, 0, 45, 120) + QRegion(70, 30, 50, 20) + QRegion(60, 90, 60, 30);
+    kit::CanvasCache cache;
+    int compared = 0;
+    for (int width = 2; width <= 7; ++width)
+        for (int length : {width, width + 1, 3 * width + 1, 47, 110})
+            for (bool vertical : {false, true})
+                for (int clip = 0; clip < 3; ++clip) {
+                    SCOPED_TRACE(testing::Message() << "width " << width << ", length " << length
+                                                    << ", vertical " << vertical << ", clip " << clip);
+                    const kit::Pen pen{0x2040C0, width, kit::PenStyle::Solid, kit::PenCap::Round};
+                    const QLine l = vertical ? QLine(95, 5, 95, 5 + length) : QLine(5, 40, 5 + length, 40);
+                    QImage filled(120, 120, QImage::Format_RGB32), stroked(120, 120, QImage::Format_RGB32);
+                    filled.fill(Qt::white);
+                    stroked.fill(Qt::white);
+                    const double opacity = clip == 2 ? 0.6 : 1.0;
+                    {
+                        QPainter p(&filled);
+                        kit::Canvas c(p);
+                        c.reset(kit::Font{});
+                        if (clip > 0)
+                            c.setBaseClip(base);
+                        c.beginBlend(clip == 2 ? 40 : 0);
+                        c.setPen(pen);
+                        c.line(l.x1(), l.y1(), l.x2(), l.y2());
+                    }
+                    {
+                        QPainter p(&stroked);
+                        p.setRenderHint(QPainter::Antialiasing, false);
+                        if (clip > 0)
+                            p.setClipRegion(base);
+                        p.setOpacity(opacity);
+                        p.setPen(cache.pen(pen));
+                        p.drawLine(l);
+                    }
+                    EXPECT_TRUE(filled == stroked);
+                    ++compared;
+                }
+    EXPECT_EQ(compared, 6 * 5 * 2 * 3);
+}
+
 TEST(SeriesPixels, LaterSeriesIsOnTopUntilExchanged)
 {
     Drawn d;
