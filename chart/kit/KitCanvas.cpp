@@ -263,8 +263,20 @@ bool fillInImage(QPainter& painter, std::span<const QRect> rects, Color c, const
             const QRect part = r & area;
             if (part.isEmpty())
                 continue;
-            for (int y = part.top(); y <= part.bottom(); ++y)
-                std::fill_n(reinterpret_cast<quint32*>(bits + y * stride) + part.left(), part.width(), pixel);
+            // Bars are mostly one or two pixels wide: a store per pixel.
+            uchar* row = bits + part.top() * stride + part.left() * 4;
+            const int width = part.width();
+            for (int n = part.height(); n > 0; --n, row += stride) {
+                auto* p = reinterpret_cast<quint32*>(row);
+                if (width == 1) {
+                    p[0] = pixel;
+                } else if (width == 2) {
+                    p[0] = pixel;
+                    p[1] = pixel;
+                } else {
+                    std::fill_n(p, width, pixel);
+                }
+            }
         }
     }
     return true;
