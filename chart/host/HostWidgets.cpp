@@ -177,8 +177,9 @@ namespace {
 
 // The characters a figure of the price strip and the grids is written with.
 constexpr std::u16string_view kFigureChars = u"0123456789,.+-%*:[]";
-// Words kept per font; a text with a further word is drawn by drawText.
-constexpr std::size_t kWords = 16;
+// Words kept per font (the titles of a strip are words too); a text with a
+// further word is drawn by drawText.
+constexpr std::size_t kWords = 64;
 
 bool IsFigureChar(QChar Char)
 {
