@@ -214,13 +214,16 @@ QRect penBounds(const QRect& r, const Pen& pen)
 }
 enum ItemKind : std::size_t { kText = 1, kLine, kPolyline, kPolygon, kRectangle, kFill, kEllipse, kPixmap };
 
-// The painter draws into an image of 32-bit pixels without a transform.
+// The image of 32-bit pixels the painter draws into without a transform,
+// at full opacity, over what is there: what it draws there can be written
+// or copied into the pixels directly. Null otherwise.
 QImage* plainImage(QPainter& painter)
 {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image || !painter.paintEngine()
         || painter.paintEngine()->type() != QPaintEngine::Raster
-        || painter.deviceTransform().type() != QTransform::TxNone)
+        || painter.deviceTransform().type() != QTransform::TxNone || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return nullptr;
     auto* image = static_cast<QImage*>(device);
     const QImage::Format format = image->format();
@@ -240,7 +243,7 @@ bool fillInImage(QPainter& painter, std::span<const QRect> rects, Color c, const
                  const QRegion& baseClip)
 {
     QImage* image = plainImage(painter);
-    if (!image || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!image)
         return false;
     QRect bounds = image->rect();
     if (clipRect)
@@ -575,16 +578,12 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
         ++layout.draws;
     if (layout.stamps.empty() && layout.draws < kStampAfterDraws)
         return false;
-    QPaintDevice* device = painter_.device();
-    if (device == nullptr || device->devType() != QInternal::Image || painter_.opacity() != 1.0
-        || painter_.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter_.deviceTransform().type() != QTransform::TxNone)
-        return false;
     // Opaque pixels only: a stamp is copied over what lies there, which is
     // the text's own drawing only where nothing shows through.
-    const QImage& frame = *static_cast<QImage*>(device);
-    if (frame.format() != QImage::Format_RGB32 || frame.devicePixelRatio() != 1.0)
+    const QImage* image = plainImage(painter_);
+    if (image == nullptr || image->format() != QImage::Format_RGB32 || image->devicePixelRatio() != 1.0)
         return false;
+    const QImage& frame = *image;
     const QPainter::RenderHints hints = painter_.renderHints();
     if (!layout.inkKnown) {
         // Every pixel a glyph covers at all, found on a clear image with a
