@@ -446,10 +446,6 @@ void TfrmPrice::SetTraderCells()
     SetCell(c + 1, Num(0, group->TraderVol3()));
 }
 
-// A cell whose text changed repaints itself; one whose colours follow
-// another cell (the change against the previous close, the limit marks) is
-// repainted here when its look moved. The rest of the strip stays as drawn,
-// so a tick repaints a few cells, not the whole strip.
 void TfrmPrice::MarkLookStale(int Row, int Col)
 {
     const std::size_t at = static_cast<std::size_t>(Row * ColCount() + Col);
@@ -459,6 +455,10 @@ void TfrmPrice::MarkLookStale(int Row, int Col)
         FAllLooksStale = true;
 }
 
+// A cell whose text changed, and one whose colours follow another cell (the
+// change against the previous close, the limit marks), is repainted here
+// when its look moved. The rest of the strip stays as drawn, so a tick
+// repaints a few cells, not the whole strip.
 void TfrmPrice::RepaintChangedLooks()
 {
     const int cols = ColCount();
