@@ -248,8 +248,11 @@ std::string cp949ToUtf8(std::string_view bytes)
     while (!bytes.empty()) {
         if (c.convert(bytes, out))
             break;
-        // Invalid or truncated: one replacement per byte, then go on.
+        // Invalid or truncated: one replacement per byte, then go on. (A
+        // converter may stop with the bad sequence already taken in.)
         out += kReplacement;
+        if (bytes.empty())
+            break;
         bytes.remove_prefix(1);
         c.reset();
     }
