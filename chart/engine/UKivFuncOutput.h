@@ -154,12 +154,13 @@ public:
     // value pixels and pane rows below are 0).
     virtual bool HasPaneAxis() const = 0;
     // The pixel of a bar on the bottom axis and of a value on the function's
-    // pane; the pane's first and last pixel rows; the bottom axis' last
-    // pixel; the chart's width.
+    // pane; the pane's first and last pixel rows; the bottom axis' first and
+    // last pixel; the chart's width.
     virtual int BarPixel(double Bar) const = 0;
     virtual int ValuePixel(double Value) const = 0;
     virtual int PaneStart() const = 0;
     virtual int PaneEnd() const = 0;
+    virtual int BottomStart() const = 0;
     virtual int BottomEnd() const = 0;
     virtual int ChartWidth() const = 0;
     // The chart setting that keeps state words off the right edge (the gap

@@ -901,6 +901,12 @@ int TScriptCanvas::ValuePixel(double Value) const
 int TScriptCanvas::PaneStart() const { return HasPaneAxis() ? FParent->vertAxis()->iStartPos() : 0; }
 int TScriptCanvas::PaneEnd() const { return HasPaneAxis() ? FParent->vertAxis()->iEndPos() : 0; }
 
+int TScriptCanvas::BottomStart() const
+{
+    kit::Chart* chart = FParent ? FParent->chart() : nullptr;
+    return chart ? chart->bottomAxis().iStartPos() : 0;
+}
+
 int TScriptCanvas::BottomEnd() const
 {
     kit::Chart* chart = FParent ? FParent->chart() : nullptr;

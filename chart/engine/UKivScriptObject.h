@@ -139,6 +139,7 @@ public:
     int ValuePixel(double Value) const override;
     int PaneStart() const override;
     int PaneEnd() const override;
+    int BottomStart() const override;
     int BottomEnd() const override;
     int ChartWidth() const override;
     int RightMargin() const override { return FRightMargin; }

@@ -11,7 +11,11 @@ void DrawExtremeLabels(TFunctionCanvas& Canvas, int MaxPos, double High, const s
         const int py = Canvas.ValuePixel(Price);
         style.Color = Color;
         const int w = Canvas.TextWidth(Text, style) + 40;
-        if (Canvas.BottomEnd() > px + w + Room) {
+        // A left label that would run past the axis start goes right when
+        // the text fits there, even without the high's extra room.
+        const bool roomRight = Canvas.BottomEnd() > px + w + Room;
+        const bool roomLeft = px - w >= Canvas.BottomStart();
+        if (roomRight || (!roomLeft && Canvas.BottomEnd() > px + w)) {
             Canvas.Arrow(QPoint(px + 40, py), QPoint(px, py), 8, 7, Color);
             Canvas.TextOut(px + 40, py - 8, Text, style);
         } else {

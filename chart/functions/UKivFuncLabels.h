@@ -5,9 +5,11 @@
 
 #include "UKivFuncOutput.h"
 
-// Marks bar MaxPos at High with HighText (blue) and bar MinPos at Low with
-// LowText (red): an arrow from 40 pixels beside the point with the text
+// Marks bar MaxPos at High with HighText (red) and bar MinPos at Low with
+// LowText (blue): an arrow from 40 pixels beside the point with the text
 // beyond it, right of the point when there is room before the axis end (the
-// high keeps 200 more pixels free), else left of it.
+// high keeps 200 more pixels free), else left of it; but right of it all the
+// same when the left would run past the axis start and the text fits on the
+// right (a narrow chart whose extreme is among its first bars).
 void DrawExtremeLabels(TFunctionCanvas& Canvas, int MaxPos, double High, const std::string& HighText, int MinPos,
                        double Low, const std::string& LowText);

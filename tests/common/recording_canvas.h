@@ -42,6 +42,7 @@ struct TRecordingCanvas : TFunctionCanvas {
     int ValuePixel(double) const override { return 0; }
     int PaneStart() const override { return 0; }
     int PaneEnd() const override { return 0; }
+    int BottomStart() const override { return 0; }
     int BottomEnd() const override { return 0; }
     int ChartWidth() const override { return 800; }
 };

@@ -324,11 +324,18 @@ TEST(CandleOnChart, ExtremeLabelsPointAtTheHighestHighAndLowestLowFromTheSideWit
     struct Case {
         int Peak, Trough;
         bool HighRight, LowRight;
+        int Width = 800;
     };
-    // The high label wants its width + 200 pixels of room, the low label its width.
-    const Case cases[] = {{5, 20, true, true}, {26, 28, false, false}, {22, 10, false, true}};
+    // The high label wants its width + 200 pixels of room, the low label its
+    // width. In a chart too narrow for that a high among the first bars still
+    // goes right: on the left it would run past the axis start.
+    const Case cases[] = {{5, 20, true, true},
+                          {26, 28, false, false},
+                          {22, 10, false, true},
+                          {1, 25, true, false, 420},
+                          {14, 25, false, false, 420}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Peak);
+        SCOPED_TRACE(testing::Message() << c.Peak << " in " << c.Width);
         std::vector<double> closes(30, 1000);
         closes[static_cast<size_t>(c.Peak)] = 1100;
         closes[static_cast<size_t>(c.Trough)] = 900;
@@ -337,6 +344,7 @@ TEST(CandleOnChart, ExtremeLabelsPointAtTheHighestHighAndLowestLowFromTheSideWit
         TKivChartQuote store;
         TQuoteValuePtr series = MakeSeries(store, bars);
         auto run = StartOnChart(&kivclass::TCandleFunction, store, series);
+        run->Pane.Widget.resize(c.Width, 400);
         int minPos = 0, maxPos = 0;
         double lo = 1e18, hi = -1e18;
         run->Func->FindYMinMax(0, 29, minPos, maxPos, lo, hi);
