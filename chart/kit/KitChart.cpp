@@ -127,7 +127,9 @@ void Chart::invalidateRect(const QRect& r)
     if (part.isEmpty())
         return;
     stale_ += part;
-    update(part);
+    // The render of the stale part also redraws where drawings moved at the
+    // last one (renderStale): the window must be given those pixels too.
+    update(QRegion(part) | (moving_ & rect()));
 }
 
 void Chart::updateOverlay(const QRect& r)
@@ -216,6 +218,7 @@ void Chart::renderStale()
     // A stale part as large as half the frame costs about as much as all of it.
     if (area * 2 > std::int64_t(width()) * height()) {
         renderFrame();
+        update();
         return;
     }
     rendering_ = true;
@@ -252,8 +255,10 @@ void Chart::renderStale()
             moving_ += r.adjusted(-kMovingMargin, -kMovingMargin, kMovingMargin, kMovingMargin);
     }
     // Drawings that keep changing from pass to pass: the whole frame.
-    if (!region.isEmpty())
+    if (!region.isEmpty()) {
         renderFrame();
+        update();
+    }
 }
 
 void Chart::renderFrame()

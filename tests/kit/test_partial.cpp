@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 #include <functional>
@@ -163,6 +167,45 @@ TEST(PartialRender, TicksGiveTheSamePixelsAsAWholeRender)
         EXPECT_EQ(t.chart->partialRenders() - partial, quint64(ticks)) << "every tick redraws part of the frame";
         EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render"), 0);
     }
+}
+
+// What reaches the window, not only the frame: each tick's paint must cover
+// every place its render redrew. From the second tick on, the price box is
+// redrawn where it moved last time before anything is compared; the window
+// must get those pixels too, or it keeps showing the old box.
+TEST(PartialRender, TheWindowShowsWhatTheTicksRedrew)
+{
+    TickChart t;
+    t.chart->setAttribute(Qt::WA_DontShowOnScreen, false);
+    t.chart->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!t.chart->windowHandle()->isExposed() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(t.chart->windowHandle()->isExposed());
+    QCoreApplication::processEvents();
+    const quint64 partial = t.chart->partialRenders();
+    const double closes[] = {10010, 10030, 10060, 10040, 9990, 9995};
+    for (double close : closes) {
+        t.tick(close);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(t.chart->partialRenders() - partial, std::size(closes)) << "each tick painted part of the frame";
+    const QImage shown =
+        t.chart->screen()->grabWindow(t.chart->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), t.chart->size());
+    t.chart->repaintChart();
+    t.chart->renderFrameIfDirty();
+    const QImage whole = t.chart->frame();
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            differing += shown.pixel(x, y) != whole.pixel(x, y);
+    if (differing > 0) {
+        shown.save(QString::fromStdString((kivtest::outputDir() / "partial_window_shown.png").string()));
+        whole.save(QString::fromStdString((kivtest::outputDir() / "partial_window_whole.png").string()));
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // Every kind of drawing a hook can make, away from the ticking bar (kept out
