@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "U9140Config.h"
@@ -16,6 +15,7 @@
 #include "UKivExceptMgr.h"
 #include "UZOLCHARTMgr.h"
 #include "platform/fs.h"
+#include "platform/page_scroller.h"
 #include "platform/qt.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -58,10 +58,7 @@ Tfrm9140::Tfrm9140(TKivZUComMgr* comMgr) : QWidget(nullptr)
     for (QPushButton* b : {btn_Bar, btn_Band})
         b->setFixedWidth(26);
     btn_Market->setFixedWidth(50);
-    ps_Control = new QScrollArea(pan_Top);
-    ps_Control->setFrameShape(QFrame::NoFrame);
-    ps_Control->setWidgetResizable(true);
-    ps_Control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ps_Control = new platform::qt::PageScroller(pan_Top);
     topLayout->addWidget(btn_Bar);
     topLayout->addWidget(btn_Band);
     topLayout->addWidget(btn_Market);

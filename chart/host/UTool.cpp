@@ -34,6 +34,7 @@
 #include "UMain.h"
 #include "UShortBtnEditor.h"
 #include "UToolBarMgr.h"
+#include "platform/page_scroller.h"
 
 namespace fs = std::filesystem;
 
@@ -253,12 +254,8 @@ TfrmTool::TfrmTool(TfrmMain* frmMain, QWidget* Parent) : QWidget(Parent), FfrmMa
     tools->addStretch(1);
     row->addWidget(pan_Tool);
 
-    tb_Scroller = new QScrollArea(this);
+    tb_Scroller = new platform::qt::PageScroller(this);
     tb_Scroller->setObjectName("tb_Scroller");
-    tb_Scroller->setFrameShape(QFrame::NoFrame);
-    tb_Scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tb_Scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tb_Scroller->setWidgetResizable(true);
     tb_Strategy = new QWidget;
     tb_Strategy->setObjectName("tb_Strategy");
     tb_Strategy->setAutoFillBackground(true);

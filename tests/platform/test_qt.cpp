@@ -10,7 +10,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -18,6 +21,7 @@
 #include "helper_process.h"
 #include "plat_protocol.h"
 #include "platform/lib.h"
+#include "platform/page_scroller.h"
 #include "platform/qt.h"
 #include "platform/window.h"
 
@@ -152,4 +156,50 @@ TEST(QtLoop, ALoadedLibrarySharesThePlatformAndEmbedsByHandle)
     delete form;
     EXPECT_EQ(platform::qt::widgetOf(formHandle), nullptr) << "released with the widget";
     std::thread([&] { EXPECT_EQ(platform::qt::widgetOf(panelHandle), nullptr) << "another thread's widget"; }).join();
+}
+
+// A bar of controls wider than its room keeps its full height (no scroll
+// bar under it); the arrows show only where there is more to see and take
+// it there; with room enough the bar fills the scroller and no arrow shows.
+TEST(PageScroller, ArrowsScrollAWideBarThatKeepsItsFullHeight)
+{
+    qt::PageScroller scroller;
+    scroller.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* bar = new QWidget;
+    bar->setMinimumWidth(500);
+    scroller.setWidget(bar);
+    scroller.resize(200, 26);
+    scroller.show();
+    QCoreApplication::processEvents();
+    QScrollBar* position = scroller.horizontalScrollBar();
+    EXPECT_EQ(bar->height(), 26);
+    EXPECT_EQ(bar->width(), 500);
+    EXPECT_FALSE(scroller.leftButton()->isVisible());
+    EXPECT_TRUE(scroller.rightButton()->isVisible());
+
+    int presses = 0;
+    while (scroller.rightButton()->isVisible() && presses < 20) {
+        const int before = position->value();
+        scroller.rightButton()->click();
+        EXPECT_EQ(position->value(), std::min(before + scroller.step(), position->maximum()));
+        ++presses;
+    }
+    EXPECT_EQ(presses, (300 + scroller.step() - 1) / scroller.step());
+    // The bar's right end now stands at the scroller's right end.
+    EXPECT_EQ(bar->mapTo(&scroller, QPoint(bar->width(), 0)).x(), 200);
+    EXPECT_TRUE(scroller.leftButton()->isVisible());
+
+    // A notch of the wheel back moves as far as one press.
+    const int end = position->value();
+    QWheelEvent wheel(QPointF(50, 10), scroller.mapToGlobal(QPointF(50, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroller.viewport(), &wheel);
+    EXPECT_EQ(position->value(), end - scroller.step());
+    EXPECT_TRUE(scroller.rightButton()->isVisible());
+
+    scroller.resize(600, 26);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->width(), 600);
+    EXPECT_FALSE(scroller.leftButton()->isVisible());
+    EXPECT_FALSE(scroller.rightButton()->isVisible());
 }
