@@ -12,10 +12,12 @@ void DrawExtremeLabels(TFunctionCanvas& Canvas, int MaxPos, double High, const s
         style.Color = Color;
         const int w = Canvas.TextWidth(Text, style) + 40;
         // A left label that would run past the axis start goes right when
-        // the text fits there, even without the high's extra room.
+        // it runs less far past the axis end there (or fits), even without
+        // the high's extra room.
         const bool roomRight = Canvas.BottomEnd() > px + w + Room;
-        const bool roomLeft = px - w >= Canvas.BottomStart();
-        if (roomRight || (!roomLeft && Canvas.BottomEnd() > px + w)) {
+        const int pastStart = Canvas.BottomStart() - (px - w);
+        const int pastEnd = px + w - Canvas.BottomEnd();
+        if (roomRight || (pastStart > 0 && pastEnd < pastStart)) {
             Canvas.Arrow(QPoint(px + 40, py), QPoint(px, py), 8, 7, Color);
             Canvas.TextOut(px + 40, py - 8, Text, style);
         } else {

@@ -9,7 +9,8 @@
 // LowText (blue): an arrow from 40 pixels beside the point with the text
 // beyond it, right of the point when there is room before the axis end (the
 // high keeps 200 more pixels free), else left of it; but right of it all the
-// same when the left would run past the axis start and the text fits on the
-// right (a narrow chart whose extreme is among its first bars).
+// same when the left would run past the axis start and the right less far
+// past the axis end, or not at all (a narrow chart whose extreme is among
+// its first bars).
 void DrawExtremeLabels(TFunctionCanvas& Canvas, int MaxPos, double High, const std::string& HighText, int MinPos,
                        double Low, const std::string& LowText);

@@ -328,12 +328,11 @@ TEST(CandleOnChart, ExtremeLabelsPointAtTheHighestHighAndLowestLowFromTheSideWit
     };
     // The high label wants its width + 200 pixels of room, the low label its
     // width. In a chart too narrow for that a high among the first bars still
-    // goes right: on the left it would run past the axis start.
-    const Case cases[] = {{5, 20, true, true},
-                          {26, 28, false, false},
-                          {22, 10, false, true},
-                          {1, 25, true, false, 420},
-                          {14, 25, false, false, 420}};
+    // goes right: on the left it would run past the axis start. In one too
+    // narrow for a label on either side it goes where it runs less far out.
+    const Case cases[] = {{5, 20, true, true},         {26, 28, false, false},     {22, 10, false, true},
+                          {1, 25, true, false, 420},   {20, 25, false, false, 420}, {8, 25, true, false, 300},
+                          {24, 5, false, true, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Peak << " in " << c.Width);
         std::vector<double> closes(30, 1000);
