@@ -122,6 +122,17 @@ std::size_t CClientOutbox::queued(Handle window)
 void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
                                       Bytes bytes)
 {
+    // A few windows: each that is idle gets it from this thread now.
+    std::vector<Handle> rest;
+    const std::vector<Handle>* queueFor = &to;
+    if (!to.empty() && to.size() <= m_limits.directWrites) {
+        for (const Handle window : to)
+            if (!writeNow(window, wParam, code, bytes))
+                rest.push_back(window);
+        if (rest.empty())
+            return;
+        queueFor = &rest;
+    }
     // Each sender thread gets its share under one lock. The waiting ones
     // are woken together once every share is queued: a woken thread may take
     // this one's processor, and the others' shares would wait for it.
@@ -130,7 +141,7 @@ void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr
         Sender& sender = *owned;
         std::lock_guard guard(sender.lock);
         bool any = false;
-        for (const Handle window : to)
+        for (const Handle window : *queueFor)
             if (&senderOf(window) == &sender) {
                 enqueueLocked(sender, window, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
                 any = true;
@@ -146,6 +157,32 @@ void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr
         return;
     for (const auto& deliveries : waiting)
         wake(deliveries);
+}
+
+bool CClientOutbox::writeNow(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes)
+{
+    Sender& sender = senderOf(to);
+    std::lock_guard guard(sender.lock);
+    if (sender.stopping || !sender.deliveries)
+        return false;
+    // Only a window its sender thread knows and has nothing for: what is
+    // queued or on its way goes first, and a window timing out gets its
+    // pushes coalesced in the queue.
+    const auto it = sender.windows.find(to);
+    if (it == sender.windows.end())
+        return false;
+    Window& window = it->second;
+    if (window.sending || window.gone || window.timingOutSince || !window.queue.empty())
+        return false;
+    // A batch of one on its way like any other: its answer, time-out or
+    // failure comes out of the sender thread's wait.
+    const std::uint64_t id = sender.lastBatch + 1;
+    if (!sender.deliveries->startNow(id, to, wParam, code, bytes, Clock::now() + m_limits.sendTimeout))
+        return false;
+    sender.lastBatch = id;
+    window.sending = true;
+    sender.batches.emplace(id, to);
+    return true;
 }
 
 bool CClientOutbox::enqueueLocked(Sender& sender, Handle to, Item item)

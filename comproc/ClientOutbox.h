@@ -15,6 +15,12 @@
 // subscription; replies and status notices are never dropped. A window that
 // is gone, or whose sends keep timing out, is reported once through
 // `onGone` and its queue is emptied.
+//
+// A push for a few windows that are idle (nothing queued, nothing on its
+// way, not timing out) is written by the calling thread itself when the
+// window's connection can take it at once; only its answer is left to the
+// window's sender thread. That spares the push the sender thread's
+// wake-up. Anything else goes through the queue as above.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -48,6 +54,10 @@ struct DeliveryLimits {
     // many windows is written by all of them at once); 0: one per two cores,
     // at most four.
     unsigned senderThreads = 0;
+    // A push for at most this many windows is written by the calling thread
+    // to those of them that are idle; 0: never. A push for more windows goes
+    // to the sender threads, which write it to all of them at once.
+    std::size_t directWrites = 4;
 };
 
 class CClientOutbox : public IClientLink {
@@ -113,6 +123,9 @@ private:
     // Under the sender's lock; false when the window is gone or the outbox
     // stopping.
     bool enqueueLocked(Sender& sender, Handle to, Item item);
+    // Writes the push to the window at once when it is idle and its
+    // connection takes it; false when it must be queued.
+    bool writeNow(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes);
     // Under the sender's lock, after enqueueing: starts its thread, or
     // takes the wake-up a waiting thread needs, for wake() to give once the
     // lock is let go (a thread woken while the lock is still held would

@@ -61,6 +61,16 @@ public:
     virtual void wait(std::vector<Finished>& out, TimePoint until) = 0;
     // From any thread: ends the wait going on, or else the next one, at once.
     virtual void wake() = 0;
+    // From any thread: starts a batch of one WM_COPYDATA block as start()
+    // does, but only when it can be written at once without waiting (the
+    // window's connection is there and idle, its socket has room). False
+    // when the block must go through start(): nothing was sent then.
+    virtual bool startNow(std::uint64_t batch, Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes,
+                          TimePoint deadline)
+    {
+        (void)batch, (void)to, (void)wParam, (void)code, (void)bytes, (void)deadline;
+        return false;
+    }
 };
 
 // The process's side of the window messaging.

@@ -2,6 +2,7 @@
 
 #include "ComProcess.h"
 
+#include <mutex>
 #include <unordered_map>
 
 namespace comproc {
@@ -56,21 +57,37 @@ public:
             m_finished.push_back({batch, Delivery::Delivered});
             return;
         }
-        Open& open = m_open[batch];
         for (const OutMessage& m : messages) {
             const platform::AsyncSender::Id id =
                 m.msg == WM_COPYDATA
                     ? m_sender.startCopyData(to, m.wParam, m.code, std::as_bytes(std::span(m.bytes)), deadline)
                     : m_sender.start(to, m.msg, m.wParam, m.lParam, deadline);
+            // Only this thread's waits finish its own sends: the entry may
+            // follow the start.
+            std::lock_guard guard(m_lock);
             m_batchOf.emplace(id, batch);
-            ++open.left;
+            ++m_open[batch].left;
         }
+    }
+    bool startNow(std::uint64_t batch, Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes,
+                  TimePoint deadline) override
+    {
+        // Held across the start: the answer may come before the entry is
+        // made, and the waiting thread looks it up under this lock.
+        std::lock_guard guard(m_lock);
+        const auto id = m_sender.startNow(to, wParam, code, std::as_bytes(bytes), deadline);
+        if (!id)
+            return false;
+        m_batchOf.emplace(*id, batch);
+        ++m_open[batch].left;
+        return true;
     }
     void wait(std::vector<Finished>& out, TimePoint until) override
     {
         m_done.clear();
         if (m_finished.empty())
             m_sender.wait(m_done, until);
+        std::lock_guard guard(m_lock);
         for (const platform::AsyncSender::Finished& done : m_done) {
             const auto owner = m_batchOf.find(done.id);
             if (owner == m_batchOf.end())
@@ -95,6 +112,9 @@ private:
         Delivery result = Delivery::Delivered;
     };
     platform::AsyncSender m_sender;
+    // The batches of the sends on their way (started here or by startNow
+    // from another thread).
+    std::mutex m_lock;
     std::unordered_map<platform::AsyncSender::Id, std::uint64_t> m_batchOf;
     std::unordered_map<std::uint64_t, Open> m_open;
     std::vector<platform::AsyncSender::Finished> m_done;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -237,6 +238,24 @@ FrameHeader decodeHeader(const std::uint8_t* in)
     h.wParam = get<std::int64_t>(in, 28);
     h.lParam = get<std::int64_t>(in, 36);
     h.dwData = get<std::uint64_t>(in, 44);
+    return h;
+}
+
+// The header of a send of Msg to window To: a WM_COPYDATA send carries
+// DwData and a block of Len bytes, any other send LParam.
+FrameHeader sendHeader(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
+                       std::uintptr_t dwData, std::size_t len)
+{
+    FrameHeader h;
+    h.kind = KindSend;
+    h.target = to;
+    h.msg = msg;
+    h.wParam = wParam;
+    if (msg == WM_COPYDATA)
+        h.dwData = dwData;
+    else
+        h.lParam = lParam;
+    h.len = static_cast<std::uint32_t>(len);
     return h;
 }
 
@@ -1085,21 +1104,10 @@ SendOutcome sendImpl(Handle h, std::uint32_t msg, std::intptr_t w, std::intptr_t
     if (!resolvePort(*ts, h, path))
         return {0, SendStatus::InvalidWindow};
 
-    FrameHeader header;
-    header.kind = KindSend;
-    header.target = h;
-    header.msg = msg;
-    header.wParam = w;
-    header.lParam = l;
     std::span<const std::byte> payload;
-    if (msg == WM_COPYDATA) {
-        header.lParam = 0;
-        if (cd) {
-            header.dwData = cd->dwData;
-            payload = cd->bytes;
-        }
-    }
-    header.len = static_cast<std::uint32_t>(payload.size());
+    if (msg == WM_COPYDATA && cd)
+        payload = cd->bytes;
+    FrameHeader header = sendHeader(h, msg, w, l, cd ? cd->dwData : 0, payload.size());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         int err = 0;
@@ -1288,20 +1296,35 @@ struct AsyncSenderImpl {
 
     AsyncSender::Id start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
                           std::uintptr_t dwData, std::span<const std::byte> bytes, SteadyClock::time_point deadline);
+    std::optional<AsyncSender::Id> startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
+                                            std::span<const std::byte> bytes, SteadyClock::time_point deadline);
     void wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until);
 
-    enum class Append { Ok, Stale, Failed };
-    Append append(AsyncConn& c, const FrameHeader& h, std::span<const std::byte> payload);
+    // Busy: nothing written, the socket is full (only when asked not to keep
+    // the frame).
+    enum class Append { Ok, Stale, Failed, Busy };
+    Append append(AsyncConn& c, const FrameHeader& h, std::span<const std::byte> payload, bool keepUnwritten = true);
     bool flush(AsyncConn& c);
     void readReplies(const std::shared_ptr<AsyncConn>& c);
     void finish(std::uint32_t seq, SendOutcome outcome);
     void dropConnection(const std::shared_ptr<AsyncConn>& c, SendStatus status);
 
+    // Everything below, for startNow() from other threads; the owner lets
+    // go of it only while it polls, looks up a window's port, connects or
+    // calls a window directly.
+    std::mutex lock;
     int wakeFd = -1;
+    // A wake() was asked for (the wake counter also ends a poll for startNow).
+    std::atomic<bool> wakeAsked{false};
     // Edge-triggered on the wake group's counter: readable once after each
     // wakeAll(), until a wait takes the edge.
     int groupFd = -1;
+    // The owner is in poll() over `polled`, until `pollUntil`.
+    bool polling = false;
+    SteadyClock::time_point pollUntil;
     std::unordered_map<std::string, std::shared_ptr<AsyncConn>> conns;
+    // The connection of each window's last send (startNow goes only there).
+    std::unordered_map<Handle, std::shared_ptr<AsyncConn>> connOf;
     std::unordered_map<std::uint32_t, AsyncSend> open;   // by seq
     std::vector<AsyncSender::Finished> finished;         // for the next wait
     AsyncSender::Id lastId = 0;
@@ -1327,6 +1350,7 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
                                        std::uintptr_t dwData, std::span<const std::byte> bytes,
                                        SteadyClock::time_point deadline)
 {
+    std::unique_lock guard(lock);
     const AsyncSender::Id id = ++lastId;
     const auto done = [&](SendOutcome outcome) {
         finished.push_back({id, outcome});
@@ -1341,23 +1365,22 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
     if (ts->port) {
         if (auto it = ts->port->windows.find(to); it != ts->port->windows.end() && !it->second->destroyed) {
             auto win = it->second;
-            return done(directCall(win, msg, wParam, lParam, msg == WM_COPYDATA ? &cd : nullptr));
+            guard.unlock();
+            const SendOutcome outcome = directCall(win, msg, wParam, lParam, msg == WM_COPYDATA ? &cd : nullptr);
+            guard.lock();
+            return done(outcome);
         }
     }
+    // The window table is shared by every process: not under the lock.
     std::string path;
-    if (!resolvePort(*ts, to, path))
+    guard.unlock();
+    const bool known = resolvePort(*ts, to, path);
+    guard.lock();
+    if (!known)
         return done({0, SendStatus::InvalidWindow});
 
-    FrameHeader header;
-    header.kind = KindSend;
-    header.target = to;
-    header.msg = msg;
-    header.wParam = wParam;
-    header.lParam = msg == WM_COPYDATA ? 0 : lParam;
-    if (msg == WM_COPYDATA)
-        header.dwData = dwData;
     const std::span<const std::byte> payload = msg == WM_COPYDATA ? bytes : std::span<const std::byte>{};
-    header.len = static_cast<std::uint32_t>(payload.size());
+    FrameHeader header = sendHeader(to, msg, wParam, lParam, dwData, payload.size());
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::shared_ptr<AsyncConn> c;
@@ -1366,13 +1389,18 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
         } else {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
             int err = 0;
+            // A connect may wait for a full backlog: startNow never touches
+            // a connection that is not in the table yet.
+            guard.unlock();
             const int fd = openConnection(path, std::max(left, std::chrono::milliseconds(1)), &err);
             if (fd < 0) {
                 if (err == ENOENT || err == ECONNREFUSED)
                     sweepRowOf(to, path);
                 ts->handlePaths.erase(to);
+                guard.lock();
                 return done({0, err == EAGAIN ? SendStatus::Timeout : SendStatus::InvalidWindow});
             }
+            guard.lock();
             c = std::make_shared<AsyncConn>();
             c->fd = fd;
             c->path = path;
@@ -1385,6 +1413,7 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
         if (result == Append::Ok) {
             ++c->open;
             open[seq] = AsyncSend{id, to, c, deadline, c->queued};
+            connOf[to] = c;
             return id;
         }
         // The port closed the connection: what it answered before counts,
@@ -1398,10 +1427,50 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
     return done({0, SendStatus::InvalidWindow});
 }
 
+std::optional<AsyncSender::Id> AsyncSenderImpl::startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
+                                                         std::span<const std::byte> bytes,
+                                                         SteadyClock::time_point deadline)
+{
+    std::unique_lock guard(lock);
+    if (bytes.size() > kMaxCopyData)
+        return std::nullopt;
+    const auto known = connOf.find(to);
+    if (known == connOf.end())
+        return std::nullopt;
+    const std::shared_ptr<AsyncConn> c = known->second;
+    if (c->fd < 0 || c->tailOff < c->tail.size())
+        return std::nullopt;
+    FrameHeader header = sendHeader(to, WM_COPYDATA, wParam, 0, dwData, bytes.size());
+    std::uint32_t s = seq + 1;
+    if (s == 0)
+        ++s;
+    header.seq = s;
+    // A full socket or a broken connection: the owner's own start finds
+    // out what to do about it.
+    if (append(*c, header, bytes, false) != Append::Ok)
+        return std::nullopt;
+    seq = s;
+    const AsyncSender::Id id = ++lastId;
+    ++c->open;
+    open[s] = AsyncSend{id, to, c, deadline, c->queued};
+    // The owner's poll must see this send: its connection (replies, and the
+    // rest of the frame when the socket took only part) and its deadline.
+    // Woken once the lock is let go: it takes the lock at once.
+    if (polling
+        && (c->tailOff < c->tail.size() || deadline < pollUntil
+            || std::find(polled.begin(), polled.end(), c) == polled.end())) {
+        guard.unlock();
+        const std::uint64_t one = 1;
+        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+    return id;
+}
+
 // Hands the frame to the connection: written at once when nothing waits
 // before it, the rest kept for later.
 AsyncSenderImpl::Append AsyncSenderImpl::append(AsyncConn& c, const FrameHeader& h,
-                                                std::span<const std::byte> payload)
+                                                std::span<const std::byte> payload, bool keepUnwritten)
 {
     std::uint8_t hb[kHeaderBytes];
     encodeHeader(h, hb);
@@ -1426,10 +1495,15 @@ AsyncSenderImpl::Append AsyncSenderImpl::append(AsyncConn& c, const FrameHeader&
             }
             if (errno == EINTR)
                 continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!keepUnwritten)
+                    return Append::Busy;
                 break;
+            }
             return (errno == EPIPE || errno == ECONNRESET) && c.open == 0 ? Append::Stale : Append::Failed;
         }
+    } else if (!keepUnwritten) {
+        return Append::Busy;
     }
     c.queued += total;
     c.written += off;
@@ -1474,9 +1548,11 @@ void AsyncSenderImpl::finish(std::uint32_t s, SendOutcome outcome)
     if (it == open.end())
         return;
     --it->second.conn->open;
-    if (outcome.status == SendStatus::InvalidWindow)
+    if (outcome.status == SendStatus::InvalidWindow) {
         if (ThreadState* ts = threadState())
             ts->handlePaths.erase(it->second.to);
+        connOf.erase(it->second.to);
+    }
     finished.push_back({it->second.id, outcome});
     open.erase(it);
 }
@@ -1502,6 +1578,7 @@ void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c, SendSt
     }
     if (auto it = conns.find(c->path); it != conns.end() && it->second == c)
         conns.erase(it);
+    std::erase_if(connOf, [&](const auto& known) { return known.second == c; });
     if (c->open == 0)
         return;
     std::vector<std::uint32_t> lost;
@@ -1514,6 +1591,7 @@ void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c, SendSt
 
 void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until)
 {
+    std::unique_lock guard(lock);
     for (;;) {
         bool woken = false;
         polled.clear();
@@ -1531,15 +1609,22 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
         for (const auto& [s, send] : open)
             next = std::min(next, send.deadline);
         const int timeout = finished.empty() ? remainingMs(false, next) : 0;
+        polling = true;
+        pollUntil = finished.empty() ? next : SteadyClock::time_point{};
+        guard.unlock();
         const int rc = ::poll(fds.data(), fds.size(), timeout);
-        if (rc < 0 && errno != EINTR)
+        const int pollErr = errno;
+        guard.lock();
+        polling = false;
+        if (rc < 0 && pollErr != EINTR)
             break;
         if (rc > 0) {
             if (fds[0].revents) {
                 std::uint64_t count = 0;
                 while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
                 }
-                woken = true;
+                // Else a startNow only asked for a new look at the sends.
+                woken = wakeAsked.exchange(false);
             }
             if (fds[1].revents) {
                 // Takes the edge; the group's counter itself is never read,
@@ -1825,6 +1910,12 @@ AsyncSender::Id AsyncSender::startCopyData(Handle to, std::intptr_t wParam, std:
     return impl_->start(to, WM_COPYDATA, wParam, 0, dwData, bytes, deadline);
 }
 
+std::optional<AsyncSender::Id> AsyncSender::startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
+                                                     std::span<const std::byte> bytes, TimePoint deadline)
+{
+    return impl_->startNow(to, wParam, dwData, bytes, deadline);
+}
+
 void AsyncSender::wait(std::vector<Finished>& out, TimePoint until)
 {
     impl_->wait(out, until);
@@ -1832,6 +1923,7 @@ void AsyncSender::wait(std::vector<Finished>& out, TimePoint until)
 
 void AsyncSender::wake()
 {
+    impl_->wakeAsked = true;
     const std::uint64_t one = 1;
     while (::write(impl_->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
     }
@@ -1885,6 +1977,7 @@ void AsyncWakeGroup::wakeAll()
 
 std::size_t AsyncSender::unfinished() const
 {
+    std::lock_guard guard(impl_->lock);
     return impl_->open.size() + impl_->finished.size();
 }
 

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <map>
+#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -44,6 +46,15 @@ public:
     }
     std::atomic<long> pushSends{0};
     std::atomic<std::size_t> mostPushes{0};
+    // Pushes written by the thread that had them, not by a sender thread,
+    // per window.
+    long directTo(Handle window)
+    {
+        std::lock_guard guard(directLock);
+        return direct[window];
+    }
+    std::mutex directLock;
+    std::map<Handle, long> direct;
 
 private:
     class Counting : public IDeliveries {
@@ -60,6 +71,18 @@ private:
                 }
             }
             m_inner->start(batch, to, messages, deadline);
+        }
+        bool startNow(std::uint64_t batch, Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes,
+                      TimePoint deadline) override
+        {
+            if (!m_inner->startNow(batch, to, wParam, code, bytes, deadline))
+                return false;
+            if (code == CD_PUSH) {
+                ++m_link.pushSends;
+                std::lock_guard guard(m_link.directLock);
+                ++m_link.direct[to];
+            }
+            return true;
         }
         void wait(std::vector<Finished>& out, TimePoint until) override { m_inner->wait(out, until); }
         void wake() override { m_inner->wake(); }
@@ -318,6 +341,80 @@ TEST_F(Delivery, PushesOfEachServerArriveInOrderAtEveryWindow)
                 << "a push overtook the one before it";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A push for a window with nothing queued and nothing on its way is written
+// by the thread that read it; a window that has a push on its way (asleep
+// in its handler) gets the new ones through its queue, after what it has,
+// while the other window of its sender thread still gets each at once; once
+// it has answered everything it is written to directly again.
+TEST_F(Delivery, IdleWindowGetsAPushFromTheReadingThreadABusyOneAfterWhatItHas)
+{
+    DeliveryLimits limits;
+    limits.sendTimeout = 20s;     // the sleeper is never late here
+    limits.behindAt = 1000000;    // nothing is coalesced: every push must come
+    limits.senderThreads = 1;     // both windows share one sender thread
+    start(limits);
+    std::promise<void> wake;
+    std::shared_future<void> woken = wake.get_future().share();
+    std::atomic<bool> asleep{false};
+    std::atomic<bool> sleepNext{false};
+    FakeWindow sleeper("Sleeper", [&](const Received& r) -> std::intptr_t {
+        if (r.dwData == CD_PUSH && sleepNext.exchange(false)) {
+            asleep = true;
+            woken.wait();
+        }
+        return 0;
+    });
+    FakeWindow a("A");
+    const std::intptr_t key = subscribe(a.handle(), 301, "005930");
+    ASSERT_GE(key, 200);
+    ASSERT_EQ(subscribe(sleeper.handle(), 301, "005930"), key);
+    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 1; }));
+
+    // One push at a time, each after the windows had time to answer the one
+    // before.
+    long pushed = 0;
+    const auto pushAndWait = [&](std::initializer_list<FakeWindow*> windows) {
+        ASSERT_EQ(market.pushNow(), 1);
+        ++pushed;
+        for (FakeWindow* w : windows)
+            ASSERT_TRUE(w->waitFor([&](const auto& got) { return test::pushNumbers(got, key).size() >= static_cast<std::size_t>(pushed); }, kLimit));
+        std::this_thread::sleep_for(10ms);
+    };
+    constexpr long Idle = 20;
+    for (long i = 0; i < Idle; ++i)
+        pushAndWait({&a, &sleeper});
+    // The first push of each window made its connection; under load an
+    // answer may come late and send one the usual way.
+    EXPECT_GE(link.directTo(a.handle()), Idle / 2);
+    EXPECT_GE(link.directTo(sleeper.handle()), Idle / 2);
+
+    sleepNext = true;
+    pushAndWait({&a, &sleeper});
+    ASSERT_TRUE(asleep.load());
+    const long sleeperDirect = link.directTo(sleeper.handle());
+    const long aDirect = link.directTo(a.handle());
+    constexpr long Busy = 20;
+    for (long i = 0; i < Busy; ++i)
+        pushAndWait({&a});
+    EXPECT_EQ(link.directTo(sleeper.handle()), sleeperDirect) << "a push overtook the one on its way";
+    EXPECT_GE(link.directTo(a.handle()) - aDirect, Busy / 2) << "the sleeper held up the other window";
+    EXPECT_EQ(test::pushNumbers(sleeper.received(), key).size(), static_cast<std::size_t>(Idle + 1));
+
+    wake.set_value();
+    ASSERT_TRUE(sleeper.waitFor([&](const auto& got) { return test::pushNumbers(got, key).size() >= static_cast<std::size_t>(pushed); }, kLimit));
+    std::this_thread::sleep_for(200ms);
+    pushAndWait({&a, &sleeper});
+    EXPECT_EQ(link.directTo(sleeper.handle()), sleeperDirect + 1);
+    std::vector<long> all(static_cast<std::size_t>(pushed));
+    std::iota(all.begin(), all.end(), 1L);
+    EXPECT_EQ(test::pushNumbers(a.received(), key), all);
+    EXPECT_EQ(test::pushNumbers(sleeper.received(), key), all);
 }
 
 } // namespace

@@ -322,6 +322,13 @@ TEST(WindowsProcess, AsyncSendsCollectAnswersAcrossConnectionsInOrder)
     EXPECT_EQ(seenB, orderB);
 }
 
+// What the windows of the asynchronous send tests answer: a block's digest,
+// or a plain message's wParam + 1.
+static std::intptr_t asyncAnswer(const Message& m)
+{
+    return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+}
+
 // A window whose thread has stopped serving: sends to it, even far more than
 // its socket takes, neither block start() nor hold up the answers of another
 // window; they end with Timeout at their deadline, and once the window
@@ -335,10 +342,10 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
     WindowThread stuck([&](const Message& m) -> std::intptr_t {
         if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1 && !asleep.exchange(true))
             released.wait();
-        return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+        return asyncAnswer(m);
     });
     WindowThread quick([&](const Message& m) -> std::intptr_t {
-        return m.msg == WM_COPYDATA ? copyDataDigest(m.copyData()->dwData, m.copyData()->bytes) : m.wParam + 1;
+        return asyncAnswer(m);
     });
 
     AsyncSender sender;
@@ -398,6 +405,89 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
     waker.join();
     EXPECT_TRUE(done.empty());
     EXPECT_LT(SteadyClock::now() - before, 10s);
+}
+
+// startNow() from another thread: nothing for a window no send has reached
+// yet, nor behind frames a full socket has not taken; on a known idle
+// connection the frame goes at once and its answer comes out of the
+// owner's wait, which is woken for it.
+TEST(Windows, AsyncStartNowGoesOnlyOnAKnownIdleConnection)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    WindowThread stuck([&](const Message& m) -> std::intptr_t {
+        // Asleep in its first block with dwData 1 until released.
+        if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1)
+            released.wait();
+        return asyncAnswer(m);
+    });
+    std::atomic<int> quickGot{0};
+    WindowThread quick([&](const Message& m) -> std::intptr_t {
+        ++quickGot;
+        return asyncAnswer(m);
+    });
+    AsyncSender sender;
+    const auto limit = SteadyClock::now() + 20s;
+    const auto small = pattern(100);
+    const auto collect = [&](std::map<AsyncSender::Id, SendOutcome>& outcomes, auto&& until) {
+        std::vector<AsyncSender::Finished> done;
+        while (!until() && SteadyClock::now() < limit) {
+            done.clear();
+            sender.wait(done, limit);
+            for (const auto& f : done)
+                outcomes.emplace(f.id, f.outcome);
+        }
+        return until();
+    };
+
+    // No connection to the window yet: the usual way only.
+    EXPECT_FALSE(sender.startNow(quick.handle(), 0, 4, small, limit));
+    EXPECT_EQ(quickGot.load(), 0);
+    std::map<AsyncSender::Id, SendOutcome> outcomes;
+    const AsyncSender::Id first = sender.startCopyData(quick.handle(), 0, 4, small, limit);
+    ASSERT_TRUE(collect(outcomes, [&] { return outcomes.contains(first); }));
+
+    // Another thread starts a send while the owner waits: the owner hands it
+    // out answered.
+    std::optional<AsyncSender::Id> now;
+    std::thread other([&] {
+        std::this_thread::sleep_for(50ms);
+        now = sender.startNow(quick.handle(), 0, 5, small, limit);
+    });
+    std::vector<AsyncSender::Finished> done;
+    while (done.empty() && SteadyClock::now() < limit)
+        sender.wait(done, limit);
+    other.join();
+    ASSERT_TRUE(now.has_value());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].id, *now);
+    EXPECT_EQ(done[0].outcome.status, SendStatus::Ok);
+    EXPECT_EQ(done[0].outcome.result, copyDataDigest(5, small));
+
+    // Frames the stuck window's socket has not taken: a send by startNow
+    // would have to wait behind them, so it is refused and nothing is sent.
+    const auto block = pattern(200000);
+    std::vector<AsyncSender::Id> toStuck{sender.startCopyData(stuck.handle(), 0, 1, block, limit)};
+    for (int i = 0; i < 40; ++i)
+        toStuck.push_back(sender.startCopyData(stuck.handle(), 0, 2, block, limit));
+    EXPECT_FALSE(sender.startNow(stuck.handle(), 0, 3, small, limit));
+    // The other window is not held up by it.
+    const auto quickNow = sender.startNow(quick.handle(), 0, 6, small, limit);
+    ASSERT_TRUE(quickNow.has_value());
+    ASSERT_TRUE(collect(outcomes, [&] { return outcomes.contains(*quickNow); }));
+    EXPECT_EQ(outcomes[*quickNow].result, copyDataDigest(6, small));
+
+    release.set_value();
+    ASSERT_TRUE(collect(outcomes, [&] {
+        return std::all_of(toStuck.begin(), toStuck.end(), [&](AsyncSender::Id id) { return outcomes.contains(id); });
+    }));
+    for (const AsyncSender::Id id : toStuck)
+        EXPECT_EQ(outcomes[id].status, SendStatus::Ok);
+    // Idle again: the next one goes at once.
+    const auto after = sender.startNow(stuck.handle(), 0, 3, small, limit);
+    ASSERT_TRUE(after.has_value());
+    ASSERT_TRUE(collect(outcomes, [&] { return outcomes.contains(*after); }));
+    EXPECT_EQ(outcomes[*after].result, copyDataDigest(3, small));
 }
 
 // One wakeAll() ends the waits of every sender that listens, each once: a

@@ -181,7 +181,9 @@ private:
 // belongs to the thread that made it (wake() excepted); it keeps connections
 // of its own, and its waits serve none of the thread's windows (as a send
 // with serveIncoming = false). A send to a window of the calling thread is a
-// direct call, made in start().
+// direct call, made in start(). Another thread may start a send with
+// startNow() when it can go out at once; everything else belongs to the
+// owner.
 class KIV_PLATFORM_API AsyncSender {
 public:
     using Id = std::uint64_t;
@@ -205,6 +207,16 @@ public:
     // not take them at once.
     Id startCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData, std::span<const std::byte> bytes,
                      TimePoint deadline);
+    // From any thread: starts a WM_COPYDATA send as startCopyData does, but
+    // only when it can go at once on the connection an earlier send to the
+    // same window used: that connection is open, nothing waits to be written
+    // on it, and its socket takes the frame (or its start: the owner's waits
+    // write the rest). The send then finishes through the owner's waits like
+    // any other (the owner's wait going on is woken when it must watch the
+    // send). Nothing when the send must go the usual way; nothing was
+    // written then.
+    std::optional<Id> startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
+                               std::span<const std::byte> bytes, TimePoint deadline);
     // Waits until a started send has finished, wake() is called or `until`
     // passes, and appends every finished send to `out`.
     void wait(std::vector<Finished>& out, TimePoint until);
