@@ -1648,10 +1648,21 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
                     readReplies(c);
             }
         }
-        // Sends past their deadline. Half a frame cannot be withdrawn: a
-        // connection that has not written a late send's frame whole goes,
-        // with every send still open on it (those frames are stuck behind).
+        // Sends past their deadline. What the poll saw may be old by now
+        // (this thread may have waited for a processor, or for the lock, since
+        // it returned), and a send started by another thread meanwhile was
+        // not watched by it at all: the connection of a send that looks late
+        // is read first, and an answer found there counts.
         const auto now = SteadyClock::now();
+        std::vector<std::shared_ptr<AsyncConn>> overdue;
+        for (const auto& [s, send] : open)
+            if (send.deadline <= now && std::find(overdue.begin(), overdue.end(), send.conn) == overdue.end())
+                overdue.push_back(send.conn);
+        for (const auto& c : overdue)
+            readReplies(c);
+        // Half a frame cannot be withdrawn: a connection that has not
+        // written a late send's frame whole goes, with every send still open
+        // on it (those frames are stuck behind).
         std::vector<std::uint32_t> late;
         std::vector<std::shared_ptr<AsyncConn>> stuck;
         for (const auto& [s, send] : open) {

@@ -4,14 +4,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -488,6 +492,63 @@ TEST(Windows, AsyncStartNowGoesOnlyOnAKnownIdleConnection)
     ASSERT_TRUE(after.has_value());
     ASSERT_TRUE(collect(outcomes, [&] { return outcomes.contains(*after); }));
     EXPECT_EQ(outcomes[*after].result, copyDataDigest(3, small));
+}
+
+// A send is timed out only when no answer for it has come: the owner that
+// looks late (here held up by a signal handler right after another thread
+// started a send while it waited, so its poll did not watch the send's
+// connection) still finds the answer that came before the deadline.
+// Set once the window of the test below has had the block it answers late.
+static std::atomic<bool> lateLookHad{false};
+
+TEST(Windows, AsyncSendAnsweredInTimeIsNotTimedOutByALateLook)
+{
+    lateLookHad = false;
+    WindowThread quick([](const Message& m) -> std::intptr_t {
+        if (m.msg == WM_COPYDATA && m.copyData()->dwData == 5)
+            lateLookHad = true;
+        return asyncAnswer(m);
+    });
+    AsyncSender sender;
+    const auto limit = SteadyClock::now() + 20s;
+    const auto small = pattern(100);
+    std::vector<AsyncSender::Finished> done;
+    // startNow goes only on a connection a send has made.
+    const AsyncSender::Id first = sender.startCopyData(quick.handle(), 0, 4, small, limit);
+    while (done.empty() && SteadyClock::now() < limit)
+        sender.wait(done, limit);
+    ASSERT_EQ(done.size(), 1u);
+    ASSERT_EQ(done[0].id, first);
+
+    struct sigaction held {}, before {};
+    // Holds the owner until the window has had the block, and then past
+    // the send's deadline: the answer is in by then.
+    held.sa_handler = [](int) {
+        const timespec step{0, 5'000'000};
+        for (int i = 0; i < 2000 && !lateLookHad; ++i)
+            ::nanosleep(&step, nullptr);
+        const timespec pause{0, 200'000'000};
+        ::nanosleep(&pause, nullptr);
+    };
+    ::sigemptyset(&held.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &held, &before), 0);
+    const pthread_t owner = ::pthread_self();
+    std::optional<AsyncSender::Id> now;
+    std::thread other([&] {
+        std::this_thread::sleep_for(50ms);
+        now = sender.startNow(quick.handle(), 0, 5, small, SteadyClock::now() + 100ms);
+        ::pthread_kill(owner, SIGUSR1);
+    });
+    done.clear();
+    while (done.empty() && SteadyClock::now() < limit)
+        sender.wait(done, limit);
+    other.join();
+    ::sigaction(SIGUSR1, &before, nullptr);
+    ASSERT_TRUE(now.has_value());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].id, *now);
+    EXPECT_EQ(done[0].outcome.status, SendStatus::Ok);
+    EXPECT_EQ(done[0].outcome.result, copyDataDigest(5, small));
 }
 
 // One wakeAll() ends the waits of every sender that listens, each once: a
