@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -35,6 +36,28 @@ using clienttest::Received;
 namespace {
 
 constexpr auto kLimit = 20s;
+
+// What a window's handler waits on until the test lets it go.
+class Gate {
+public:
+    void open()
+    {
+        std::call_once(m_once, [this] { m_promise.set_value(); });
+    }
+    void wait() const { m_opened.wait(); }
+    // Opens the gate when it goes. Made after the windows that wait on the
+    // gate, it lets their threads end however the test ends, a failed check
+    // included (a window's thread still waiting would hold up the test).
+    [[nodiscard]] auto openOnExit()
+    {
+        return std::unique_ptr<Gate, void (*)(Gate*)>(this, [](Gate* gate) { gate->open(); });
+    }
+
+private:
+    std::promise<void> m_promise;
+    std::shared_future<void> m_opened = m_promise.get_future().share();
+    std::once_flag m_once;
+};
 
 // The platform link, counting the batches that carried pushes and the most
 // pushes one batch carried.
@@ -156,15 +179,15 @@ TEST_F(Delivery, StuckWindowHoldsUpNobodyAndGetsTheLatestWhenItWakes)
     limits.sendTimeout = 200ms;
     limits.senderThreads = 1;   // the stuck window shares its sender thread with the others
     start(limits);
-    std::promise<void> wake;
-    std::shared_future<void> woken = wake.get_future().share();
+    Gate wake;
     std::atomic<bool> stuck{false};
     FakeWindow sleeper("Sleeper", [&](const Received& r) -> std::intptr_t {
         if (r.dwData == CD_PUSH && !stuck.exchange(true))
-            woken.wait();
+            wake.wait();
         return 0;
     });
     FakeWindow a("A"), b("B");
+    const auto wakeOnExit = wake.openOnExit();
     const std::intptr_t key = subscribe(a.handle(), 301, "005930");
     ASSERT_GE(key, 200);
     ASSERT_EQ(subscribe(b.handle(), 301, "005930"), key);
@@ -195,7 +218,7 @@ TEST_F(Delivery, StuckWindowHoldsUpNobodyAndGetsTheLatestWhenItWakes)
     }
     EXPECT_EQ(test::pushNumbers(sleeper.received(), key), std::vector<long>{1});
 
-    wake.set_value();
+    wake.open();
     ASSERT_TRUE(sleeper.waitFor(
         [&](const auto& got) {
             const auto numbers = test::pushNumbers(got, key);
@@ -223,14 +246,14 @@ TEST_F(Delivery, WindowThatNeverAnswersAgainIsRemoved)
     limits.giveUpAfter = 1s;
     limits.senderThreads = 1;
     start(limits);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    Gate release;
     FakeWindow frozen("Frozen", [&](const Received& r) -> std::intptr_t {
         if (r.dwData == CD_PUSH)
-            released.wait();
+            release.wait();
         return 0;
     });
     FakeWindow other("Other");
+    const auto releaseOnExit = release.openOnExit();
     ASSERT_GE(subscribe(frozen.handle(), 301, "005930"), 200);
     const std::intptr_t shared = subscribe(frozen.handle(), 301, "000660");
     ASSERT_EQ(subscribe(other.handle(), 301, "000660"), shared);
@@ -246,7 +269,6 @@ TEST_F(Delivery, WindowThatNeverAnswersAgainIsRemoved)
     const std::size_t before = test::pushNumbers(other.received(), shared).size();
     EXPECT_TRUE(other.waitFor([&](const auto& got) { return test::pushNumbers(got, shared).size() > before + 3; }, kLimit));
     market.setPushInterval(0ms);
-    release.set_value();
 }
 
 // A client process killed while it holds subscriptions: at the next push
@@ -359,18 +381,18 @@ TEST_F(Delivery, IdleWindowGetsAPushFromTheReadingThreadABusyOneAfterWhatItHas)
     limits.behindAt = 1000000;    // nothing is coalesced: every push must come
     limits.senderThreads = 1;     // both windows share one sender thread
     start(limits);
-    std::promise<void> wake;
-    std::shared_future<void> woken = wake.get_future().share();
+    Gate wake;
     std::atomic<bool> asleep{false};
     std::atomic<bool> sleepNext{false};
     FakeWindow sleeper("Sleeper", [&](const Received& r) -> std::intptr_t {
         if (r.dwData == CD_PUSH && sleepNext.exchange(false)) {
             asleep = true;
-            woken.wait();
+            wake.wait();
         }
         return 0;
     });
     FakeWindow a("A");
+    const auto wakeOnExit = wake.openOnExit();
     const std::intptr_t key = subscribe(a.handle(), 301, "005930");
     ASSERT_GE(key, 200);
     ASSERT_EQ(subscribe(sleeper.handle(), 301, "005930"), key);
@@ -406,7 +428,7 @@ TEST_F(Delivery, IdleWindowGetsAPushFromTheReadingThreadABusyOneAfterWhatItHas)
     EXPECT_GE(link.directTo(a.handle()) - aDirect, Busy / 2) << "the sleeper held up the other window";
     EXPECT_EQ(test::pushNumbers(sleeper.received(), key).size(), static_cast<std::size_t>(Idle + 1));
 
-    wake.set_value();
+    wake.open();
     ASSERT_TRUE(sleeper.waitFor([&](const auto& got) { return test::pushNumbers(got, key).size() >= static_cast<std::size_t>(pushed); }, kLimit));
     std::this_thread::sleep_for(200ms);
     pushAndWait({&a, &sleeper});
