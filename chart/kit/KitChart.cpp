@@ -217,8 +217,7 @@ void Chart::renderStale()
         area += std::int64_t(r.width()) * r.height();
     // A stale part as large as half the frame costs about as much as all of it.
     if (area * 2 > std::int64_t(width()) * height()) {
-        renderFrame();
-        update();
+        renderWholeFrameFromStale(region);
         return;
     }
     rendering_ = true;
@@ -255,10 +254,20 @@ void Chart::renderStale()
             moving_ += r.adjusted(-kMovingMargin, -kMovingMargin, kMovingMargin, kMovingMargin);
     }
     // Drawings that keep changing from pass to pass: the whole frame.
-    if (!region.isEmpty()) {
-        renderFrame();
-        update();
-    }
+    if (!region.isEmpty())
+        renderWholeFrameFromStale(region);
+}
+
+void Chart::renderWholeFrameFromStale(const QRegion& requested)
+{
+    // The series and grids come out as they stand in the frame outside the
+    // stale part; only drawings that moved beyond it change pixels there,
+    // and the window must be given those.
+    const std::vector<DrawItem> before = items_;
+    renderFrame();
+    const QRegion moved = itemsDiff(before, items_).subtracted(requested) & rect();
+    if (!moved.isEmpty())
+        update(moved);
 }
 
 void Chart::renderFrame()

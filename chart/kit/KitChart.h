@@ -155,6 +155,9 @@ private:
     // Draws the frame's steps 1-7 into region (empty: everything).
     void drawFrame(QPainter& p, const QRegion& region);
     void renderStale();
+    // A render of part of the frame that turns into a whole one; `requested`
+    // is already asked of the window, and whatever else changes is asked too.
+    void renderWholeFrameFromStale(const QRegion& requested);
     void paintOverlay(Canvas& c);
     MouseEvent translate(QMouseEvent* e, MouseAction action, bool doubleClick) const;
 

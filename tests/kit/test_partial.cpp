@@ -172,10 +172,21 @@ TEST(PartialRender, TicksGiveTheSamePixelsAsAWholeRender)
 // What reaches the window, not only the frame: each tick's paint must cover
 // every place its render redrew. From the second tick on, the price box is
 // redrawn where it moved last time before anything is compared; the window
-// must get those pixels too, or it keeps showing the old box.
+// must get those pixels too, or it keeps showing the old box. A tick that
+// ends in a whole render must give the window what changed beyond its
+// stale part (here a text under the panes, the first time it changes).
 TEST(PartialRender, TheWindowShowsWhatTheTicksRedrew)
 {
     TickChart t;
+    t.asPanes();
+    // A text that follows the close at the bottom left, under both panes.
+    const auto drawn = t.chart->onAfterDraw;
+    t.chart->onAfterDraw = [&t, drawn](kit::Canvas& c) {
+        drawn(c);
+        c.textOut(60, t.chart->height() - 18, QStringLiteral("C %1").arg(t.candles->close(TickChart::kBars - 1)));
+    };
+    t.chart->repaintChart();
+    t.chart->renderFrameIfDirty();
     t.chart->setAttribute(Qt::WA_DontShowOnScreen, false);
     t.chart->show();
     QElapsedTimer waited;
@@ -184,28 +195,45 @@ TEST(PartialRender, TheWindowShowsWhatTheTicksRedrew)
         QCoreApplication::processEvents();
     ASSERT_TRUE(t.chart->windowHandle()->isExposed());
     QCoreApplication::processEvents();
-    const quint64 partial = t.chart->partialRenders();
+    // Pixels of the window off a whole render of the chart as it stands;
+    // the window is then given the whole render before the next tick.
+    const auto offTheWindow = [&t](const char* name) {
+        const QImage shown =
+            t.chart->screen()->grabWindow(t.chart->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        t.chart->repaintChart();
+        t.chart->renderFrameIfDirty();
+        const QImage whole = t.chart->frame();
+        int differing = shown.size() == whole.size() ? 0 : whole.width() * whole.height();
+        for (int y = 0; y < whole.height() && differing == 0; ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differing += shown.pixel(x, y) != whole.pixel(x, y);
+        if (differing > 0) {
+            shown.save(QString::fromStdString((kivtest::outputDir() / (std::string(name) + "_shown.png")).string()));
+            whole.save(QString::fromStdString((kivtest::outputDir() / (std::string(name) + "_whole.png")).string()));
+        }
+        QCoreApplication::processEvents();
+        return differing;
+    };
+
+    // A new range of the price pane makes most of the frame stale: the tick
+    // renders the whole frame.
+    quint64 renders = t.chart->frameRenders(), partial = t.chart->partialRenders();
+    t.price->setMinMax(8000, 12000);
+    t.tick(10100);
+    EXPECT_FALSE(t.chart->frameDirty()) << "only the price pane's rows are stale";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.chart->frameRenders(), renders + 1);
+    EXPECT_EQ(t.chart->partialRenders(), partial);
+    EXPECT_EQ(offTheWindow("partial_window_range"), 0);
+
+    partial = t.chart->partialRenders();
     const double closes[] = {10010, 10030, 10060, 10040, 9990, 9995};
     for (double close : closes) {
         t.tick(close);
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(t.chart->partialRenders() - partial, std::size(closes)) << "each tick painted part of the frame";
-    const QImage shown =
-        t.chart->screen()->grabWindow(t.chart->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shown.size(), t.chart->size());
-    t.chart->repaintChart();
-    t.chart->renderFrameIfDirty();
-    const QImage whole = t.chart->frame();
-    int differing = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            differing += shown.pixel(x, y) != whole.pixel(x, y);
-    if (differing > 0) {
-        shown.save(QString::fromStdString((kivtest::outputDir() / "partial_window_shown.png").string()));
-        whole.save(QString::fromStdString((kivtest::outputDir() / "partial_window_whole.png").string()));
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(offTheWindow("partial_window_ticks"), 0);
 }
 
 // Every kind of drawing a hook can make, away from the ticking bar (kept out
