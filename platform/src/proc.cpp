@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include <dirent.h>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/fs.h"
+#include "platform/runtime.h"
 #include "segment.h"
 
 extern char** environ;
@@ -100,12 +103,56 @@ bool asciiEqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// The runtime folder a process was started with, worked out from its
+// environment as runtimeFolderPath() does for this one; empty when the
+// environment cannot be read (the process ended, or is not the user's).
+std::string runtimeFolderOf(pid_t pid)
+{
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/environ").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string env;
+    char buf[8192];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        env.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (env.empty())
+        return {};
+    std::string kiv, xdg;
+    for (std::size_t at = 0; at < env.size();) {
+        std::size_t end = env.find('\0', at);
+        if (end == std::string::npos)
+            end = env.size();
+        const std::string_view entry(env.data() + at, end - at);
+        if (entry.starts_with("KIV_RUNTIME_DIR="))
+            kiv = entry.substr(16);
+        else if (entry.starts_with("XDG_RUNTIME_DIR="))
+            xdg = entry.substr(16);
+        at = end + 1;
+    }
+    if (!kiv.empty())
+        return kiv;
+    if (!xdg.empty())
+        return xdg + "/kiv";
+    return "/tmp/kiv-" + std::to_string(::getuid());
+}
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    return !a.empty() && std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
+// The user's other processes running `name` in this process's runtime
+// folder. The folder is the session the programs share (their named objects
+// and windows live there), so a program started for another session, such
+// as a test's private run beside the user's own, is never touched.
 std::vector<ProcessInfo> matching(std::string_view name)
 {
     std::vector<ProcessInfo> found;
     const pid_t self = ::getpid();
+    const std::string folder = runtimeFolderPath();
     for (auto& p : list())
-        if (p.key.pid != self && fs::sameProgram(p.name, name))
+        if (p.key.pid != self && fs::sameProgram(p.name, name) && sameFolder(runtimeFolderOf(p.key.pid), folder))
             found.push_back(std::move(p));
     std::sort(found.begin(), found.end(),
               [](const ProcessInfo& a, const ProcessInfo& b) { return a.key.pid < b.key.pid; });

@@ -136,6 +136,32 @@ TEST(ProcessesProcess, KillByNameEndsOnlyTheLowestMatchingPid)
     EXPECT_FALSE(processStartTime(high));
 }
 
+// A program of the same name started for another runtime folder (another
+// session of the user, such as a test run beside the user's own programs) is
+// not this session's to end.
+TEST(ProcessesProcess, KillByNameLeavesOtherRuntimeFoldersAlone)
+{
+    const std::string name = uniqueProgram();
+    const std::string other = kivtest::runtimeDir() + "/other-session";
+    std::filesystem::create_directory(other);
+    HelperProcess elsewhere(std::vector<std::string>{"sleep"},
+                            {"LD_LIBRARY_PATH=" KIV_BIN_DIR, "KIV_RUNTIME_DIR=" + other}, name.c_str(),
+                            kivtest::runtimeDir());
+    HelperProcess here = startNamed(name, {"sleep"});
+    const auto listed = [&] {
+        int n = 0;
+        for (const auto& p : proc::list())
+            n += p.name == name ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 500 && listed() < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(listed(), 2);
+    EXPECT_EQ(proc::killByName(name, 5), 1) << "only the one of this runtime folder";
+    EXPECT_FALSE(processStartTime(here.pid()));
+    EXPECT_TRUE(processStartTime(elsewhere.pid())) << "the other session's program still runs";
+}
+
 TEST(ProcessesProcess, HighPriorityReachesEveryThreadWhenPermitted)
 {
     if (::getuid() != 0)

@@ -50,8 +50,9 @@ struct ProcessInfo {
 KIV_PLATFORM_API std::vector<ProcessInfo> list();
 
 // Ends (SIGKILL) up to `max` of the user's processes whose program is `name`
-// (compared as fs::sameProgram does), lowest pid first, never the caller,
-// and waits up to 1 s for each to be gone. Returns how many were ended.
+// (compared as fs::sameProgram does) and whose runtime folder is the
+// caller's, lowest pid first, never the caller, and waits up to 1 s for each
+// to be gone. Returns how many were ended.
 KIV_PLATFORM_API int killByName(std::string_view name, int max = 1);
 
 enum class Priority { Normal, High };
