@@ -153,7 +153,7 @@ void TKivZUComMgr::Initialize()
 bool TKivZUComMgr::ServerStart()
 {
     if (FComWnd != 0) {
-        platform::sendMessage(FComWnd, WM_COMM_CONTROL, Handle(), 1);
+        SendControl(1);
         FServerActive = true;
     }
     return FServerActive;
@@ -162,7 +162,7 @@ bool TKivZUComMgr::ServerStart()
 bool TKivZUComMgr::Start()
 {
     if (FComWnd != 0) {
-        platform::sendMessage(FComWnd, WM_COMM_CONTROL, Handle(), 3);
+        SendControl(3);
         FActive = true;
     }
     return FActive;
@@ -171,7 +171,7 @@ bool TKivZUComMgr::Start()
 bool TKivZUComMgr::ServerClose()
 {
     if (FComWnd != 0) {
-        platform::sendMessage(FComWnd, WM_COMM_CONTROL, Handle(), 2);
+        SendControl(2);
         FServerActive = false;
         if (LauncherBuild)
             FComWnd = 0;
@@ -182,7 +182,7 @@ bool TKivZUComMgr::ServerClose()
 bool TKivZUComMgr::Close()
 {
     if (FComWnd != 0) {
-        platform::sendMessage(FComWnd, WM_COMM_CONTROL, Handle(), 4);
+        SendControl(4);
         FActive = false;
     }
     return !FActive;
@@ -192,7 +192,14 @@ std::intptr_t TKivZUComMgr::SendBlock(std::uintptr_t code, std::span<const std::
 {
     if (FComWnd == 0)
         return 0;
-    return platform::sendCopyData(FComWnd, Handle(), code, std::as_bytes(block)).result;
+    // A process that does not answer in time fails the send (0), as one that
+    // is not there; a late answer is dropped.
+    return platform::sendCopyData(FComWnd, Handle(), code, std::as_bytes(block), {SendTimeout}).result;
+}
+
+void TKivZUComMgr::SendControl(std::intptr_t control)
+{
+    platform::sendMessageEx(FComWnd, WM_COMM_CONTROL, Handle(), control, {SendTimeout});
 }
 
 int TKivZUComMgr::Login(const std::string& sGroupID, const std::string& sUserID, const std::string& sPassWd,

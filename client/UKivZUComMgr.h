@@ -9,6 +9,7 @@
 
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,6 +88,9 @@ public:
 
     // Result and status texts are UTF-8 on the wire (else code page 949).
     bool RecvMsgUTF = false;
+    // How long a send to the communication process may wait for its answer;
+    // past it the send fails as when the process is not found.
+    std::chrono::milliseconds SendTimeout{5000};
     // The launcher's build: ServerClose also forgets the process's window,
     // and a push for no known subscription is traced.
     bool LauncherBuild = false;
@@ -149,6 +153,8 @@ private:
     // OnRecvRpData.
     void HandleReply(TPacketItem& entry, int iSerial, std::span<const std::uint8_t> block);
     std::intptr_t SendBlock(std::uintptr_t code, std::span<const std::uint8_t> block);
+    // WM_COMM_CONTROL with lParam `control` (the window must be known).
+    void SendControl(std::intptr_t control);
     // A new entry of List for TRItem, filled with the item's identity.
     TPacketItem& AddEntry(TPacketItems& List, TTRItem* TRItem);
     // Sends Block for the entry Id of List and keeps the serial (or the

@@ -102,9 +102,8 @@ void CComProcess::tick()
 {
     for (const int server : m_info.tickIdle())
         m_servers.route(heartbeatPacket(server));
-    const int limit = HeartbeatIdle + m_silenceGrace;
-    for (const int server : m_info.tickSilence(limit)) {
-        Trace("SERVER SILENT [%d] [%d]", server, limit);
+    for (const int server : m_info.tickOwed(AnswerWait)) {
+        Trace("SERVER NOT ANSWERING [%d] [%d]", server, AnswerWait);
         m_login.OnOwnStatus(CLogin::ReasonLost, server);
     }
 }

@@ -31,6 +31,9 @@ class CComProcess {
 public:
     // Seconds without traffic after which a server gets the heartbeat.
     static constexpr int HeartbeatIdle = 5;
+    // Seconds a server may owe a byte back for a request or subscription
+    // before it is taken as lost.
+    static constexpr int AnswerWait = 15;
 
     // Replies, pushes and status notices reach the client windows through
     // `link`, from the delivery queues' sender threads.
@@ -48,12 +51,11 @@ public:
 
     // One second of the heartbeat timer: TRN99999 to every logged-in server
     // numbered 202-899 that has been idle for a multiple of five seconds.
-    // A server that has sent nothing for the heartbeat's idle time and the
-    // grace after it is taken as lost (its connection is logged in again).
+    // A server that has owed a byte back for AnswerWait seconds is taken as
+    // lost (its connection is logged in again); a quiet one that owes
+    // nothing stays up, however long (the heartbeat has no answer).
     void tick();
     static Packet heartbeatPacket(int server);
-    // Seconds of the grace (10 unless changed).
-    void setSilenceGrace(int seconds) { m_silenceGrace = seconds; }
 
     CPacketTables& tables() { return m_tables; }
     CLoginInfo& info() { return m_info; }
@@ -66,7 +68,6 @@ public:
 private:
     IProcessWindow& m_window;
     ProcessHooks m_hooks;
-    int m_silenceGrace = 10;
     CClientOutbox m_outbox;
     CPacketTables m_tables;
     CLoginInfo m_info;

@@ -7,6 +7,17 @@
 
 namespace comproc {
 
+namespace {
+
+// Requests and subscriptions wait for something back; the heartbeat has no
+// answer, an unsubscription none either.
+bool owesAnswer(const PacketView& view)
+{
+    return (view.svcType() == SVC_REQUEST && view.trId() != HeartbeatTrId) || view.svcType() == SVC_SUBSCRIBE;
+}
+
+} // namespace
+
 CConnectorSend::CConnectorSend(FindConnection find, MarkActivity mark)
     : CPacketTask("ConnectorSend"), m_find(std::move(find)), m_mark(std::move(mark))
 {
@@ -19,10 +30,11 @@ CConnectorSend::~CConnectorSend()
 
 void CConnectorSend::process(Bytes packet)
 {
-    const int server = PacketView(packet).serverNo();
+    const PacketView view(packet);
+    const int server = view.serverNo();
     if (auto connection = m_find(server)) {
         if (connection->sendPacket(packet) == CTCPClient::SendResult::Sent)
-            m_mark(server);
+            m_mark(server, owesAnswer(view));
         else
             Trace("[ERROR] SEND PACKET !! [%d]", errno);
     } else {

@@ -16,7 +16,9 @@ class CQZTCPClient;
 class CConnectorSend : public CPacketTask {
 public:
     using FindConnection = std::function<std::shared_ptr<CQZTCPClient>(int server)>;
-    using MarkActivity = std::function<void(int server)>;
+    // A packet went to the server; `owesAnswer` for a request or a
+    // subscription, which the server owes a byte back for.
+    using MarkActivity = std::function<void(int server, bool owesAnswer)>;
 
     CConnectorSend(FindConnection find, MarkActivity mark);
     ~CConnectorSend() override;

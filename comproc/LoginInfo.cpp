@@ -2,6 +2,8 @@
 
 #include <ace/Guard_T.h>
 
+#include "Protocol.h"
+
 namespace comproc {
 
 using StateGuard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
@@ -75,19 +77,29 @@ void CLoginInfo::setServerState(int number, int state)
     StateGuard guard(m_stateLock);
     for (auto& s : m_servers) {
         if (s.number == number) {
-            if (s.state != state)
-                s.silent = 0;
+            // A server that changes state starts afresh (a new connection
+            // owes nothing for what the old one was sent).
+            if (s.state != state) {
+                s.owed = false;
+                s.owedFor = 0;
+            }
             s.state = state;
         }
     }
 }
 
-void CLoginInfo::resetIdle(int number)
+void CLoginInfo::markSent(int number, bool owesAnswer)
 {
     StateGuard guard(m_stateLock);
-    for (auto& s : m_servers)
-        if (s.number == number)
-            s.idle = 0;
+    for (auto& s : m_servers) {
+        if (s.number != number)
+            continue;
+        s.idle = 0;
+        if (owesAnswer && !s.owed) {
+            s.owed = true;
+            s.owedFor = 0;
+        }
+    }
 }
 
 void CLoginInfo::markReceived(int number)
@@ -96,7 +108,8 @@ void CLoginInfo::markReceived(int number)
     for (auto& s : m_servers) {
         if (s.number == number) {
             s.idle = 0;
-            s.silent = 0;
+            s.owed = false;
+            s.owedFor = 0;
         }
     }
 }
@@ -111,15 +124,15 @@ bool getsHeartbeat(const CServerEntry& s)
 
 } // namespace
 
-std::vector<int> CLoginInfo::tickSilence(int limit)
+std::vector<int> CLoginInfo::tickOwed(int limit)
 {
     StateGuard guard(m_stateLock);
-    std::vector<int> silent;
+    std::vector<int> lost;
     for (auto& s : m_servers) {
-        if (getsHeartbeat(s) && ++s.silent == limit)
-            silent.push_back(s.number);
+        if (s.owed && s.state == SERVER_LOGGED_IN && s.number < SERVER_MODULE_FIRST && ++s.owedFor == limit)
+            lost.push_back(s.number);
     }
-    return silent;
+    return lost;
 }
 
 std::vector<int> CLoginInfo::tickIdle()

@@ -39,7 +39,10 @@ struct CServerEntry {
     int number = 0;
     int port = 0;
     std::string address;  // blank-padded to 16
-    int silent = 0;       // seconds without anything received from the server
+    // A request or subscription sent since the server last sent anything,
+    // and for how many seconds it has waited for a byte back.
+    bool owed = false;
+    int owedFor = 0;
 };
 
 class CLoginInfo {
@@ -72,17 +75,20 @@ public:
     // -1 when the number is not in the table.
     int serverState(int number) const;
     void setServerState(int number, int state);
-    // A packet sent to the server: its idle counter starts again.
-    void resetIdle(int number);
-    // A packet received from the server: its idle and silence counters start
-    // again.
+    // A packet sent to the server: its idle counter starts again. A request
+    // or subscription (`owesAnswer`) makes the server owe a byte back, from
+    // now unless it owed one already.
+    void markSent(int number, bool owesAnswer);
+    // A packet received from the server: its idle counter starts again and
+    // it owes nothing.
     void markReceived(int number);
     // Adds one second to the idle counter of every logged-in server numbered
     // 202-899 and returns those whose counter became a multiple of 5.
     std::vector<int> tickIdle();
-    // Adds one second to the silence counter of the same servers and returns
-    // those whose counter has just reached `limit`.
-    std::vector<int> tickSilence(int limit);
+    // Adds one second to the wait of every logged-in server below 900 that
+    // owes a byte back, and returns those that have now waited `limit`
+    // seconds. A server that owes nothing is never judged, however quiet.
+    std::vector<int> tickOwed(int limit);
     // The number of the first server not in state 1, or 0 when all are.
     int firstNotLoggedIn() const;
 

@@ -28,7 +28,7 @@ CServerMap::CServerMap(CLoginInfo& login, IProcessWindow& window, RecvRoutes rou
       m_window(window),
       m_moduleRoute(std::move(moduleRoute)),
       m_recv(withActivity(std::move(routes), login)),
-      m_send([this](int server) { return find(server); }, [this](int server) { markActivity(server); })
+      m_send([this](int server) { return find(server); }, [this](int server, bool owesAnswer) { markSent(server, owesAnswer); })
 {
 }
 
@@ -68,11 +68,17 @@ void CServerMap::route(Packet packet)
             Trace("ERROR SECURITY NO[%d]", server);
         return;
     }
-    // A send queue stays full only behind a server that takes nothing; the
-    // caller (the window thread, mostly) is not held up for long by it.
-    const ACE_Time_Value wait(2);
-    if (!m_send.put(packet, &wait))
-        Trace("[ERROR] SEND NOT QUEUED [%d] [%.8s]", server, PacketView(packet).trId().data());
+    // The caller (the window thread, mostly) never waits for room: a send
+    // queue stays full only behind a server that takes nothing, and a packet
+    // that cannot be queued at once fails as a send on that connection
+    // would (the connection is replaced through the re-login).
+    if (m_send.put(packet, &ACE_Time_Value::zero))
+        return;
+    Trace("[ERROR] SEND NOT QUEUED [%d] [%.8s]", server, PacketView(packet).trId().data());
+    if (m_send.lanes() == 0)
+        return;
+    if (auto connection = find(server); connection && connection->connected())
+        connection->sendFailed();
 }
 
 void CServerMap::Start(int server, const std::string& address, int port, Packet announcement)
@@ -134,9 +140,9 @@ void CServerMap::setTimeouts(std::chrono::milliseconds send, std::chrono::millis
     m_readTimeout = read;
 }
 
-void CServerMap::markActivity(int server)
+void CServerMap::markSent(int server, bool owesAnswer)
 {
-    m_login.resetIdle(server);
+    m_login.markSent(server, owesAnswer);
 }
 
 } // namespace comproc

@@ -46,8 +46,9 @@ public:
     std::shared_ptr<CQZTCPClient> find(int server) const;
     std::size_t size() const;
 
-    // Resets the server's idle counter (every packet sent or received).
-    void markActivity(int server);
+    // A packet went to the server: its idle counter starts again, and a
+    // request or subscription makes it owe a byte back.
+    void markSent(int server, bool owesAnswer);
 
     // Bounds of every send to a server and of the rest of a packet once it
     // has begun, for the connections started from now on.

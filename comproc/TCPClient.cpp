@@ -6,6 +6,9 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/SOCK_Connector.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -52,6 +55,14 @@ int CTCPClient::Connect(const ACE_Time_Value* timeout)
     // Non-blocking for good: the timed sends and reads then never switch the
     // mode of a handle that the other thread is using.
     stream.enable(ACE_NONBLOCK);
+    // A server that vanishes without closing (its machine or the network
+    // gone) is found by the probes even while it owes nothing.
+    int on = 1;
+    int idle = KeepAliveSet.idle, interval = KeepAliveSet.interval, probes = KeepAliveSet.probes;
+    stream.set_option(SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    stream.set_option(IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    stream.set_option(IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    stream.set_option(IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
     {
         std::lock_guard guard(m_socketLock);
         if (m_stopping) {
@@ -214,6 +225,31 @@ CTCPClient::SendResult CTCPClient::sendPacket(Bytes packet)
         return SendResult::Failed;
     }
     return SendResult::Sent;
+}
+
+void CTCPClient::sendFailed()
+{
+    if (m_stopping || !m_connected)
+        return;
+    shutdownSocket();
+    onConnectionLost();
+}
+
+CTCPClient::KeepAlive CTCPClient::keepAlive()
+{
+    std::lock_guard guard(m_socketLock);
+    KeepAlive k;
+    int on = 0;
+    int size = sizeof on;
+    if (!m_connected || m_stream.get_option(SOL_SOCKET, SO_KEEPALIVE, &on, &size) != 0 || !on)
+        return k;
+    size = sizeof k.idle;
+    m_stream.get_option(IPPROTO_TCP, TCP_KEEPIDLE, &k.idle, &size);
+    size = sizeof k.interval;
+    m_stream.get_option(IPPROTO_TCP, TCP_KEEPINTVL, &k.interval, &size);
+    size = sizeof k.probes;
+    m_stream.get_option(IPPROTO_TCP, TCP_KEEPCNT, &k.probes, &size);
+    return k;
 }
 
 // ---------------------------------------------------------------- CQZTCPClient

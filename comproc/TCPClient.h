@@ -11,8 +11,10 @@
 // The socket stays non-blocking once connected and every send and read on
 // it is bounded: a send must finish within the send time-out, and a packet
 // whose first byte has come must be whole within the read time-out. Only
-// the wait for the next packet has no bound: a server that goes silent is
-// found by the heartbeat's count of seconds without anything received.
+// the wait for the next packet has no bound: a server that owes an answer
+// and sends nothing is found by the timer's count of seconds, and a peer
+// that vanished by TCP keep-alive (probes after 30 s idle, every 5 s, three
+// unanswered end the connection).
 #include <ace/INET_Addr.h>
 #include <ace/SOCK_Stream.h>
 #include <ace/Thread_Mutex.h>
@@ -56,6 +58,17 @@ public:
     // not connected or the send failed.
     enum class SendResult { Sent, NotConnected, Failed };
     SendResult sendPacket(Bytes packet);
+    // A packet for this connection could not be handed over: taken as a
+    // failed send (the connection is given up and reported lost).
+    void sendFailed();
+
+    // The keep-alive of the connected socket: idle seconds before the first
+    // probe, seconds between probes, probes; zeros when not connected.
+    struct KeepAlive {
+        int idle = 0, interval = 0, probes = 0;
+    };
+    KeepAlive keepAlive();
+    static constexpr KeepAlive KeepAliveSet{30, 5, 3};
 
     // Bounds of a send and of the rest of a packet once it has begun.
     void setTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds read);

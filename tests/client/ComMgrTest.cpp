@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <filesystem>
+#include <future>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -365,6 +366,32 @@ TEST_F(ComMgrTest, FailedSubscriptionOrRequestLeavesNoEntry)
     EXPECT_FALSE(mgr->SendRq(301, 0, 0, 0, "RAW", "", nullptr));
     EXPECT_EQ(mgr->SubscriptionList().Count(), 0);
     EXPECT_EQ(mgr->PendingList().Count(), 0);
+}
+
+// A process that does not answer in time: the send fails as when the
+// process is not found (no entry is left), and the client goes on working
+// once the process answers again.
+TEST_F(ComMgrTest, SendToAProcessThatDoesNotAnswerFailsAtItsTimeOut)
+{
+    mgr->Initialize();
+    mgr->SendTimeout = 200ms;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> hung{true};
+    com.setOnMessage([&](const Received& r) -> std::intptr_t {
+        // Hung far past the time-out, then answering as usual.
+        if (hung)
+            released.wait_for(20s);
+        return r.dwData == comproc::CD_REQUEST ? nextSerial += 100 : 0;
+    });
+    EXPECT_FALSE(mgr->SendRq(301, 0, 0, 0, "RAW", "", nullptr));
+    EXPECT_EQ(mgr->PendingList().Count(), 0);
+    hung = false;
+    release.set_value();
+    EXPECT_TRUE(mgr->SendRq(301, 0, 0, 0, "RAW", "", nullptr));
+    EXPECT_EQ(mgr->PendingList().Count(), 1);
+    // The fixture's later messages find none of this test's locals.
+    com.setOnMessage([](const Received&) -> std::intptr_t { return 0; });
 }
 
 TEST_F(ComMgrTest, StatusNoticesAndShortBlocks)

@@ -353,24 +353,47 @@ TEST_F(ServerSessionTest, ControlPacketsFromAServer)
     ASSERT_TRUE(eventually([&] { return data301.log().countTrId("TRN99102") == 2; }));
 }
 
-// A server that keeps the connection open but sends nothing more: after the
-// heartbeat's idle time and the grace, the process takes it as lost, logs in
-// again and sends the subscriptions again.
-TEST_F(ServerSessionTest, SilentServerIsTakenAsLostAfterIdleTimeAndGrace)
+// A server that owes nothing stays up however long it is quiet: five
+// minutes of the timer with the server answering nothing, not even the
+// heartbeats, bring no login of its own and no status to the windows.
+TEST_F(ServerSessionTest, QuietServerThatOwesNothingIsNeverLoggedInAgain)
 {
     loginToBoth();
-    process->setSilenceGrace(2);
     std::intptr_t key = 0;
     ASSERT_NO_FATAL_FAILURE(subscribeAndSeeAPush(key));
     data301.muteConnections();
     window.clearInbox();
-
-    // Idle for five seconds: the heartbeat goes, and nothing comes back.
-    const int limit = CComProcess::HeartbeatIdle + 2;
-    for (int second = 1; second < limit; ++second)
+    constexpr int FiveMinutes = 300;
+    for (int second = 1; second <= FiveMinutes; ++second)
         window.tick();
+    // The heartbeats went, and nothing came back.
     ASSERT_TRUE(data301.log().waitFor(
         [](const auto& log) { return PacketView(log.back()).trId() == HeartbeatTrId; }, 10s));
+    EXPECT_EQ(data301.log().countTrId("TRN99102"), 1u);
+    EXPECT_TRUE(window.inbox().empty());
+    EXPECT_EQ(process->info().serverState(301), SERVER_LOGGED_IN);
+}
+
+// A server that owes the answer to a request and sends nothing more is
+// taken as lost once it has owed it for fifteen seconds of the timer: it is
+// logged in again, its subscriptions go to the new connection and pushes
+// reach the window again.
+TEST_F(ServerSessionTest, ServerThatOwesAnAnswerAndGoesSilentIsLoggedInAgain)
+{
+    loginToBoth();
+    std::intptr_t key = 0;
+    ASSERT_NO_FATAL_FAILURE(subscribeAndSeeAPush(key));
+    data301.muteConnections();
+    ASSERT_GE(window.clientSend(A, CD_REQUEST, clientPacket(301, "TRN03001", "", SVC_REQUEST, "owed")), 200);
+    // Owed from the moment the send task has sent it: once the window
+    // thread has routed it (a message after it is handled after it), and the
+    // send task has taken what it was given.
+    window.control(A, 0);
+    ASSERT_TRUE(process->servers().sender().drain(10s));
+    window.clearInbox();
+
+    for (int second = 1; second < CComProcess::AnswerWait; ++second)
+        window.tick();
     EXPECT_FALSE(has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 301, 4); }));
     window.tick();
     ASSERT_TRUE(waitForStatusText(A, 301, 4));
@@ -380,13 +403,67 @@ TEST_F(ServerSessionTest, SilentServerIsTakenAsLostAfterIdleTimeAndGrace)
     EXPECT_EQ(data301.log().countTrId("TRN99102"), 2u);
     // The new connection carries the subscription and its pushes.
     ASSERT_TRUE(eventually([&] { return data301.log().countTrId("TRN02001") == 2; }));
+    ASSERT_TRUE(eventually([&] { return data301.subscriptionCount() == 1; }));
     window.clearInbox();
     data301.pushNow();
     ASSERT_TRUE(window.waitFor([&](const auto& in) {
         return has(in, [&](const Sent& s) { return s.code == CD_PUSH && s.to == A && s.wParam == key; });
     }));
-    // The other server, which gets no heartbeat, was never judged.
+    // The other server, which owed nothing, was never judged.
     EXPECT_EQ(data201.log().countTrId("TRN99102"), 1u);
+}
+
+// Every server connection probes a peer that vanished without closing.
+TEST_F(ServerSessionTest, ServerConnectionsKeepAlive)
+{
+    loginToBoth();
+    for (const int server : {201, 301}) {
+        const auto connection = process->servers().find(server);
+        ASSERT_TRUE(connection);
+        const CTCPClient::KeepAlive k = connection->keepAlive();
+        EXPECT_EQ(k.idle, 30) << server;
+        EXPECT_EQ(k.interval, 5) << server;
+        EXPECT_EQ(k.probes, 3) << server;
+    }
+}
+
+// A server that stops reading while a window floods it: the message thread
+// never waits for room in its send queue. A packet that cannot be queued
+// fails at once as a send on that connection (the server is logged in
+// again), and another window's request to another server is answered
+// meanwhile.
+TEST_F(ServerSessionTest, FullSendQueueNeverHoldsUpTheMessageThread)
+{
+    startProcess();
+    // The send to the server that stopped reading stays blocked for the
+    // whole test: only a full queue can end it.
+    process->servers().setTimeouts(60s, 10s);
+    window.control(A, 1);
+    ASSERT_EQ(window.clientSend(A, CD_LOGIN, loginBlock("kim")), 0);
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 101, 1); });
+    }));
+    data301.stopReadingConnections();
+    window.clearInbox();
+    TraceRecorder traces;
+    const Packet big = clientPacket(301, "TRN03001", "", SVC_REQUEST, std::string(90000, 'x'));
+    bool lost = false;
+    for (int i = 0; i < 1000 && !lost; ++i) {
+        ASSERT_GE(window.clientSend(A, CD_REQUEST, big), 200);
+        lost = has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 301, 4); });
+    }
+    ASSERT_TRUE(waitForStatusText(A, 301, 4));
+    EXPECT_TRUE(traces.contains("[ERROR] SEND NOT QUEUED [301]"));
+    EXPECT_FALSE(traces.contains("SEND TIME OUT")) << "lost only once the blocked send gave up";
+    // Another window's request to the other server goes through.
+    const std::intptr_t serial = window.clientSend(B, CD_REQUEST, clientPacket(201, "TRN05001", "", SVC_REQUEST, "fine"));
+    ASSERT_GE(serial, 200);
+    EXPECT_TRUE(window.waitFor([&](const auto& in) {
+        return has(in, [&](const Sent& s) { return s.code == CD_REPLY && s.to == B && s.wParam == serial; });
+    }));
+    ASSERT_TRUE(window.waitFor([](const auto& in) {
+        return has(in, [](const Sent& s) { return isStatus(s, A, 301, 1); });
+    }));
 }
 
 // A server that stops reading: the sends to it time out, and the connection
@@ -405,8 +482,11 @@ TEST_F(ServerSessionTest, ServerThatStopsReadingMakesTheSendsTimeOut)
     TraceRecorder traces;
     const Packet big = clientPacket(301, "TRN03001", "", SVC_REQUEST, std::string(90000, 'x'));
     bool lost = false;
-    for (int i = 0; i < 400 && !lost; ++i) {
+    for (int i = 0; i < 1000 && !lost; ++i) {
         window.clientSend(A, CD_REQUEST, big);
+        // The send task takes each request before the next comes: its queue
+        // never fills, and only the send's time-out ends the connection.
+        process->servers().sender().drain(10s);
         lost = has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 301, 4); });
     }
     ASSERT_TRUE(waitForStatusText(A, 301, 4));

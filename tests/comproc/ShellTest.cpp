@@ -63,7 +63,7 @@ TEST(Shell, HeartbeatGoesToIdleLoggedInServersEveryFiveSeconds)
     // Ticks with traffic on 302 every second, none on 301.
     std::vector<int> due;
     for (int second = 1; second <= 10; ++second) {
-        process.servers().markActivity(302);
+        process.servers().markSent(302, false);
         for (const int server : process.info().tickIdle())
             due.push_back(server * 100 + second);
     }
@@ -74,6 +74,42 @@ TEST(Shell, HeartbeatGoesToIdleLoggedInServersEveryFiveSeconds)
     EXPECT_EQ(std::string(hb.begin(), hb.begin() + 16), "00024301TRN99999");
     EXPECT_EQ(hb[54], '1');
     EXPECT_EQ(std::count(hb.begin(), hb.end(), ' '), 112 - 16 - 1);
+}
+
+// Only a server that owes a byte back for a request or subscription is
+// judged, and only after it has owed it for the whole wait: a quiet one
+// that owes nothing, or one that answered meanwhile, is never taken as lost.
+TEST(Shell, OnlyAServerThatOwesAnAnswerIsTakenAsLost)
+{
+    CLoginInfo info;
+    info.setServers({{SERVER_LOGGED_IN, 0, 301, 0, ""},
+                     {SERVER_LOGGED_IN, 0, 302, 0, ""},
+                     {SERVER_LOGGED_IN, 0, 303, 0, ""},
+                     {SERVER_LOGGED_IN, 0, 304, 0, ""},
+                     {SERVER_RELOGIN, 0, 305, 0, ""},
+                     {SERVER_LOGGED_IN, 0, 901, 0, ""}});
+    const int wait = CComProcess::AnswerWait;
+    std::vector<int> lost;
+    // 301 owes from the first second; 302 is quiet and owes nothing; 303 is
+    // sent a request, answers something, and is sent another later; 304 is
+    // sent only what has no answer; 305 is being logged in again; 901 is a
+    // broker module.
+    info.markSent(301, true);
+    info.markSent(303, true);
+    info.markSent(304, false);
+    info.markSent(305, true);
+    info.markSent(901, true);
+    for (int second = 1; second <= 300; ++second) {
+        if (second == 10)
+            info.markReceived(303);
+        if (second == 20)
+            info.markSent(303, true);
+        if (second == 25)
+            info.markSent(303, true);  // still owed from second 20
+        for (const int server : info.tickOwed(wait))
+            lost.push_back(server * 1000 + second);
+    }
+    EXPECT_EQ(lost, (std::vector<int>{301000 + wait, 303000 + 19 + wait}));
 }
 
 // The logger stamps each line "[YYYYMMDD HHMMSS]" with unpadded integers,
