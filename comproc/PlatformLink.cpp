@@ -12,12 +12,6 @@ bool CPlatformLink::sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t
     return platform::sendCopyData(to, wParam, code, std::as_bytes(bytes)).status == platform::SendStatus::Ok;
 }
 
-void CPlatformLink::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
-                                      Bytes bytes)
-{
-    platform::sendCopyDataToAll(to, wParam, code, std::as_bytes(bytes));
-}
-
 bool CPlatformLink::sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
 {
     return platform::sendMessageEx(to, msg, wParam, lParam).status == platform::SendStatus::Ok;

@@ -17,8 +17,6 @@ public:
     void setOwnWindow(platform::Handle window) { m_own = window; }
 
     bool sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override;
-    void sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
-                           Bytes bytes) override;
     bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
     bool replyMessage(std::intptr_t result) override;
     // Every batch started at once on the platform's asynchronous sends; a

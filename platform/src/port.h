@@ -1,7 +1,6 @@
 #pragma once
-// Internal state of the window and message layer: frames, a thread's port
-// (its listening socket and accepted connections), the per-thread state of
-// senders, and the process-wide table of this process's windows.
+// A thread's port: its listening socket and the connections it accepted,
+// the frames read from them waiting to be served, and the thread's windows.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -13,43 +12,15 @@
 
 #include <poll.h>
 
+#include "frames.h"
 #include "platform/port_driver.h"
 #include "platform/runtime.h"
 #include "platform/window.h"
 
 namespace platform::detail {
 
-inline constexpr std::uint32_t kFrameMagic = 0x314D504B;   // "KPM1" in memory
-inline constexpr std::size_t kHeaderBytes = 52;
 inline constexpr std::size_t kMaxConnections = 256;
 inline constexpr std::size_t kMaxPosted = 10000;
-
-enum FrameKind : std::uint8_t { KindSend = 1, KindPost = 2, KindReply = 3 };
-
-struct FrameHeader {
-    std::uint32_t magic = kFrameMagic;
-    std::uint32_t len = 0;
-    std::uint8_t kind = 0;
-    std::uint8_t flags = 0;
-    std::uint16_t reserved = 0;
-    std::uint32_t seq = 0;
-    std::int32_t target = 0;
-    std::uint32_t msg = 0;
-    std::uint32_t status = 0;
-    std::int64_t wParam = 0;
-    std::int64_t lParam = 0;
-    std::uint64_t dwData = 0;
-};
-
-void encodeHeader(const FrameHeader& h, std::uint8_t* out);
-FrameHeader decodeHeader(const std::uint8_t* in);
-
-// A non-blocking read buffer of one connection.
-struct ReadBuffer {
-    std::vector<std::uint8_t> data;
-    std::size_t used = 0;
-    void consume(std::size_t n);
-};
 
 struct InConn {
     int fd = -1;
@@ -132,6 +103,12 @@ private:
     std::uint64_t nextConnId_ = 1;
 };
 
+// Writes the reply of a send; a sender that does not take it within a second
+// loses the connection rather than stall this thread.
 void writeReply(InConn& c, std::uint32_t seq, std::intptr_t result, SendStatus status);
+
+// Calls the window's handler. A handler that throws is reported on stderr
+// and yields HandlerFailed with a result of 0; nothing escapes to the loop.
+SendOutcome callHandler(const WindowImpl& win, const Message& m);
 
 } // namespace platform::detail

@@ -123,28 +123,6 @@ KIV_PLATFORM_API SendOutcome sendMessageEx(Handle h, std::uint32_t msg, std::int
                                            SendOptions options = {});
 KIV_PLATFORM_API SendOutcome sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
                                           std::span<const std::byte> bytes, SendOptions options = {});
-// The same block to several windows, as one sendCopyData to each: every
-// frame is written first and the replies are awaited together, so the
-// windows' threads and processes work at once instead of one after another.
-// A window of the calling thread is called directly, in its turn. Outcomes
-// in the order of the targets; the time-out bounds the whole call.
-KIV_PLATFORM_API std::vector<SendOutcome> sendCopyDataToAll(std::span<const Handle> targets, std::intptr_t wParam,
-                                                            std::uintptr_t dwData, std::span<const std::byte> bytes,
-                                                            SendOptions options = {});
-// One WM_COPYDATA send of a batch.
-struct CopyDataSend {
-    Handle to = 0;
-    std::intptr_t wParam = 0;
-    std::uintptr_t dwData = 0;
-    std::span<const std::byte> bytes;
-};
-// Several sends at once, as one sendCopyData each: every frame is written
-// first and the replies are awaited together. A window named more than once
-// gets its blocks one after another in the order given, each answered as
-// usual, without a round trip between them. Outcomes in the order of the
-// sends; the time-out bounds the whole call.
-KIV_PLATFORM_API std::vector<SendOutcome> sendCopyDataBatch(std::span<const CopyDataSend> sends,
-                                                            SendOptions options = {});
 namespace detail {
 struct AsyncSenderImpl;
 }
