@@ -372,9 +372,12 @@ int TTRFieldArrayList::RecvData(int Length, const std::uint8_t* Buff)
 {
     for (auto& f : FItems)
         f->ValueList.clear();
+    FRowsCarried = 0;
     // Rows of no width would never use up the data.
-    if (RecordSize() <= 0)
+    const int rowSize = RecordSize();
+    if (rowSize <= 0)
         return 0;
+    FRowsCarried = std::clamp(FRecordCount, 0, std::max(Length, 0) / rowSize);
     int offset = 0;
     for (int r = 0; r < FRecordCount; ++r) {
         for (auto& f : FItems) {
@@ -391,6 +394,7 @@ int TTRFieldArrayList::RecvData(int Length, const std::uint8_t* Buff)
 void TTRFieldArrayList::DataClear()
 {
     FRecordCount = 0;
+    FRowsCarried = 0;
     for (auto& f : FItems)
         f->ValueList.clear();
 }
@@ -419,6 +423,7 @@ void TTRFieldArrayList::Assign(const TTRFieldArrayList& source)
     for (const auto& f : source.FItems)
         Add().Assign(*f);
     FRecordCount = source.FRecordCount;
+    FRowsCarried = source.FRowsCarried;
     DataSet = source.DataSet;
     // The table goes with the store: a live clone is what receives the rows.
     TableName = source.TableName;
@@ -459,6 +464,7 @@ int TTRItem::MakeRecvData()
         OutArrayList.DataClear();
     } else {
         const int total = static_cast<int>(FRecvBuf.size());
+        OutArrayList.FRowsCarried = 0;
         const int scalar = OutFieldList.RecvData(total, FRecvBuf.data());
         if (scalar < 0) {
             result = -1;

@@ -191,6 +191,9 @@ public:
     int RecordSize() const;     // byte size of one row
     int RecordCount() const { return FRecordCount; }
     void SetRecordCount(int count) { FRecordCount = count; } // rows stay as they are
+    // The whole rows the last decoded record carried: at most RecordCount,
+    // however many rows the record's count field announced beyond its data.
+    int RowsCarried() const { return FRowsCarried; }
 
     // The first array field of that name, or nullptr.
     TTRFieldArray* FindItem(std::string_view FieldName);
@@ -212,8 +215,10 @@ public:
 
 private:
     TTRItem* FItem;
+    friend class TTRItem;
     std::vector<std::unique_ptr<TTRFieldArray>> FItems;
     int FRecordCount = 0;
+    int FRowsCarried = 0;
 };
 
 // One TR: a definition or a live instance.

@@ -45,10 +45,15 @@ double RowInt64(const TTRFieldArray* column, int row)
     return column ? static_cast<double>(column->AsInt64(row)) : 0;
 }
 
-// Rows a reply announces, bounded by the rows it carried.
+// The rows a decoder reads: those the reply announces, but never more than
+// its data carried; a count beyond the data is traced.
 int Rows(TTRItem& item, int announced)
 {
-    return std::clamp(announced, 0, item.OutArrayList.RecordCount());
+    const int carried = item.OutArrayList.RowsCarried();
+    if (announced > carried)
+        SendToLogViewer(item.TRID + " ROWS ANNOUNCED >>" + std::to_string(announced) + " CARRIED >>" +
+                        std::to_string(carried));
+    return std::clamp(announced, 0, carried);
 }
 
 // Change rate of a price and its change; 0 without a positive base.

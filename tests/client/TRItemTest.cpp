@@ -453,3 +453,27 @@ TEST(TRItemList, FindsItemsByIdPositionAndTrimmedSubject)
     EXPECT_TRUE(list.Remove(&a));
     EXPECT_EQ(list.FindTRItem("TRN02001"), &b);
 }
+
+// A count far beyond the data: the rows carried are what the data hold.
+TEST(TRItem, RowsCarriedStopAtTheData)
+{
+    RowsFixture f;
+    f.receive(3, 3, 34);
+    ASSERT_EQ(f.item.MakeRecvData(), 34);
+    EXPECT_EQ(f.item.OutArrayList.RowsCarried(), 3);
+    f.receive(3, 3, 4 + 26); // two whole rows and a part
+    f.item.MakeRecvData();
+    EXPECT_EQ(f.item.OutArrayList.RowsCarried(), 2);
+    f.receive(5, 0, 4); // no row data: the old rows stay, none carried
+    f.item.MakeRecvData();
+    EXPECT_EQ(f.item.OutArrayList.RowsCarried(), 0);
+
+    Bytes data = {0x40, 0x4B, 0x4C, 0x00}; // 5 000 000
+    for (const char* row : {"CODE00\x0A\0\0\0", "CODE01\x0B\0\0\0"})
+        data.insert(data.end(), row, row + 10);
+    f.item.RecvBuffer() = data;
+    EXPECT_EQ(f.item.MakeRecvData(), -1);
+    EXPECT_EQ(f.item.OutArrayList.RecordCount(), 5000000);
+    EXPECT_EQ(f.item.OutArrayList.RowsCarried(), 2);
+    EXPECT_EQ(f.prices(), (std::vector<std::string>{"10", "11"}));
+}

@@ -7,6 +7,7 @@
 #include <QEvent>
 
 #include <cmath>
+#include <random>
 
 #include "MarketData.h"
 
@@ -449,4 +450,73 @@ TEST_F(DataModule, RecordsMatchHandMadeBytes)
     deliver("TRN02001", push, true);
     EXPECT_EQ(fakechart::of("UpdateGroupValue"),
               std::vector<std::string>{"1|005930|20240105|0|71000|5|4886718345|0"});
+}
+
+// A reply's count field may announce more rows than its data carry: every
+// decoder reads only the rows carried, whatever the count says.
+TEST_F(DataModule, DecodersReadOnlyTheRowsARepliesCarry)
+{
+    struct Case {
+        const char* trId;
+        Row row;
+        int perRow;   // library calls per row
+        int fixed;    // calls besides the rows
+        int limit;    // above it the reply is dropped whole (0: none)
+    };
+    const Case cases[] = {
+        {"TRN03001", {{"날짜", "20240105"}, {"종가", "100"}}, 1, 1, 20000},
+        {"TRN03002", {{"시간", "20240104"}, {"데이터1", "1"}}, 2, 1, 0},
+        {"TRN03003", {{"시간", "9010000"}, {"데이터1", "10"}}, 3, 1, 0},
+        {"TRN05001", {{"전략명", "골든크로스"}}, 1, 0, 0},
+        {"TRN05002", {{"종목코드", "005930"}, {"종목명", "삼성전자"}}, 1, 1, 1000},
+    };
+    for (const Case& c : cases) {
+        for (const long long announced : {1000LL, 20000LL, 5000000LL, 2147483647LL}) {
+            SCOPED_TRACE(std::string(c.trId) + " announcing " + std::to_string(announced));
+            fakechart::calls().clear();
+            TRRecord reply(definition(c.trId));
+            reply.set("시장", "1");
+            reply.set("종목코드", "005930");
+            reply.set("주기", "5");
+            reply.set("데이타건수", announced);
+            reply.addRow() = c.row;
+            reply.addRow() = c.row;
+            deliver(c.trId, reply.bytes(), false, 0, "골든크로스");
+            const bool dropped = c.limit > 0 && announced > c.limit;
+            ASSERT_EQ(fakechart::calls().size(), dropped ? 0u : std::size_t(2 * c.perRow + c.fixed));
+        }
+    }
+}
+
+// Replies and pushes of random bytes: nothing beyond the rows their data
+// could carry reaches the library.
+TEST_F(DataModule, RandomRepliesCallTheLibraryOnlyForCarriedRows)
+{
+    struct Case {
+        const char* trId;
+        bool push;
+        int perRow;
+    };
+    const Case cases[] = {{"TRN02001", true, 0}, {"TRN02002", true, 0}, {"TRN02004", true, 0},
+                          {"TRN04001", true, 0}, {"TRN04002", true, 0}, {"SH0", true, 0},
+                          {"TRN03001", false, 1}, {"TRN03002", false, 2}, {"TRN03003", false, 3},
+                          {"TRN05001", false, 1}, {"TRN05002", false, 1}};
+    std::mt19937 random(149);
+    for (const Case& c : cases) {
+        const TTRItem& def = definition(c.trId, c.push);
+        const int scalar = def.OutFieldList.RecordSize();
+        const int rowSize = def.OutArrayList.RecordSize();
+        for (int i = 0; i < 200; ++i) {
+            const int length = std::uniform_int_distribution<int>(0, scalar + 4 * std::max(rowSize, 1))(random);
+            std::string data(static_cast<std::size_t>(length), '\0');
+            for (char& b : data)
+                b = static_cast<char>(random());
+            SCOPED_TRACE(std::string(c.trId) + " of " + std::to_string(length) + " bytes");
+            fakechart::calls().clear();
+            deliver(c.trId, data, c.push, 0, "골든크로스");
+            const int carried = rowSize > 0 ? std::max(length - scalar, 0) / rowSize : 0;
+            // At most five calls besides the rows (the order-book push).
+            ASSERT_LE(fakechart::calls().size(), std::size_t(carried * c.perRow + 5));
+        }
+    }
 }
