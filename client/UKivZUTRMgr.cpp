@@ -20,8 +20,17 @@ TKivZUTRMgr::~TKivZUTRMgr()
 bool TKivZUTRMgr::LoadDefinitions(const std::filesystem::path& file, std::string& error)
 {
     TTRItemList rq(this), sb(this);
-    if (!LoadTRDefinitions(file, rq, sb, error))
-        return false;
+    return LoadTRDefinitions(file, rq, sb, error) && TakeDefinitions(rq, sb);
+}
+
+bool TKivZUTRMgr::LoadDefinitionsFromText(std::string_view xml, std::string& error)
+{
+    TTRItemList rq(this), sb(this);
+    return LoadTRDefinitionsFromText(xml, rq, sb, error) && TakeDefinitions(rq, sb);
+}
+
+bool TKivZUTRMgr::TakeDefinitions(TTRItemList& rq, TTRItemList& sb)
+{
     RQList.Clear();
     SBList.Clear();
     RQList.OnRecvData = OnRecvData;

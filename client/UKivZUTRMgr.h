@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "UKivComponent.h"
@@ -42,6 +43,8 @@ public:
     // Replaces RQList and SBList by the definitions of the file; false (and
     // nothing changed) when it cannot be read.
     bool LoadDefinitions(const std::filesystem::path& file, std::string& error);
+    // The same from XML text in memory.
+    bool LoadDefinitionsFromText(std::string_view xml, std::string& error);
 
     // Values fill the clone's input fields in order.
     bool RqPacket(const std::string& TRID, const std::vector<std::string>& Values, int ClientUse);
@@ -71,6 +74,8 @@ public:
 
 private:
     TOnRecvEvent ItemEvent();
+    // Replaces RQList and SBList by copies of the items read; true.
+    bool TakeDefinitions(TTRItemList& rq, TTRItemList& sb);
 
     QPointer<TKivZUComMgr> FZUComMgr;
     bool FUseTrim = false;

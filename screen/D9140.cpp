@@ -10,6 +10,7 @@
 #include "UKivShareDB.h"
 #include "UReLogin.h"
 #include "UZOLCHARTMgr.h"
+#include "ZELCHART_bind.h"
 #include "platform/fs.h"
 #include "platform/runtime.h"
 #include "platform/proc.h"
@@ -102,6 +103,9 @@ Tdm9140::Tdm9140(QObject* owner, TKivZUComMgr* comMgr) : TKivDataModule(owner)
     FComMgr->OnRecvStatus = [this](int iServer, int iStatus, const std::string& sMsg) {
         ComMgrRecvStatus(iServer, iStatus, sMsg);
     };
+    std::string error;
+    if (!FTRMgr->LoadDefinitionsFromText(TRCatalogueText(), error))
+        SendToLogViewer("TR DEFINITIONS >> " + error);
     FShareDB = new TKivShareDB(this);
     AddShareTable(*FShareDB, "CONFIG_SYSTEM", true, {"DialogMode", "FormTopMost", "FormTransp", "FormTranspRate"});
     AddShareTable(*FShareDB, "ACCOUNT", false, {"AccntType", "AccntNo", "AccntName", "AccntDisp"});
@@ -115,11 +119,6 @@ Tdm9140::~Tdm9140()
 {
     DoDestroy();
     delete FfmReLogin.data();
-}
-
-bool Tdm9140::LoadTRDefinitions(const std::string& file, std::string& error)
-{
-    return FTRMgr->LoadDefinitions(file, error);
 }
 
 void Tdm9140::DataModuleCreate()
@@ -195,15 +194,15 @@ void Tdm9140::QuoteChange(int iType, const std::string& sKey)
     const int count = pieces.size() > 5 ? TextToInt(pieces[5]) : 0;
 
     switch (iType) {
-    case 1:
+    case ZC_CHN_GROUP_ADD:
         if (iMarket >= 1 && iMarket <= 4)
             SbPrice(iMarket, code);
         break;
-    case 2:
+    case ZC_CHN_GROUP_DELETE:
         if (const char* trId = PriceTR(iMarket))
             FTRMgr->SbcPacket(trId, code);
         break;
-    case 3:
+    case ZC_CHN_VALUE_ADD:
         if (field.empty()) {
             if (period != 0)
                 RqTRN03001(iMarket, code, count >= 1 ? count : 800, step, period);
@@ -222,7 +221,7 @@ void Tdm9140::QuoteChange(int iType, const std::string& sKey)
             SendToLogViewer("UDVOLUME Add !!!" + key);
         }
         break;
-    case 4:
+    case ZC_CHN_VALUE_DELETE:
         // Only this code's subscription goes: other charts may still read
         // the same TR for other codes.
         if (iMarket == 3 && field == "TFV")
@@ -237,7 +236,7 @@ void Tdm9140::QuoteChange(int iType, const std::string& sKey)
             SendToLogViewer("UDVOLUME Delete !!!" + key);
         }
         break;
-    case 6:
+    case ZC_CHN_ACTIVE_CHART:
         if (FForm)
             FForm->ChangeMarket(iMarket, code, field, false);
         if (FControl) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "UKivComponent.h"
@@ -20,6 +21,10 @@ class TPlexChartMgr;
 class TfrmControl;
 #include "UReLogin.h"
 #include "USectorCodes.h"
+
+// The screen program's TR catalogue (request and subscription definitions),
+// built into the program: no run of it depends on a file.
+std::string_view TRCatalogueText();
 
 // What the data module asks of the main form.
 class TScreenForm {
@@ -51,10 +56,6 @@ public:
     TPlexChartMgr* ChartMgr() const { return FChartMgr; }
     void SetControl(TfrmControl* control) { FControl = control; }
     void SetForm(TScreenForm* form) { FForm = form; }
-
-    // The TR definitions the module's TR manager carries (the file beside
-    // the program); false when they cannot be read.
-    bool LoadTRDefinitions(const std::string& file, std::string& error);
 
     // Router.
     void QuoteChange(int iType, const std::string& sKey);

@@ -87,9 +87,6 @@ Tfrm9140::Tfrm9140(TKivZUComMgr* comMgr) : QWidget(nullptr)
     FControl = new TfrmControl();
     ps_Control->setWidget(FControl);
     Fdm9140 = new Tdm9140(this, comMgr);
-    std::string error;
-    if (!Fdm9140->LoadTRDefinitions((platform::fs::exeDir() / "S9140_TR.xml").string(), error))
-        SendToLogViewer("TR DEFINITIONS >> " + error);
     Fdm9140->DoCreate();
     Fdm9140->SetChartMgr(FChartMgr);
     Fdm9140->SetControl(FControl);
@@ -219,11 +216,11 @@ void Tfrm9140::ChangeMarket(int iMarket, const std::string& sCode, const std::st
 std::intptr_t Tfrm9140::WndProc(const platform::Message& Message)
 {
     switch (Message.msg) {
-    case WM_CHART_NOTIFY: {
+    case ZC_WM_CHART_NOTIFY: {
         if (FDestroying || !Fdm9140)
             return 0;
         const int code = static_cast<int>(Message.wParam);
-        if (code == 10) {
+        if (code == ZC_CHN_VIEW_COUNT) {
             FControl->SetViewCount(static_cast<int>(Message.lParam));
             return 0;
         }
@@ -231,11 +228,22 @@ std::intptr_t Tfrm9140::WndProc(const platform::Message& Message)
         const char* buffer = Message.pointer<const char>();
         if (!buffer)
             return 0;
-        const std::string text = platform::text::cp949ToUtf8(std::string_view(buffer, ::strnlen(buffer, 100)));
-        if (code == 1 || code == 2 || code == 3 || code == 4 || code == 6)
+        const std::string text =
+            platform::text::cp949ToUtf8(std::string_view(buffer, ::strnlen(buffer, ZC_NOTIFY_BUFFER_SIZE)));
+        switch (code) {
+        case ZC_CHN_GROUP_ADD:
+        case ZC_CHN_GROUP_DELETE:
+        case ZC_CHN_VALUE_ADD:
+        case ZC_CHN_VALUE_DELETE:
+        case ZC_CHN_ACTIVE_CHART:
             Fdm9140->QuoteChange(code, text);
-        else if (code == 14)
+            break;
+        case ZC_CHN_SEARCH_SELECT:
             Fdm9140->RqTRN05002(text);
+            break;
+        default:
+            break;
+        }
         return 0;
     }
     case WM_SCREEN_FREE:

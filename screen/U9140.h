@@ -11,6 +11,7 @@
 #include <string>
 
 #include "D9140.h"
+#include "ZELCHART_bind.h"
 #include "platform/kobj.h"
 #include "platform/window.h"
 
@@ -21,7 +22,6 @@ class TKivExceptMgr;
 class TPlexChartMgr;
 class TfrmControl;
 
-inline constexpr std::uint32_t WM_CHART_NOTIFY = 2125;
 inline constexpr std::uint32_t WM_SCREEN_FREE = 2024;
 inline constexpr std::uint32_t WM_SCREEN_RESIZE = 2025;
 inline constexpr std::uint32_t WM_SCREEN_LOADCHART = 4355;

@@ -18,34 +18,9 @@ TPlexChartMgr::~TPlexChartMgr() { UnInitialize(); }
 void TPlexChartMgr::Clear()
 {
     FReady = false;
-    FSetSubPath = nullptr;
-    FSetMaxChart = nullptr;
-    FSetFileSave = nullptr;
-    FSetPropOpt = nullptr;
-    FLoadForm = nullptr;
-    FFreeForm = nullptr;
-    FSizeForm = nullptr;
-    FSave = nullptr;
-    FLoad = nullptr;
-    FChangeMaxCount = nullptr;
-    FChangeViewCount = nullptr;
-    FChangeCode = nullptr;
-    FChangeAttr = nullptr;
-    FAddOHLC = nullptr;
-    FAddHeadOHLC = nullptr;
-    FRealOHLC = nullptr;
-    FAddValue = nullptr;
-    FRealValue = nullptr;
-    FUpdateChart = nullptr;
-    FUpdateChartLast = nullptr;
-    FGetMaxCount = nullptr;
-    FGetGroupValue = nullptr;
-    FSetGroupValue = nullptr;
-    FUpdateGroupValue = nullptr;
-    FSetDigitNum = nullptr;
-    FClearGroup = nullptr;
-    FAddGroupName = nullptr;
-    FAddGroupList = nullptr;
+#define KIV_CHART_UNBIND(name) F##name = nullptr;
+    KIV_CHART_BINDINGS(KIV_CHART_UNBIND)
+#undef KIV_CHART_UNBIND
 }
 
 bool TPlexChartMgr::Initialize()
@@ -69,36 +44,9 @@ bool TPlexChartMgr::InitializeWith(const std::function<void*(const char*)>& look
 {
     Clear();
     FpForm = 0;
-#define KIV_BIND(name) F##name = reinterpret_cast<ZC_##name##_fn>(lookup(#name));
-    KIV_BIND(SetSubPath)
-    KIV_BIND(SetMaxChart)
-    KIV_BIND(SetFileSave)
-    KIV_BIND(SetPropOpt)
-    KIV_BIND(LoadForm)
-    KIV_BIND(FreeForm)
-    KIV_BIND(SizeForm)
-    KIV_BIND(Save)
-    KIV_BIND(Load)
-    KIV_BIND(ChangeCode)
-    KIV_BIND(ChangeAttr)
-    KIV_BIND(ChangeMaxCount)
-    KIV_BIND(ChangeViewCount)
-    KIV_BIND(AddOHLC)
-    KIV_BIND(AddHeadOHLC)
-    KIV_BIND(RealOHLC)
-    KIV_BIND(AddValue)
-    KIV_BIND(RealValue)
-    KIV_BIND(UpdateChart)
-    KIV_BIND(UpdateChartLast)
-    KIV_BIND(GetMaxCount)
-    KIV_BIND(SetGroupValue)
-    KIV_BIND(GetGroupValue)
-    KIV_BIND(UpdateGroupValue)
-    KIV_BIND(SetDigitNum)
-    KIV_BIND(ClearGroup)
-    KIV_BIND(AddGroupName)
-    KIV_BIND(AddGroupList)
-#undef KIV_BIND
+#define KIV_CHART_BIND(name) F##name = reinterpret_cast<ZC_##name##_fn>(lookup(#name));
+    KIV_CHART_BINDINGS(KIV_CHART_BIND)
+#undef KIV_CHART_BIND
     if (!FSetMaxChart || !FLoadForm || !FFreeForm || !FSizeForm || !FAddGroupName || !FAddGroupList) {
         SendToLogViewer("ZELCHART EXPORT MISSING");
         Clear();

@@ -19,6 +19,14 @@
 #include "platform/window.h"
 #include "ZELCHART_bind.h"
 
+// The exports the loader binds by name, each once; the library's
+// SetMarketCode and UpdateBatch are not used.
+#define KIV_CHART_BINDINGS(X)                                                                                          \
+    X(SetSubPath) X(SetMaxChart) X(SetFileSave) X(SetPropOpt) X(LoadForm) X(FreeForm) X(SizeForm) X(Save) X(Load)      \
+    X(ChangeCode) X(ChangeAttr) X(ChangeMaxCount) X(ChangeViewCount) X(AddOHLC) X(AddHeadOHLC) X(RealOHLC)           \
+    X(AddValue) X(RealValue) X(UpdateChart) X(UpdateChartLast) X(GetMaxCount) X(SetGroupValue) X(GetGroupValue)      \
+    X(UpdateGroupValue) X(SetDigitNum) X(ClearGroup) X(AddGroupName) X(AddGroupList)
+
 class TPlexChartMgr : public QObject {
 public:
     explicit TPlexChartMgr(QObject* AOwner);
@@ -80,32 +88,8 @@ private:
     std::int32_t FpForm = 0;
     int FMaxChart = 4;
 
-    ZC_SetSubPath_fn FSetSubPath = nullptr;
-    ZC_SetMaxChart_fn FSetMaxChart = nullptr;
-    ZC_SetFileSave_fn FSetFileSave = nullptr;
-    ZC_SetPropOpt_fn FSetPropOpt = nullptr;
-    ZC_LoadForm_fn FLoadForm = nullptr;
-    ZC_FreeForm_fn FFreeForm = nullptr;
-    ZC_SizeForm_fn FSizeForm = nullptr;
-    ZC_Save_fn FSave = nullptr;
-    ZC_Load_fn FLoad = nullptr;
-    ZC_ChangeMaxCount_fn FChangeMaxCount = nullptr;
-    ZC_ChangeViewCount_fn FChangeViewCount = nullptr;
-    ZC_ChangeCode_fn FChangeCode = nullptr;
-    ZC_ChangeAttr_fn FChangeAttr = nullptr;
-    ZC_AddOHLC_fn FAddOHLC = nullptr;
-    ZC_AddHeadOHLC_fn FAddHeadOHLC = nullptr;
-    ZC_RealOHLC_fn FRealOHLC = nullptr;
-    ZC_AddValue_fn FAddValue = nullptr;
-    ZC_RealValue_fn FRealValue = nullptr;
-    ZC_UpdateChart_fn FUpdateChart = nullptr;
-    ZC_UpdateChartLast_fn FUpdateChartLast = nullptr;
-    ZC_GetMaxCount_fn FGetMaxCount = nullptr;
-    ZC_GetGroupValue_fn FGetGroupValue = nullptr;
-    ZC_SetGroupValue_fn FSetGroupValue = nullptr;
-    ZC_UpdateGroupValue_fn FUpdateGroupValue = nullptr;
-    ZC_SetDigitNum_fn FSetDigitNum = nullptr;
-    ZC_ClearGroup_fn FClearGroup = nullptr;
-    ZC_AddGroupName_fn FAddGroupName = nullptr;
-    ZC_AddGroupList_fn FAddGroupList = nullptr;
+    // One pointer per bound export, F<name>; null while unbound.
+#define KIV_CHART_POINTER(name) ZC_##name##_fn F##name = nullptr;
+    KIV_CHART_BINDINGS(KIV_CHART_POINTER)
+#undef KIV_CHART_POINTER
 };

@@ -7,6 +7,7 @@
 
 #include "ScreenFixture.h"
 #include "U9140.h"
+#include "platform/fs.h"
 #include "platform/kobj.h"
 #include "platform/qt.h"
 #include "platform/ui.h"
@@ -84,18 +85,18 @@ TEST_F(MainForm, ChartNoticesGoToTheRouterTheBarOrNowhere)
 {
     loadChart();
     const char key[100] = "1.005930.1.0..300.";
-    notify(WM_CHART_NOTIFY, 3, key);
-    notify(WM_CHART_NOTIFY, 1, "1.005930.0.0..0.");
+    notify(ZC_WM_CHART_NOTIFY, 3, key);
+    notify(ZC_WM_CHART_NOTIFY, 1, "1.005930.0.0..0.");
     for (const int ignored : {5, 12, 13, 0, 7})
-        notify(WM_CHART_NOTIFY, ignored, key);
+        notify(ZC_WM_CHART_NOTIFY, ignored, key);
     EXPECT_EQ(com->sent, (std::vector<std::string>{"RQ TRN03001 1|005930|5|1|1|300", "SB TRN02001 005930"}));
 
-    notify(WM_CHART_NOTIFY, 10, reinterpret_cast<const char*>(250));
+    notify(ZC_WM_CHART_NOTIFY, 10, reinterpret_cast<const char*>(250));
     EXPECT_EQ(form->Control()->ViewCount(), 250);
 
     com->sent.clear();
     const std::string strategy = platform::text::utf8ToCp949("골든크로스");
-    notify(WM_CHART_NOTIFY, 14, strategy.c_str());
+    notify(ZC_WM_CHART_NOTIFY, 14, strategy.c_str());
     EXPECT_EQ(com->sent, std::vector<std::string>{"RQ TRN05002 1|1|골든크로스"});
 }
 
@@ -182,11 +183,21 @@ TEST_F(MainForm, MarketMenuAndNoticesSetTheMarketButton)
 TEST_F(MainForm, ShutDownCancelsSubscriptionsThenFreesTheChart)
 {
     loadChart();
-    notify(WM_CHART_NOTIFY, 1, "1.005930.0.0..0.");
-    notify(WM_CHART_NOTIFY, 1, "3.201.0.0..0.4");
+    notify(ZC_WM_CHART_NOTIFY, 1, "1.005930.0.0..0.");
+    notify(ZC_WM_CHART_NOTIFY, 1, "3.201.0.0..0.4");
     com->mirror = true;
     delete form;
     form = nullptr;
     EXPECT_EQ(fakechart::calls(),
               (std::vector<std::string>{"SBC TRN02001 005930", "SBC TRN02002 201", "FreeForm 4242"}));
+}
+
+// The program carries its TR catalogue: with no definitions file beside it,
+// it still asks for what the chart needs.
+TEST_F(MainForm, RequestsWithoutADefinitionsFile)
+{
+    ASSERT_FALSE(std::filesystem::exists(platform::fs::exeDir() / "S9140_TR.xml"));
+    form->LoadChart();
+    notify(ZC_WM_CHART_NOTIFY, 3, "1.005930.1.0..300.");
+    EXPECT_EQ(com->sent, (std::vector<std::string>{"RQ TRN05001 1|", "RQ TRN03001 1|005930|5|1|1|300"}));
 }

@@ -55,7 +55,8 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         m_folder = tmpl;
         const std::filesystem::path bin = KIV_BIN_DIR;
-        for (const char* name : {"S9140", "KIVCOM", "S9140_TR.xml"})
+        // No TR definitions file: the screen program carries its catalogue.
+        for (const char* name : {"S9140", "KIVCOM"})
             link(bin / name, m_folder / name);
         link(FAKE_ZELCHART, m_folder / "libZELCHART.so");
         setenv("LD_LIBRARY_PATH", KIV_BIN_DIR, 1);

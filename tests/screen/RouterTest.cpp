@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "ScreenFixture.h"
+#include "UKivTRStore.h"
 
 using screentest::DataModule;
 
@@ -127,4 +128,27 @@ TEST_F(DataModule, StrategyRequestsCarryTheirInputs)
     dm->RqTRN05001();
     dm->RqTRN05002("골든크로스");
     EXPECT_EQ(com->sent, (std::vector<std::string>{"RQ TRN05001 1|", "RQ TRN05002 1|1|골든크로스"}));
+}
+
+// The catalogue is built into the program from the definitions file: the
+// same definitions in the same order, with no file read at run time.
+TEST_F(DataModule, CarriesTheCatalogueOfTheDefinitionsFile)
+{
+    TTRItemList rq, sb;
+    std::string error;
+    ASSERT_TRUE(LoadTRDefinitions(KIV_SOURCE_DIR "/client/data/S9140_TR.xml", rq, sb, error)) << error;
+    for (const auto& [file, carried] : {std::pair{&rq, &dm->TRMgr()->RQList}, {&sb, &dm->TRMgr()->SBList}}) {
+        ASSERT_EQ(carried->Count(), file->Count());
+        for (int i = 0; i < file->Count(); ++i) {
+            const TTRItem& a = file->Items(i);
+            const TTRItem& b = carried->Items(i);
+            EXPECT_EQ(b.TRID, a.TRID);
+            EXPECT_EQ(b.Server, a.Server);
+            EXPECT_EQ(b.OutFieldList.RecordSize(), a.OutFieldList.RecordSize()) << a.TRID;
+            EXPECT_EQ(b.OutArrayList.RecordSize(), a.OutArrayList.RecordSize()) << a.TRID;
+            EXPECT_EQ(b.InFieldList.RecordSize(), a.InFieldList.RecordSize()) << a.TRID;
+        }
+    }
+    EXPECT_EQ(dm->TRMgr()->RQList.Count(), 9);
+    EXPECT_EQ(dm->TRMgr()->SBList.Count(), 12);
 }

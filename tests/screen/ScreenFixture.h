@@ -78,8 +78,6 @@ protected:
         fakechart::calls().clear();
         com = new RecordingComMgr();
         dm = std::make_unique<Tdm9140>(nullptr, com);
-        std::string error;
-        ASSERT_TRUE(dm->LoadTRDefinitions(std::string(KIV_BIN_DIR) + "/S9140_TR.xml", error)) << error;
         ASSERT_TRUE(chart.InitializeWith(fakechart::lookup()));
         chart.LoadForm(1, 2, "");
         fakechart::calls().clear();
