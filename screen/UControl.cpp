@@ -180,7 +180,15 @@ void TfrmControl01::SetPeriodStep(int p, int s)
 {
     if (p >= 1 && p <= 6)
         Press(FPeriodGroup, p);
-    DownStep(s);
+    // Step buttons belong to minutes and ticks: on other periods they are
+    // all released, and the step box keeps the step for the next change.
+    if (p == 5 || p == 6) {
+        DownStep(s);
+    } else {
+        DownStep(0);
+        if (s != 0)
+            SetBoxText(cb_CandleCnt, s);
+    }
 }
 
 void TfrmControl01::ClickPeriod(int tag)
@@ -361,6 +369,7 @@ TfrmControl::TfrmControl(QWidget* parent) : QWidget(parent)
     auto* codeLayout = new QHBoxLayout(pan_Code);
     codeLayout->setContentsMargins(0, 0, 0, 0);
     cb_Code = new TKivCodeEdit(pan_Code);
+    cb_Code->SetAltBtnVisible(true);
     cb_Code->SetMaxHist(0);
     cb_Code->ListType = ctHistory;
     cb_Code->setFixedWidth(110);
@@ -395,6 +404,7 @@ TfrmControl::TfrmControl(QWidget* parent) : QWidget(parent)
     FControl02->hide();
 
     connect(cb_Code, &QLineEdit::textChanged, this, [this] { CodeBoxChange(); });
+    connect(cb_Code, &QLineEdit::textEdited, this, [this] { FTyped = true; });
     connect(cb_Code, &QLineEdit::returnPressed, this, [this] { CodeBoxEnter(); });
     cb_Code->OnAltBtnClick = [this](TKivCodeEdit*) { CodeBoxAltButton(); };
     cb_Code->installEventFilter(this);
@@ -483,10 +493,26 @@ bool TfrmControl::SetMarketCode(int iMarket, const std::string& Code, const std:
     }
     const bool differed = cb_Code->text().toStdString() != Code;
     FChanged = false;
-    cb_Code->setText(QString::fromStdString(Code));
+    WriteCode(Code);
     lb_Name->setText(QString::fromStdString(Code == "K2FA0200" ? std::string("연결선물") : CodeName));
     FChanged = true;
     return differed;
+}
+
+TfrmControl::TCodeWrite TfrmControl::WriteCode(const std::string& Code)
+{
+    // A code the box already showed or charted, told again while the user
+    // types on (the chart of the first characters has loaded): the typed
+    // text stays, so that no key is lost.
+    const bool typedSince = FTyped && Code == FShownCode;
+    FShownCode = Code;
+    if (typedSince)
+        return TCodeWrite::KeptTyped;
+    FTyped = false;
+    if (cb_Code->text().trimmed().toStdString() == Code)
+        return TCodeWrite::Same;
+    cb_Code->setText(QString::fromStdString(Code));
+    return TCodeWrite::Written;
 }
 
 void TfrmControl::SetCode(const std::string& Code, const std::string& CodeName)
@@ -494,9 +520,7 @@ void TfrmControl::SetCode(const std::string& Code, const std::string& CodeName)
     const std::string name = Code == "K2FA0200" ? std::string("연결선물") : CodeName;
     FChanged = false;
     lb_Name->setText(QString::fromStdString(name));
-    if (cb_Code->text().trimmed().toStdString() != Code)
-        cb_Code->setText(QString::fromStdString(Code));
-    else if (!TrimText(CodeName).empty() && cb_Code->ListType == ctHistory)
+    if (WriteCode(Code) == TCodeWrite::Same && !TrimText(CodeName).empty() && cb_Code->ListType == ctHistory)
         cb_Code->AddHistory(QString::fromStdString(Code), QString::fromStdString(name));
     FChanged = true;
 }

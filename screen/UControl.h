@@ -168,10 +168,18 @@ protected:
 private:
     void CodeBoxChange();
     void CheckCode();
+    // The program's write of a code into the box: written, already there,
+    // or kept out by what the user has typed since the box last showed it.
+    enum class TCodeWrite { Written, Same, KeptTyped };
+    TCodeWrite WriteCode(const std::string& Code);
     void ChangePeriod(int Period, int Step);
 
     int FMarket = 0;
     bool FChanged = true;
+    // The code the program last wrote into the box or found there, and
+    // whether the user has typed into the box since.
+    std::string FShownCode;
+    bool FTyped = false;
     Tdm9140* Fdm9140 = nullptr;
     std::string FSubCode;
     std::string FGroupCode;

@@ -1,12 +1,13 @@
 #include "UKivCodeEdit.h"
 
-#include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -56,6 +57,7 @@ TCodeEditPopup::TCodeEditPopup(TKivCodeEdit* edit, bool nameFirst)
     FList->setRootIsDecorated(false);
     FList->setSelectionMode(QAbstractItemView::SingleSelection);
     FList->header()->setStretchLastSection(true);
+    FList->installEventFilter(this);
     layout->addWidget(FList);
 }
 
@@ -116,6 +118,40 @@ void TCodeEditPopup::Popup()
     Load();
     show();
     activateWindow();
+    FList->setFocus(Qt::PopupFocusReason);
+}
+
+void TCodeEditPopup::Close()
+{
+    hide();
+    FEdit->activateWindow();
+    FEdit->setFocus(Qt::PopupFocusReason);
+}
+
+void TCodeEditPopup::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+bool TCodeEditPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list would take a typed character as a search of its own; it
+    // belongs to the box, which gets the focus back with it.
+    if (watched == FList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            Close();
+            QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), text, key->isAutoRepeat(), key->count());
+            QCoreApplication::sendEvent(FEdit, &typed);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TCodeEditPopup::changeEvent(QEvent* event)
@@ -174,7 +210,7 @@ void TfrmCodeEditHist::AddHistory(const QString& sCode, const QString& sName)
 void TfrmCodeEditHist::ClickRow(int row)
 {
     if (row < 1 || row > Count() || Count() <= 1) {
-        hide();
+        Close();
         return;
     }
     if (cb_Delete->isChecked()) {
@@ -187,7 +223,7 @@ void TfrmCodeEditHist::ClickRow(int row)
     FEntries.erase(FEntries.begin() + (row - 1));
     FEdit->Choose(code.trimmed(), name);
     AddHistory(code.trimmed(), name);
-    hide();
+    Close();
 }
 
 
@@ -207,13 +243,18 @@ void TfrmCodeEditMast::ClickRow(int row)
 {
     if (row >= 1 && row <= Count())
         FEdit->Choose(Entry(row).first.trimmed(), Entry(row).second);
-    hide();
+    Close();
 }
 
 
 TfrmCodeEditScan::TfrmCodeEditScan(TKivCodeEdit* edit) : TCodeEditPopup(edit, true)
 {
+    // The box keeps the focus while the user types: the list is a window
+    // that is never activated and never takes the focus, even when clicked.
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    FList->setFocusPolicy(Qt::NoFocus);
     connect(FList, &QTreeWidget::itemDoubleClicked, this, [this] { TakeSelected(); });
 }
 
@@ -248,7 +289,7 @@ void TfrmCodeEditScan::TakeSelected()
     const int row = Selected();
     if (row >= 1)
         FEdit->Choose(Entry(row).first.trimmed(), Entry(row).second);
-    hide();
+    Close();
 }
 
 void TfrmCodeEditScan::MoveSelection(int delta)
@@ -265,15 +306,24 @@ TKivCodeEdit::TKivCodeEdit(QWidget* parent) : QLineEdit(parent)
     FHist = new TfrmCodeEditHist(this);
     FMast = new TfrmCodeEditMast(this);
     FScan = new TfrmCodeEditScan(this);
-    QAction* main = addAction(QIcon(), QLineEdit::TrailingPosition);
-    main->setText(QStringLiteral("▼"));
-    main->setToolTip(QStringLiteral("목록"));
-    QAction* alt = addAction(QIcon(), QLineEdit::TrailingPosition);
-    alt->setText(QStringLiteral("…"));
-    alt->setToolTip(QStringLiteral("종목검색"));
-    connect(main, &QAction::triggered, this, [this] { MainButtonClick(); });
-    connect(alt, &QAction::triggered, this, [this] { AltButtonClick(); });
+    // The two buttons at the right end of the box: the main one drops the
+    // list down, the alternate one (shown when asked for) opens the search.
+    const auto button = [this](const QString& tip) {
+        auto* b = new QToolButton(this);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::ArrowCursor);
+        b->setToolTip(tip);
+        return b;
+    };
+    FMainBtn = button(QStringLiteral("목록"));
+    FMainBtn->setArrowType(Qt::DownArrow);
+    FAltBtn = button(QStringLiteral("종목검색"));
+    FAltBtn->setText(QStringLiteral("…"));
+    FAltBtn->hide();
+    connect(FMainBtn, &QToolButton::clicked, this, [this] { MainButtonClick(); });
+    connect(FAltBtn, &QToolButton::clicked, this, [this] { AltButtonClick(); });
     connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+    PlaceButtons();
 }
 
 TKivCodeEdit::~TKivCodeEdit() = default;
@@ -282,6 +332,33 @@ void TKivCodeEdit::SetMaxLength(int n)
 {
     FMaxLength = std::max(0, n);
     setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+}
+
+void TKivCodeEdit::SetAltBtnVisible(bool visible)
+{
+    FAltBtnVisible = visible;
+    FAltBtn->setVisible(visible);
+    PlaceButtons();
+}
+
+void TKivCodeEdit::PlaceButtons()
+{
+    const int frame = 2;
+    const int size = std::max(height() - 2 * frame, 10);
+    int right = width() - frame;
+    for (QToolButton* b : {FMainBtn, FAltBtn}) {
+        if (b->isHidden())
+            continue;
+        right -= size;
+        b->setGeometry(right, frame, size, size);
+    }
+    setTextMargins(0, 0, width() - frame - right, 0);
+}
+
+void TKivCodeEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    PlaceButtons();
 }
 
 void TKivCodeEdit::SetHistName(const QString& name)
@@ -353,12 +430,26 @@ void TKivCodeEdit::TextChanged()
 
 void TKivCodeEdit::keyPressEvent(QKeyEvent* event)
 {
+    // Escape closes the name list the box is typing into.
+    if (event->key() == Qt::Key_Escape && FScan->isVisible()) {
+        FScan->hide();
+        event->accept();
+        return;
+    }
     // The arrow keys move the scan selection (on release) and not the cursor.
     if (ActiveScan && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TKivCodeEdit::focusOutEvent(QFocusEvent* event)
+{
+    // The name list belongs to the typing in the box; it floats above
+    // every window, so it goes when the box loses the focus.
+    FScan->hide();
+    QLineEdit::focusOutEvent(event);
 }
 
 void TKivCodeEdit::keyReleaseEvent(QKeyEvent* event)

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QCheckBox;
+class QToolButton;
 class QTreeWidget;
 class TKivCodeEdit;
 
@@ -50,6 +51,8 @@ public:
     void SetTopCode();
     // Placed under the box, loaded, shown and given the focus.
     virtual void Popup();
+    // Hidden, the focus back in the box (after a choice or Escape).
+    void Close();
 
 protected:
     // Lines "code=name" (or "name=code" for the scan) into entries.
@@ -57,6 +60,9 @@ protected:
     void ShowEntries();
     void Place();
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Text typed while the list has the focus goes to the box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TKivCodeEdit* FEdit;
     bool FNameFirst;
@@ -143,6 +149,11 @@ public:
     void ShowHistory();
     void ShowMaster();
     void ShowScan();
+    // The alternate button is shown only when asked for.
+    bool AltBtnVisible() const { return FAltBtnVisible; }
+    void SetAltBtnVisible(bool visible);
+    QToolButton* MainButton() const { return FMainBtn; }
+    QToolButton* AltButton() const { return FAltBtn; }
     void AddHistory(const QString& sCode, const QString& sName) { FHist->AddHistory(sCode, sName); }
     void SetTopCode();
     // The buttons inside the box.
@@ -160,9 +171,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void TextChanged();
+    // The buttons at the right end of the box, the text kept clear of them.
+    void PlaceButtons();
 
     int FMaxLength = 0;
     QString FPath;
@@ -171,6 +186,9 @@ private:
     TfrmCodeEditHist* FHist;
     TfrmCodeEditMast* FMast;
     TfrmCodeEditScan* FScan;
+    QToolButton* FMainBtn;
+    QToolButton* FAltBtn;
+    bool FAltBtnVisible = false;
 };
 
 // The lines of a list file, ";" read as "="; no lines when it is missing.

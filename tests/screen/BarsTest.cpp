@@ -1,6 +1,7 @@
 // The control bar with the code box, the master lists and the code search
 // dialog: what the user types or picks reaches the chart; what the program
 // writes into the bar reaches nothing.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -22,23 +24,9 @@
 #include "platform/text.h"
 
 using screentest::DataModule;
+using screentest::WriteMaster;
 
 namespace {
-
-void WriteMaster(const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& rows,
-                 std::size_t codeWidth)
-{
-    std::vector<std::string> lines;
-    for (const auto& [code, name] : rows) {
-        std::string line = code;
-        line.resize(codeWidth, ' ');
-        std::string n = platform::text::utf8ToCp949(name);
-        n.resize(40, ' ');
-        lines.push_back(line + n);
-    }
-    std::string error;
-    ASSERT_TRUE(kivmaster::WriteMasterFile(file, lines, error)) << error;
-}
 
 std::string ReadAll(const QString& file)
 {
@@ -499,4 +487,86 @@ TEST(SectorListsTest, TheInstallationShipsTheCodeBoxSectorLists)
     EXPECT_EQ(kospi.front(), "001=KOSPI");
     EXPECT_EQ(kospi[6].toStdString(), "007=이목재");
     EXPECT_EQ(kosdaq[12].toStdString(), "231=오락,문화");
+}
+
+// The code box's lists: Escape closes them, and what the user types while
+// one is open reaches the box, which keeps the focus or gets it back.
+TEST_F(Bars, PopupsCloseOnEscapeAndKeepWhatIsTyped)
+{
+    control.show();
+    control.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&control));
+    TKivCodeEdit* box = control.CodeBox();
+    control.SetMarketCode(1, "005930", "삼성전자");
+    box->setFocus();
+    box->selectAll();
+
+    // The name list opens as a name is typed; the box keeps the focus and
+    // every key.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
+    QTest::keyClicks(box, "SK");
+    TfrmCodeEditScan* scan = box->ScanPopup();
+    ASSERT_TRUE(scan->isVisible());
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->text(), "SK");
+    EXPECT_EQ(scan->Entry(scan->Selected()).second, "SK하이닉스");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(scan->isVisible());
+    EXPECT_EQ(box->text(), "SK");
+
+    // The history list takes the focus; a character typed there goes to the
+    // box, and Escape gives the focus back.
+    TfrmCodeEditHist* hist = box->HistPopup();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "a character");
+        box->MainButtonClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == hist->List(); }));
+        if (escape)
+            QTest::keyClick(hist->List(), Qt::Key_Escape);
+        else
+            QTest::keyClick(hist->List(), '0');
+        EXPECT_FALSE(hist->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
+        EXPECT_EQ(box->text(), "SK0");
+    }
+}
+
+// The active chart's notices: one period button pressed (step buttons
+// belong to minutes and ticks), and the count box keeps the value it was
+// given while the same chart is redrawn with today's bars.
+TEST_F(Bars, ActiveChartNoticesKeepOnePeriodPressedAndTheCountGiven)
+{
+    control.SetMarketCode(1, "005930", "삼성전자");
+    TfrmControl01* bar = control.Domestic();
+    const auto pressed = [bar] {
+        std::vector<std::string> down;
+        for (int tag = 1; tag <= 6; ++tag)
+            if (bar->PeriodButton(tag)->isChecked())
+                down.push_back(bar->PeriodButton(tag)->text().toStdString());
+        for (int step : {1, 2, 5, 15, 30})
+            if (bar->StepButton(step)->isChecked())
+                down.push_back(std::to_string(step));
+        return down;
+    };
+    bar->ClickPeriod(5);
+    bar->ClickStep(5);
+    ASSERT_EQ(pressed(), (std::vector<std::string>{"분", "5"}));
+
+    dm->QuoteChange(6, "1.005930.1.0.삼성전자.800.");
+    EXPECT_EQ(pressed(), std::vector<std::string>{"일"});
+    EXPECT_EQ(bar->cb_CandleCnt->currentText(), "5");
+    EXPECT_EQ(control.MaxCount(), 800);
+    for (const char* redrawn : {"1.005930.1.0.삼성전자.801.", "1.005930.1.0.삼성전자.803."})
+        dm->QuoteChange(6, redrawn);
+    EXPECT_EQ(control.MaxCount(), 800);
+    bar->edt_TotalCnt->setText("500");
+    bar->EnterTotalCnt();
+    dm->QuoteChange(6, "1.005930.1.0.삼성전자.501.");
+    EXPECT_EQ(control.MaxCount(), 500);
+
+    // Another chart becomes the active one: its period, step and count.
+    dm->QuoteChange(6, "1.000660.5.15.SK하이닉스.300.");
+    EXPECT_EQ(pressed(), (std::vector<std::string>{"분", "15"}));
+    EXPECT_EQ(control.MaxCount(), 300);
 }

@@ -57,6 +57,30 @@ inline std::vector<std::string> of(const std::string& name)
     return out;
 }
 
+// The notices the library sends its host: a test that sets a receiver gets
+// the active-chart notice the library sends when the active chart's code or
+// period changes, and again when that chart's series has been redrawn with
+// the data that arrived for it.
+inline std::function<void(int code, const std::string& text)>& notices()
+{
+    static std::function<void(int, const std::string&)> receiver;
+    return receiver;
+}
+struct ActiveChart {
+    std::string market, code, name, sub;
+    int period = 0, step = 0;
+    std::string text(int count) const
+    {
+        return market + "." + code + "." + std::to_string(period) + "." + std::to_string(step) + "." + name + "." +
+               std::to_string(count) + "." + sub;
+    }
+};
+inline ActiveChart& active()
+{
+    static ActiveChart chart;
+    return chart;
+}
+
 inline zc_bool SetSubPath(const char* p) { return record("SetSubPath", t(p)), 1; }
 inline zc_bool SetMaxChart(zc_int i) { return record("SetMaxChart", n(i)), 1; }
 inline zc_bool SetFileSave(const char* a, const char* b, const char* c, const char* d, const char* e)
@@ -77,7 +101,12 @@ inline zc_int ChangeViewCount(zc_int f, zc_int i) { return record("ChangeViewCou
 inline zc_int ChangeCode(zc_int f, zc_int ty, const char* m, const char* c, zc_int p, zc_int s, zc_int fl, zc_int mx,
                          const char* nm, const char* sub)
 {
-    return record("ChangeCode", join(n(f), n(ty), t(m), t(c), n(p), n(s), n(fl), n(mx), t(nm), t(sub)));
+    const zc_int result = record("ChangeCode", join(n(f), n(ty), t(m), t(c), n(p), n(s), n(fl), n(mx), t(nm), t(sub)));
+    if (notices()) {
+        active() = {t(m), t(c), t(nm), t(sub), p, s};
+        notices()(ZC_CHN_ACTIVE_CHART, active().text(0));
+    }
+    return result;
 }
 inline zc_int ChangeAttr(zc_int f, zc_int g, zc_int k, double v) { return record("ChangeAttr", join(n(f), n(g), n(k), n(v))); }
 inline zc_int AddOHLC(zc_int f, const char* m, const char* c, zc_int p, zc_int s, zc_int d, zc_int ti, double o,
@@ -93,7 +122,11 @@ inline zc_int AddValue(zc_int, const char* m, const char* c, zc_int p, zc_int s,
 }
 inline zc_int UpdateChart(zc_int, const char* m, const char* c, zc_int p, zc_int s, const char* fd)
 {
-    return record("UpdateChart", join(t(m), t(c), n(p), n(s), t(fd)));
+    const zc_int result = record("UpdateChart", join(t(m), t(c), n(p), n(s), t(fd)));
+    const ActiveChart& chart = active();
+    if (notices() && chart.market == t(m) && chart.code == t(c) && chart.period == p)
+        notices()(ZC_CHN_ACTIVE_CHART, chart.text(1));
+    return result;
 }
 inline zc_int UpdateChartLast(zc_int, const char* m, const char* c, zc_int p, zc_int s, const char* fd)
 {

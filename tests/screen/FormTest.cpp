@@ -2,11 +2,18 @@
 // library's notices, the screen messages and the shut-down order.
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <chrono>
+#include <set>
 
+#include "MarketData.h"
 #include "ScreenFixture.h"
 #include "U9140.h"
+#include "UCodeSearch.h"
+#include "UKivCodeEdit.h"
 #include "platform/fs.h"
 #include "platform/kobj.h"
 #include "platform/qt.h"
@@ -30,6 +37,7 @@ struct MainForm : ::testing::Test {
     }
     void TearDown() override
     {
+        fakechart::notices() = nullptr;
         delete form;
         platform::ui::setMessageBoxHandler({});
         // A quit queued by a failed start check finds no loop to end.
@@ -49,6 +57,24 @@ struct MainForm : ::testing::Test {
         m.wParam = wParam;
         m.lParam = reinterpret_cast<std::intptr_t>(text);
         return form->WndProc(m);
+    }
+
+    // The form on the screen and active, the way a trader has it; the start
+    // check fails (no launcher), so the start timer never reloads the chart.
+    void showActive()
+    {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    // The library's notices reach the form as the library sends them.
+    void receiveNotices()
+    {
+        fakechart::notices() = [this](int code, const std::string& text) {
+            std::string buffer = platform::text::utf8ToCp949(text);
+            buffer.resize(ZC_NOTIFY_BUFFER_SIZE, '\0');
+            notify(ZC_WM_CHART_NOTIFY, code, buffer.c_str());
+        };
     }
 
     std::vector<std::string> boxes;
@@ -190,6 +216,95 @@ TEST_F(MainForm, ShutDownCancelsSubscriptionsThenFreesTheChart)
     form = nullptr;
     EXPECT_EQ(fakechart::calls(),
               (std::vector<std::string>{"SBC TRN02001 005930", "SBC TRN02002 201", "FreeForm 4242"}));
+}
+
+// A trader types a code at an ordinary pace. The first three characters name
+// a sector index, whose chart loads while the next keys arrive; when it has
+// loaded the library tells the host its active chart again. No key is lost,
+// and the chart that stays is the one of the code typed.
+TEST_F(MainForm, KeysTypedWhileAChartLoadsAreKept)
+{
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    screentest::WriteMaster(folder / "mst" / kivmaster::KospiFile, {{"005930", "삼성전자"}, {"000660", "SK하이닉스"}},
+                            6);
+    form->DataModule()->ReadMasters(folder);
+    form->Control()->CodeBox()->SetPath(dir.path());
+    loadChart();
+    showActive();
+    receiveNotices();
+    form->ChangeMarket(1, "000660", "SK하이닉스", false);
+    TKivCodeEdit* box = form->Control()->CodeBox();
+    box->setFocus();
+    box->selectAll();
+    fakechart::calls().clear();
+
+    for (const char key : std::string("005930")) {
+        QTest::keyClick(form->windowHandle(), key);
+        QTest::qWait(50);
+        if (key == '9') {
+            // The bars of 음식료 (005) arrive after the fourth key.
+            kivservers::TRRecord bars(*form->DataModule()->TRMgr()->RQList.FindTRItem("TRN03001"));
+            bars.set("시장", "2");
+            bars.set("종목코드", "005");
+            bars.set("주기", "5");
+            bars.set("기간", "1");
+            bars.addRow() = {{"날짜", "20240105"}, {"종가", "123456"}};
+            screentest::deliverTo(*form->DataModule(), "TRN03001", bars.bytes());
+            ASSERT_FALSE(fakechart::of("UpdateChart").empty());
+        }
+    }
+    EXPECT_EQ(box->text(), "005930");
+    const std::vector<std::string> changes = fakechart::of("ChangeCode");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), "4242|1|1|005930|1|0|0|1000|삼성전자|");
+    EXPECT_EQ(fakechart::active().code, "005930");
+    EXPECT_EQ(form->Control()->CodeName(), "삼성전자");
+}
+
+// The code box shows its two buttons, and a click on each opens what it
+// stands for: the list of codes used, and the code search.
+TEST_F(MainForm, CodeBoxButtonsShowAndOpenTheirPopups)
+{
+    showActive();
+    form->ChangeMarket(1, "005930", "삼성전자", false);
+    TKivCodeEdit* box = form->Control()->CodeBox();
+    const QList<QToolButton*> buttons = box->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    int searches = 0;
+    form->Control()->ExecDialog = [&](QWidget* dialog) {
+        searches += dynamic_cast<TfrmCodeSearch*>(dialog) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    for (QToolButton* button : buttons) {
+        SCOPED_TRACE(button->toolTip().toStdString());
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_TRUE(box->rect().contains(button->geometry()));
+        // It draws something: more than one colour over its face.
+        const QImage face = button->grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                colours.insert(face.pixel(x, y));
+        EXPECT_GT(colours.size(), 1u);
+    }
+    // Real clicks, at the buttons' places in the window.
+    box->HistPopup()->hide();
+    const auto click = [&](QToolButton* button) {
+        const QPoint at = button->mapTo(form, button->rect().center());
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::qWait(20);
+    };
+    const auto main = std::find_if(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->arrowType() != Qt::NoArrow; });
+    ASSERT_NE(main, buttons.end());
+    click(*main);
+    EXPECT_TRUE(box->HistPopup()->isVisible());
+    EXPECT_EQ(searches, 0);
+    box->HistPopup()->hide();
+    for (QToolButton* button : buttons)
+        if (button != *main)
+            click(button);
+    EXPECT_EQ(searches, 1);
 }
 
 // The program carries its TR catalogue: with no definitions file beside it,

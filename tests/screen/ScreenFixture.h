@@ -11,7 +11,9 @@
 #include "D9140.h"
 #include "FakeChart.h"
 #include "UControl.h"
+#include "UKivMaster.h"
 #include "UZOLCHARTMgr.h"
+#include "platform/text.h"
 
 namespace screentest {
 
@@ -69,6 +71,22 @@ inline void deliverTo(Tdm9140& dm, const std::string& trId, const std::string& d
     item->RecvBuffer().assign(data.begin(), data.end());
     item->MakeRecvData(); // a short record leaves what it carried
     dm.TRMgrRecvData(dm.TRMgr(), item.get(), trId, subscription ? 5 : 4, 0, state, "");
+}
+
+// A master file of (code, name) rows, codes in `codeWidth` columns.
+inline void WriteMaster(const std::filesystem::path& file,
+                        const std::vector<std::pair<std::string, std::string>>& rows, std::size_t codeWidth)
+{
+    std::vector<std::string> lines;
+    for (const auto& [code, name] : rows) {
+        std::string line = code;
+        line.resize(codeWidth, ' ');
+        std::string n = platform::text::utf8ToCp949(name);
+        n.resize(40, ' ');
+        lines.push_back(line + n);
+    }
+    std::string error;
+    ASSERT_TRUE(kivmaster::WriteMasterFile(file, lines, error)) << error;
 }
 
 class DataModule : public ::testing::Test {
