@@ -10,6 +10,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <fstream>
+#include <iterator>
+
+#include <zlib.h>
+
 #include "U9140Config.h"
 #include "UControl.h"
 #include "UKivExceptMgr.h"
@@ -32,6 +37,28 @@ bool PlainName(const std::string& name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
             return false;
     return true;
+}
+
+// Unpacks gzip or zlib data, at most 4 MB of it.
+bool Inflate(const std::string& packed, std::string& out)
+{
+    constexpr std::size_t kLimit = 4u << 20;
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 32) != Z_OK) // 32: either header
+        return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    out.clear();
+    char chunk[16384];
+    int result = Z_OK;
+    while (result == Z_OK && out.size() <= kLimit) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - z.avail_out);
+    }
+    inflateEnd(&z);
+    return result == Z_STREAM_END && out.size() <= kLimit;
 }
 
 } // namespace
@@ -139,6 +166,10 @@ void Tfrm9140::FormShow()
 {
     setWindowIcon(QApplication::windowIcon());
     ExceptMgr->SetActive(true);
+    // The optional skin of the installation.
+    const std::filesystem::path skin = platform::fs::exeDir() / "data" / "default.skn";
+    if (std::filesystem::exists(skin))
+        LoadSkin(skin);
     // The start check: the launcher made the event before it started this
     // program and waits for it.
     const std::filesystem::path inf = platform::fs::exeDir() / "QZSERVER.INF";
@@ -156,6 +187,19 @@ void Tfrm9140::FormShow()
     FMutex = platform::kobj::Mutex::create("MUTEX_" + share, false);
     Fdm9140->SetForm(this);
     tm_Start.start();
+}
+
+bool Tfrm9140::LoadSkin(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!in.bad() && Inflate(packed, text)) {
+        setStyleSheet(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return true;
+    }
+    SendToLogViewer("SKIN NOT LOADED >> " + file.string());
+    return false;
 }
 
 void Tfrm9140::tm_StartTimer()

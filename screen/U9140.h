@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <string>
 
 #include "D9140.h"
@@ -36,6 +37,9 @@ public:
     ~Tfrm9140() override;
 
     void LoadChart();
+    // The skin: a compressed style sheet (gzip or zlib) applied to the form;
+    // false, with a trace, when the file cannot be read or unpacked.
+    bool LoadSkin(const std::filesystem::path& file);
     void ChangeMarket(int iMarket, const std::string& sCode, const std::string& sCodeName, bool ChangeCode) override;
 
     // The window that receives the chart library's notices and the screen

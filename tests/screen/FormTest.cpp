@@ -7,7 +7,10 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <fstream>
 #include <set>
+
+#include <zlib.h>
 
 #include "MarketData.h"
 #include "ScreenFixture.h"
@@ -81,6 +84,22 @@ struct MainForm : ::testing::Test {
     RecordingComMgr* com = nullptr;
     Tfrm9140* form = nullptr;
 };
+
+// Packs data the way gzip does.
+std::string Gzip(const std::string& text)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, text.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
 
 } // namespace
 
@@ -305,6 +324,23 @@ TEST_F(MainForm, CodeBoxButtonsShowAndOpenTheirPopups)
         if (button != *main)
             click(button);
     EXPECT_EQ(searches, 1);
+}
+
+// The installation's skin: a packed style sheet, applied to the form.
+TEST_F(MainForm, SkinFileIsAppliedWhenItCanBeRead)
+{
+    QTemporaryDir dir;
+    const std::filesystem::path skin = std::filesystem::path(dir.path().toStdString()) / "default.skn";
+    const std::string sheet = "QWidget#frm9140 { background: rgb(1, 2, 3); }";
+    std::ofstream(skin, std::ios::binary) << Gzip(sheet);
+    EXPECT_TRUE(form->LoadSkin(skin));
+    EXPECT_EQ(form->styleSheet().toStdString(), sheet);
+    for (const std::string& broken : {std::string("not packed at all"), Gzip(sheet).substr(0, 20), std::string()}) {
+        std::ofstream(skin, std::ios::binary | std::ios::trunc) << broken;
+        EXPECT_FALSE(form->LoadSkin(skin));
+        EXPECT_EQ(form->styleSheet().toStdString(), sheet);
+    }
+    EXPECT_FALSE(form->LoadSkin(skin.parent_path() / "missing.skn"));
 }
 
 // The program carries its TR catalogue: with no definitions file beside it,
