@@ -62,13 +62,18 @@ struct MainForm : ::testing::Test {
         return form->WndProc(m);
     }
 
-    // The form on the screen and active, the way a trader has it; the start
-    // check fails (no launcher), so the start timer never reloads the chart.
-    void showActive()
+    // The form started by the launcher, on the screen and active, the way a
+    // trader has it; the chart library stand-in is bound once the start
+    // timer has run.
+    void showStarted()
     {
+        started = platform::kobj::Event::create("EVENT_KIVTS", platform::kobj::Event::Reset::Manual, false);
+        ASSERT_TRUE(started);
         form->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->StartPending(); }));
+        loadChart();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form; }));
     }
     // The library's notices reach the form as the library sends them.
     void receiveNotices()
@@ -81,6 +86,7 @@ struct MainForm : ::testing::Test {
     }
 
     std::vector<std::string> boxes;
+    platform::kobj::Event started; // the launcher's event
     RecordingComMgr* com = nullptr;
     Tfrm9140* form = nullptr;
 };
@@ -248,9 +254,8 @@ TEST_F(MainForm, KeysTypedWhileAChartLoadsAreKept)
     screentest::WriteMaster(folder / "mst" / kivmaster::KospiFile, {{"005930", "삼성전자"}, {"000660", "SK하이닉스"}},
                             6);
     form->DataModule()->ReadMasters(folder);
+    showStarted();
     form->Control()->CodeBox()->SetPath(dir.path());
-    loadChart();
-    showActive();
     receiveNotices();
     form->ChangeMarket(1, "000660", "SK하이닉스", false);
     TKivCodeEdit* box = form->Control()->CodeBox();
@@ -285,7 +290,7 @@ TEST_F(MainForm, KeysTypedWhileAChartLoadsAreKept)
 // stands for: the list of codes used, and the code search.
 TEST_F(MainForm, CodeBoxButtonsShowAndOpenTheirPopups)
 {
-    showActive();
+    showStarted();
     form->ChangeMarket(1, "005930", "삼성전자", false);
     TKivCodeEdit* box = form->Control()->CodeBox();
     const QList<QToolButton*> buttons = box->findChildren<QToolButton*>();
