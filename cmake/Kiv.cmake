@@ -1,16 +1,20 @@
 # Helpers shared by the folders' CMakeLists.
 
-# kiv_add_tests(<folder> [QT] LIBS <libs...> [PROCESS_TESTS <gtest filter>])
+# kiv_add_tests(<folder> [QT] LIBS <libs...> [PROCESS_TESTS <gtest filter>]
+#               [EXCLUDE <sub-folder>])
 # Called from tests/<folder>/CMakeLists.txt: one GoogleTest executable from
-# every .cpp of that folder (sub-folder helpers/ excluded),
+# every .cpp of that folder (sub-folder helpers/ and the EXCLUDE one left out),
 # registered with CTest as "<folder>.<Suite>.<Test>" and labelled <folder>.
 # QT: the shared main creates a QApplication (offscreen) before the tests run.
 # PROCESS_TESTS: the tests that filter matches (for example "Process.*")
 # start processes and are labelled "process" as well.
 function(kiv_add_tests folder)
-  cmake_parse_arguments(ARG "QT" "PROCESS_TESTS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "PROCESS_TESTS;EXCLUDE" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/helpers/")
+  if(ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "/${ARG_EXCLUDE}/")
+  endif()
   if(NOT srcs)
     return()
   endif()

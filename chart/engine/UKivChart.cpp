@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "UKivChartSetup.h"
+#include "UKivChartPen.h"
 #include "UKivChartUtil.h"
 #include "UKivSetupItem.h"
 #include "platform/clock.h"

@@ -10,6 +10,7 @@
 #include "UKivChart.h"
 #include "UKivChartGroup.h"
 #include "UKivChartItem.h"
+#include "UKivChartPen.h"
 #include "UKivChartUtil.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "UKivChart.h"
 #include "UKivChartItem.h"
+#include "UKivChartPen.h"
 #include "UKivChartUtil.h"
 #include "UKivChartFunction.h"
 #include "UKivScriptObject.h"

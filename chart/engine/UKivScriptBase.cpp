@@ -1,6 +1,7 @@
 #include "UKivScriptBase.h"
 
 #include "KitSeries.h"
+#include "UKivChartPen.h"
 #include "UKivChartUtil.h"
 #include "UKivColorLineTool.h"
 

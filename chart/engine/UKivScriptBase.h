@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "KitTypes.h"
-#include "UKivChartUtil.h" // LineStyleToKitPen
+#include "UKivChartPen.h"
 
 namespace kit {
 class Series;

@@ -11,6 +11,7 @@
 #include "UKivDarvasExSeries.h"
 #include "UKivChartFunction.h"
 #include "UKivChartShape.h"
+#include "UKivChartPen.h"
 #include "UKivChartUtil.h"
 #include "UKivColorLineTool.h"
 #include "UKivFuncPictures.h"

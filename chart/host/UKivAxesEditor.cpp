@@ -13,6 +13,7 @@
 #include "KitAxis.h"
 #include "UKivChart.h"
 #include "UKivChartItem.h"
+#include "UKivChartPen.h"
 #include "UKivChartUtil.h"
 
 TfrmAxesSetup::TfrmAxesSetup(TKivChart* Chart, QWidget* Parent)

@@ -29,6 +29,7 @@
 #include "UChartLib.h"
 #include "USetupDataView.h"
 #include "UKivChart.h"
+#include "UKivChartPen.h"
 #include "UKivChartUtil.h"
 #include "UKivDrawShapeTool.h"
 #include "UMain.h"

@@ -1,13 +1,14 @@
 #include "UKivSignalArrayGrad.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TArrayGradSignal = MakeFunctionClass<::TArrayGradSignal>("TArrayGradSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TArrayGradSignal = MakeFunctionClass<::TArrayGradSignal>("TArrayGradSignal");
+}  // namespace kivclass
 
 namespace {
 const char* const kKinds[5] = {"추1", "추2", "추3", "추4", nullptr};

@@ -1,11 +1,12 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalOpenTrade.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TArrayTradeSignal = MakeFunctionClass<::TArrayTradeSignal>("TArrayTradeSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TArrayTradeSignal = MakeFunctionClass<::TArrayTradeSignal>("TArrayTradeSignal");
+}  // namespace kivclass
 
 void TArrayTradeSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,11 +1,12 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalTriple.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TAttackTripleSignal = MakeFunctionClass<::TAttackTripleSignal>("TAttackTripleSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TAttackTripleSignal = MakeFunctionClass<::TAttackTripleSignal>("TAttackTripleSignal");
+}  // namespace kivclass
 
 void TAttackTripleSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,7 +1,6 @@
 // "추세이탈(손등형)": on daily charts, one sell a month when the close falls
 // under the closes of six or seven months ago and under the six-month
 // average, in a month that is down so far, below the 5-bar average.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalMonthState.h"
@@ -38,7 +37,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TBackHandSignal = MakeFunctionClass<::TBackHandSignal>("TBackHandSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TBackHandSignal = MakeFunctionClass<::TBackHandSignal>("TBackHandSignal");
+}  // namespace kivclass
 
 void TBackHandSignal::RegClass(TSetupChartItem& Item)
 {

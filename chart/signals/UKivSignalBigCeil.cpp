@@ -1,11 +1,12 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalMonthCandle.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TBigCeilSignal = MakeFunctionClass<::TBigCeilSignal>("TBigCeilSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TBigCeilSignal = MakeFunctionClass<::TBigCeilSignal>("TBigCeilSignal");
+}  // namespace kivclass
 
 void TBigCeilSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,6 +1,5 @@
 // "대자": a turn of the 20-bar average on the side of the 240-bar average:
 // a trough above it buys, a peak below it sells, on every bar that shows it.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -25,7 +24,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TBigCharSignal = MakeFunctionClass<::TBigCharSignal>("TBigCharSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TBigCharSignal = MakeFunctionClass<::TBigCharSignal>("TBigCharSignal");
+}  // namespace kivclass
 
 void TBigCharSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,6 +1,5 @@
 // "큰매도": on daily charts, a sell on every falling bar of a month that
 // opened below the month before and trades below its open.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -38,7 +37,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TBigSellSignal = MakeFunctionClass<::TBigSellSignal>("TBigSellSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TBigSellSignal = MakeFunctionClass<::TBigSellSignal>("TBigSellSignal");
+}  // namespace kivclass
 
 void TBigSellSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,12 +1,13 @@
 #include "UKivSignalCandle.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TCandleSignal = MakeFunctionClass<::TCandleSignal>("TCandleSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TCandleSignal = MakeFunctionClass<::TCandleSignal>("TCandleSignal");
+}  // namespace kivclass
 
 void TCandleSignal::RegClass(TSetupChartItem& Item)
 {

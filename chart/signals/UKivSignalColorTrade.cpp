@@ -3,7 +3,6 @@
 // 240-bar average; buys and sells alternate, and a further candle in the
 // direction of the position adds a mark "청산". The first bar of a trading
 // day carries "G" after its label.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -68,7 +67,9 @@ private:
     int FSignal1 = 0, FSignal1_1 = 0, FMa30Signal = 0, FMa30Signal_1 = 0, FBC20 = 0, FOldBC20 = 0;
 };
 
-const TFunctionClassInfo kivclass::TColorTradeSignal = MakeFunctionClass<::TColorTradeSignal>("TColorTradeSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TColorTradeSignal = MakeFunctionClass<::TColorTradeSignal>("TColorTradeSignal");
+}  // namespace kivclass
 
 void TColorTradeSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 // "Cross": one position from the trend entry, the tick detectors and the
 // crossing candle, in that order of priority.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalTrend.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TCrossSignal = MakeFunctionClass<::TCrossSignal>("TCrossSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TCrossSignal = MakeFunctionClass<::TCrossSignal>("TCrossSignal");
+}  // namespace kivclass
 
 void TCrossSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,7 +1,6 @@
 // "데이매도", on 5-minute charts: sells on bearish bars that close above the
 // previous day's close, each later one of the same day closing higher than
 // the last one marked.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -68,7 +67,9 @@ private:
     bool FSignal = false;
 };
 
-const TFunctionClassInfo kivclass::TDaySellSignal = MakeFunctionClass<::TDaySellSignal>("TDaySellSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TDaySellSignal = MakeFunctionClass<::TDaySellSignal>("TDaySellSignal");
+}  // namespace kivclass
 
 void TDaySellSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,12 +1,13 @@
 // "데이트레이드": the three tick detectors as independent signals.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalTrend.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TDayTraderSignal = MakeFunctionClass<::TDayTraderSignal>("TDayTraderSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TDayTraderSignal = MakeFunctionClass<::TDayTraderSignal>("TDayTraderSignal");
+}  // namespace kivclass
 
 void TDayTraderSignal::RegClass(TSetupChartItem& Item)
 {

@@ -2,7 +2,6 @@
 // thirds beyond the 5-bar average in the direction of the 60/230 order,
 // marked with its close; mode "2" adds "해선분봉추가" where the bar's light
 // changes colour in the direction of the position.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -55,7 +54,9 @@ private:
     TColor FSignalColor = clSignalYellow, FOldSignalColor = clSignalYellow;
 };
 
-const TFunctionClassInfo kivclass::TFCFMinTrendSignal = MakeFunctionClass<::TFCFMinTrendSignal>("TFCFMinTrendSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TFCFMinTrendSignal = MakeFunctionClass<::TFCFMinTrendSignal>("TFCFMinTrendSignal");
+}  // namespace kivclass
 
 void TFCFMinTrendSignal::RegClass(TSetupChartItem& Item)
 {

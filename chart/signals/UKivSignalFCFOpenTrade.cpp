@@ -1,11 +1,12 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalOpenTrade.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TFCFOpenTradeSignal = MakeFunctionClass<::TFCFOpenTradeSignal>("TFCFOpenTradeSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TFCFOpenTradeSignal = MakeFunctionClass<::TFCFOpenTradeSignal>("TFCFOpenTradeSignal");
+}  // namespace kivclass
 
 void TFCFOpenTradeSignal::RegClass(TSetupChartItem& Item)
 {

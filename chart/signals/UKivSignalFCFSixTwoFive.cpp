@@ -1,12 +1,13 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalSixTwoFive.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TFCFSixTwoFiveSignal =
+namespace kivclass {
+extern const TFunctionClassInfo TFCFSixTwoFiveSignal =
     MakeFunctionClass<::TFCFSixTwoFiveSignal>("TFCFSixTwoFiveSignal");
+}  // namespace kivclass
 
 void TFCFSixTwoFiveSignal::RegClass(TSetupChartItem& Item)
 {

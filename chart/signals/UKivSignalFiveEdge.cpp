@@ -1,4 +1,3 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFiveEdge.h"
@@ -6,7 +5,9 @@
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TFiveEdgeSignal = MakeFunctionClass<::TFiveEdgeSignal>("TFiveEdgeSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TFiveEdgeSignal = MakeFunctionClass<::TFiveEdgeSignal>("TFiveEdgeSignal");
+}  // namespace kivclass
 
 void TFiveEdgeSignal::RegClass(TSetupChartItem& Item)
 {

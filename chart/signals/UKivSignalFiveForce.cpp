@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TFiveForceSignal = MakeFunctionClass<::TFiveForceSignal>("TFiveForceSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TFiveForceSignal = MakeFunctionClass<::TFiveForceSignal>("TFiveForceSignal");
+}  // namespace kivclass
 
 void TFiveForceSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,6 +1,5 @@
 // "5TT": on day charts, a double bottom (buy "매수") or double top (sell
 // "매도") of the 5-bar average, judged on every bar on its own.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -30,7 +29,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TFiveTTSignal = MakeFunctionClass<::TFiveTTSignal>("TFiveTTSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TFiveTTSignal = MakeFunctionClass<::TFiveTTSignal>("TFiveTTSignal");
+}  // namespace kivclass
 
 void TFiveTTSignal::RegClass(TSetupChartItem& Item)
 {

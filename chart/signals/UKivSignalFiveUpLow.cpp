@@ -1,12 +1,13 @@
 #include "UKivSignalFiveUpLow.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TFiveUpLowSignal = MakeFunctionClass<::TFiveUpLowSignal>("TFiveUpLowSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TFiveUpLowSignal = MakeFunctionClass<::TFiveUpLowSignal>("TFiveUpLowSignal");
+}  // namespace kivclass
 
 void TFiveUpLowSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 // "Global30": the position of the crossing candle and the 20-bar trend with
 // its pullback add-ons.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalTrend.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TGlobal30Signal = MakeFunctionClass<::TGlobal30Signal>("TGlobal30Signal");
+namespace kivclass {
+extern const TFunctionClassInfo TGlobal30Signal = MakeFunctionClass<::TGlobal30Signal>("TGlobal30Signal");
+}  // namespace kivclass
 
 void TGlobal30Signal::RegClass(TSetupChartItem& Item)
 {

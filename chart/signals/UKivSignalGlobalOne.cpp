@@ -1,13 +1,14 @@
 // "GlobalOne": the trend entries with the 60-bar candle state, the 120-bar
 // crossings and the pullback turns.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalTrend.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TGlobalOneSignal = MakeFunctionClass<::TGlobalOneSignal>("TGlobalOneSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TGlobalOneSignal = MakeFunctionClass<::TGlobalOneSignal>("TGlobalOneSignal");
+}  // namespace kivclass
 
 void TGlobalOneSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,12 +1,13 @@
 // "GlobalTwo": the trend entries on the side of the 1380-bar average.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalTrend.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TGlobalTwoSignal = MakeFunctionClass<::TGlobalTwoSignal>("TGlobalTwoSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TGlobalTwoSignal = MakeFunctionClass<::TGlobalTwoSignal>("TGlobalTwoSignal");
+}  // namespace kivclass
 
 void TGlobalTwoSignal::RegClass(TSetupChartItem& Item)
 {

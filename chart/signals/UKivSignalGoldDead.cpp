@@ -1,6 +1,5 @@
 // "골드데드": the golden and dead crosses of the 20- and 60-bar averages;
 // the first bar on each new side of the cross is marked.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -39,7 +38,9 @@ private:
     int FGoldDead = 0, FOldGoldDead = 0, FSignal1 = 0, FOldSignal1 = 0;
 };
 
-const TFunctionClassInfo kivclass::TGoldDeadSignal = MakeFunctionClass<::TGoldDeadSignal>("TGoldDeadSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TGoldDeadSignal = MakeFunctionClass<::TGoldDeadSignal>("TGoldDeadSignal");
+}  // namespace kivclass
 
 void TGoldDeadSignal::RegClass(TSetupChartItem& Item)
 {

@@ -4,7 +4,6 @@
 // aggregate) is compared with the colour the previous month ended with, and
 // the marks, filtered by the 20-day average, alternate between buy and sell.
 // The marks go to the system's own plot, named and labelled "녹색꿀벌".
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -139,7 +138,9 @@ private:
     int FSignal = 0, FSignal_1 = 0;
 };
 
-const TFunctionClassInfo kivclass::TGreenBeeSignal = MakeFunctionClass<::TGreenBeeSignal>("TGreenBeeSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TGreenBeeSignal = MakeFunctionClass<::TGreenBeeSignal>("TGreenBeeSignal");
+}  // namespace kivclass
 
 void TGreenBeeSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,14 +1,15 @@
 // "공격형 꿀벌": the honey-bee cycle armed by every sell setup and buying on
 // the first buy rule that holds ("꿀벌" for the rising averages, "공격형
 // 꿀벌" for the others).
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalHoneyBee.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::THoneyBeeAttSignal = MakeFunctionClass<::THoneyBeeAttSignal>("THoneyBeeAttSignal");
+namespace kivclass {
+extern const TFunctionClassInfo THoneyBeeAttSignal = MakeFunctionClass<::THoneyBeeAttSignal>("THoneyBeeAttSignal");
+}  // namespace kivclass
 
 void THoneyBeeAttSignal::RegClass(TSetupChartItem& Item)
 {

@@ -3,15 +3,16 @@
 // average confirms.
 #include <vector>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalHoneyBee.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::THoneyBeeStabSignal =
+namespace kivclass {
+extern const TFunctionClassInfo THoneyBeeStabSignal =
     MakeFunctionClass<::THoneyBeeStabSignal>("THoneyBeeStabSignal");
+}  // namespace kivclass
 
 void THoneyBeeStabSignal::RegClass(TSetupChartItem& Item)
 {

@@ -2,7 +2,6 @@
 // ("CNTBS"); mode "2" adds eight channel lines projected from the previous
 // bar's range, mode "3" also a traffic-light area that keeps the colour of
 // the last cross. The exponential averages are kept from bar to bar.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -93,7 +92,9 @@ private:
     int FSignal = 0, FOldSignal = 0;
 };
 
-const TFunctionClassInfo kivclass::TKMCNTSignal = MakeFunctionClass<::TKMCNTSignal>("TKMCNTSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TKMCNTSignal = MakeFunctionClass<::TKMCNTSignal>("TKMCNTSignal");
+}  // namespace kivclass
 
 void TKMCNTSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 // "DT": the daily position over the intraday trend entries of a stock
 // 5-minute chart.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalTrend.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TLevelTwoSignal = MakeFunctionClass<::TLevelTwoSignal>("TLevelTwoSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TLevelTwoSignal = MakeFunctionClass<::TLevelTwoSignal>("TLevelTwoSignal");
+}  // namespace kivclass
 
 void TLevelTwoSignal::RegClass(TSetupChartItem& Item)
 {

@@ -2,7 +2,6 @@
 // from the 20-, 60- and 240-bar averages: "캔" counter-moves against the
 // 60/240 trend, "빅캔" pullback turns of the 20-bar average with a crossing
 // candle, and the middle-line signal "중방".
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalMiddle.h"
@@ -68,8 +67,10 @@ private:
     int FSignal2 = 0, FSignal2_1 = 0, FBC20 = 0, FOldBC20 = 0;
 };
 
-const TFunctionClassInfo kivclass::TLeverInverScalpSignal =
+namespace kivclass {
+extern const TFunctionClassInfo TLeverInverScalpSignal =
     MakeFunctionClass<::TLeverInverScalpSignal>("TLeverInverScalpSignal");
+}  // namespace kivclass
 
 void TLeverInverScalpSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,7 +1,6 @@
 // "추세전환": the month's candle crossing its 6-month average. On day
 // charts the month grows day by day from the monthly aggregate; on month
 // charts the bars are the months. The marks go to the system's own plot.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -86,7 +85,9 @@ private:
     int FSignal = 0, FSignal_1 = 0, FBC6 = 0, FOldBC6 = 0;
 };
 
-const TFunctionClassInfo kivclass::TMBCSignal = MakeFunctionClass<::TMBCSignal>("TMBCSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TMBCSignal = MakeFunctionClass<::TMBCSignal>("TMBCSignal");
+}  // namespace kivclass
 
 void TMBCSignal::RegClass(TSetupChartItem& Item)
 {

@@ -3,7 +3,6 @@
 // and a sell mark when it first stands below it. The level is not drawn.
 #include <algorithm>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -126,7 +125,9 @@ private:
     int FSignal = 0, FSignal_1 = 0;
 };
 
-const TFunctionClassInfo kivclass::TMagicSARSignal = MakeFunctionClass<::TMagicSARSignal>("TMagicSARSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TMagicSARSignal = MakeFunctionClass<::TMagicSARSignal>("TMagicSARSignal");
+}  // namespace kivclass
 
 void TMagicSARSignal::RegClass(TSetupChartItem& Item)
 {

@@ -2,7 +2,6 @@
 // average) inside the order of the 20- and 60-bar averages, after the
 // 5-bar average fell for two bars, confirmed by a close above the month's
 // open. A matched pattern blocks the next bar.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalMonthState.h"
@@ -60,7 +59,9 @@ private:
     }
 };
 
-const TFunctionClassInfo kivclass::TMidEntrySignal = MakeFunctionClass<::TMidEntrySignal>("TMidEntrySignal");
+namespace kivclass {
+extern const TFunctionClassInfo TMidEntrySignal = MakeFunctionClass<::TMidEntrySignal>("TMidEntrySignal");
+}  // namespace kivclass
 
 void TMidEntrySignal::RegClass(TSetupChartItem& Item)
 {

@@ -3,7 +3,6 @@
 // with its close; buys and sells alternate.
 #include "UKivSignalMiddle.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
@@ -48,7 +47,9 @@ private:
     int FSignal = 0, FSignal_1 = 0, FBC20 = 0, FOldBC20 = 0;
 };
 
-const TFunctionClassInfo kivclass::TMiddleSignal = MakeFunctionClass<::TMiddleSignal>("TMiddleSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TMiddleSignal = MakeFunctionClass<::TMiddleSignal>("TMiddleSignal");
+}  // namespace kivclass
 
 void TMiddleSignal::RegClass(TSetupChartItem& Item)
 {

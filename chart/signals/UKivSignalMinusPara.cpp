@@ -1,11 +1,12 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalMonthCandle.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TMinusParaSignal = MakeFunctionClass<::TMinusParaSignal>("TMinusParaSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TMinusParaSignal = MakeFunctionClass<::TMinusParaSignal>("TMinusParaSignal");
+}  // namespace kivclass
 
 void TMinusParaSignal::RegClass(TSetupChartItem& Item)
 {

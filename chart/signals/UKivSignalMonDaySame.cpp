@@ -5,7 +5,6 @@
 // does not change; and the sell "월일동3" when, after a bullish month, the
 // month in progress turns bearish below an earlier bearish month and the
 // day's light turns blue, at most once per calendar month.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -147,7 +146,9 @@ private:
     std::string FSignalDate;
 };
 
-const TFunctionClassInfo kivclass::TMonDaySameSignal = MakeFunctionClass<::TMonDaySameSignal>("TMonDaySameSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TMonDaySameSignal = MakeFunctionClass<::TMonDaySameSignal>("TMonDaySameSignal");
+}  // namespace kivclass
 
 void TMonDaySameSignal::RegClass(TSetupChartItem& Item)
 {

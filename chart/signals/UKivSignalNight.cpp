@@ -1,13 +1,14 @@
 #include "UKivSignalNight.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TNightSignal = MakeFunctionClass<::TNightSignal>("TNightSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TNightSignal = MakeFunctionClass<::TNightSignal>("TNightSignal");
+}  // namespace kivclass
 
 void TNightSignal::RegClass(TSetupChartItem& Item)
 {

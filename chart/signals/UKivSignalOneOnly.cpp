@@ -1,11 +1,12 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalSixTwoFive.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TOneOnlySignal = MakeFunctionClass<::TOneOnlySignal>("TOneOnlySignal");
+namespace kivclass {
+extern const TFunctionClassInfo TOneOnlySignal = MakeFunctionClass<::TOneOnlySignal>("TOneOnlySignal");
+}  // namespace kivclass
 
 void TOneOnlySignal::RegClass(TSetupChartItem& Item)
 {

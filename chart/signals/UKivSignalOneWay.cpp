@@ -1,13 +1,14 @@
 #include "UKivSignalOneWay.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TOneWaySignal = MakeFunctionClass<::TOneWaySignal>("TOneWaySignal");
+namespace kivclass {
+extern const TFunctionClassInfo TOneWaySignal = MakeFunctionClass<::TOneWaySignal>("TOneWaySignal");
+}  // namespace kivclass
 
 void TOneWaySignal::RegClass(TSetupChartItem& Item) { RegOneWay(Item, "원웨이"); }
 

@@ -1,13 +1,14 @@
 #include "UKivSignalOnlyOne.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TOnlyOneSignal = MakeFunctionClass<::TOnlyOneSignal>("TOnlyOneSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TOnlyOneSignal = MakeFunctionClass<::TOnlyOneSignal>("TOnlyOneSignal");
+}  // namespace kivclass
 
 void TOnlyOneSignal::RegClass(TSetupChartItem& Item)
 {

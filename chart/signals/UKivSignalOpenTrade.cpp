@@ -1,13 +1,14 @@
 #include "UKivSignalOpenTrade.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TOpenTradeSignal = MakeFunctionClass<::TOpenTradeSignal>("TOpenTradeSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TOpenTradeSignal = MakeFunctionClass<::TOpenTradeSignal>("TOpenTradeSignal");
+}  // namespace kivclass
 
 void TOpenTradeSignal::RegClass(TSetupChartItem& Item)
 {

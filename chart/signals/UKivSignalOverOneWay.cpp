@@ -1,8 +1,9 @@
-#include "UKivChartRegistry.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalOneWay.h"
 
-const TFunctionClassInfo kivclass::TOverOneWaySignal = MakeFunctionClass<::TOverOneWaySignal>("TOverOneWaySignal");
+namespace kivclass {
+extern const TFunctionClassInfo TOverOneWaySignal = MakeFunctionClass<::TOverOneWaySignal>("TOverOneWaySignal");
+}  // namespace kivclass
 
 void TOverOneWaySignal::RegClass(TSetupChartItem& Item) { RegOneWay(Item, "해선원웨이"); }
 

@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TPower60Signal = MakeFunctionClass<::TPower60Signal>("TPower60Signal");
+namespace kivclass {
+extern const TFunctionClassInfo TPower60Signal = MakeFunctionClass<::TPower60Signal>("TPower60Signal");
+}  // namespace kivclass
 
 void TPower60Signal::RegClass(TSetupChartItem& Item)
 {

@@ -2,7 +2,6 @@
 // and inverse ("인버스오버") entries, from the candle states against the 5-
 // and 60-bar averages and the bar's traffic light; mode "2" also follows
 // the candle state against the 20-bar average.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -85,7 +84,9 @@ private:
     TColor FSignalColor = clSignalYellow, FOldSignalColor = clSignalYellow;
 };
 
-const TFunctionClassInfo kivclass::TRainOverSignal = MakeFunctionClass<::TRainOverSignal>("TRainOverSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TRainOverSignal = MakeFunctionClass<::TRainOverSignal>("TRainOverSignal");
+}  // namespace kivclass
 
 void TRainOverSignal::RegClass(TSetupChartItem& Item)
 {

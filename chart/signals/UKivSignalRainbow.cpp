@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TRainBowSignal = MakeFunctionClass<::TRainBowSignal>("TRainBowSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TRainBowSignal = MakeFunctionClass<::TRainBowSignal>("TRainBowSignal");
+}  // namespace kivclass
 
 namespace {
 const char* const kLabels[9] = {"", "60-02", "60-01", "60-2", "20-4", "20-2", "20-3", "5", "2"};

@@ -1,11 +1,12 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalRainbow.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TRainBowSignal2 = MakeFunctionClass<::TRainBowSignal2>("TRainBowSignal2");
+namespace kivclass {
+extern const TFunctionClassInfo TRainBowSignal2 = MakeFunctionClass<::TRainBowSignal2>("TRainBowSignal2");
+}  // namespace kivclass
 
 void TRainBowSignal2::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivSignalSixTwoFive.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TSixTwoFiveSignal = MakeFunctionClass<::TSixTwoFiveSignal>("TSixTwoFiveSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TSixTwoFiveSignal = MakeFunctionClass<::TSixTwoFiveSignal>("TSixTwoFiveSignal");
+}  // namespace kivclass
 
 void TSixTwoFiveSignal::RegClass(TSetupChartItem& Item)
 {

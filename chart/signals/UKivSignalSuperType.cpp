@@ -1,7 +1,6 @@
 // "슈퍼사이클": on monthly charts of the sector indices, a buy on a bullish
 // month while the 12-month up-ratio is low (not above 25 for both this month
 // and the month before), never on two months in a row.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalMonthState.h"
@@ -39,7 +38,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TSuperTypeSignal = MakeFunctionClass<::TSuperTypeSignal>("TSuperTypeSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TSuperTypeSignal = MakeFunctionClass<::TSuperTypeSignal>("TSuperTypeSignal");
+}  // namespace kivclass
 
 void TSuperTypeSignal::RegClass(TSetupChartItem& Item)
 {

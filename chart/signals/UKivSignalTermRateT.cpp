@@ -4,7 +4,6 @@
 // against the open of the month's first week, the month colour the month's
 // close against its 6-month average. The week and month modes keep separate
 // positions for entries on the last bar of a week or month and inside it.
-#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
@@ -152,7 +151,9 @@ private:
     TOpen FOpen, FOpenAtStart;
 };
 
-const TFunctionClassInfo kivclass::TTermRateTSignal = MakeFunctionClass<::TTermRateTSignal>("TTermRateTSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TTermRateTSignal = MakeFunctionClass<::TTermRateTSignal>("TTermRateTSignal");
+}  // namespace kivclass
 
 void TTermRateTSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,6 +1,5 @@
 // "삼박자": on daily charts, a buy on the first bar of a run where the 20-
 // and 120-bar averages rise and the month is up so far.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalMonthState.h"
@@ -32,7 +31,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TThreeMeterSignal = MakeFunctionClass<::TThreeMeterSignal>("TThreeMeterSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TThreeMeterSignal = MakeFunctionClass<::TThreeMeterSignal>("TThreeMeterSignal");
+}  // namespace kivclass
 
 void TThreeMeterSignal::RegClass(TSetupChartItem& Item)
 {

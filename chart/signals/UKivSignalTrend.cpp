@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
@@ -113,7 +112,9 @@ int TTrendSignal::TrendTurn(const TTickTurns& T, int Committed, bool Spaced, dou
 
 // --- LevelOne -----------------------------------------------------------------
 
-const TFunctionClassInfo kivclass::TLevelOneSignal = MakeFunctionClass<::TLevelOneSignal>("TLevelOneSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TLevelOneSignal = MakeFunctionClass<::TLevelOneSignal>("TLevelOneSignal");
+}  // namespace kivclass
 
 void TLevelOneSignal::RegClass(TSetupChartItem& Item)
 {
@@ -152,7 +153,9 @@ void TLevelOneSignal::Execute(int Index)
 
 // --- LeverInver ---------------------------------------------------------------
 
-const TFunctionClassInfo kivclass::TLeverInverSignal = MakeFunctionClass<::TLeverInverSignal>("TLeverInverSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TLeverInverSignal = MakeFunctionClass<::TLeverInverSignal>("TLeverInverSignal");
+}  // namespace kivclass
 
 void TLeverInverSignal::RegClass(TSetupChartItem& Item)
 {
@@ -195,7 +198,9 @@ void TLeverInverSignal::Execute(int Index)
 
 // --- BasicOne -----------------------------------------------------------------
 
-const TFunctionClassInfo kivclass::TBasicOneSignal = MakeFunctionClass<::TBasicOneSignal>("TBasicOneSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TBasicOneSignal = MakeFunctionClass<::TBasicOneSignal>("TBasicOneSignal");
+}  // namespace kivclass
 
 void TBasicOneSignal::RegClass(TSetupChartItem& Item)
 {

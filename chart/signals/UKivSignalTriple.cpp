@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TTripleSignal = MakeFunctionClass<::TTripleSignal>("TTripleSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TTripleSignal = MakeFunctionClass<::TTripleSignal>("TTripleSignal");
+}  // namespace kivclass
 
 void TTripleSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,6 +1,5 @@
 // "20TT": a double bottom (buy "매수") or double top (sell "매도") of the
 // 20-bar average on any chart, judged on every bar on its own.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalFrame.h"
@@ -23,7 +22,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TTwentyTTSignal = MakeFunctionClass<::TTwentyTTSignal>("TTwentyTTSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TTwentyTTSignal = MakeFunctionClass<::TTwentyTTSignal>("TTwentyTTSignal");
+}  // namespace kivclass
 
 void TTwentyTTSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,11 +1,12 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSignalUpperLower.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TTwinEdgeSignal = MakeFunctionClass<::TTwinEdgeSignal>("TTwinEdgeSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TTwinEdgeSignal = MakeFunctionClass<::TTwinEdgeSignal>("TTwinEdgeSignal");
+}  // namespace kivclass
 
 void TTwinEdgeSignal::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivSignalUpperLower.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace signalrule;
 
-const TFunctionClassInfo kivclass::TUpperLowerSignal = MakeFunctionClass<::TUpperLowerSignal>("TUpperLowerSignal");
+namespace kivclass {
+extern const TFunctionClassInfo TUpperLowerSignal = MakeFunctionClass<::TUpperLowerSignal>("TUpperLowerSignal");
+}  // namespace kivclass
 
 void TUpperLowerSignal::RegClass(TSetupChartItem& Item)
 {

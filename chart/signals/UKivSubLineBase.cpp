@@ -3,7 +3,6 @@
 // sounds the chart's buy sound (price at or below the level) or sell sound
 // (above), ten times in a row at most. Its legend shows the level. A chart
 // may hold several of them.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineFrame.h"
@@ -57,7 +56,9 @@ private:
     int FSound = 0;
 };
 
-const TFunctionClassInfo kivclass::TBaseSubLine = MakeFunctionClass<::TBaseSubLine>("TBaseSubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TBaseSubLine = MakeFunctionClass<::TBaseSubLine>("TBaseSubLine");
+}  // namespace kivclass
 
 void TBaseSubLine::RegClass(TSetupChartItem& Item)
 {

@@ -1,6 +1,5 @@
 // "현재가": a line at the latest close, red when the close rose against the
 // bar before, blue when it fell, black when unchanged (and on the first bar).
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineFrame.h"
@@ -38,7 +37,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TCloseSubLine = MakeFunctionClass<::TCloseSubLine>("TCloseSubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TCloseSubLine = MakeFunctionClass<::TCloseSubLine>("TCloseSubLine");
+}  // namespace kivclass
 
 void TCloseSubLine::RegClass(TSetupChartItem& Item)
 {

@@ -2,7 +2,6 @@
 // closes rises, a band around the 5-month average ending last month: the
 // average in blue, 105 %, 90 % and 80 % of it in red. A flat or falling
 // average puts the four lines at 0.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineFrame.h"
@@ -33,7 +32,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TMGSubLine = MakeFunctionClass<::TMGSubLine>("TMGSubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TMGSubLine = MakeFunctionClass<::TMGSubLine>("TMGSubLine");
+}  // namespace kivclass
 
 void TMGSubLine::RegClass(TSetupChartItem& Item)
 {

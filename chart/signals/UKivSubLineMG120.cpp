@@ -3,7 +3,6 @@
 // bar carries a time of the session up to 16:00, else ending yesterday):
 // the average in blue, 105 %, 90 % and 80 % of it in red. A flat or falling
 // average puts the four lines at 0.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineFrame.h"
@@ -38,7 +37,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TMG120SubLine = MakeFunctionClass<::TMG120SubLine>("TMG120SubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TMG120SubLine = MakeFunctionClass<::TMG120SubLine>("TMG120SubLine");
+}  // namespace kivclass
 
 void TMG120SubLine::RegClass(TSetupChartItem& Item)
 {

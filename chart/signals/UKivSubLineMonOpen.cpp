@@ -1,6 +1,5 @@
 // "월시가": the opening price of the month of the last bar, blue while the
 // price stands at or below it and red above it. Only the last bar sets it.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineFrame.h"
@@ -21,7 +20,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TMonOpenSubLine = MakeFunctionClass<::TMonOpenSubLine>("TMonOpenSubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TMonOpenSubLine = MakeFunctionClass<::TMonOpenSubLine>("TMonOpenSubLine");
+}  // namespace kivclass
 
 void TMonOpenSubLine::RegClass(TSetupChartItem& Item)
 {

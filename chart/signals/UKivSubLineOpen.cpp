@@ -4,7 +4,6 @@
 // the caption "바람의방향" pointing the way. In mode "깜박" the line blinks
 // while the price is within 0.06 % of the level and sounds the chart's sell
 // sound (price above) or buy sound (at or below), ten times in a row at most.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineFrame.h"
@@ -70,7 +69,9 @@ private:
     int FSound = 0;
 };
 
-const TFunctionClassInfo kivclass::TOpenSubLine = MakeFunctionClass<::TOpenSubLine>("TOpenSubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TOpenSubLine = MakeFunctionClass<::TOpenSubLine>("TOpenSubLine");
+}  // namespace kivclass
 
 void TOpenSubLine::RegClass(TSetupChartItem& Item)
 {

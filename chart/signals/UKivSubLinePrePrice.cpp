@@ -1,5 +1,4 @@
 // "전일종가": a black line at the previous day's close of the price board.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineFrame.h"
@@ -19,7 +18,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TPrePriceSubLine = MakeFunctionClass<::TPrePriceSubLine>("TPrePriceSubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TPrePriceSubLine = MakeFunctionClass<::TPrePriceSubLine>("TPrePriceSubLine");
+}  // namespace kivclass
 
 void TPrePriceSubLine::RegClass(TSetupChartItem& Item)
 {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TTCSubLine = MakeFunctionClass<::TTCSubLine>("TTCSubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TTCSubLine = MakeFunctionClass<::TTCSubLine>("TTCSubLine");
+}  // namespace kivclass
 
 void TTCSubLine::RegClass(TSetupChartItem& Item)
 {

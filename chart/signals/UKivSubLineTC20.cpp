@@ -1,11 +1,12 @@
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineTC.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TTC20SubLine = MakeFunctionClass<::TTC20SubLine>("TTC20SubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TTC20SubLine = MakeFunctionClass<::TTC20SubLine>("TTC20SubLine");
+}  // namespace kivclass
 
 void TTC20SubLine::RegClass(TSetupChartItem& Item)
 {

@@ -1,6 +1,5 @@
 // "추세선": on minute charts, a blue line at the 4-day average of the daily
 // closes ending at the last finished day.
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineFrame.h"
@@ -28,7 +27,9 @@ public:
     }
 };
 
-const TFunctionClassInfo kivclass::TTrendSubLine = MakeFunctionClass<::TTrendSubLine>("TTrendSubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TTrendSubLine = MakeFunctionClass<::TTrendSubLine>("TTrendSubLine");
+}  // namespace kivclass
 
 void TTrendSubLine::RegClass(TSetupChartItem& Item)
 {

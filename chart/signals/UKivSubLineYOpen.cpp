@@ -1,6 +1,5 @@
 // "연초선": on day charts, a blue line at the open of the first bar of the
 // year (the first bar of the data for its first year).
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 #include "UKivSubLineFrame.h"
@@ -43,7 +42,9 @@ private:
     int FYEAR = 0;
 };
 
-const TFunctionClassInfo kivclass::TYOpenSubLine = MakeFunctionClass<::TYOpenSubLine>("TYOpenSubLine");
+namespace kivclass {
+extern const TFunctionClassInfo TYOpenSubLine = MakeFunctionClass<::TYOpenSubLine>("TYOpenSubLine");
+}  // namespace kivclass
 
 void TYOpenSubLine::RegClass(TSetupChartItem& Item)
 {

@@ -14,6 +14,7 @@
 #include "KitSeriesKinds.h"
 #include "UKivChart.h"
 #include "UKivChartSetup.h"
+#include "UKivChartUtil.h"
 #include "UKivCursorTool.h"
 #include "UKivDragPointTool.h"
 #include "UKivDrawShapeTool.h"

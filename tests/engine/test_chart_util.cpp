@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "UKivChartPen.h"
 #include "UKivChartUtil.h"
 #include "test_env.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "UKivChartRegistry.h"
+#include "UKivChartUtil.h"
 #include "func_harness.h"
 
 using namespace kivtest;

@@ -1,13 +1,14 @@
 #include "UKivFuncADLINE.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TADLINEfunction = MakeFunctionClass<::TADLINEfunction>("TADLINEfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TADLINEfunction = MakeFunctionClass<::TADLINEfunction>("TADLINEfunction");
+}  // namespace kivclass
 
 void TADLINEfunction::RegClass(TSetupChartItem& Item)
 {

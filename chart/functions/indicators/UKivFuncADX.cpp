@@ -1,13 +1,14 @@
 #include "UKivFuncADX.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TADXfunction = MakeFunctionClass<::TADXfunction>("TADXfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TADXfunction = MakeFunctionClass<::TADXfunction>("TADXfunction");
+}  // namespace kivclass
 
 void TADXfunction::RegClass(TSetupChartItem& Item)
 {

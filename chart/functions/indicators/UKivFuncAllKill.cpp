@@ -1,12 +1,13 @@
 #include "UKivFuncAllKill.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TAllKillFunction = MakeFunctionClass<::TAllKillFunction>("TAllKillFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TAllKillFunction = MakeFunctionClass<::TAllKillFunction>("TAllKillFunction");
+}  // namespace kivclass
 
 void TAllKillFunction::RegClass(TSetupChartItem& Item)
 {

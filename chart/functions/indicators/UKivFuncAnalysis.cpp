@@ -1,6 +1,5 @@
 #include "UKivFuncAnalysis.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivFuncStampRules.h"
 #include "UKivSetupItem.h"
@@ -8,7 +7,9 @@
 using namespace kivreg;
 using namespace stamprules;
 
-const TFunctionClassInfo kivclass::TAnalysisFunction = MakeFunctionClass<::TAnalysisFunction>("TAnalysisFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TAnalysisFunction = MakeFunctionClass<::TAnalysisFunction>("TAnalysisFunction");
+}  // namespace kivclass
 
 void TAnalysisFunction::RegClass(TSetupChartItem& Item)
 {

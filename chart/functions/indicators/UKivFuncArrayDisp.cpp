@@ -1,12 +1,13 @@
 #include "UKivFuncArrayDisp.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TArrayDispFunction = MakeFunctionClass<::TArrayDispFunction>("TArrayDispFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TArrayDispFunction = MakeFunctionClass<::TArrayDispFunction>("TArrayDispFunction");
+}  // namespace kivclass
 
 void TArrayDispFunction::RegClass(TSetupChartItem& Item)
 {

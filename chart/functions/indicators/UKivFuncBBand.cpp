@@ -1,13 +1,14 @@
 #include "UKivFuncBBand.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TBBandfunction = MakeFunctionClass<::TBBandfunction>("TBBandfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TBBandfunction = MakeFunctionClass<::TBBandfunction>("TBBandfunction");
+}  // namespace kivclass
 
 void TBBandfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncBand_B.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TBand_Bfunction = MakeFunctionClass<::TBand_Bfunction>("TBand_Bfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TBand_Bfunction = MakeFunctionClass<::TBand_Bfunction>("TBand_Bfunction");
+}  // namespace kivclass
 
 void TBand_Bfunction::RegClass(TSetupChartItem& Item)
 {

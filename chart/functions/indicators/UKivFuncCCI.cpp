@@ -1,13 +1,14 @@
 #include "UKivFuncCCI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TCCIFunction = MakeFunctionClass<::TCCIFunction>("TCCIFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TCCIFunction = MakeFunctionClass<::TCCIFunction>("TCCIFunction");
+}  // namespace kivclass
 
 void TCCIFunction::RegClass(TSetupChartItem& Item)
 {

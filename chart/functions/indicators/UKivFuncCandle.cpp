@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
 #include "UKivFuncLabels.h"
 #include "UKivSetupItem.h"
 
-const TFunctionClassInfo kivclass::TCandleFunction = MakeFunctionClass<::TCandleFunction>("TCandleFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TCandleFunction = MakeFunctionClass<::TCandleFunction>("TCandleFunction");
+}  // namespace kivclass
 
 namespace {
 const char* const kPlot = "가격";

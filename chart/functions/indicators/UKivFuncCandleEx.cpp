@@ -2,13 +2,14 @@
 
 #include <cstdlib>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TCandleExFunction = MakeFunctionClass<::TCandleExFunction>("TCandleExFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TCandleExFunction = MakeFunctionClass<::TCandleExFunction>("TCandleExFunction");
+}  // namespace kivclass
 
 namespace {
 long long TextNumber(std::string_view Text) { return std::atoll(std::string(Text).c_str()); }

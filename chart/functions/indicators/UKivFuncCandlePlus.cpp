@@ -1,13 +1,14 @@
 #include "UKivFuncCandlePlus.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TCandlePlusFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TCandlePlusFunction =
     MakeFunctionClass<::TCandlePlusFunction>("TCandlePlusFunction");
+}  // namespace kivclass
 
 void TCandlePlusFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncDMI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TDMIfunction = MakeFunctionClass<::TDMIfunction>("TDMIfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TDMIfunction = MakeFunctionClass<::TDMIfunction>("TDMIfunction");
+}  // namespace kivclass
 
 void TDMIfunction::RegClass(TSetupChartItem& Item)
 {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncEPSTrend.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
@@ -12,8 +11,10 @@
 using namespace kivreg;
 using namespace stamprules;
 
-const TFunctionClassInfo kivclass::TDayAnalysisFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TDayAnalysisFunction =
     MakeFunctionClass<::TDayAnalysisFunction>("TDayAnalysisFunction");
+}  // namespace kivclass
 
 namespace {
 

@@ -1,13 +1,14 @@
 #include "UKivFuncDeMark.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TDeMarkfunction = MakeFunctionClass<::TDeMarkfunction>("TDeMarkfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TDeMarkfunction = MakeFunctionClass<::TDeMarkfunction>("TDeMarkfunction");
+}  // namespace kivclass
 
 void TDeMarkfunction::RegClass(TSetupChartItem& Item)
 {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TDiverFunction = MakeFunctionClass<::TDiverFunction>("TDiverFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TDiverFunction = MakeFunctionClass<::TDiverFunction>("TDiverFunction");
+}  // namespace kivclass
 
 void TDiverFunction::RegClass(TSetupChartItem& Item)
 {

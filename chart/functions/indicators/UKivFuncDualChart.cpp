@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TDualChartFunction = MakeFunctionClass<::TDualChartFunction>("TDualChartFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TDualChartFunction = MakeFunctionClass<::TDualChartFunction>("TDualChartFunction");
+}  // namespace kivclass
 
 namespace {
 const std::string kDual = "듀얼차트";

@@ -1,13 +1,14 @@
 #include "UKivFuncDualSupply.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TDualSupplyFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TDualSupplyFunction =
     MakeFunctionClass<::TDualSupplyFunction>("TDualSupplyFunction");
+}  // namespace kivclass
 
 void TDualSupplyFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,6 +1,5 @@
 #include "UKivFuncEPS.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivFuncStampRules.h"
 #include "UKivSetupItem.h"
@@ -8,7 +7,9 @@
 using namespace kivreg;
 using namespace stamprules;
 
-const TFunctionClassInfo kivclass::TEPSFunction = MakeFunctionClass<::TEPSFunction>("TEPSFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TEPSFunction = MakeFunctionClass<::TEPSFunction>("TEPSFunction");
+}  // namespace kivclass
 
 void TEPSFunction::RegClass(TSetupChartItem& Item)
 {

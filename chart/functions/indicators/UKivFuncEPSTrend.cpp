@@ -1,6 +1,5 @@
 #include "UKivFuncEPSTrend.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncEPS.h"
 #include "UKivFuncRegister.h"
 #include "UKivFuncStampRules.h"
@@ -9,9 +8,11 @@
 using namespace kivreg;
 using namespace stamprules;
 
-const TFunctionClassInfo kivclass::TEPSTrendFunction = MakeFunctionClass<::TEPSTrendFunction>("TEPSTrendFunction");
-const TFunctionClassInfo kivclass::TSupplyFunction = MakeFunctionClass<::TSupplyFunction>("TSupplyFunction");
-const TFunctionClassInfo kivclass::TPatternFunction = MakeFunctionClass<::TPatternFunction>("TPatternFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TEPSTrendFunction = MakeFunctionClass<::TEPSTrendFunction>("TEPSTrendFunction");
+extern const TFunctionClassInfo TSupplyFunction = MakeFunctionClass<::TSupplyFunction>("TSupplyFunction");
+extern const TFunctionClassInfo TPatternFunction = MakeFunctionClass<::TPatternFunction>("TPatternFunction");
+}  // namespace kivclass
 
 namespace {
 

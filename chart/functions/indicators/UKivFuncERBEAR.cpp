@@ -1,13 +1,14 @@
 #include "UKivFuncERBEAR.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TERBEARFunction = MakeFunctionClass<::TERBEARFunction>("TERBEARFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TERBEARFunction = MakeFunctionClass<::TERBEARFunction>("TERBEARFunction");
+}  // namespace kivclass
 
 void TERBEARFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncERBULL.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TERBULLFunction = MakeFunctionClass<::TERBULLFunction>("TERBULLFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TERBULLFunction = MakeFunctionClass<::TERBULLFunction>("TERBULLFunction");
+}  // namespace kivclass
 
 void TERBULLFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,12 +1,13 @@
 #include "UKivFuncETFOver.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TETFOverFunction = MakeFunctionClass<::TETFOverFunction>("TETFOverFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TETFOverFunction = MakeFunctionClass<::TETFOverFunction>("TETFOverFunction");
+}  // namespace kivclass
 
 namespace {
 const std::string kPlot = "레인차트";

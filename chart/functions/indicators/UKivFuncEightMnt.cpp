@@ -1,13 +1,14 @@
 #include "UKivFuncEightMnt.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TEightMntFunction = MakeFunctionClass<::TEightMntFunction>("TEightMntFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TEightMntFunction = MakeFunctionClass<::TEightMntFunction>("TEightMntFunction");
+}  // namespace kivclass
 
 void TEightMntFunction::RegClass(TSetupChartItem& Item)
 {

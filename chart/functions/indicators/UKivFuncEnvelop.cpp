@@ -1,13 +1,14 @@
 #include "UKivFuncEnvelop.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TEnvelopfunction = MakeFunctionClass<::TEnvelopfunction>("TEnvelopfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TEnvelopfunction = MakeFunctionClass<::TEnvelopfunction>("TEnvelopfunction");
+}  // namespace kivclass
 
 void TEnvelopfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncFomula.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TFomulafunction = MakeFunctionClass<::TFomulafunction>("TFomulafunction");
+namespace kivclass {
+extern const TFunctionClassInfo TFomulafunction = MakeFunctionClass<::TFomulafunction>("TFomulafunction");
+}  // namespace kivclass
 
 void TFomulafunction::RegClass(TSetupChartItem& Item)
 {

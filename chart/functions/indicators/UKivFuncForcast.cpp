@@ -1,6 +1,5 @@
 #include "UKivFuncForcast.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
 #include "UKivFuncLevelLines.h"
 #include "UKivFuncRegister.h"
@@ -9,7 +8,9 @@
 using namespace kivreg;
 using namespace levellines;
 
-const TFunctionClassInfo kivclass::TForcastFunction = MakeFunctionClass<::TForcastFunction>("TForcastFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TForcastFunction = MakeFunctionClass<::TForcastFunction>("TForcastFunction");
+}  // namespace kivclass
 
 void TForcastFunction::RegClass(TSetupChartItem& Item)
 {

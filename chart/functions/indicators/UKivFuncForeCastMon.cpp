@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TForeCastMonFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TForeCastMonFunction =
     MakeFunctionClass<::TForeCastMonFunction>("TForeCastMonFunction");
+}  // namespace kivclass
 
 void TForeCastMonFunction::RegClass(TSetupChartItem& Item)
 {

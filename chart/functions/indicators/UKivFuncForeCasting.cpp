@@ -3,14 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TForeCastingFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TForeCastingFunction =
     MakeFunctionClass<::TForeCastingFunction>("TForeCastingFunction");
+}  // namespace kivclass
 
 namespace {
 

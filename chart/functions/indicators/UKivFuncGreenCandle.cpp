@@ -1,13 +1,14 @@
 #include "UKivFuncGreenCandle.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TGreenCandleFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TGreenCandleFunction =
     MakeFunctionClass<::TGreenCandleFunction>("TGreenCandleFunction");
+}  // namespace kivclass
 
 namespace {
 const std::string kPlot = "녹색캔들";

@@ -3,16 +3,17 @@
 #include <cmath>
 #include <numbers>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace stamprules;
 
-const TFunctionClassInfo kivclass::THexaFunction = MakeFunctionClass<::THexaFunction>("THexaFunction");
-const TFunctionClassInfo kivclass::THexaHistoryFunction =
+namespace kivclass {
+extern const TFunctionClassInfo THexaFunction = MakeFunctionClass<::THexaFunction>("THexaFunction");
+extern const TFunctionClassInfo THexaHistoryFunction =
     MakeFunctionClass<::THexaHistoryFunction>("THexaHistoryFunction");
+}  // namespace kivclass
 
 namespace {
 constexpr int kSectors = 6;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
 #include "UKivFuncLevelLines.h"
 #include "UKivFuncRegister.h"
@@ -11,7 +10,9 @@
 using namespace kivreg;
 using namespace levellines;
 
-const TFunctionClassInfo kivclass::THighLowFunction = MakeFunctionClass<::THighLowFunction>("THighLowFunction");
+namespace kivclass {
+extern const TFunctionClassInfo THighLowFunction = MakeFunctionClass<::THighLowFunction>("THighLowFunction");
+}  // namespace kivclass
 
 namespace {
 enum { kCloseHigh, kCloseLow, kMaHigh, kMaLow };

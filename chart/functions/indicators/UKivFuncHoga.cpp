@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
 #include "UKivFuncLabels.h"
 #include "UKivFuncRegister.h"
@@ -11,10 +10,12 @@
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::THogaQtyFunction = MakeFunctionClass<::THogaQtyFunction>("THogaQtyFunction");
-const TFunctionClassInfo kivclass::THogaCntFunction = MakeFunctionClass<::THogaCntFunction>("THogaCntFunction");
-const TFunctionClassInfo kivclass::TUpDownVolumeFunction =
+namespace kivclass {
+extern const TFunctionClassInfo THogaQtyFunction = MakeFunctionClass<::THogaQtyFunction>("THogaQtyFunction");
+extern const TFunctionClassInfo THogaCntFunction = MakeFunctionClass<::THogaCntFunction>("THogaCntFunction");
+extern const TFunctionClassInfo TUpDownVolumeFunction =
     MakeFunctionClass<::TUpDownVolumeFunction>("TUpDownVolumeFunction");
+}  // namespace kivclass
 
 namespace {
 

@@ -1,13 +1,14 @@
 #include "UKivFuncMACD.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TMACDFunction = MakeFunctionClass<::TMACDFunction>("TMACDFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TMACDFunction = MakeFunctionClass<::TMACDFunction>("TMACDFunction");
+}  // namespace kivclass
 
 void TMACDFunction::RegClass(TSetupChartItem& Item)
 {

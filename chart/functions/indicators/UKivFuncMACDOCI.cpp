@@ -1,13 +1,14 @@
 #include "UKivFuncMACDOCI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TMACDOCIFunction = MakeFunctionClass<::TMACDOCIFunction>("TMACDOCIFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TMACDOCIFunction = MakeFunctionClass<::TMACDOCIFunction>("TMACDOCIFunction");
+}  // namespace kivclass
 
 void TMACDOCIFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncMACDRSI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TMACDRSIfunction = MakeFunctionClass<::TMACDRSIfunction>("TMACDRSIfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TMACDRSIfunction = MakeFunctionClass<::TMACDRSIfunction>("TMACDRSIfunction");
+}  // namespace kivclass
 
 void TMACDRSIfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncMACDSTOC.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TMACDSTOCfunction = MakeFunctionClass<::TMACDSTOCfunction>("TMACDSTOCfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TMACDSTOCfunction = MakeFunctionClass<::TMACDSTOCfunction>("TMACDSTOCfunction");
+}  // namespace kivclass
 
 void TMACDSTOCfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncMFI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TMFIfunction = MakeFunctionClass<::TMFIfunction>("TMFIfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TMFIfunction = MakeFunctionClass<::TMFIfunction>("TMFIfunction");
+}  // namespace kivclass
 
 void TMFIfunction::RegClass(TSetupChartItem& Item)
 {

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TMovAvgFunction = MakeFunctionClass<::TMovAvgFunction>("TMovAvgFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TMovAvgFunction = MakeFunctionClass<::TMovAvgFunction>("TMovAvgFunction");
+}  // namespace kivclass
 
 namespace {
 constexpr TColor kRed = 0x0000FF;

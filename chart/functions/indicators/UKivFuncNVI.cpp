@@ -1,13 +1,14 @@
 #include "UKivFuncNVI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TNVIfunction = MakeFunctionClass<::TNVIfunction>("TNVIfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TNVIfunction = MakeFunctionClass<::TNVIfunction>("TNVIfunction");
+}  // namespace kivclass
 
 void TNVIfunction::RegClass(TSetupChartItem& Item)
 {

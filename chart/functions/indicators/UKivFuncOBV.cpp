@@ -1,13 +1,14 @@
 #include "UKivFuncOBV.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TOBVfunction = MakeFunctionClass<::TOBVfunction>("TOBVfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TOBVfunction = MakeFunctionClass<::TOBVfunction>("TOBVfunction");
+}  // namespace kivclass
 
 void TOBVfunction::RegClass(TSetupChartItem& Item)
 {

@@ -2,14 +2,15 @@
 
 #include <QTimer>
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace stamprules;
 
-const TFunctionClassInfo kivclass::TOpenFiveFunction = MakeFunctionClass<::TOpenFiveFunction>("TOpenFiveFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TOpenFiveFunction = MakeFunctionClass<::TOpenFiveFunction>("TOpenFiveFunction");
+}  // namespace kivclass
 
 namespace {
 constexpr int kShownMs = 3000;

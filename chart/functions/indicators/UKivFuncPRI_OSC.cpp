@@ -1,13 +1,14 @@
 #include "UKivFuncPRI_OSC.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TPRI_OSCfunction = MakeFunctionClass<::TPRI_OSCfunction>("TPRI_OSCfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TPRI_OSCfunction = MakeFunctionClass<::TPRI_OSCfunction>("TPRI_OSCfunction");
+}  // namespace kivclass
 
 void TPRI_OSCfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncPVI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TPVIfunction = MakeFunctionClass<::TPVIfunction>("TPVIfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TPVIfunction = MakeFunctionClass<::TPVIfunction>("TPVIfunction");
+}  // namespace kivclass
 
 void TPVIfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncParabolic.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TParabolicfunction = MakeFunctionClass<::TParabolicfunction>("TParabolicfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TParabolicfunction = MakeFunctionClass<::TParabolicfunction>("TParabolicfunction");
+}  // namespace kivclass
 
 void TParabolicfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncPivot.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TPivotfunction = MakeFunctionClass<::TPivotfunction>("TPivotfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TPivotfunction = MakeFunctionClass<::TPivotfunction>("TPivotfunction");
+}  // namespace kivclass
 
 void TPivotfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncRMI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TRMIfunction = MakeFunctionClass<::TRMIfunction>("TRMIfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TRMIfunction = MakeFunctionClass<::TRMIfunction>("TRMIfunction");
+}  // namespace kivclass
 
 void TRMIfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncRSI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TRSIfunction = MakeFunctionClass<::TRSIfunction>("TRSIfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TRSIfunction = MakeFunctionClass<::TRSIfunction>("TRSIfunction");
+}  // namespace kivclass
 
 void TRSIfunction::RegClass(TSetupChartItem& Item)
 {

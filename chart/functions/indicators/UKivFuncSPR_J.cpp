@@ -1,13 +1,14 @@
 #include "UKivFuncSPR_J.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TSPR_Jfunction = MakeFunctionClass<::TSPR_Jfunction>("TSPR_Jfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TSPR_Jfunction = MakeFunctionClass<::TSPR_Jfunction>("TSPR_Jfunction");
+}  // namespace kivclass
 
 void TSPR_Jfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncSPR_S.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TSPR_Sfunction = MakeFunctionClass<::TSPR_Sfunction>("TSPR_Sfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TSPR_Sfunction = MakeFunctionClass<::TSPR_Sfunction>("TSPR_Sfunction");
+}  // namespace kivclass
 
 void TSPR_Sfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncSTOC_FST.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TSTOC_FSTfunction = MakeFunctionClass<::TSTOC_FSTfunction>("TSTOC_FSTfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TSTOC_FSTfunction = MakeFunctionClass<::TSTOC_FSTfunction>("TSTOC_FSTfunction");
+}  // namespace kivclass
 
 void TSTOC_FSTfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncSTOC_SLW.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TSTOC_SLWfunction = MakeFunctionClass<::TSTOC_SLWfunction>("TSTOC_SLWfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TSTOC_SLWfunction = MakeFunctionClass<::TSTOC_SLWfunction>("TSTOC_SLWfunction");
+}  // namespace kivclass
 
 void TSTOC_SLWfunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,12 +1,13 @@
 #include "UKivFuncSameWay.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TSameWayFunction = MakeFunctionClass<::TSameWayFunction>("TSameWayFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TSameWayFunction = MakeFunctionClass<::TSameWayFunction>("TSameWayFunction");
+}  // namespace kivclass
 
 namespace {
 int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }

@@ -1,12 +1,13 @@
 #include "UKivFuncSignal.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TSignalFunction = MakeFunctionClass<::TTrafficLightFunction>("TSignalFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TSignalFunction = MakeFunctionClass<::TTrafficLightFunction>("TSignalFunction");
+}  // namespace kivclass
 
 namespace {
 const std::string kPlot = "신호등";

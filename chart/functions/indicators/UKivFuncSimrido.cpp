@@ -1,12 +1,13 @@
 #include "UKivFuncSimrido.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TSimridoFunction = MakeFunctionClass<::TSimridoFunction>("TSimridoFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TSimridoFunction = MakeFunctionClass<::TSimridoFunction>("TSimridoFunction");
+}  // namespace kivclass
 
 void TSimridoFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,6 +1,5 @@
 #include "UKivFuncStamp.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivFuncStampRules.h"
 #include "UKivSetupItem.h"
@@ -8,7 +7,9 @@
 using namespace kivreg;
 using namespace stamprules;
 
-const TFunctionClassInfo kivclass::TStampFunction = MakeFunctionClass<::TStampFunction>("TStampFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TStampFunction = MakeFunctionClass<::TStampFunction>("TStampFunction");
+}  // namespace kivclass
 
 void TStampFunction::RegClass(TSetupChartItem& Item)
 {

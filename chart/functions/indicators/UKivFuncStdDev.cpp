@@ -1,13 +1,14 @@
 #include "UKivFuncStdDev.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TStdDevFunction = MakeFunctionClass<::TStdDevFunction>("TStdDevFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TStdDevFunction = MakeFunctionClass<::TStdDevFunction>("TStdDevFunction");
+}  // namespace kivclass
 
 void TStdDevFunction::RegClass(TSetupChartItem& Item)
 {

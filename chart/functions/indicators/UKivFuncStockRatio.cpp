@@ -1,13 +1,14 @@
 #include "UKivFuncStockRatio.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TStockRatioFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TStockRatioFunction =
     MakeFunctionClass<::TStockRatioFunction>("TStockRatioFunction");
+}  // namespace kivclass
 
 void TStockRatioFunction::RegClass(TSetupChartItem& Item)
 {

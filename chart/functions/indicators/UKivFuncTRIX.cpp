@@ -1,13 +1,14 @@
 #include "UKivFuncTRIX.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TTRIXfunction = MakeFunctionClass<::TTRIXfunction>("TTRIXfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TTRIXfunction = MakeFunctionClass<::TTRIXfunction>("TTRIXfunction");
+}  // namespace kivclass
 
 void TTRIXfunction::RegClass(TSetupChartItem& Item)
 {

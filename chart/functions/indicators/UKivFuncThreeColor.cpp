@@ -1,13 +1,14 @@
 #include "UKivFuncThreeColor.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TThreeColorFunction = MakeFunctionClass<::TThreeColorFunction>("TThreeColorFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TThreeColorFunction = MakeFunctionClass<::TThreeColorFunction>("TThreeColorFunction");
+}  // namespace kivclass
 
 void TThreeColorFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,12 +1,13 @@
 #include "UKivFuncTopDown.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TTopDownFunction = MakeFunctionClass<::TTopDownFunction>("TTopDownFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TTopDownFunction = MakeFunctionClass<::TTopDownFunction>("TTopDownFunction");
+}  // namespace kivclass
 
 void TTopDownFunction::RegClass(TSetupChartItem& Item)
 {

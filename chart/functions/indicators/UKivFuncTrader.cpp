@@ -4,18 +4,19 @@
 #include <cctype>
 #include <string>
 
-#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TTraderDayFunction = MakeFunctionClass<::TTraderDayFunction>("TTraderDayFunction");
-const TFunctionClassInfo kivclass::TTraderTodayFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TTraderDayFunction = MakeFunctionClass<::TTraderDayFunction>("TTraderDayFunction");
+extern const TFunctionClassInfo TTraderTodayFunction =
     MakeFunctionClass<::TTraderTodayFunction>("TTraderTodayFunction");
-const TFunctionClassInfo kivclass::TTraderTodayKospiFunction =
+extern const TFunctionClassInfo TTraderTodayKospiFunction =
     MakeFunctionClass<::TTraderTodayKospiFunction>("TTraderTodayKospiFunction");
+}  // namespace kivclass
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "UKivFuncTrendSet.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncEPS.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
@@ -8,13 +7,15 @@
 using namespace kivreg;
 using namespace stamprules;
 
-const TFunctionClassInfo kivclass::TBigGDFunction = MakeFunctionClass<::TBigGDFunction>("TBigGDFunction");
-const TFunctionClassInfo kivclass::TInterLineFunction = MakeFunctionClass<::TInterLineFunction>("TInterLineFunction");
-const TFunctionClassInfo kivclass::TTrendFollowFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TBigGDFunction = MakeFunctionClass<::TBigGDFunction>("TBigGDFunction");
+extern const TFunctionClassInfo TInterLineFunction = MakeFunctionClass<::TInterLineFunction>("TInterLineFunction");
+extern const TFunctionClassInfo TTrendFollowFunction =
     MakeFunctionClass<::TTrendFollowFunction>("TTrendFollowFunction");
-const TFunctionClassInfo kivclass::TTopCandleFunction = MakeFunctionClass<::TTopCandleFunction>("TTopCandleFunction");
-const TFunctionClassInfo kivclass::TSameCandleFunction =
+extern const TFunctionClassInfo TTopCandleFunction = MakeFunctionClass<::TTopCandleFunction>("TTopCandleFunction");
+extern const TFunctionClassInfo TSameCandleFunction =
     MakeFunctionClass<::TSameCandleFunction>("TSameCandleFunction");
+}  // namespace kivclass
 
 namespace {
 constexpr TColor kWhite = 0xFFFFFF;

@@ -1,13 +1,14 @@
 #include "UKivFuncTripleCrown.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TTripleCrownFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TTripleCrownFunction =
     MakeFunctionClass<::TTripleCrownFunction>("TTripleCrownFunction");
+}  // namespace kivclass
 
 void TTripleCrownFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncVHF.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TVHFfunction = MakeFunctionClass<::TVHFfunction>("TVHFfunction");
+namespace kivclass {
+extern const TFunctionClassInfo TVHFfunction = MakeFunctionClass<::TVHFfunction>("TVHFfunction");
+}  // namespace kivclass
 
 void TVHFfunction::RegClass(TSetupChartItem& Item)
 {

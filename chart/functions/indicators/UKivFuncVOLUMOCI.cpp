@@ -1,13 +1,14 @@
 #include "UKivFuncVOLUMOCI.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TVOLUMOCIFunction = MakeFunctionClass<::TVOLUMOCIFunction>("TVOLUMOCIFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TVOLUMOCIFunction = MakeFunctionClass<::TVOLUMOCIFunction>("TVOLUMOCIFunction");
+}  // namespace kivclass
 
 void TVOLUMOCIFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,13 +1,14 @@
 #include "UKivFuncVOLUMRTO.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 using namespace classic;
 
-const TFunctionClassInfo kivclass::TVOLUMRTOFunction = MakeFunctionClass<::TVOLUMRTOFunction>("TVOLUMRTOFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TVOLUMRTOFunction = MakeFunctionClass<::TVOLUMRTOFunction>("TVOLUMRTOFunction");
+}  // namespace kivclass
 
 void TVOLUMRTOFunction::RegClass(TSetupChartItem& Item)
 {

@@ -1,10 +1,11 @@
 #include "UKivFuncVolMovAvg.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivSetupItem.h"
 
-const TFunctionClassInfo kivclass::TVolMovAvgFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TVolMovAvgFunction =
     MakeFunctionClass<::TVolMovAvgFunction>("TVolMovAvgFunction");
+}  // namespace kivclass
 
 TVolMovAvgFunction::TVolMovAvgFunction() = default;
 TVolMovAvgFunction::~TVolMovAvgFunction() = default;

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "UKivChartRegistry.h"
 #include "UKivChartUtil.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TVolN2Function = MakeFunctionClass<::TVolN2Function>("TVolN2Function");
+namespace kivclass {
+extern const TFunctionClassInfo TVolN2Function = MakeFunctionClass<::TVolN2Function>("TVolN2Function");
+}  // namespace kivclass
 
 void TVolN2Function::RegClass(TSetupChartItem& Item)
 {

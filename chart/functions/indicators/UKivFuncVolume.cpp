@@ -1,9 +1,10 @@
 #include "UKivFuncVolume.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivSetupItem.h"
 
-const TFunctionClassInfo kivclass::TVolumeFunction = MakeFunctionClass<::TVolumeFunction>("TVolumeFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TVolumeFunction = MakeFunctionClass<::TVolumeFunction>("TVolumeFunction");
+}  // namespace kivclass
 
 namespace {
 const char* const kPlot = "거래량";

@@ -1,12 +1,13 @@
 #include "UKivFuncWave.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TWaveFunction = MakeFunctionClass<::TWaveFunction>("TWaveFunction");
+namespace kivclass {
+extern const TFunctionClassInfo TWaveFunction = MakeFunctionClass<::TWaveFunction>("TWaveFunction");
+}  // namespace kivclass
 
 void TWaveFunction::RegClass(TSetupChartItem& Item)
 {

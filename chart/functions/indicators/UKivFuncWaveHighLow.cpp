@@ -1,13 +1,14 @@
 #include "UKivFuncWaveHighLow.h"
 
-#include "UKivChartRegistry.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
 using namespace kivreg;
 
-const TFunctionClassInfo kivclass::TWaveHighLowFunction =
+namespace kivclass {
+extern const TFunctionClassInfo TWaveHighLowFunction =
     MakeFunctionClass<::TWaveHighLowFunction>("TWaveHighLowFunction");
+}  // namespace kivclass
 
 void TWaveHighLowFunction::RegClass(TSetupChartItem& Item)
 {

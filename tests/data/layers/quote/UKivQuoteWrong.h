@@ -1,3 +1,3 @@
 #pragma once
-// A quote-store header that reaches up into the engine.
+// A quote-store header that reaches up into the catalogue.
 #include "UKivChartUtil.h"

@@ -84,9 +84,11 @@ inline bool CheckStrategy(TFunctionClass aClass, TQuoteValue* Value, int iPeriod
 // The class reference of a built function class T, which offers the static
 // operations RegClass(TSetupChartItem&) and RegSetup(TSetupChartItem&), an
 // optional static CheckStrategy(TQuoteValue*, int, int), and a default
-// constructor. Used as
-//   const TFunctionClassInfo kivclass::TMovAvgFunction =
+// constructor. A class's unit defines its class reference as
+//   namespace kivclass {
+//   extern const TFunctionClassInfo TMovAvgFunction =
 //       MakeFunctionClass<::TMovAvgFunction>("TMovAvgFunction");
+//   }
 template <class T>
 constexpr TFunctionClassInfo MakeFunctionClass(const char* name)
 {

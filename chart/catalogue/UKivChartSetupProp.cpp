@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "UKivChartRegistry.h"
 #include "UKivChartSetup.h"
 #include "UKivChartUtil.h"
 #include "UKivXmlUtil.h"
@@ -17,10 +16,11 @@ TChartSetupPropItem::TChartSetupPropItem(TChartSetupProp* AOwner)
     , FVolumeMA(this, ctChart, 0)
     , FSetupBands(this)
 {
+    const TChartRegistry& registry = InstalledChartRegistry();
     for (int i = 0; i < 20; ++i)
-        FCandleMA.Add(&kivclass::TMovAvgFunction)->Strategy = "MA" + std::to_string(i);
+        FCandleMA.Add(registry.CandleMA)->Strategy = "MA" + std::to_string(i);
     for (int i = 0; i < 10; ++i)
-        FVolumeMA.Add(&kivclass::TVolMovAvgFunction)->Strategy = "VMA" + std::to_string(i);
+        FVolumeMA.Add(registry.VolumeMA)->Strategy = "VMA" + std::to_string(i);
 }
 
 void TChartSetupPropItem::SetPeriod(int Value)

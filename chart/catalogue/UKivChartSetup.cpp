@@ -1,6 +1,22 @@
 #include "UKivChartSetup.h"
 
-#include "UKivChartRegistry.h"
+namespace {
+
+const TChartRegistry*& Installed()
+{
+    static const TChartRegistry* registry = nullptr;
+    return registry;
+}
+
+}  // namespace
+
+void InstallChartRegistry(const TChartRegistry* Registry) { Installed() = Registry; }
+
+const TChartRegistry& InstalledChartRegistry()
+{
+    static const TChartRegistry none;
+    return Installed() ? *Installed() : none;
+}
 
 // ----------------------------------------------------------- TSetupChartGroup
 
@@ -23,12 +39,14 @@ TSetupChartItem* TSetupChartGroup::Find(TChartType ChartType, std::string_view S
 
 // ------------------------------------------------------------- TKivChartSetup
 
-TKivChartSetup::TKivChartSetup(void* AOwner)
+TKivChartSetup::TKivChartSetup(void* AOwner) : TKivChartSetup(AOwner, InstalledChartRegistry()) {}
+
+TKivChartSetup::TKivChartSetup(void* AOwner, const TChartRegistry& Registry)
     : FOwner(AOwner)
     , FChartSetup(std::make_unique<TSetupChartItems>(this, ctChart, 0))
     , FSignalSetup(std::make_unique<TSetupChartItems>(this, ctSignal, 0))
 {
-    for (const TChartRegistration& reg : ChartRegistrations())
+    for (const TChartRegistration& reg : Registry.Classes)
         (reg.List == ctSignal ? *FSignalSetup : *FChartSetup).Add(reg.FuncClass);
     for (int period = 1; period <= 7; ++period) {
         auto group = std::make_unique<TSetupChartGroup>(this, period);

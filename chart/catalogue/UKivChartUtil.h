@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "KitTypes.h"
 #include "UKivChartDef.h"
 #include "UKivQuoteKey.h"
 #include "platform/clock.h"
@@ -61,11 +60,7 @@ std::string SeriesCodeToStyle(int Code);
 // Line-style codes of settings: 1 dot, 2 dash, 3 dash-dot, 4 dash-dot-dot,
 // 5 no line; anything else solid.
 Qt::PenStyle LineStyleToPenStyle(int Code);
-// The same codes as the chart library's own pen styles (5 clear).
-kit::PenStyle LineStyleToKitPen(int Code);
-// The chart library's pen style of a Qt pen style (no pen: clear; any style
-// it has no match for: solid).
-kit::PenStyle QtPenToKitPen(Qt::PenStyle Style);
+// The same codes as the chart kit's pen styles: UKivChartPen.h (engine).
 
 // ---- Date, time and number texts -------------------------------------------
 

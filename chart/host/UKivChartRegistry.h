@@ -1,25 +1,25 @@
 #pragma once
-// The registration table of the catalogue: every chart function class, in
-// the fixed order in which the catalogue registers it, with the list that
-// receives its entries. The order is that of the menus and of the stored
-// layouts; it never changes.
+// The order table of the chart library: every chart function class, in the
+// fixed order in which the catalogue registers it, with the list that
+// receives its entries, and the classes of the charts' moving averages. The
+// order is that of the menus and of the stored layouts; it never changes.
+// The library hands the table to the catalogue as it is loaded, before any
+// form or chart exists.
 //
-// Every class has a class reference kivclass::<class name>, declared here.
-// A built class defines it in its own unit,
-//   const TFunctionClassInfo kivclass::TMovAvgFunction =
+// Every class has a class reference kivclass::<class name>, declared here
+// and defined, with external linkage, in the class's own unit:
+//   namespace kivclass {
+//   extern const TFunctionClassInfo TMovAvgFunction =
 //       MakeFunctionClass<::TMovAvgFunction>("TMovAvgFunction");
-// and the table stays.
+//   }
 #include <span>
 
-#include "UKivChartDef.h"
-
-struct TChartRegistration {
-    TChartType List; // ctChart: indicator list, ctSignal: signal list
-    TFunctionClass FuncClass;
-};
+#include "UKivChartSetup.h"
 
 // The 149 registrations, in order.
 std::span<const TChartRegistration> ChartRegistrations();
+// The table the library hands the catalogue.
+const TChartRegistry& ChartRegistry();
 
 namespace kivclass {
 extern const TFunctionClassInfo TCandleExFunction;

@@ -2,11 +2,36 @@
 // The catalogue of chart functions: two master lists (indicators and price
 // sub-lines, signal systems) and one group of both per period slot, filled by
 // letting every registered class describe itself, in the fixed order of the
-// registration table (UKivChartRegistry).
+// registration table that the library hands the catalogue when it starts.
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "UKivSetupItem.h"
+
+// One registration of the order table: a class and the list that receives
+// its entries (ctChart: the indicator list, ctSignal: the signal list).
+struct TChartRegistration {
+    TChartType List;
+    TFunctionClass FuncClass;
+};
+
+// What the library hands the catalogue when it starts: every chart function
+// class in the fixed order of the menus and of stored layouts, and the
+// classes of the moving averages that each chart's settings keep for its
+// price pane and its volume pane.
+struct TChartRegistry {
+    std::span<const TChartRegistration> Classes;
+    TFunctionClass CandleMA = nullptr;
+    TFunctionClass VolumeMA = nullptr;
+};
+
+// Hands the order table to the catalogue (nullptr takes it back). The table
+// outlives every catalogue and chart settings object made after the call;
+// what was registered before keeps its entries.
+void InstallChartRegistry(const TChartRegistry* Registry);
+// The table handed over; an empty one (no class) before any was.
+const TChartRegistry& InstalledChartRegistry();
 
 class TKivChartSetup;
 
@@ -36,8 +61,11 @@ private:
 
 class TKivChartSetup {
 public:
-    // Runs the whole registration: the catalogue is complete on return.
+    // Runs the whole registration of the installed order table: the
+    // catalogue is complete on return.
     explicit TKivChartSetup(void* AOwner = nullptr);
+    // The same with the order table given.
+    TKivChartSetup(void* AOwner, const TChartRegistry& Registry);
     TKivChartSetup(const TKivChartSetup&) = delete;
     TKivChartSetup& operator=(const TKivChartSetup&) = delete;
     ~TKivChartSetup();

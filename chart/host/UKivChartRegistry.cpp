@@ -163,3 +163,16 @@ std::span<const TChartRegistration> ChartRegistrations()
 {
     return kRegistrations;
 }
+
+const TChartRegistry& ChartRegistry()
+{
+    static const TChartRegistry registry{kRegistrations, &kivclass::TMovAvgFunction, &kivclass::TVolMovAvgFunction};
+    return registry;
+}
+
+namespace {
+
+// Handed over as the library (or a program built with it) is loaded.
+[[maybe_unused]] const bool kInstalled = (InstallChartRegistry(&ChartRegistry()), true);
+
+}  // namespace

@@ -1,0 +1,4 @@
+#pragma once
+// A catalogue entry.
+#include "UKivQuote.h"
+int CatalogueEntries();

@@ -1,0 +1,4 @@
+#pragma once
+// A function that writes through the catalogue.
+#include "UKivCatalogue.h"
+int FunctionValue();

@@ -1,0 +1,5 @@
+#include "UKivFunc.h"
+#ifdef WRONG_INCLUDE
+#include WRONG_INCLUDE
+#endif
+int IndicatorValue() { return FunctionValue() + 1; }

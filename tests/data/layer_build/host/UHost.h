@@ -1,0 +1,3 @@
+#pragma once
+// The host, above everything.
+int HostValue();

@@ -1,0 +1,3 @@
+#pragma once
+// A kit series.
+int KitSeriesPoints();

@@ -1,0 +1,5 @@
+#include "UKivQuote.h"
+#ifdef WRONG_INCLUDE
+#include WRONG_INCLUDE
+#endif
+int QuoteBars() { return 2; }

@@ -1,0 +1,3 @@
+#pragma once
+// A bar series of the quote store.
+int QuoteBars();

@@ -1,0 +1,4 @@
+#pragma once
+// A signal built on the function framework.
+#include "UKivFunc.h"
+int SignalValue();

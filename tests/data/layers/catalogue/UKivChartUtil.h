@@ -1,0 +1,2 @@
+#pragma once
+// A catalogue routine header.

@@ -1,2 +1,0 @@
-#pragma once
-// An engine routine header.
