@@ -96,6 +96,34 @@ void VersionServer::clearCuts()
 {
     std::lock_guard guard(m_lock);
     m_cuts.clear();
+    m_listForm = ListForm::Separated;
+}
+
+void VersionServer::setListForm(ListForm form)
+{
+    std::lock_guard guard(m_lock);
+    m_listForm = form;
+}
+
+bool VersionServer::releaseHeld()
+{
+    std::vector<Packet> held;
+    DataServer* server = nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        held.swap(m_held);
+        server = m_server;
+    }
+    if (server)
+        for (const Packet& reply : held)
+            server->sendRaw(reply);
+    return !held.empty();
+}
+
+std::size_t VersionServer::heldReplies()
+{
+    std::lock_guard guard(m_lock);
+    return m_held.size();
 }
 
 int VersionServer::chunksServed()
@@ -104,13 +132,42 @@ int VersionServer::chunksServed()
     return m_chunksServed;
 }
 
+int VersionServer::listsServed()
+{
+    std::lock_guard guard(m_lock);
+    return m_listsServed;
+}
+
 std::optional<Packet> VersionServer::answer(const Packet& request)
 {
+    bool relogin = false;
+    std::optional<Packet> reply;
+    DataServer* server = nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        reply = answerLocked(request, relogin);
+        server = m_server;
+    }
+    if (relogin && server) {
+        // A service the communication process does not know: it takes the
+        // line for broken and logs its servers above 201 in again.
+        Packet odd = comproc::blankPacket(comproc::hdr::RequestSize);
+        comproc::setDataLength(odd, 0);
+        comproc::setServerNo(odd, 201);
+        comproc::setTrId(odd, "TRN99801");
+        comproc::setSvcType(odd, '8');
+        server->sendRaw(odd);
+    }
+    return reply;
+}
+
+std::optional<Packet> VersionServer::answerLocked(const Packet& request, bool& relogin)
+{
     const comproc::PacketView view(request);
-    std::lock_guard guard(m_lock);
     // The list request names no file (the client's ClientUse stays with
     // the communication process).
     if (Field(request, 31, 64).empty()) {
+        ++m_listsServed;
         std::string text;
         for (const File& f : m_files) {
             const long long size = f.announcedSize >= 0 ? f.announcedSize : static_cast<long long>(f.bytes.size());
@@ -118,7 +175,11 @@ std::optional<Packet> VersionServer::answer(const Packet& request)
                                              f.date, std::to_string(size)})
                 text += platform::text::utf8ToCp949(value) + "|";
         }
-        Packet reply = makeReply(request, Digits5(text.size() % 100000) + " " + text);
+        if (m_listForm == ListForm::NoFinalSeparator && !text.empty())
+            text.pop_back();
+        Packet reply = makeReply(request, m_listForm == ListForm::Short
+                                              ? std::string("000")
+                                              : Digits5(text.size() % 100000) + " " + text);
         comproc::setSubject(reply, "");
         return reply;
     }
@@ -132,30 +193,60 @@ std::optional<Packet> VersionServer::answer(const Packet& request)
     const std::size_t offset = static_cast<std::size_t>(std::max(0, std::atoi(view.subjectText().c_str())));
     const int chunk = static_cast<int>(offset / m_chunkSize);
     ++m_chunksServed;
+    bool hold = false;
     for (const CutRule& cut : m_cuts) {
-        if (cut.id != id || cut.chunk != chunk)
+        if (cut.id != id || !(cut.chunk == chunk || (cut.how == Cut::Endless && cut.chunk < chunk)))
             continue;
-        if (cut.how == Cut::Silent)
+        switch (cut.how) {
+        case Cut::Silent:
             return std::nullopt;
-        if (cut.how == Cut::Error) {
+        case Cut::Error: {
             Packet reply = makeReply(request, {}, 9002, "TRANSFER FAILED");
             comproc::setSubject(reply, "");
             return reply;
         }
-        // A chunk announcing more bytes than it carries.
-        Packet reply = makeReply(request, Digits5(m_chunkSize + 10) + " " + file->bytes.substr(offset, 4));
-        comproc::setSubject(reply, std::to_string(offset + m_chunkSize));
-        return reply;
+        case Cut::LongChunk: {
+            // A chunk announcing more bytes than it carries.
+            Packet reply = makeReply(request, Digits5(m_chunkSize + 10) + " " + file->bytes.substr(offset, 4));
+            comproc::setSubject(reply, std::to_string(offset + m_chunkSize));
+            return reply;
+        }
+        case Cut::Short: {
+            Packet reply = makeReply(request, "12");
+            comproc::setSubject(reply, "");
+            return reply;
+        }
+        case Cut::Endless: {
+            // Whole chunks, and always a further key.
+            Packet reply = makeReply(request, Digits5(m_chunkSize) + " " + std::string(m_chunkSize, 'E'));
+            comproc::setSubject(reply, std::to_string(offset + m_chunkSize));
+            return reply;
+        }
+        case Cut::Hold:
+            hold = true;
+            break;
+        case Cut::Relogin:
+            relogin = true;
+            break;
+        }
     }
     const std::string part = offset < file->bytes.size() ? file->bytes.substr(offset, m_chunkSize) : std::string();
     Packet reply = makeReply(request, Digits5(part.size()) + " " + part);
     const std::size_t next = offset + part.size();
     comproc::setSubject(reply, next < file->bytes.size() ? std::to_string(next) : std::string());
+    if (hold) {
+        m_held.push_back(std::move(reply));
+        return std::nullopt;
+    }
     return reply;
 }
 
 void VersionServer::install(DataServer& server)
 {
+    {
+        std::lock_guard guard(m_lock);
+        m_server = &server;
+    }
     server.setPacketHandler("TRN99801", [this](const Packet& request) { return answer(request); });
 }
 

@@ -11,10 +11,13 @@
 // Prints one line "READY login=<port> <number>=<port> ..." once every server
 // listens. Commands on standard input, one per line: "drop N" (close server
 // N's connections), "disconnect N" (send its disconnect notice), "push N"
-// (one push to every subscription), "cut ID CHUNK error|silent|long" (the
-// version server's transfer of file ID goes wrong at that chunk), "name ID
-// NAME [PATH]" (the version server announces file ID under that name and
-// folder), "quit". Ends on "quit", SIGINT or SIGTERM.
+// (one push to every subscription), "cut ID CHUNK error|silent|long|short|
+// endless|hold|relogin" (the version server's transfer of file ID goes
+// wrong at that chunk), "release" (the replies held back are sent), "list
+// separated|nofinal|short" (how the version server sends its list), "clear"
+// (the version server behaves again), "name ID NAME [PATH]" (the version
+// server announces file ID under that name and folder), "quit". Ends on
+// "quit", SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -154,10 +157,32 @@ int main(int argc, char** argv)
                 int chunk = 0;
                 std::string how;
                 in >> chunk >> how;
-                version.cutAt(number, chunk,
-                              how == "silent" ? VersionServer::Cut::Silent
-                              : how == "long" ? VersionServer::Cut::LongChunk
-                                              : VersionServer::Cut::Error);
+                using Cut = VersionServer::Cut;
+                const std::pair<const char*, Cut> cuts[] = {
+                    {"error", Cut::Error},  {"silent", Cut::Silent},   {"long", Cut::LongChunk},
+                    {"short", Cut::Short},  {"endless", Cut::Endless}, {"hold", Cut::Hold},
+                    {"relogin", Cut::Relogin}};
+                for (const auto& [word, cut] : cuts)
+                    if (how == word)
+                        version.cutAt(number, chunk, cut);
+                continue;
+            }
+            if (command == "release") {
+                version.releaseHeld();
+                continue;
+            }
+            if (command == "clear") {
+                version.clearCuts();
+                continue;
+            }
+            if (command == "list") {
+                // "list FORM" reads no number: the form is the second word.
+                std::istringstream words(line);
+                std::string skip, form;
+                words >> skip >> form;
+                version.setListForm(form == "nofinal" ? VersionServer::ListForm::NoFinalSeparator
+                                    : form == "short" ? VersionServer::ListForm::Short
+                                                      : VersionServer::ListForm::Separated);
                 continue;
             }
             if (command == "name") {
