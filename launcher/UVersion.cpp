@@ -54,16 +54,8 @@ std::string Unescape(std::string_view s)
 std::vector<std::string> Split(std::string_view text, char separator)
 {
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text.substr(start));
-            return parts;
-        }
-        parts.emplace_back(text.substr(start, at - start));
-        start = at + 1;
-    }
+    SplitToList(std::string_view(&separator, 1), text, parts);
+    return parts;
 }
 
 long long Number(std::string_view s)
@@ -89,18 +81,22 @@ TVersionRecord FromFields(const std::vector<std::string>& f, std::size_t at)
 
 bool IsRestart(const TVersionRecord& r) { return !r.file_type.empty() && r.file_type[0] == 'R'; }
 
+constexpr const char* Abandoned = "버전 확인을 마치지 않고 닫았습니다.";
+constexpr const char* NothingListed = "받을 파일이 없습니다.";
+
 } // namespace
 
 // ---------------------------------------------------------------- records
 
 std::vector<TVersionRecord> ParseFileList(std::string_view cp949Text)
 {
-    const std::string text = platform::text::cp949ToUtf8(cp949Text);
-    const std::vector<std::string> fields = Split(text, '|');
+    // The text ends at its first zero byte, if any.
+    cp949Text = cp949Text.substr(0, cp949Text.find('\0'));
+    const std::vector<std::string> fields = Split(platform::text::cp949ToUtf8(cp949Text), '|');
     std::vector<TVersionRecord> records;
-    // Only whole groups of nine; the text after the last "|" is no field.
-    const std::size_t complete = fields.size() - 1;
-    for (std::size_t at = 0; at + 9 <= complete; at += 9) {
+    // Every whole group of nine pieces; the piece after the last "|" is a
+    // field like any other (a list need not end with "|").
+    for (std::size_t at = 0; at + 9 <= fields.size(); at += 9) {
         TVersionRecord r = FromFields(fields, at);
         r.file_name = std::string(TrimText(r.file_name));
         records.push_back(std::move(r));
@@ -200,6 +196,19 @@ std::optional<std::filesystem::path> InstallFolder(const std::filesystem::path& 
     return folder;
 }
 
+bool IsProgramFile(const std::filesystem::path& file, std::string_view name, const std::vector<std::string>& programs)
+{
+    if (std::any_of(programs.begin(), programs.end(), [&](const std::string& program) {
+            return !TrimText(program).empty() && platform::fs::sameProgram(name, TrimText(program));
+        }))
+        return true;
+    char head[4] = {};
+    std::ifstream in(file, std::ios::binary);
+    in.read(head, sizeof head);
+    const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
+    return bytes == std::string_view("\x7F" "ELF", 4) || bytes.substr(0, 2) == "#!";
+}
+
 // ---------------------------------------------------------------- the link
 
 namespace {
@@ -252,6 +261,7 @@ TfrmVersion::TfrmVersion(const std::filesystem::path& exeDir, std::string loginP
     : QDialog(parent), FExeDir(exeDir), FLoginProgram(std::move(loginProgram)), FMainProgram(std::move(mainProgram)),
       ComMgr(std::move(link))
 {
+    Programs = {FLoginProgram, FMainProgram};
     setWindowTitle(QStringLiteral("버전"));
     auto* grid = new QGridLayout(this);
     lb_FileName = new QLabel(QStringLiteral("-"), this);
@@ -277,7 +287,10 @@ TfrmVersion::TfrmVersion(const std::filesystem::path& exeDir, std::string loginP
     grid->addWidget(btn_Ok, row, 3);
     connect(btn_Ok, &QPushButton::clicked, this, [this] {
         FEnded = true;
+        FReplyTimer.stop();
         DropPart();
+        if (!FResult && FError.empty())
+            FError = Abandoned;
         reject();
     });
     Log = [](std::string_view text) { LogToLibrary(text); };
@@ -323,6 +336,7 @@ void TfrmVersion::Begin()
     fReset = false;
     FError.clear();
     FEnded = false;
+    DropPart();
     const std::filesystem::path inf = platform::fs::resolve(FExeDir, "VERSION.INF");
     md_Old = LoadVersionFile(inf);
     std::error_code ec;
@@ -389,12 +403,45 @@ void TfrmVersion::DropPart()
 {
     if (fRecvFile.is_open())
         fRecvFile.close();
+    std::error_code ec;
     if (!fRecvPart.empty()) {
-        std::error_code ec;
         std::filesystem::remove(fRecvPart, ec);
         fRecvPart.clear();
     }
+    for (const auto& staged : FStaged)
+        std::filesystem::remove(staged.first, ec);
+    FStaged.clear();
     fRecvState = 0;
+}
+
+bool TfrmVersion::CommitParts()
+{
+    namespace fs = std::filesystem;
+    while (!FStaged.empty()) {
+        const auto [part, target] = FStaged.front();
+        std::error_code ec;
+        // The new file keeps the mode of the one it replaces; a new program
+        // or library of the installation can be run.
+        const fs::file_status old = fs::status(target, ec);
+        if (fs::is_regular_file(old)) {
+            fs::permissions(part, old.permissions(), ec);
+        } else if (IsProgramFile(part, target.filename().string(), Programs)) {
+            const fs::perms mode = fs::status(part, ec).permissions();
+            fs::perms exec = fs::perms::owner_exec;
+            if ((mode & fs::perms::group_read) != fs::perms::none)
+                exec |= fs::perms::group_exec;
+            if ((mode & fs::perms::others_read) != fs::perms::none)
+                exec |= fs::perms::others_exec;
+            fs::permissions(part, exec, fs::perm_options::add, ec);
+        }
+        fs::rename(part, target, ec);
+        if (ec) {
+            Fail("파일을 바꿀 수 없습니다: " + target.string());
+            return false;
+        }
+        FStaged.erase(FStaged.begin());
+    }
+    return true;
 }
 
 void TfrmVersion::SetNow(long long percent) { pb_now->setValue(static_cast<int>(std::clamp<long long>(percent, 0, 100))); }
@@ -407,11 +454,17 @@ void TfrmVersion::RecvList(int serial)
         Fail("파일 목록을 받지 못했습니다.");
         return;
     }
-    const std::size_t from = std::min<std::size_t>(6, data.size());
-    const std::size_t length = std::min<std::size_t>(70001, data.size() - from);
-    md_New = ParseFileList(std::string_view(reinterpret_cast<const char*>(data.data()) + from, length));
+    // A reply shorter than its 6-byte head carries no list.
+    if (data.size() < 6) {
+        Fail("파일 목록을 받지 못했습니다.");
+        return;
+    }
+    const std::size_t length = std::min<std::size_t>(70001, data.size() - 6);
+    md_New = ParseFileList(std::string_view(reinterpret_cast<const char*>(data.data()) + 6, length));
     if (md_New.empty()) {
-        lb_Status->setText(QStringLiteral("받을 파일이 없습니다."));
+        // The form waits for the user; closing it says why nothing came.
+        FError = NothingListed;
+        lb_Status->setText(QString::fromUtf8(NothingListed));
         return;
     }
     Compare();
@@ -492,6 +545,8 @@ void TfrmVersion::Download(const std::string& key)
     std::filesystem::create_directories(folder, ec);
     fRecvTarget = platform::fs::resolve(folder, r.file_name);
     fRecvPart = fRecvTarget.string() + ".part";
+    // A name listed twice: the later record's bytes are the ones kept.
+    std::erase_if(FStaged, [&](const auto& staged) { return staged.second == fRecvTarget; });
     fRecvFile.open(fRecvPart, std::ios::binary | std::ios::trunc);
     if (!fRecvFile) {
         Fail("파일을 쓸 수 없습니다: " + fRecvPart.string());
@@ -515,8 +570,18 @@ void TfrmVersion::RecvChunk(int serial)
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
     const auto n = platform::text::parseInteger(bytes.substr(0, std::min<std::size_t>(5, bytes.size())));
     // The length the reply announces must be what it carries.
-    if (bytes.size() < 6 || !n || *n < 0 || static_cast<std::size_t>(*n) > bytes.size() - 6) {
+    const bool more = !TrimText(subject).empty();
+    // A further chunk that brings nothing makes no progress: such a
+    // transfer would never end.
+    if (bytes.size() < 6 || !n || *n < 0 || static_cast<std::size_t>(*n) > bytes.size() - 6 || (more && *n == 0)) {
         Fail("잘못된 파일 조각을 받았습니다: " + name);
+        return;
+    }
+    // Never more bytes than the file has (or, for a file of unannounced
+    // size, than any file of the installation may have).
+    const long long limit = fRecvTotSize > 0 ? fRecvTotSize : UnannouncedSizeLimit;
+    if (fRecvSize + *n > limit) {
+        Fail("받은 파일의 크기가 맞지 않습니다: " + name);
         return;
     }
     if (fRecvState && *n > 0) {
@@ -525,12 +590,12 @@ void TfrmVersion::RecvChunk(int serial)
     }
     SetNow(fRecvTotSize > 0 ? std::llround(static_cast<double>(fRecvSize) * 100.0 / static_cast<double>(fRecvTotSize))
                             : 0);
-    if (!TrimText(subject).empty()) {
+    if (more) {
         Download(subject);
         return;
     }
-    // The file is whole only with every announced byte; then it replaces
-    // the installed one in one step.
+    // The file is whole only with every announced byte; it waits as its
+    // part file until every changed file is whole.
     fRecvFile.flush();
     const bool written = static_cast<bool>(fRecvFile);
     fRecvFile.close();
@@ -538,12 +603,7 @@ void TfrmVersion::RecvChunk(int serial)
         Fail("받은 파일의 크기가 맞지 않습니다: " + name);
         return;
     }
-    std::error_code ec;
-    std::filesystem::rename(fRecvPart, fRecvTarget, ec);
-    if (ec) {
-        Fail("파일을 바꿀 수 없습니다: " + fRecvTarget.string());
-        return;
-    }
+    FStaged.emplace_back(fRecvPart, fRecvTarget);
     fRecvPart.clear();
     fRecvState = 0;
     const TVersionRecord& done = md_Update[FCurrent];
@@ -566,6 +626,8 @@ void TfrmVersion::RecvChunk(int serial)
 
 void TfrmVersion::Finish()
 {
+    if (!CommitParts())
+        return;
     if (!md_Update.empty() && !SaveVersionFile(platform::fs::resolve(FExeDir, "VERSION.INF"), md_Old)) {
         Fail("VERSION.INF 를 저장할 수 없습니다.");
         return;

@@ -8,11 +8,15 @@
 //
 // What the servers send is not trusted: a file's name must be a plain name
 // and its folder a relative one inside the installation folder; a file is
-// written to "<name>.part" beside its target and renamed over it only when
-// the bytes received are the bytes announced; chunk and record counts are
-// checked against the reply's length; the old master files stay until new
-// ones are complete; a reply that does not come ends the check with an
-// error instead of waiting for ever.
+// written to "<name>.part" beside its target, and only when every changed
+// file has come whole (the bytes received are the bytes announced, never
+// more) are the part files renamed over the installed ones, each keeping the
+// mode of the file it replaces (a new program or library is executable);
+// chunk and record counts are checked against the reply's length; the old
+// master files stay until new ones are complete; a reply that does not come
+// ends the check with an error instead of waiting for ever. A check that
+// fails or is abandoned leaves the installed files and VERSION.INF as they
+// were, and says why in FError.
 
 #include <QDialog>
 #include <QString>
@@ -92,6 +96,11 @@ public:
 // The communication client of the form ("KIVCOM", its own registration).
 std::unique_ptr<TVersionLink> MakeComMgrLink();
 
+// A downloaded file (its bytes in `file`, installed as `name`) is a program
+// or library: its bytes begin as an ELF object or a script does, or its
+// name is one of the installation's programs.
+bool IsProgramFile(const std::filesystem::path& file, std::string_view name, const std::vector<std::string>& programs);
+
 class TfrmVersion : public QDialog {
 public:
     // loginProgram, mainProgram: the installation's program names, whose
@@ -105,8 +114,14 @@ public:
     bool FResult = false; // done
     bool fReset = false;  // a restart is needed
     std::string FError;   // why the check was not done
-    // How long a reply may take before the check ends with an error.
-    std::chrono::milliseconds ReplyTimeout{30000};
+    // The installation's programs (a new file by one of these names is
+    // made executable); the login and main programs at first.
+    std::vector<std::string> Programs;
+    // How long a reply may take before the check ends with an error: the
+    // age at which the communication client gives a request up.
+    std::chrono::milliseconds ReplyTimeout{20000};
+    // The most a file of unannounced size (file_size 0) may bring.
+    long long UnannouncedSizeLimit = 1LL << 30;
     // The outside logging library's entry (LogToLibrary by default).
     std::function<void(std::string_view)> Log;
 
@@ -151,7 +166,11 @@ private:
     bool Send(int server, int clientUse1, const std::string& trId, const std::string& subject,
               const std::string& data);
     bool Take(int serial, std::vector<std::uint8_t>& data, std::string& subject);
+    // Removes the part file being written and every part file waiting.
     void DropPart();
+    // Renames every part file over its target; false (with FError) when
+    // one cannot be put in place.
+    bool CommitParts();
     void SetNow(long long percent);
 
     std::filesystem::path FExeDir;
@@ -167,6 +186,8 @@ private:
     std::filesystem::path fRecvTarget; // the file being received
     std::filesystem::path fRecvPart;   // and its part file
     std::ofstream fRecvFile;
+    // Files received whole, waiting to be put in place: part and target.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> FStaged;
     bool FStarted = false;
     bool FEnded = false;
 };

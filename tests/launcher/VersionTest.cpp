@@ -134,6 +134,15 @@ protected:
         form.ReplyTimeout = timeout;
         form.Log = [this](std::string_view text) { logged.emplace_back(text); };
         QTimer::singleShot(30s, &form, [&form] { form.btn_Ok->click(); }); // never hang a test
+        // The user closes the form once `abandonWhen` holds.
+        QTimer abandon;
+        if (abandonWhen) {
+            QObject::connect(&abandon, &QTimer::timeout, &form, [&] {
+                if (abandonWhen())
+                    form.btn_Ok->click();
+            });
+            abandon.start(5);
+        }
         form.exec();
         result = form.FResult;
         reset = form.fReset;
@@ -147,6 +156,7 @@ protected:
     std::filesystem::path install;
     VersionServer server;
     std::function<std::optional<Packet>(const Packet&, const std::string&)> masters;
+    std::function<bool()> abandonWhen;
     bool result = false;
     bool reset = false;
     std::string error;
@@ -181,6 +191,33 @@ TEST(VersionRequests, BlocksAreByteExact)
     ASSERT_TRUE(SaveVersionFile(folder.path() / "VERSION.INF", saved));
     EXPECT_EQ(LoadVersionFile(folder.path() / "VERSION.INF"), saved);
     EXPECT_TRUE(LoadVersionFile(folder.path() / "none").empty());
+}
+
+// The list is split at "|" with the piece after the last "|" kept: a list
+// need not end with "|", and one file is a list.
+TEST(VersionList, EveryWholeGroupOfNineIsAFile)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"1|a||||||d|10|", {"a"}},
+        {"1|a||||||d|10", {"a"}},
+        {"1|a||||||d|10|2|b||||||d|20", {"a", "b"}},
+        {"1|a||||||d|10|2|b|", {"a"}},
+        {std::string("1|a||||||d|10\0\0\0", 16), {"a"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (const TVersionRecord& r : ParseFileList(c.text))
+            names.push_back(r.file_name);
+        EXPECT_EQ(names, c.names) << c.text;
+    }
+    const auto two = ParseFileList("1|a||||||d|10|2|b||||||d|20");
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].file_size, 20);
 }
 
 TEST_F(Version, FullUpdateAcrossChunkBoundariesThenOnlyWhatChanged)
@@ -353,4 +390,77 @@ TEST_F(Version, AServerThatNeverAnswersIsReportedNotWaitedFor)
     EXPECT_NE(error.find("응답"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(install / "ZUBLogin"));
     EXPECT_FALSE(std::filesystem::exists(install / "ZUBLogin.part"));
+}
+
+// Whatever goes wrong, and wherever (here in the third of four changed
+// files, after two came whole), the installed files and VERSION.INF stay as
+// they were, no part file is left, and the form says why.
+TEST_F(Version, AFailedOrAbandonedCheckLeavesEveryFileAsItWas)
+{
+    ASSERT_TRUE(run().size() > 0 && result) << error;
+    for (int id = 1; id <= 4; ++id)
+        server.editFile(id, [id](VersionServer::File& f) {
+            f.date = "20261214";
+            f.bytes = Bytes(1200 + static_cast<std::size_t>(id), 'n');
+        });
+    const auto before = Snapshot(install);
+    using Cut = VersionServer::Cut;
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"list shorter than its head", [&] { server.setListForm(VersionServer::ListForm::Short); }, "파일 목록"},
+        {"chunk shorter than its head", [&] { server.cutAt(3, 1, Cut::Short); }, "잘못된 파일 조각"},
+        {"file that never ends", [&] { server.cutAt(3, 0, Cut::Endless); }, "크기"},
+        {"more bytes than announced",
+         [&] { server.editFile(3, [](VersionServer::File& f) { f.announcedSize = 1100; }); }, "크기"},
+        {"failed reply", [&] { server.cutAt(3, 1, Cut::Error); }, "오류"},
+        {"stalled server", [&] { server.cutAt(3, 1, Cut::Silent); }, "응답"},
+        {"closed by the user", [&] {
+             server.cutAt(3, 1, Cut::Hold);
+             abandonWhen = [&] { return server.heldReplies() > 0; };
+         }, "마치지 않고"},
+    };
+    for (const Case& c : cases) {
+        server.clearCuts();
+        server.editFile(3, [](VersionServer::File& f) { f.announcedSize = -1; });
+        abandonWhen = nullptr;
+        c.fault();
+        run(500ms);
+        EXPECT_FALSE(result) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(Snapshot(install), before) << c.what;
+    }
+    server.clearCuts();
+    abandonWhen = nullptr;
+    run();
+    ASSERT_TRUE(result) << error;
+    EXPECT_EQ(readAll(install / "data" / "S9140_TR.xml"), Bytes(1203, 'n'));
+}
+
+// A replaced file keeps its mode; a new program or library (by its name or
+// its first bytes) can be run, a new data file cannot.
+TEST_F(Version, ReplacedFilesKeepTheirModeAndNewProgramsCanRun)
+{
+    namespace fs = std::filesystem;
+    server.addFile({5, "libKivExtra.so", "", "", "", "", "1", "20261201", std::string("\x7f" "ELF", 4) + Bytes(50, 'e')});
+    server.addFile({6, "kivtool", "", "", "", "", "1", "20261201", "#!/bin/sh\nexit 0\n"});
+    ASSERT_TRUE(run().size() > 0 && result) << error;
+    const auto runnable = [&](const char* name) {
+        return (fs::status(install / name).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    };
+    for (const char* name : {"ZUBLogin", "S9140", "libKivExtra.so", "kivtool"})
+        EXPECT_TRUE(runnable(name)) << name;
+    EXPECT_FALSE(runnable("data/S9140_TR.xml"));
+    EXPECT_FALSE(runnable("QZSERVER.INF"));
+
+    fs::permissions(install / "S9140", fs::perms(0750));
+    fs::permissions(install / "data" / "S9140_TR.xml", fs::perms(0600));
+    for (int id = 1; id <= 6; ++id)
+        server.editFile(id, [](VersionServer::File& f) { f.date = "20261214"; });
+    ASSERT_TRUE(run().size() > 0 && result) << error;
+    EXPECT_EQ(fs::status(install / "S9140").permissions(), fs::perms(0750));
+    EXPECT_EQ(fs::status(install / "data" / "S9140_TR.xml").permissions(), fs::perms(0600));
 }
