@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include <platform/fs.h>
 #include <platform/ini.h>
@@ -242,11 +241,23 @@ void TdmMain::RunVersion()
         FfmMain->RecvMsg(QString(TfrmMain::SharedBlockError));
         return;
     }
+    if (FVersionState != TVersionState::Idle)
+        return;
+    FVersionState = TVersionState::Running;
+    FVersionError.clear();
     LogToLibrary("VER START !!");
     const TVersionResult result = FHooks.VersionCheck(fGroupID, fUserID);
     SendToLogViewer("VER CLOSE 4444 !!");
-    if (result == TVersionResult::NotDone)
+    if (!FfmMain)
         return;
+    if (result == TVersionResult::NotDone) {
+        // The login form says why and lets the user log in again.
+        FVersionState = TVersionState::Idle;
+        FfmMain->VersionFailed(FVersionError.empty() ? QString(TfrmMain::CheckError)
+                                                     : QString::fromStdString(FVersionError));
+        return;
+    }
+    FVersionState = TVersionState::Done;
     if (result == TVersionResult::DoneRestart) {
         RunUpdate();
         return;
@@ -261,11 +272,12 @@ TVersionResult TdmMain::RunVersionForm(const std::string& GroupID, const std::st
                      TLoginConfig::Value(FConfig.MainProgram), MakeComMgrLink(), FfmMain);
     form.FGroupID = GroupID;
     form.FUserID = UserID;
+    form.ReplyTimeout = FHooks.VersionReplyWait;
+    form.Programs.push_back(TLoginConfig::Value(FConfig.UpdateProgram));
+    form.Programs.push_back(TLoginConfig::Value(FConfig.ComProgram));
     form.exec();
     if (!form.FResult) {
-        // The login form says why the check was not done.
-        if (FfmMain && !form.FError.empty())
-            FfmMain->RecvMsg(form.FError);
+        FVersionError = form.FError;
         return TVersionResult::NotDone;
     }
     return form.fReset ? TVersionResult::DoneRestart : TVersionResult::Done;
@@ -277,14 +289,28 @@ void TdmMain::RunUpdate()
         FfmMain->ComMgr.ServerClose();
     ClearProcess();
     ClearProcess();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The processes get half a second to go; the form stays responsive.
+    QTimer::singleShot(500, this, [this] { StartUpdate(); });
+}
+
+void TdmMain::StartUpdate()
+{
     const platform::proc::Started started =
         StartInstalledProgram(platform::fs::resolve(fPath, "Temp"), TLoginConfig::Value(FConfig.UpdateProgram));
-    if (started.error)
+    if (started.error) {
+        // The communication process is gone: the user may log in again,
+        // which starts a new one.
+        SendToLogViewer("UPDATE START FAILED >> " + started.error.message());
+        FVersionState = TVersionState::Idle;
+        if (FfmMain)
+            FfmMain->VersionFailed(QString(TfrmMain::UpdateError));
         return;
+    }
+    // Closing the form frees this data module.
+    const std::function<void()> terminate = FHooks.Terminate;
     if (FfmMain)
         FfmMain->close();
-    FHooks.Terminate();
+    terminate();
 }
 
 void TdmMain::RunMain()

@@ -70,6 +70,7 @@ struct TLauncherHooks {
     std::function<void()> Terminate;            // ends the launcher; default: leave the event loop
     std::string ExeName;                        // default: the running program's file name
     std::chrono::milliseconds MainWait{10000};  // how long the main program has to answer
+    std::chrono::milliseconds VersionReplyWait{20000}; // how long the version check waits for a reply
 };
 
 class TdmMain : public TKivDataModule {
@@ -100,17 +101,27 @@ public:
     void ClearProcess();
     void LoadInfo();
     void SaveInfo();
+    // The version step after a login status 1. One check per login: a
+    // status that comes while the check runs (a server logged in again) or
+    // after it finished starts none.
     void RunVersion();
     // The version form, modal: the default version check.
     TVersionResult RunVersionForm(const std::string& GroupID, const std::string& UserID);
+    // Closes the communication process and starts the update program half
+    // a second later (from the event loop).
     void RunUpdate();
     void RunMain();
 
 private:
+    enum class TVersionState { Idle, Running, Done };
+
     void DataModuleCreate();
     std::string SecretKey(std::string_view what) const;
+    void StartUpdate();
 
     TLoginConfig FConfig;
     TLauncherHooks FHooks;
     platform::ProcessKey FMainKey;
+    TVersionState FVersionState = TVersionState::Idle;
+    std::string FVersionError; // why the last check was not done
 };

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <signal.h>
+
 #include <platform/fs.h>
 #include <platform/window.h>
 
@@ -56,6 +58,8 @@ TfrmMain::TfrmMain(const TLoginConfig& Config, TLauncherHooks Hooks) : QWidget(n
     column->addWidget(&lb_RecvMsg);
     column->addWidget(&lb_Phone);
 
+    FComGone.setInterval(50);
+    connect(&FComGone, &QTimer::timeout, this, [this] { CheckComGone(); });
     tm_Start.setInterval(100);
     tm_Start.setSingleShot(true);
     connect(&tm_Start, &QTimer::timeout, this, [this] {
@@ -144,9 +148,7 @@ void TfrmMain::FormShow()
     if (!FdmMain)
         return;
     ExceptMgr.SetActive(true);
-    ComMgr.Initialize();
-    ComMgr.SetPath(FdmMain->fPath);
-    ComMgr.ServerStart();
+    ConnectCom();
     const std::string phone = TLoginConfig::Value(FdmMain->Config().Reserv1);
     if (!phone.empty())
         lb_Phone.setText(QString::fromStdString("고객지원 " + phone));
@@ -155,6 +157,14 @@ void TfrmMain::FormShow()
         ComMgr.ServerClose();
         close();
     }
+}
+
+bool TfrmMain::ConnectCom()
+{
+    ComMgr.Initialize();
+    ComMgr.SetPath(FdmMain->fPath);
+    ComMgr.ServerStart();
+    return platform::isWindow(ComMgr.ComWindow());
 }
 
 void TfrmMain::RecvMsg(const QString& text)
@@ -176,7 +186,9 @@ void TfrmMain::RestoreCursor()
 
 void TfrmMain::Login()
 {
-    if (!FdmMain)
+    // No login while the main program starts or the last communication
+    // process is still going (Enter in the last edit as well as the button).
+    if (!FdmMain || !btn_Connect.isEnabled())
         return;
     TdmMain& dm = *FdmMain;
     dm.fSaveUserID = cb_SaveUser.isChecked();
@@ -186,8 +198,9 @@ void TfrmMain::Login()
     dm.SaveInfo();
     // The password travels as PassWd, the certificate password as PublicKey.
     // A login that did not go out (no communication process, or a send
-    // error) is shown as the failure it is.
-    if (!platform::isWindow(ComMgr.ComWindow())
+    // error) is shown as the failure it is. After a check that was not done
+    // the process was closed: this login starts a new one.
+    if ((!platform::isWindow(ComMgr.ComWindow()) && !ConnectCom())
         || ComMgr.Login(dm.fGroupID, dm.fUserID, dm.fPassWd, dm.fPrivateKey) > 0) {
         RecvMsg(QString(SendError));
         RestoreCursor();
@@ -198,6 +211,9 @@ void TfrmMain::Login()
 
 void TfrmMain::RecvStatus(int, int iStatus, const std::string& sMsg)
 {
+    // What a communication process being closed still says is no news.
+    if (FComGone.isActive())
+        return;
     if (iStatus == 1)
         tm_Start.start();
     else if (iStatus < 10001)
@@ -214,6 +230,43 @@ void TfrmMain::ShowStarting()
     edt_PassWd.setEnabled(false);
     btn_Connect.setEnabled(false);
     RecvMsg(QString(Starting));
+}
+
+void TfrmMain::VersionFailed(const QString& text)
+{
+    RecvMsg(text);
+    RestoreCursor();
+    const platform::Handle com = ComMgr.ComWindow();
+    if (com == 0)
+        return;
+    const pid_t pid = platform::windowProcessId(com);
+    // The process refuses a login while it is logged in: log out of every
+    // server, and close it.
+    ComMgr.Logout(0);
+    ComMgr.ServerClose(); // forgets its window as well
+    if (pid <= 0)
+        return;
+    FOldCom = {pid, platform::processStartTime(pid).value_or(0)};
+    if (!platform::isAlive(FOldCom))
+        return;
+    FOldComLimit = std::chrono::steady_clock::now() + ComQuitLimit;
+    btn_Connect.setEnabled(false);
+    FComGone.start();
+}
+
+void TfrmMain::CheckComGone()
+{
+    if (platform::isAlive(FOldCom)) {
+        if (std::chrono::steady_clock::now() < FOldComLimit)
+            return;
+        // A process that does not quit would take the next login and
+        // refuse it.
+        SendToLogViewer("COM NOT CLOSED >> " + std::to_string(FOldCom.pid));
+        if (platform::isAlive(FOldCom))
+            ::kill(FOldCom.pid, SIGKILL);
+    }
+    FComGone.stop();
+    btn_Connect.setEnabled(true);
 }
 
 void TfrmMain::CloseClick()

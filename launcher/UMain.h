@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
+
+#include <platform/runtime.h>
 
 #include "DMain.h"
 #include "UKivExceptMgr.h"
@@ -20,6 +23,10 @@
 class TfrmMain : public QWidget {
 public:
     static constexpr const char* SharedBlockError = "공유메모리를 만들 수 없어 로그인할 수 없습니다.";
+    static constexpr const char* CheckError = "버전 확인을 마치지 못했습니다. 다시 접속해 주십시요.";
+    static constexpr const char* UpdateError = "업데이트 프로그램을 실행할 수 없습니다. 다시 접속해 주십시요.";
+    // How long a communication process told to quit has before it is ended.
+    static constexpr std::chrono::milliseconds ComQuitLimit{10000};
 
     TfrmMain(const TLoginConfig& Config, TLauncherHooks Hooks = {});
     ~TfrmMain() override;
@@ -47,6 +54,11 @@ public:
     // After a completed version check: the inputs are locked and the start
     // of the main program is announced.
     void ShowStarting();
+    // After a check that was not done: the text is shown, and the
+    // communication process, still logged in, is closed so that the next
+    // login starts a new one and runs in full; the login button comes back
+    // once the old process is gone.
+    void VersionFailed(const QString& text);
 
     void FormShow();
     void Login();
@@ -61,8 +73,17 @@ protected:
 private:
     void FormCreate(const TLoginConfig& Config, TLauncherHooks Hooks);
     void RestoreCursor();
+    // Finds or starts the communication process and registers for its
+    // status; false when there is none.
+    bool ConnectCom();
+    // Called by FComGone: the login button comes back once the closed
+    // communication process has ended (or was ended at the limit).
+    void CheckComGone();
 
     std::unique_ptr<TdmMain> FdmMain;
     bool FShown = false;
     bool FWaitCursor = false;
+    QTimer FComGone;
+    platform::ProcessKey FOldCom;
+    std::chrono::steady_clock::time_point FOldComLimit;
 };

@@ -8,8 +8,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include <platform/kobj.h>
@@ -102,6 +107,11 @@ protected:
         form.reset();
         for (pid_t pid : started)
             endProcess(pid);
+        // Programs the launcher started from this installation (an update
+        // program) end with the test.
+        for (const auto& process : platform::proc::list())
+            if (process.exe.string().starts_with(folder.path().string() + "/"))
+                endProcess(process.key.pid);
         login.stop();
     }
 
@@ -115,11 +125,21 @@ protected:
         h.ExeName = exeName;
         h.Terminate = [this] { ++terminated; };
         h.MainWait = 20s;
+        h.VersionReplyWait = replyWait;
         // The version form runs where a test serves files on server 201;
         // elsewhere server 201 only echoes and the check is skipped.
         if (!realVersionCheck)
             h.VersionCheck = [](const std::string&, const std::string&) { return TVersionResult::Done; };
         return h;
+    }
+
+    // The communication process the form talks to now (a login after a
+    // failed check starts a new one), to be ended with the test.
+    void noteCom()
+    {
+        const pid_t pid = platform::windowProcessId(form->ComMgr.ComWindow());
+        if (pid > 0 && std::find(started.begin(), started.end(), pid) == started.end())
+            started.push_back(pid);
     }
 
     // The form shown and registered with its communication process.
@@ -155,6 +175,7 @@ protected:
     std::vector<std::string> killed;
     std::string exeName = "ZUBLogin";
     bool realVersionCheck = false;
+    std::chrono::milliseconds replyWait{20000};
     int terminated = 0;
     std::unique_ptr<TfrmMain> form;
     pid_t comPid = 0;
@@ -367,4 +388,178 @@ TEST(ProcessInstance, SecondStartAsksAndYesCleansUp)
     EXPECT_TRUE(platform::isAlive(third)) << "and the launcher goes on";
     unsetenv("FAKE_MAIN_SILENT");
     unsetenv("KIV_MESSAGEBOX");
+}
+
+namespace {
+
+// Every regular file of an installation with its size, mode and a hash of
+// its bytes, but the settings that each login writes and the communication
+// process's log.
+std::map<std::string, std::string> installed(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() != "ZELSETUP.INF"
+            && *entry.path().lexically_relative(folder).begin() != "log") {
+            const std::string bytes = readAll(entry.path());
+            files[entry.path().lexically_relative(folder).string()] =
+                std::to_string(bytes.size()) + " " + std::to_string(static_cast<int>(entry.status().permissions()))
+                + " " + std::to_string(std::hash<std::string>()(bytes));
+        }
+    return files;
+}
+
+std::size_t countOf(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+bool runnable(const std::filesystem::path& file)
+{
+    return (std::filesystem::status(file).permissions() & std::filesystem::perms::owner_exec)
+        != std::filesystem::perms::none;
+}
+
+// Closes a version form left waiting for the user when the test has waited
+// long enough, so a test of a fault fails instead of hanging.
+struct ModalGuard {
+    QTimer timer;
+    bool closed = false;
+    explicit ModalGuard(std::chrono::milliseconds limit)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                closed = true;
+                modal->close();
+            }
+        });
+        timer.start(limit);
+    }
+};
+
+} // namespace
+
+// The version server misbehaves in each way a real one can. Every fault
+// ends the check with its reason on the login form, leaves every installed
+// file and VERSION.INF as they were, and takes one check per login; the
+// user can log in again at once, and that login runs in full. The last
+// login gets a list without its final "|" and a login status in mid-
+// transfer: it runs one check, replaces S9140 (which keeps its mode) and
+// installs a new library (executable), and the updated S9140 starts.
+TEST_F(ProcessLogin, FaultyVersionServerFailsCleanlyAndTheRetryInstallsAProgramThatStarts)
+{
+    realVersionCheck = true;
+    replyWait = 5s;
+    const std::string mainBytes = readAll(FAKE_MAIN);
+    std::filesystem::remove(folder.path() / "S9140");
+    std::filesystem::copy_file(FAKE_MAIN, folder.path() / "S9140");
+    std::filesystem::permissions(folder.path() / "S9140", std::filesystem::perms(0750));
+    kivservers::VersionServer version;
+    version.setChunkSize(60000);
+    const std::string library = std::string("\x7f" "ELF", 4) + std::string(2000, 'l');
+    version.addFile({1, "S9140", "", "", "", "", "2", "20261214", mainBytes});
+    version.addFile({2, "S9140_TR.xml", "data", "", "", "", "2", "20261214", std::string(1200, 'x')});
+    version.addFile({3, "libKivExtra.so", "", "", "", "", "2", "20261214", library});
+    version.install(s201);
+    for (const char* trId : {"TRN01001", "TRN01004"})
+        s301.setPacketHandler(trId, [futures = std::string(trId) == "TRN01004"](const comproc::Packet& p) {
+            return std::optional(kivservers::MarketData::masterReply(p, futures));
+        });
+    const auto before = installed(folder.path());
+    showForm();
+
+    using Cut = kivservers::VersionServer::Cut;
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a file that never ends", [&] { version.cutAt(1, 1, Cut::Endless); }, "크기"},
+        {"a stalled server", [&] { version.cutAt(3, 0, Cut::Silent); }, "응답"},
+        {"a list shorter than its head", [&] { version.setListForm(kivservers::VersionServer::ListForm::Short); },
+         "파일 목록"},
+        {"a chunk shorter than its head", [&] { version.cutAt(2, 0, Cut::Short); }, "잘못된 파일 조각"},
+    };
+    for (const Case& c : cases) {
+        version.clearCuts();
+        c.fault();
+        const int lists = version.listsServed();
+        ModalGuard guard(kLimit);
+        enter(UserId, PassWd, Cert, false);
+        noteCom();
+        ASSERT_TRUE(eventually([&] {
+            return version.listsServed() > lists && form->btn_Connect.isEnabled()
+                && form->lb_RecvMsg.text() != "서버에 접속중입니다....";
+        }, kLimit)) << c.what << ": " << form->lb_RecvMsg.text().toStdString();
+        EXPECT_TRUE(form->lb_RecvMsg.text().contains(QString::fromUtf8(c.says)))
+            << c.what << ": " << form->lb_RecvMsg.text().toStdString();
+        EXPECT_FALSE(guard.closed) << c.what << ": the form waited for the user";
+        EXPECT_EQ(version.listsServed(), lists + 1) << c.what;
+        EXPECT_EQ(installed(folder.path()), before) << c.what;
+        EXPECT_EQ(terminated, 0) << c.what;
+    }
+
+    version.clearCuts();
+    version.setListForm(kivservers::VersionServer::ListForm::NoFinalSeparator);
+    version.cutAt(1, 1, Cut::Relogin);
+    version.cutAt(1, 2, Cut::Hold);
+    int relogins = 0;
+    const auto status = form->ComMgr.OnRecvStatus;
+    form->ComMgr.OnRecvStatus = [&](int server, int state, const std::string& text) {
+        if (server == 301 && state == 1)
+            ++relogins;
+        status(server, state, text);
+    };
+    // The check runs in the version form's own loop: the held chunk is let
+    // go from there, once the login status has reached the form while the
+    // transfer waits and the form's start timer has run.
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        if (relogins > 0 && version.heldReplies() > 0 && !form->tm_Start.isActive() && version.releaseHeld())
+            release.stop();
+    });
+    release.start(5);
+    const int lists = version.listsServed();
+    const auto checks = [] { return countOf(readAll(kivtestRuntimeLog()), "VER START !!"); };
+    const std::size_t checksBefore = checks();
+    ModalGuard guard(kLimit);
+    enter(UserId, PassWd, Cert, false);
+    noteCom();
+    ASSERT_TRUE(eventually([&] { return terminated > 0; }, kLimit)) << form->lb_RecvMsg.text().toStdString();
+    EXPECT_FALSE(release.isActive()) << "the transfer was held until the login status came";
+    started.push_back(form->dmMain()->MainProcess().pid);
+    EXPECT_EQ(checks(), checksBefore + 1) << "one check per login";
+    EXPECT_EQ(version.listsServed(), lists + 1);
+    EXPECT_EQ(readAll(folder.path() / "S9140"), mainBytes);
+    EXPECT_EQ(std::filesystem::status(folder.path() / "S9140").permissions(), std::filesystem::perms(0750));
+    EXPECT_EQ(readAll(folder.path() / "libKivExtra.so"), library);
+    EXPECT_TRUE(runnable(folder.path() / "libKivExtra.so"));
+    EXPECT_FALSE(runnable(folder.path() / "data" / "S9140_TR.xml"));
+    EXPECT_EQ(LoadVersionFile(folder.path() / "VERSION.INF").size(), 3u);
+    EXPECT_EQ(readAll(folder.path() / "main.args"), "999\n") << "the updated main program starts";
+    EXPECT_NE(readAll(kivtestRuntimeLog()).find("SUCESS MAIN START !"), std::string::npos);
+}
+
+// A file that needs a restart brings the update program into Temp: it can
+// be run, and the launcher hands over to it.
+TEST_F(ProcessLogin, UpdateProgramFromTempStarts)
+{
+    realVersionCheck = true;
+    std::ofstream(folder.path() / "QZSERVER.INF", std::ios::app) << "UPDATE_PROGRAM=KivUpdate\r\n";
+    kivservers::VersionServer version;
+    version.setChunkSize(60000);
+    version.addFile({1, "KivUpdate", "", "", "R1", "", "2", "20261214", readAll(FAKE_MAIN)});
+    version.install(s201);
+    showForm();
+    enter(UserId, PassWd, Cert, false);
+    ASSERT_TRUE(eventually([&] { return terminated > 0; }, kLimit)) << form->lb_RecvMsg.text().toStdString();
+    EXPECT_TRUE(runnable(folder.path() / "Temp" / "KivUpdate"));
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(folder.path() / "Temp" / "main.args"); }, kLimit))
+        << "the update program ran";
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "main.args"));
 }
