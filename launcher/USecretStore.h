@@ -11,7 +11,8 @@
 class TSecretStore {
 public:
     virtual ~TSecretStore() = default;
-    // False when no store is reachable (then nothing is kept).
+    // False when the store cannot take it (then nothing is kept). A store
+    // may take writes and removals in order after returning.
     virtual bool Write(const std::string& Key, const std::string& Secret) = 0;
     // nullopt when the key is unknown or no store is reachable.
     virtual std::optional<std::string> Read(const std::string& Key) = 0;
@@ -19,5 +20,7 @@ public:
 };
 
 // The desktop's secret store through QtKeychain, under the service name
-// given; never falls back to a plain file.
+// given; never falls back to a plain file. Its jobs run on a thread of its
+// own, so no caller runs an event loop inside its own handling (the login
+// goes on while the store writes); a read waits for its answer.
 std::unique_ptr<TSecretStore> MakeKeychainStore(const std::string& Service);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -331,20 +332,28 @@ TEST_F(Launcher, LogLinesReachTheLibraryAsCodePage949)
 }
 
 // The desktop's secret store answers within its time limit whether or not
-// a secret service runs here, and never falls back to a file of its own.
+// a secret service runs here, never falls back to a file of its own, and
+// runs its jobs on a thread of its own: the caller's thread serves no event
+// while it waits (a login in progress is not re-entered).
 TEST(SecretStore, KeychainAnswersAndWritesNoFile)
 {
     const std::unique_ptr<TSecretStore> store = MakeKeychainStore("ZUBLoginTest");
     const std::string key = "test/" + std::to_string(getpid());
     const auto begin = std::chrono::steady_clock::now();
-    const bool written = store->Write(key, "kc-Secret-93");
-    if (written) {
-        EXPECT_EQ(store->Read(key), "kc-Secret-93");
+    int served = 0;
+    QTimer::singleShot(0, [&] { ++served; });
+    EXPECT_TRUE(store->Write(key, "kc-Secret-93"));
+    // Read after write: the secret when a store runs here, else nothing.
+    const std::optional<std::string> read = store->Read(key);
+    if (read) {
+        EXPECT_EQ(*read, "kc-Secret-93");
         EXPECT_TRUE(store->Remove(key));
-    } else {
         EXPECT_EQ(store->Read(key), std::nullopt);
     }
+    EXPECT_EQ(served, 0) << "an event was served inside the store's calls";
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(served, 1);
     const char* config = std::getenv("XDG_CONFIG_HOME");
     ASSERT_TRUE(config);
     std::error_code ec;
