@@ -184,10 +184,12 @@ void TKivShMem::Clear()
 // ---------------------------------------------------------------------------
 // The reader/writer lock
 
-void TKivShMem::lockMutex()
+bool TKivShMem::lockMutex(std::chrono::milliseconds timeout)
 {
-    if (fMutexHandle.wait() == WaitResult::Abandoned)
+    const WaitResult r = fMutexHandle.wait(timeout);
+    if (r == WaitResult::Abandoned)
         Reconcile();
+    return r == WaitResult::Signalled || r == WaitResult::Abandoned;
 }
 
 void TKivShMem::AddReaderShare(int delta)
@@ -244,36 +246,51 @@ void TKivShMem::Reconcile()
         fEventHandle.reset();
 }
 
-void TKivShMem::BeginRead()
+namespace {
+
+// What is left of the time until `deadline`, never below zero.
+std::chrono::milliseconds Remaining(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(left, 0ms);
+}
+
+} // namespace
+
+bool TKivShMem::BeginRead()
 {
     if (!fActive)
-        return;
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + LockTimeout;
     for (;;) {
-        lockMutex();
+        if (!lockMutex(Remaining(deadline)))
+            return false;
         int previous = 0;
         if (fSemphHandle.release(1, &previous)) {
             if (previous == 0)
                 fEventHandle.reset();
             AddReaderShare(1);
             fMutexHandle.release();
-            return;
+            return true;
         }
         // As many readers as the lock admits are inside: wait for one to
-        // leave (or to be found dead).
+        // leave (or to be found dead), as long as the limit allows.
         Reconcile();
         fMutexHandle.release();
-        std::this_thread::sleep_for(5ms);
+        if (Remaining(deadline) == 0ms)
+            return false;
+        std::this_thread::sleep_for(std::min(5ms, Remaining(deadline)));
     }
 }
 
-void TKivShMem::EndRead()
+bool TKivShMem::EndRead()
 {
     if (!fActive)
-        return;
+        return false;
     platform::kobj::Object* both[] = {&fMutexHandle, &fSemphHandle};
-    const WaitResult r = platform::kobj::waitAll(both, platform::kobj::Infinite);
-    if (r == WaitResult::Failed)
-        return;
+    const WaitResult r = platform::kobj::waitAll(both, LockTimeout);
+    if (r == WaitResult::Failed || r == WaitResult::Timeout)
+        return false;
     AddReaderShare(-1);
     if (r == WaitResult::Abandoned) {
         Reconcile();
@@ -283,30 +300,33 @@ void TKivShMem::EndRead()
         fEventHandle.set();
     }
     fMutexHandle.release();
+    return true;
 }
 
-void TKivShMem::BeginWrite()
+bool TKivShMem::BeginWrite()
 {
     if (!fActive)
-        return;
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + LockTimeout;
     platform::kobj::Object* both[] = {&fMutexHandle, &fEventHandle};
     for (;;) {
-        const WaitResult r = platform::kobj::waitAll(both, SweepInterval);
+        const WaitResult r = platform::kobj::waitAll(both, std::min(SweepInterval, Remaining(deadline)));
         if (r == WaitResult::Signalled)
-            return;
+            return true;
         if (r == WaitResult::Abandoned) {
             Reconcile();
             if (fEventHandle.wait(0ms) == WaitResult::Signalled)
-                return;
+                return true;
             fMutexHandle.release();
-            continue;
+        } else if (r == WaitResult::Failed) {
+            return false;
+        } else if (lockMutex(Remaining(deadline))) {
+            // Readers are inside: see whether one of them died there.
+            Reconcile();
+            fMutexHandle.release();
         }
-        if (r == WaitResult::Failed)
-            return;
-        // Readers are inside: see whether one of them died there.
-        lockMutex();
-        Reconcile();
-        fMutexHandle.release();
+        if (Remaining(deadline) == 0ms)
+            return false;
     }
 }
 

@@ -10,6 +10,7 @@
 // next takes the mutex after such a crash, and a writer that waits, sweeps
 // the dead readers and brings the count and the event back in line.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,9 @@ public:
     std::string ShareFile = "QZSERVER.INF";
     int ShareSize = 65536;
     TChangeStateEvent OnChangeState;
+    // How long BeginRead, EndRead and BeginWrite wait for the lock before
+    // they give up and answer false.
+    std::chrono::milliseconds LockTimeout{30000};
 
     bool Active() const { return fActive; }
     std::byte* SharePtr() const { return fSharePtr; }
@@ -68,16 +72,19 @@ public:
     // Zeroes the whole block, header included.
     void Clear();
 
-    void BeginRead();
-    void EndRead();
-    void BeginWrite();
+    // False when the lock was not had within LockTimeout (or the block is
+    // not active); then the caller holds nothing.
+    bool BeginRead();
+    bool EndRead();
+    bool BeginWrite();
     void EndWrite();
 
 private:
     std::int32_t headerInt(std::size_t at) const;
     void setHeaderInt(std::size_t at, std::int32_t value);
-    // Takes the mutex; after a holder's crash, repairs the lock first.
-    void lockMutex();
+    // Takes the mutex within the time given; after a holder's crash,
+    // repairs the lock first. False at the time-out.
+    bool lockMutex(std::chrono::milliseconds timeout);
     // With the mutex held: drops the read shares of dead processes and sets
     // the semaphore's count and the event from the live shares.
     void Reconcile();

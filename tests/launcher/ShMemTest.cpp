@@ -212,6 +212,45 @@ TEST(ShMem, WriterWaitsForTheLastReader)
     EXPECT_EQ(event.wait(0ms), platform::kobj::WaitResult::Signalled);
 }
 
+// No wait for the lock is without a limit: a writer facing a reader, and a
+// reader facing the hundred readers the lock admits, give up at the limit
+// and hold nothing; once the way is free they get in.
+TEST(ShMem, LockWaitsEndAtTheirLimit)
+{
+    auto writer = block("LIMIT", akWriter);
+    auto readers = block("LIMIT", akReader);
+    ASSERT_TRUE(writer->Initialize());
+    ASSERT_TRUE(readers->Initialize());
+    writer->LockTimeout = 200ms;
+    readers->LockTimeout = 200ms;
+    for (int i = 0; i < shmem::MaxReaders; ++i)
+        ASSERT_TRUE(readers->BeginRead()) << i;
+
+    std::atomic<int> write{-1}, read{-1};
+    std::thread waiting([&] {
+        write = writer->BeginWrite() ? 1 : 0;
+        if (write == 1)
+            writer->EndWrite();
+        read = readers->BeginRead() ? 1 : 0;
+    });
+    const bool gaveUp = eventually([&] { return read.load() >= 0; }, 10s);
+    // Without a limit the waits would go on: free the way so the thread ends.
+    if (!gaveUp)
+        for (int i = 0; i < shmem::MaxReaders; ++i)
+            readers->EndRead();
+    waiting.join();
+    ASSERT_TRUE(gaveUp);
+    EXPECT_EQ(write.load(), 0);
+    EXPECT_EQ(read.load(), 0);
+
+    EXPECT_TRUE(readers->EndRead());
+    EXPECT_TRUE(readers->BeginRead()) << "a place is free";
+    for (int i = 0; i < shmem::MaxReaders; ++i)
+        ASSERT_TRUE(readers->EndRead()) << i;
+    EXPECT_TRUE(writer->BeginWrite());
+    writer->EndWrite();
+}
+
 // Several writer and reader processes at once: no reader sees a half-made
 // update, no increment is lost, and everybody gets through.
 TEST(ProcessShMem, WritersAndReadersAcrossProcesses)
