@@ -1,10 +1,7 @@
 #include "MarketData.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
-#include <functional>
-#include <random>
+#include <cmath>
 #include <set>
 
 #include "UKivMaster.h"
@@ -14,60 +11,59 @@ namespace kivservers {
 
 namespace {
 
-using namespace std::chrono;
+Instrument stock(std::string code, std::string name, std::int64_t close, std::int64_t volume, double sigma,
+                 std::int64_t eps, std::int64_t bps)
+{
+    Instrument i{std::move(code), std::move(name), 1, close};
+    i.volume = volume;
+    i.sigma = sigma;
+    i.eps = eps;
+    i.bps = bps;
+    return i;
+}
 
+Instrument sector(std::string code, std::string name, int market, std::int64_t close, std::int64_t volume,
+                  double sigma)
+{
+    Instrument i{std::move(code), std::move(name), market, close};
+    i.volume = volume;
+    i.sigma = sigma;
+    return i;
+}
+
+Instrument futures(std::string code, std::string name, std::int64_t close, std::int64_t volume, double sigma,
+                   std::int64_t openInterest, std::int64_t basis, std::string pathOf = {})
+{
+    Instrument i{std::move(code), std::move(name), 4, close};
+    i.volume = volume;
+    i.sigma = sigma;
+    i.openInterest = openInterest;
+    i.basis = basis;
+    i.pathOf = std::move(pathOf);
+    return i;
+}
+
+// Stocks: previous close, a usual day's volume and move, earnings and book
+// value per share; sectors and futures alike, futures with their open
+// interest and basis (the continuous contract follows the front month).
 const std::vector<Instrument> kInstruments = {
-    {"005930", "삼성전자", 1, 71000},   {"000660", "SK하이닉스", 1, 128000}, {"035420", "NAVER", 1, 214500},
-    {"005380", "현대차", 1, 191000},    {"035720", "카카오", 1, 48350},      {"051910", "LG화학", 1, 452000},
-    {"068270", "셀트리온", 1, 176300},  {"247540", "에코프로비엠", 1, 244000}, {"091990", "셀트리온헬스케어", 1, 67800},
-    {"001", "KOSPI", 2, 260512},         {"201", "KOSDAQ", 3, 85034},          {"101", "KOSPI200", 2, 34721},
-    {"10100000", "KOSPI200 선물", 4, 34570}, {"K2FA0200", "연결선물", 4, 34570},
+    stock("005930", "삼성전자", 71000, 3000000, 0.017, 4900, 52000),
+    stock("000660", "SK하이닉스", 128000, 900000, 0.024, 9200, 81000),
+    stock("035420", "NAVER", 214500, 300000, 0.022, 9100, 152000),
+    stock("005380", "현대차", 191000, 250000, 0.018, 27500, 331000),
+    stock("035720", "카카오", 48350, 800000, 0.025, 1050, 21500),
+    stock("051910", "LG화학", 452000, 120000, 0.023, 24800, 383000),
+    stock("068270", "셀트리온", 176300, 350000, 0.022, 4200, 46000),
+    stock("247540", "에코프로비엠", 244000, 280000, 0.032, 1700, 13500),
+    stock("091990", "셀트리온헬스케어", 67800, 450000, 0.025, 1150, 17200),
+    sector("001", "KOSPI", 2, 260512, 420000, 0.010),
+    sector("201", "KOSDAQ", 3, 85034, 950000, 0.012),
+    sector("101", "KOSPI200", 2, 34721, 95000, 0.011),
+    futures("10100000", "KOSPI200 선물", 34570, 210000, 0.012, 285000, 60),
+    futures("K2FA0200", "연결선물", 34570, 210000, 0.012, 285000, 60, "10100000"),
 };
 
 const char* const kStrategies[] = {"골든크로스", "신고가 돌파", "거래량 급증", "이격도 과매도", "정배열 초기"};
-
-int dateNumber(year_month_day d)
-{
-    return int(d.year()) * 10000 + int(unsigned(d.month())) * 100 + int(unsigned(d.day()));
-}
-
-year_month_day fromNumber(int date)
-{
-    return year_month_day{year(date / 10000), month(unsigned(date / 100 % 100)), day(unsigned(date % 100))};
-}
-
-bool tradingDay(sys_days d)
-{
-    const unsigned w = std::chrono::weekday(d).c_encoding();
-    return w != 0 && w != 6;
-}
-
-// The trading day before `date`.
-sys_days previousTradingDay(sys_days d)
-{
-    do
-        d -= days(1);
-    while (!tradingDay(d));
-    return d;
-}
-
-int nowTime()
-{
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const int cs = int(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10);
-    return ((tm.tm_hour * 100 + tm.tm_min) * 100 + tm.tm_sec) * 100 + cs;
-}
-
-int todayNumber()
-{
-    const std::time_t t = system_clock::to_time_t(system_clock::now());
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
-}
 
 std::uint32_t hashText(const std::string& text)
 {
@@ -78,6 +74,10 @@ std::uint32_t hashText(const std::string& text)
 }
 
 std::string num(long long v) { return std::to_string(v); }
+
+// A value in hundredths of its unit, as the price records carry PER, PBR
+// and ROE.
+long long hundredths(double v) { return std::llround(v * 100); }
 
 } // namespace
 
@@ -106,62 +106,8 @@ std::string TRRecord::bytes() const
     return out;
 }
 
-std::int64_t tickSize(int market, std::int64_t price)
-{
-    if (market == 2 || market == 3)
-        return 1;
-    if (market == 4)
-        return 5;
-    if (price < 2000)
-        return 1;
-    if (price < 5000)
-        return 5;
-    if (price < 20000)
-        return 10;
-    if (price < 50000)
-        return 50;
-    if (price < 200000)
-        return 100;
-    if (price < 500000)
-        return 500;
-    return 1000;
-}
-
-// The price moved down onto the tick grid of its own price band.
-std::int64_t onTick(int market, std::int64_t price)
-{
-    return price - price % tickSize(market, price);
-}
-
-// The live state of one code: today's session so far.
-struct MarketData::Live {
-    Instrument instrument;
-    std::mt19937 random;
-    std::int64_t price, open, high, low;
-    std::int64_t volume = 0;
-    std::int64_t money = 0;
-    std::int64_t lastQuantity = 0;
-    long sequence = 0;
-
-    // One trade: the price moves by up to two ticks.
-    void trade()
-    {
-        std::uniform_int_distribution<int> move(-2, 2);
-        std::uniform_int_distribution<int> quantity(1, 500);
-        const std::int64_t tick = tickSize(instrument.market, price);
-        price = onTick(instrument.market, std::max<std::int64_t>(tick, price + move(random) * tick));
-        high = std::max(high, price);
-        low = std::min(low, price);
-        lastQuantity = quantity(random) * (instrument.market == 4 ? 1 : 10);
-        volume += lastQuantity;
-        // Futures turnover is in won of the contract value (points x 250 000).
-        money += instrument.market == 4 ? lastQuantity * price * 2500 : lastQuantity * price;
-        ++sequence;
-    }
-};
-
-MarketData::MarketData(std::uint32_t seed)
-    : m_seed(seed), m_today(todayNumber()), m_requests(std::make_unique<TTRItemList>()),
+MarketData::MarketData(std::uint32_t seed, SessionClock clock)
+    : m_seed(seed), m_clock(std::move(clock)), m_requests(std::make_unique<TTRItemList>()),
       m_subscriptions(std::make_unique<TTRItemList>())
 {
 }
@@ -180,27 +126,39 @@ Instrument MarketData::instrument(const std::string& code, int market) const
     for (const Instrument& i : kInstruments)
         if (i.code == code)
             return i;
+    // A code of no list: a made-up instrument of its own, the same for the
+    // same code.
     const std::uint32_t h = hashText(code);
-    Instrument made{code, "종목" + code, market, 0};
+    Instrument made{code, "종목" + code, market};
+    made.sigma = 0.012 + double(h % 17) / 1000;
     switch (market) {
     case 2:
-    case 3: made.base = 50000 + h % 200000; break;
-    case 4: made.base = 30000 + h % 10000; break;
-    default: made.base = 1000 + h % 150000; break;
+    case 3:
+        made.base = 50000 + h % 200000;
+        made.volume = 20000 + h % 200000;
+        break;
+    case 4:
+        made.base = 30000 + h % 10000;
+        made.volume = 30000 + h % 100000;
+        made.openInterest = 10000 + h % 50000;
+        made.basis = 20 + h % 80;
+        break;
+    default:
+        made.base = 1000 + h % 150000;
+        made.volume = 50000 + h % 1000000;
+        made.eps = std::max<std::int64_t>(1, made.base / (5 + h % 30));
+        made.bps = std::max<std::int64_t>(1, made.base * 10 / (5 + h % 25));
+        break;
     }
     made.base -= made.base % tickSize(market, made.base);
     return made;
 }
 
-MarketData::Live& MarketData::live(const std::string& code, int market)
+PricePath& MarketData::pathLocked(const std::string& code, int market)
 {
-    auto& slot = m_live[code];
-    if (!slot) {
-        slot = std::make_unique<Live>();
-        slot->instrument = instrument(code, market);
-        slot->random.seed(m_seed ^ hashText(code) ^ 0x5eedu);
-        slot->price = slot->open = slot->high = slot->low = slot->instrument.base;
-    }
+    auto& slot = m_paths[code];
+    if (!slot)
+        slot = std::make_unique<PricePath>(instrument(code, market), m_seed, m_clock.today());
     return *slot;
 }
 
@@ -277,77 +235,33 @@ std::string MarketData::reply(const std::string& trId, comproc::Bytes input)
         out.set("수정주가", in("수정주가"));
         out.set("나눗셈", 1);
         out.set("소숫점", market == 1 ? 0 : 2);
-        // The history ends on the session before today, at the live walk's
-        // starting price; it is made backwards from there.
-        const Instrument inst = live(code, instrument(code, market).market).instrument;
-        std::mt19937 random(m_seed ^ hashText(code) ^ std::uint32_t(cycle * 131 + span));
-        std::uniform_int_distribution<int> move(-6, 6), wick(0, 3), volume(20, 4000);
-        struct Bar {
-            int date, time;
-            std::int64_t o, h, l, c, v;
-        };
+        // Every period of the code is read from its one path, up to the
+        // session's time now (today's bars so far included).
+        const PricePath& path = pathLocked(code, market);
+        const int trades = m_clock.trades();
         std::vector<Bar> bars;
-        std::int64_t close = inst.base;
-        sys_days day = previousTradingDay(sys_days(fromNumber(m_today)));
-        int minute = 15 * 60 + 30; // minutes of the day of the next bar's end
-        int tickSecond = 15 * 3600 + 30 * 60;
-        for (int i = 0; i < count; ++i) {
-            const std::int64_t tick = tickSize(inst.market, close);
-            const int steps = cycle == 5 ? 1 : cycle == 6 ? 3 : cycle == 7 ? 6 : cycle == 8 ? 20 : 1;
-            const int m = inst.market;
-            const std::int64_t open = onTick(m, std::max<std::int64_t>(tick, close + move(random) * tick * steps));
-            const std::int64_t high = onTick(m, std::max(open, close) + wick(random) * tick * steps);
-            const std::int64_t low =
-                onTick(m, std::max<std::int64_t>(tick, std::min(open, close) - wick(random) * tick * steps));
-            Bar bar{dateNumber(year_month_day(day)), 0, open, high, low, close,
-                    std::int64_t(volume(random)) * (cycle == 2 ? 1 : 100) * steps};
-            switch (cycle) {
-            case 5: day = previousTradingDay(day); break;
-            case 6: day = previousTradingDay(day - days(unsigned(std::chrono::weekday(day).c_encoding()) - 1)); break;
-            case 7: {
-                const year_month_day ymd(day);
-                day = previousTradingDay(sys_days(ymd.year() / ymd.month() / 1));
-                break;
-            }
-            case 8: {
-                const year_month_day ymd(day);
-                day = previousTradingDay(sys_days(ymd.year() / January / 1));
-                break;
-            }
-            case 4: // minute bars of `span` minutes, stamped with their start
-                minute -= span;
-                if (minute < 9 * 60) {
-                    day = previousTradingDay(day);
-                    minute = 15 * 60 + 30 - span;
-                }
-                bar.date = dateNumber(year_month_day(day));
-                bar.time = (minute / 60 * 100 + minute % 60) * 10000;
-                break;
-            case 2: // tick bars, a few seconds apart
-                tickSecond -= 2 * span;
-                if (tickSecond < 9 * 3600) {
-                    day = previousTradingDay(day);
-                    tickSecond = 15 * 3600 + 30 * 60;
-                }
-                bar.date = dateNumber(year_month_day(day));
-                bar.time = ((tickSecond / 3600 * 100 + tickSecond / 60 % 60) * 100 + tickSecond % 60) * 100;
-                break;
-            default: break;
-            }
-            bars.push_back(bar);
-            close = open;
+        switch (cycle) {
+        case 5:
+            bars = path.days(trades);
+            if (bars.size() > static_cast<std::size_t>(count))
+                bars.erase(bars.begin(), bars.end() - count);
+            break;
+        case 6: bars = path.periodBars(PricePath::Period::Week, count, trades); break;
+        case 7: bars = path.periodBars(PricePath::Period::Month, count, trades); break;
+        case 8: bars = path.periodBars(PricePath::Period::Year, count, trades); break;
+        case 4: bars = path.minuteBars(span, count, trades); break;
+        case 2: bars = path.tickBars(span, count, trades); break;
+        default: break;
         }
-        // Oldest first, as the chart appends them.
-        std::reverse(bars.begin(), bars.end());
         for (const Bar& b : bars) {
             auto& row = out.addRow();
             row["날짜"] = num(b.date);
             row["시간"] = num(b.time);
-            row["시가"] = num(b.o);
-            row["고가"] = num(b.h);
-            row["저가"] = num(b.l);
-            row["종가"] = num(b.c);
-            row["거래량"] = num(b.v);
+            row["시가"] = num(b.open);
+            row["고가"] = num(b.high);
+            row["저가"] = num(b.low);
+            row["종가"] = num(b.close);
+            row["거래량"] = num(b.volume);
         }
     } else if (trId == "TRN03002" || trId == "TRN03003") {
         const int market = in("시장");
@@ -355,29 +269,33 @@ std::string MarketData::reply(const std::string& trId, comproc::Bytes input)
         const int count = std::clamp(in("데이타건수"), 0, 2000);
         out.set("시장", market);
         out.set("종목코드", code);
-        std::mt19937 random(m_seed ^ hashText(code + trId));
-        std::uniform_int_distribution<int> flow(-50000, 50000);
-        const bool daily = trId == "TRN03002";
-        std::vector<int> stamps;
-        sys_days day = previousTradingDay(sys_days(fromNumber(m_today)));
-        for (int i = 0; i < count; ++i) {
-            if (daily) {
-                stamps.push_back(dateNumber(year_month_day(day)));
-                day = previousTradingDay(day);
-            } else {
-                const int minute = 9 * 60 + i;
-                if (minute > 15 * 60 + 30)
-                    break;
-                stamps.push_back((minute / 60 * 100 + minute % 60) * 10000);
+        const PricePath& path = pathLocked(code, market);
+        const int trades = m_clock.trades();
+        if (trId == "TRN03002") {
+            // Net buying of institutions and foreigners by day: shares and
+            // won for stocks, millions of won for sectors.
+            for (const auto& [day, flow] : path.dailyFlows(count, trades)) {
+                auto& row = out.addRow();
+                row["시간"] = num(day.date);
+                const std::int64_t price = path.market() == 1 ? day.close : 1;
+                row["데이터1"] = num(flow.institution);
+                row["데이터2"] = num(flow.institution * price);
+                row["데이터3"] = num(flow.foreign);
+                row["데이터4"] = num(flow.foreign * price);
             }
-        }
-        if (daily)
-            std::reverse(stamps.begin(), stamps.end());
-        for (const int stamp : stamps) {
-            auto& row = out.addRow();
-            row["시간"] = num(stamp);
-            for (const char* field : {"데이터1", "데이터2", "데이터3", "데이터4"})
-                row[field] = num(static_cast<long long>(flow(random)) * (daily ? 100000 : 1));
+        } else {
+            // Today's net buying so far, minute by minute, stamped with the
+            // time of each minute's last trade: individuals, foreigners,
+            // institutions.
+            for (int made = 0; made < trades && out.rowCount() < static_cast<std::size_t>(count);) {
+                made = std::min(trades, made + 60);
+                const InvestorFlow flow = path.todayFlow(made);
+                auto& row = out.addRow();
+                row["시간"] = num(tradeTime(made - 1));
+                row["데이터1"] = num(flow.individual());
+                row["데이터2"] = num(flow.foreign);
+                row["데이터3"] = num(flow.institution);
+            }
         }
     } else if (trId == "TRN05001" || trId == "TRN05003") {
         out.set("시장", in("시장"));
@@ -389,8 +307,8 @@ std::string MarketData::reply(const std::string& trId, comproc::Bytes input)
         out.set("구분", in("구분"));
         const std::string strategy = inText("전략명");
         out.set("전략명", strategy);
-        out.set("날짜", m_today);
-        out.set("시간", nowTime());
+        out.set("날짜", m_clock.today());
+        out.set("시간", m_clock.time());
         const std::uint32_t pick = hashText(strategy);
         for (std::size_t i = 0; i < kInstruments.size(); ++i)
             if (kInstruments[i].market == 1 && (pick >> i) % 3 != 0) {
@@ -412,57 +330,75 @@ std::string MarketData::push(const std::string& trId, const std::string& subject
     TRRecord out(*definition);
     const std::string code(TrimText(subject));
     std::lock_guard guard(m_lock);
-    const int time = nowTime();
+    if (m_clock.closed())
+        return {};
+    const int trades = m_clock.trades();
     out.set("종목코드", code);
-    out.set("시간", time);
-    out.set("날짜", m_today);
+    out.set("시간", m_clock.time());
+    out.set("날짜", m_clock.today());
     out.set("SEQ", sequence);
 
     if (trId == "TRN02001" || trId == "TRN02002" || trId == "TRN02004") {
         int market = trId == "TRN02001" ? 1 : trId == "TRN02004" ? 4 : 2;
         if (market == 2)
             market = instrument(code, 2).market == 3 ? 3 : 2;
-        Live& s = live(code, market);
-        s.trade();
-        const std::int64_t tick = tickSize(market, s.price);
-        out.set("현재가", s.price);
-        out.set("기준가", s.instrument.base);
-        out.set("대비", s.price - s.instrument.base);
-        out.set("시가", s.open);
-        out.set("고가", s.high);
-        out.set("저가", s.low);
-        out.set("매도가", s.price + tick);
-        out.set("매수가", s.price);
-        out.set("체결수량", s.lastQuantity);
-        out.set("거래량", s.volume);
-        out.set("전일거래량", 1234567);
+        // The board shows today's bar so far and the last trade.
+        const PricePath& path = pathLocked(code, market);
+        const Instrument& inst = path.instrument();
+        const Bar day = path.today(trades);
+        const std::int64_t price = day.close;
+        out.set("현재가", price);
+        out.set("기준가", inst.base);
+        out.set("대비", price - inst.base);
+        out.set("시가", day.open);
+        out.set("고가", day.high);
+        out.set("저가", day.low);
+        out.set("매도가", price + tickSize(market, price));
+        out.set("매수가", price);
+        out.set("체결수량", path.tradeQuantity(trades - 1));
+        out.set("거래량", day.volume);
+        out.set("전일거래량", path.yesterday().volume);
         out.set("시장", market == 3 ? 3 : 2);
+        out.set("거래대금", path.todayMoney(trades));
+        const InvestorFlow flow = path.todayFlow(trades);
         if (trId == "TRN02001") {
-            out.set("거래대금", s.money);
-            out.set("PER", 1245);
-            out.set("PBR", 132);
-            out.set("ROE", 1020);
-            out.set("외국인날짜", m_today);
-            out.set("외국인", 52310);
-            out.set("기관날짜", m_today);
-            out.set("기관", -10220);
+            if (inst.eps > 0 && inst.bps > 0) {
+                out.set("PER", hundredths(double(price) / double(inst.eps)));
+                out.set("PBR", hundredths(double(price) / double(inst.bps)));
+                out.set("ROE", hundredths(100.0 * double(inst.eps) / double(inst.bps)));
+            }
+            out.set("외국인날짜", m_clock.today());
+            out.set("외국인", flow.foreign);
+            out.set("외국인거래대금", flow.foreign * price);
+            out.set("기관날짜", m_clock.today());
+            out.set("기관", flow.institution);
+            out.set("기관거래대금", flow.institution * price);
         } else if (trId == "TRN02002") {
-            // Sector turnover travels in a 32-bit field (millions of won).
-            out.set("거래대금", s.money / 1000000);
-            out.set("외국인", 1200);
-            out.set("기관", -800);
+            out.set("외국인날짜", m_clock.today());
+            out.set("외국인", flow.foreign);
+            out.set("기관날짜", m_clock.today());
+            out.set("기관", flow.institution);
         } else {
-            out.set("거래대금", s.money);
-            out.set("전미결제", 250000);
-            out.set("미결제", 250000 + s.sequence % 1000);
-            out.set("K200", s.price - 15);
-            out.set("BASIS", 15);
+            out.set("전미결제", inst.openInterest);
+            out.set("미결제", path.openInterest(trades));
+            out.set("K200", price - inst.basis);
+            out.set("BASIS", inst.basis);
         }
     } else if (trId == "TRN04001" || trId == "TRN04002") {
-        std::mt19937 random(m_seed ^ hashText(code + trId) ^ std::uint32_t(sequence));
-        std::uniform_int_distribution<int> flow(-5000, 5000);
-        for (const char* field : {"거래량1", "거래대금1", "거래량2", "거래대금2", "거래량3", "거래대금3"})
-            out.set(field, static_cast<long long>(flow(random)) * sequence);
+        // Today's net buying so far: individuals (1), institutions (2) and
+        // foreigners (3) for stocks in shares and won; for sectors 1
+        // individuals, 2 foreigners, 3 institutions in millions of won.
+        const bool stock = trId == "TRN04001";
+        const PricePath& path = pathLocked(code, stock ? 1 : instrument(code, 2).market == 3 ? 3 : 2);
+        const InvestorFlow flow = path.todayFlow(trades);
+        const std::int64_t price = stock ? path.today(trades).close : 1;
+        const std::int64_t values[] = {flow.individual(), stock ? flow.institution : flow.foreign,
+                                       stock ? flow.foreign : flow.institution};
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i + 1);
+            out.set("거래량" + n, stock ? values[i] : values[i] / kSectorMoneyPerVolume);
+            out.set("거래대금" + n, values[i] * price);
+        }
     }
     return out.bytes();
 }

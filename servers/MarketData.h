@@ -5,8 +5,9 @@
 // so the two sides can never disagree on a record.
 //
 // The data are a small deterministic set: a short list of real-looking
-// codes and, per code, a seeded random walk in Korean tick sizes that the
-// bar histories end on and the real-time pushes continue from.
+// codes and, per code, one price path (PricePath.h) that every history,
+// the session so far and the pushes are read from, at the time of the
+// session clock.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "PricePath.h"
 #include "StandIn.h"
 
 class TTRItem;
@@ -31,6 +33,7 @@ public:
     void set(const std::string& name, const std::string& value) { m_scalars[name] = value; }
     void set(const std::string& name, long long value) { m_scalars[name] = std::to_string(value); }
     std::map<std::string, std::string>& addRow() { return m_rows.emplace_back(); }
+    std::size_t rowCount() const { return m_rows.size(); }
     std::string bytes() const;
 
 private:
@@ -39,20 +42,9 @@ private:
     std::vector<std::map<std::string, std::string>> m_rows;
 };
 
-struct Instrument {
-    std::string code;
-    std::string name;
-    int market = 1;     // 1 stock, 2 KOSPI sector, 3 KOSDAQ sector, 4 futures
-    std::int64_t base;  // previous close in wire units (won, or hundredths)
-};
-
-// The tick size of a price in wire units: stocks by the exchange's price
-// bands, sector indices 0.01 and futures 0.05 (as hundredths).
-std::int64_t tickSize(int market, std::int64_t price);
-
 class MarketData {
 public:
-    explicit MarketData(std::uint32_t seed = 9140);
+    explicit MarketData(std::uint32_t seed = 9140, SessionClock clock = SessionClock());
     ~MarketData();
 
     // Reads the TR definitions; false (with `error`) when they cannot be read.
@@ -68,26 +60,27 @@ public:
 
     // Reply data of a request (its input record).
     std::string reply(const std::string& trId, comproc::Bytes input);
-    // Data of the next push of a subscription.
+    // Data of the next push of a subscription; empty once the session has
+    // closed (nothing moves any more).
     std::string push(const std::string& trId, const std::string& subject, long sequence);
 
     // The instrument of a code (a made-up one for an unknown code).
     Instrument instrument(const std::string& code, int market) const;
     static const std::vector<Instrument>& instruments();
     // The date the data are made for (today, YYYYMMDD).
-    int today() const { return m_today; }
-    void setToday(int today) { m_today = today; }
+    int today() const { return m_clock.today(); }
+    const SessionClock& clock() const { return m_clock; }
 
 private:
-    struct Live;
-    Live& live(const std::string& code, int market);
+    // The price path of a code, made on first use; under m_lock.
+    PricePath& pathLocked(const std::string& code, int market);
 
     std::uint32_t m_seed;
-    int m_today;
+    SessionClock m_clock;
     std::unique_ptr<TTRItemList> m_requests;
     std::unique_ptr<TTRItemList> m_subscriptions;
     std::mutex m_lock;
-    std::map<std::string, std::unique_ptr<Live>> m_live;
+    std::map<std::string, std::unique_ptr<PricePath>> m_paths;
 };
 
 } // namespace kivservers

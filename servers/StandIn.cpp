@@ -463,6 +463,8 @@ int DataServer::pushNow()
             if (s.connection->muted())
                 continue;
             const std::string data = m_pushMaker(s.trId, s.subject, ++s.sequence);
+            if (data.empty())
+                continue; // nothing to push now
             Packet push = blankPacket(hdr::RequestSize + data.size());
             std::copy(s.header.begin(), s.header.end(), push.begin());
             setDataLength(push, static_cast<int>(data.size()));

@@ -148,7 +148,8 @@ class DataServer : public Listener {
 public:
     // Builds the reply data of one TR from the request packet.
     using TrHandler = std::function<std::string(const Packet& request)>;
-    // Builds the data of the next push of a subscription.
+    // Builds the data of the next push of a subscription; empty data are
+    // not pushed.
     using PushMaker = std::function<std::string(const std::string& trId, const std::string& subject, long sequence)>;
 
     // Builds the whole reply packet of a request (its subject and result

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -344,9 +345,14 @@ TEST_F(DataModule, OrderBookTotalsBecomeFuturesColumns)
 // into whole histories for every period the router asks for.
 TEST_F(DataModule, StandInHistoriesDecodeForEveryPeriod)
 {
-    kivservers::MarketData market;
+    const auto now = std::chrono::system_clock::now();
+    kivservers::MarketData market(9140, kivservers::SessionClock([now] { return now; }));
     std::string error;
     ASSERT_TRUE(market.load(std::string(KIV_BIN_DIR) + "/S9140_TR.xml", error)) << error;
+    const std::string board = market.push("TRN02001", "005930", 1);
+    const std::unique_ptr<TTRItem> price = definition("TRN02001", true).Clone();
+    price->RecvBuffer().assign(board.begin(), board.end());
+    ASSERT_EQ(price->MakeRecvData(), static_cast<int>(board.size()));
     for (const int period : {1, 2, 3, 4, 5, 6}) {
         SCOPED_TRACE(period);
         com->sent.clear();
@@ -359,7 +365,12 @@ TEST_F(DataModule, StandInHistoriesDecodeForEveryPeriod)
         dm->TRMgr()->RQInUse.Clear();
         deliver("TRN03001", data);
         const std::vector<std::string> added = fakechart::of("AddOHLC");
-        ASSERT_EQ(added.size(), 120u);
+        if (period == 4) { // the history holds fewer years than that
+            ASSERT_GE(added.size(), 30u);
+            EXPECT_LT(added.size(), 120u);
+        } else {
+            ASSERT_EQ(added.size(), 120u);
+        }
         long long lastStamp = 0;
         for (const std::string& row : added) {
             std::vector<std::string> f;
@@ -373,10 +384,11 @@ TEST_F(DataModule, StandInHistoriesDecodeForEveryPeriod)
             for (const double price : {open, high, low, close})
                 EXPECT_EQ(std::fmod(price, double(kivservers::tickSize(1, std::int64_t(price)))), 0) << row;
         }
-        // The history ends where the live walk starts.
+        // The history ends on today's bar so far, at the board's price.
         std::vector<std::string> last;
         SplitToList("|", added.back(), last);
-        EXPECT_EQ(last[9], "71000");
+        EXPECT_EQ(last[4], std::to_string(market.today()));
+        EXPECT_EQ(last[9], std::to_string(price->OutFieldByName("현재가").AsInteger()));
         const std::string step = period >= 5 ? "5" : "0";
         EXPECT_EQ(fakechart::of("UpdateChart"), std::vector<std::string>{"1|005930|" + std::to_string(period) + "|" + step + "|"});
     }

@@ -146,12 +146,12 @@ TEST_F(Process, ChartDataArriveTicksReachTheLastBarAndShutDownEndsBothPrograms)
     ASSERT_TRUE(pumpUntil([&] { return event.wait(0ms) == platform::kobj::WaitResult::Signalled; }, 20s));
     EXPECT_TRUE(platform::kobj::Mutex::open("MUTEX_KIVTEST"));
 
-    // The chart asked for 100 day bars: they arrive, ending on the walk's
-    // start; then the pushes move the last bar.
+    // The chart asked for 100 day bars: they arrive, today's so far the
+    // last; then the pushes move that bar.
     ASSERT_TRUE(pumpUntil([&] { return state().bars >= 100; }, 30s)) << "bars=" << state().bars;
     ASSERT_TRUE(pumpUntil([&] { return state().ticks >= 3; }, 30s)) << "ticks=" << state().ticks;
     const State live = state();
-    EXPECT_EQ(live.bars, 101); // today's bar opened by the first tick
+    EXPECT_EQ(live.bars, 100); // no bar opened by a tick: today's came with the history
     EXPECT_EQ(live.close, live.price);
     EXPECT_EQ(std::fmod(live.price, double(kivservers::tickSize(1, std::int64_t(live.price)))), 0);
     EXPECT_GE(m_server.log().countTrId("TRN03001"), 1u);

@@ -1,13 +1,23 @@
 // The market data of the stand-in server 301: records laid out by the TR
-// definitions, prices on the exchange's tick grid, a deterministic walk.
+// definitions, prices on the exchange's tick grid, and one price path per
+// instrument that the histories of every period, today's session so far, the
+// pushes and the price board all agree with, at any hour the server starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "MarketData.h"
 #include "UKivTRStore.h"
 
+using kivservers::Bar;
 using kivservers::MarketData;
+using kivservers::SessionClock;
+using namespace std::chrono;
 
 namespace {
 
@@ -25,6 +35,112 @@ std::unique_ptr<TTRItem> decode(const TTRItem& def, const std::string& data)
     return item;
 }
 
+// A wall clock the test moves: today at the given local time.
+struct TestClock {
+    std::shared_ptr<system_clock::time_point> now;
+    SessionClock clock() const
+    {
+        return SessionClock([n = now] { return *n; });
+    }
+    void advance(milliseconds by) const { *now += by; }
+};
+
+TestClock at(int hour, int minute, int second)
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return TestClock{std::make_shared<system_clock::time_point>(system_clock::from_time_t(std::mktime(&tm)))};
+}
+
+// The stand-in's data asked as the screen program asks: requests packed and
+// answers decoded by the TR definitions.
+struct Market {
+    explicit Market(const TestClock& clock, std::uint32_t seed = 9140) : data(seed, clock.clock())
+    {
+        std::string error;
+        EXPECT_TRUE(defs.loaded) << defs.error;
+        EXPECT_TRUE(data.load(std::string(KIV_BIN_DIR) + "/S9140_TR.xml", error)) << error;
+    }
+
+    std::unique_ptr<TTRItem> request(const std::string& trId, const std::vector<std::string>& values)
+    {
+        const TTRItem& def = *defs.rq.FindTRItem(trId);
+        const std::unique_ptr<TTRItem> rq = def.Clone();
+        for (std::size_t k = 0; k < values.size(); ++k)
+            rq->InFieldList.Items(static_cast<int>(k)).SetValue(values[k]);
+        EXPECT_GT(rq->MakeSendData(), 0);
+        const std::vector<std::uint8_t>& in = rq->SendBuffer();
+        return decode(def, data.reply(trId, comproc::Bytes(in.data(), in.size())));
+    }
+
+    // Bars of a TRN03001 request: cycle 5 day, 6 week, 7 month, 8 year,
+    // 4 minutes of `span`, 2 ticks of `span`.
+    std::vector<Bar> history(int market, const std::string& code, int cycle, int span, int count)
+    {
+        const auto reply = request("TRN03001", {std::to_string(market), code, std::to_string(cycle),
+                                                std::to_string(span), "0", std::to_string(count)});
+        std::vector<Bar> bars;
+        for (int i = 0; i < reply->OutArrayList.RecordCount(); ++i) {
+            const auto field = [&](const char* name) { return reply->OutArrayByName(name)->AsInt64(i); };
+            bars.push_back(Bar{int(field("날짜")), int(field("시간")), field("시가"), field("고가"), field("저가"),
+                               field("종가"), field("거래량")});
+        }
+        return bars;
+    }
+
+    std::unique_ptr<TTRItem> push(const std::string& trId, const std::string& code, long sequence = 1)
+    {
+        const std::string bytes = data.push(trId, code, sequence);
+        if (bytes.empty())
+            return nullptr;
+        return decode(*defs.sb.FindTRItem(trId), bytes);
+    }
+
+    Definitions defs;
+    MarketData data;
+};
+
+// The bars of `bars` merged into one (open of the first, close of the last).
+Bar merged(const std::vector<Bar>& bars)
+{
+    Bar m = bars.front();
+    for (const Bar& b : bars) {
+        m.high = std::max(m.high, b.high);
+        m.low = std::min(m.low, b.low);
+        m.close = b.close;
+        m.volume += &b == &bars.front() ? 0 : b.volume;
+        m.date = b.date;
+    }
+    return m;
+}
+
+void expectSameBar(const Bar& a, const Bar& b, const std::string& what)
+{
+    EXPECT_EQ(std::vector<std::int64_t>({a.date, a.open, a.high, a.low, a.close, a.volume}),
+              std::vector<std::int64_t>({b.date, b.open, b.high, b.low, b.close, b.volume}))
+        << what;
+}
+
+// Bars of one date, in order.
+std::map<int, std::vector<Bar>> byDate(const std::vector<Bar>& bars)
+{
+    std::map<int, std::vector<Bar>> days;
+    for (const Bar& b : bars)
+        days[b.date].push_back(b);
+    return days;
+}
+
+struct Code {
+    int market;
+    const char* code;
+};
+const Code kCodes[] = {{1, "005930"}, {1, "000660"}, {2, "001"}, {2, "201"}, {4, "10100000"}, {1, "123450"}};
+
 } // namespace
 
 TEST(MarketData, TickSizesFollowThePriceBands)
@@ -40,68 +156,256 @@ TEST(MarketData, TickSizesFollowThePriceBands)
     EXPECT_EQ(kivservers::tickSize(4, 34570), 5); // 0.05 point
 }
 
+// Within the session hours (with half an hour left) the session follows the
+// wall clock; at any other hour the stand-in plays the session from 11:00;
+// it closes at 15:30 and pushes nothing after.
+TEST(MarketData, SessionClockHasASessionAtAnyHour)
+{
+    struct Case {
+        int hour, minute, second;
+        int elapsed;
+    };
+    for (const Case& c : {Case{9, 0, 0, 0}, {10, 15, 30, 4530}, {14, 59, 59, 21599}, {15, 0, 0, 7200},
+                          {20, 0, 0, 7200}, {3, 0, 0, 7200}, {8, 59, 59, 7200}}) {
+        SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute));
+        const TestClock wall = at(c.hour, c.minute, c.second);
+        const SessionClock clock = wall.clock();
+        EXPECT_EQ(clock.elapsed(), c.elapsed);
+        EXPECT_EQ(clock.trades(), c.elapsed + 1);
+        const int s = 9 * 3600 + c.elapsed;
+        EXPECT_EQ(clock.time(), ((s / 3600 * 100 + s / 60 % 60) * 100 + s % 60) * 100);
+        wall.advance(1250ms);
+        EXPECT_EQ(clock.elapsed(), c.elapsed + 1.25);
+        EXPECT_EQ(clock.time() % 100, 25);
+    }
+    const TestClock wall = at(20, 0, 0);
+    Market market(wall);
+    EXPECT_NE(market.push("TRN02001", "005930"), nullptr);
+    wall.advance(seconds(4 * 3600 + 29 * 60 + 59));
+    const auto last = market.push("TRN02001", "005930");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->OutFieldByName("시간").AsInteger(), 15295900);
+    wall.advance(seconds(1));
+    EXPECT_TRUE(market.data.clock().closed());
+    EXPECT_EQ(market.push("TRN02001", "005930"), nullptr);
+}
+
 // Every request of the catalogue is answered with a record its own
 // definition decodes whole.
 TEST(MarketData, EveryRequestIsAnsweredInItsOwnLayout)
 {
-    Definitions defs;
-    ASSERT_TRUE(defs.loaded) << defs.error;
-    MarketData market;
-    std::string error;
-    ASSERT_TRUE(market.load(std::string(KIV_BIN_DIR) + "/S9140_TR.xml", error)) << error;
+    Market market(at(11, 0, 0));
+    const Definitions& defs = market.defs;
     for (int i = 0; i < defs.rq.Count(); ++i) {
-        const std::unique_ptr<TTRItem> request = defs.rq.Items(i).Clone();
-        SCOPED_TRACE(request->TRID);
-        const char* inputs[] = {"1", "005930", "5", "1", "1", "30"};
-        for (int k = 0; k < request->InFieldList.Count() && k < 6; ++k)
-            request->InFieldList.Items(k).SetValue(request->TRID == "TRN03001" ? inputs[k] : k == 1 ? "005930" : "1");
-        if (request->TRID == "TRN03002" || request->TRID == "TRN03003")
-            request->InFieldByName("데이타건수").SetValue("30");
-        ASSERT_GT(request->MakeSendData(), 0);
-        const std::vector<std::uint8_t>& in = request->SendBuffer();
-        const std::string data = market.reply(request->TRID, comproc::Bytes(in.data(), in.size()));
-        const std::unique_ptr<TTRItem> reply = decode(defs.rq.Items(i), data);
-        if (request->TRID == "TRN03001" || request->TRID == "TRN03002" || request->TRID == "TRN03003") {
+        const std::string trId = defs.rq.Items(i).TRID;
+        SCOPED_TRACE(trId);
+        std::vector<std::string> inputs;
+        for (int k = 0; k < defs.rq.Items(i).InFieldList.Count(); ++k)
+            inputs.push_back(k == 1 ? "005930" : "1");
+        if (trId == "TRN03001")
+            inputs = {"1", "005930", "5", "1", "1", "30"};
+        if (trId == "TRN03002" || trId == "TRN03003")
+            inputs = {"1", "005930", "30"};
+        const auto reply = market.request(trId, inputs);
+        if (trId == "TRN03001" || trId == "TRN03002" || trId == "TRN03003") {
             EXPECT_EQ(reply->OutArrayList.RecordCount(), 30);
         }
-        if (request->TRID == "TRN05001") {
+        if (trId == "TRN05001") {
             EXPECT_EQ(reply->OutArrayByName("전략명")->AsString(0), "골든크로스");
         }
     }
 }
 
-TEST(MarketData, PushesWalkOnTheTickGridAndRepeatForTheSameSeed)
+// Today's day bar is today's minute (and tick) bars merged and what the
+// price board shows, now and after the session has moved on; yesterday's
+// close is the board's base price.
+TEST(MarketData, TodaysBarsAndTheBoardAgree)
 {
-    Definitions defs;
-    ASSERT_TRUE(defs.loaded) << defs.error;
-    MarketData a, b(77);
-    MarketData again;
-    std::string error;
-    for (MarketData* m : {&a, &b, &again})
-        ASSERT_TRUE(m->load(std::string(KIV_BIN_DIR) + "/S9140_TR.xml", error)) << error;
-    const TTRItem& stock = *defs.sb.FindTRItem("TRN02001");
+    for (const Code& c : kCodes) {
+        SCOPED_TRACE(c.code);
+        const TestClock wall = at(11, 23, 45);
+        Market market(wall);
+        const std::string trId = c.market == 1 ? "TRN02001" : c.market == 4 ? "TRN02004" : "TRN02002";
+        for (int round = 0; round < 2; ++round) {
+            const std::vector<Bar> days = market.history(c.market, c.code, 5, 1, 10);
+            ASSERT_EQ(days.size(), 10u);
+            const Bar today = days.back();
+            EXPECT_EQ(today.date, market.data.today());
+            const auto minutes = byDate(market.history(c.market, c.code, 4, 1, 400));
+            ASSERT_TRUE(minutes.count(today.date));
+            const std::vector<Bar>& todays = minutes.at(today.date);
+            EXPECT_EQ(todays.back().time, round == 0 ? 11240000 : 11270000);
+            expectSameBar(merged(todays), today, "1-minute bars");
+            expectSameBar(merged(byDate(market.history(c.market, c.code, 4, 5, 100)).at(today.date)), today,
+                          "5-minute bars");
+            const std::vector<Bar> ticks = market.history(c.market, c.code, 2, 1, 1800);
+            ASSERT_EQ(ticks.size(), 1800u);
+            EXPECT_EQ(ticks.back().date, today.date);
+            EXPECT_EQ(ticks.back().time, round == 0 ? 11234500 : 11261500);
+            EXPECT_EQ(ticks.back().close, today.close);
+
+            const auto board = market.push(trId, c.code);
+            ASSERT_NE(board, nullptr);
+            const auto field = [&](const char* name) { return board->OutFieldByName(name).AsInt64(); };
+            EXPECT_EQ(std::vector<std::int64_t>({field("시가"), field("고가"), field("저가"), field("현재가"),
+                                                 field("거래량")}),
+                      std::vector<std::int64_t>({today.open, today.high, today.low, today.close, today.volume}));
+            if (c.market != 2) {
+                EXPECT_EQ(field("기준가"), days[days.size() - 2].close);
+            }
+            EXPECT_EQ(field("대비"), today.close - days[days.size() - 2].close);
+            EXPECT_EQ(field("전일거래량"), days[days.size() - 2].volume);
+            wall.advance(seconds(150));
+        }
+    }
+}
+
+// Every period of one instrument comes from the same path: week, month and
+// year bars merge the day bars, and a day's intraday bars merge into its
+// day bar; each day moves within the daily price limit and a usual range.
+TEST(MarketData, EveryPeriodComesFromOnePath)
+{
+    Market market(at(13, 5, 0));
+    for (const Code& c : kCodes) {
+        SCOPED_TRACE(c.code);
+        const std::vector<Bar> days = market.history(c.market, c.code, 5, 1, 1800);
+        ASSERT_EQ(days.size(), 1800u);
+        std::map<int, Bar> day;
+        for (const Bar& d : days)
+            day[d.date] = d;
+
+        struct Period {
+            int cycle;
+            int (*key)(int date);
+        };
+        const Period periods[] = {
+            {6, [](int date) {
+                 const sys_days d = sys_days(year_month_day{year(date / 10000), month(unsigned(date / 100 % 100)),
+                                                            std::chrono::day(unsigned(date % 100))});
+                 return int((d - std::chrono::days((weekday(d).c_encoding() + 6) % 7)).time_since_epoch().count());
+             }},
+            {7, [](int date) { return date / 100; }},
+            {8, [](int date) { return date / 10000; }}};
+        for (const Period& p : periods) {
+            const std::vector<Bar> bars = market.history(c.market, c.code, p.cycle, 1, 60);
+            ASSERT_FALSE(bars.empty());
+            EXPECT_EQ(bars.back().date, days.back().date);
+            std::map<int, std::vector<Bar>> groups;
+            for (const Bar& d : days)
+                groups[p.key(d.date)].push_back(d);
+            int compared = 0;
+            for (const Bar& b : bars) {
+                const auto g = groups.find(p.key(b.date));
+                // Groups that start before the day history are not whole.
+                if (g == groups.end() || g == groups.begin())
+                    continue;
+                expectSameBar(merged(g->second), b, "cycle " + std::to_string(p.cycle));
+                ++compared;
+            }
+            EXPECT_GT(compared, 0);
+        }
+
+        for (const auto& [step, count] : {std::pair{5, 700}, {1, 1200}, {30, 200}}) {
+            const auto intraday = byDate(market.history(c.market, c.code, 4, step, count));
+            EXPECT_GE(intraday.size(), 3u);
+            for (auto it = std::next(intraday.begin()); it != intraday.end(); ++it) {
+                expectSameBar(merged(it->second), day.at(it->first), std::to_string(step) + "-minute bars");
+                EXPECT_EQ(it->second.front().time, (9 * 100 + step) * 10000);
+            }
+        }
+
+        std::vector<double> ranges;
+        for (std::size_t i = 1; i < days.size(); ++i) {
+            const double previous = double(days[i - 1].close);
+            for (const std::int64_t price : {days[i].open, days[i].high, days[i].low, days[i].close}) {
+                EXPECT_LE(double(price), previous * 1.3) << days[i].date;
+                EXPECT_GE(double(price), previous * 0.7) << days[i].date;
+                if (c.market == 1) {
+                    EXPECT_EQ(price % kivservers::tickSize(1, price), 0) << days[i].date;
+                }
+            }
+            EXPECT_LE(days[i].low, std::min(days[i].open, days[i].close));
+            EXPECT_GE(days[i].high, std::max(days[i].open, days[i].close));
+            ranges.push_back(double(days[i].high - days[i].low) / previous);
+        }
+        std::sort(ranges.begin(), ranges.end());
+        EXPECT_GT(ranges[ranges.size() / 2], 0.005);
+        EXPECT_LT(ranges[ranges.size() / 2], 0.06);
+        EXPECT_LT(ranges[ranges.size() * 99 / 100], 0.15);
+    }
+}
+
+// The investor and valuation figures belong to their instrument: the board's
+// foreigners and institutions are today's net buying that the intraday and
+// daily investor histories and the investor pushes show; PER, PBR and ROE
+// differ from stock to stock and PER follows the price.
+TEST(MarketData, InvestorAndValuationFiguresArePerInstrument)
+{
+    const TestClock wall = at(10, 30, 0);
+    Market market(wall);
+    std::set<std::vector<std::int64_t>> figures;
+    for (const kivservers::Instrument& inst : MarketData::instruments()) {
+        if (inst.market != 1)
+            continue;
+        SCOPED_TRACE(inst.code);
+        const auto board = market.push("TRN02001", inst.code);
+        ASSERT_NE(board, nullptr);
+        const auto field = [&](const char* name) { return board->OutFieldByName(name).AsInt64(); };
+        figures.insert({field("PER"), field("PBR"), field("ROE"), field("외국인"), field("기관")});
+        EXPECT_EQ(field("외국인날짜"), market.data.today());
+        EXPECT_NEAR(double(field("PER")) / 100, double(field("현재가")) / double(inst.eps), 0.01);
+
+        const auto intraday = market.request("TRN03003", {"1", inst.code, "1000"});
+        const int rows = intraday->OutArrayList.RecordCount();
+        ASSERT_EQ(rows, 91); // 09:00 to 10:30, the last minute just begun
+        EXPECT_EQ(intraday->OutArrayByName("시간")->AsInteger(rows - 1), 10300000);
+        EXPECT_EQ(intraday->OutArrayByName("데이터2")->AsInt64(rows - 1), field("외국인"));
+        EXPECT_EQ(intraday->OutArrayByName("데이터3")->AsInt64(rows - 1), field("기관"));
+        EXPECT_EQ(intraday->OutArrayByName("데이터1")->AsInt64(rows - 1), -field("외국인") - field("기관"));
+
+        const auto daily = market.request("TRN03002", {"1", inst.code, "800"});
+        const int days = daily->OutArrayList.RecordCount();
+        ASSERT_EQ(days, 800);
+        EXPECT_EQ(daily->OutArrayByName("시간")->AsInteger(days - 1), market.data.today());
+        EXPECT_EQ(daily->OutArrayByName("데이터3")->AsInt64(days - 1), field("외국인"));
+        EXPECT_EQ(daily->OutArrayByName("데이터4")->AsInt64(days - 1), field("외국인") * field("현재가"));
+
+        const auto investors = market.push("TRN04001", inst.code);
+        ASSERT_NE(investors, nullptr);
+        EXPECT_EQ(investors->OutFieldByName("거래량3").AsInt64(), field("외국인"));
+        EXPECT_EQ(investors->OutFieldByName("거래량2").AsInt64(), field("기관"));
+    }
+    EXPECT_EQ(figures.size(), 9u);
+    for (const auto& f : figures)
+        EXPECT_TRUE(f[0] > 0 && f[1] > 0 && f[2] > 0) << f[0] << " " << f[1] << " " << f[2];
+}
+
+// The pushes follow the session clock on the tick grid, the same for the
+// same seed; the volume grows with the trades.
+TEST(MarketData, PushesFollowTheClockOnTheTickGridAndRepeatForTheSameSeed)
+{
+    const TestClock wall = at(12, 0, 0);
+    Market a(wall), again(wall), other(wall, 77);
     std::int64_t volume = 0;
     bool differs = false;
     for (long n = 1; n <= 200; ++n) {
-        // The time field follows the clock; the walk follows the seed.
-        const std::unique_ptr<TTRItem> item = decode(stock, a.push("TRN02001", "005930", n));
+        const auto item = a.push("TRN02001", "005930", n);
         const std::int64_t price = item->OutFieldByName("현재가").AsInt64();
-        EXPECT_EQ(decode(stock, again.push("TRN02001", "005930", n))->OutFieldByName("현재가").AsInt64(), price);
-        differs = differs || decode(stock, b.push("TRN02001", "005930", n))->OutFieldByName("현재가").AsInt64() != price;
+        EXPECT_EQ(again.push("TRN02001", "005930", n)->OutFieldByName("현재가").AsInt64(), price);
+        differs = differs || other.push("TRN02001", "005930", n)->OutFieldByName("현재가").AsInt64() != price;
         EXPECT_EQ(price % kivservers::tickSize(1, price), 0) << price;
         EXPECT_EQ(item->OutFieldByName("대비").AsInt64(), price - 71000);
         EXPECT_LE(item->OutFieldByName("저가").AsInt64(), price);
         EXPECT_GE(item->OutFieldByName("고가").AsInt64(), price);
-        EXPECT_GT(item->OutFieldByName("거래량").AsInt64(), volume);
+        if (n > 1) { // one more trade each second
+            EXPECT_EQ(item->OutFieldByName("거래량").AsInt64(), volume + item->OutFieldByName("체결수량").AsInt64());
+        }
         volume = item->OutFieldByName("거래량").AsInt64();
         EXPECT_EQ(item->OutFieldByName("종목코드").AsString(), "005930");
+        wall.advance(1s);
     }
     EXPECT_TRUE(differs);
 
-    // Futures turnover outgrows 32 bits within a few pushes.
-    const TTRItem& futures = *defs.sb.FindTRItem("TRN02004");
-    std::int64_t money = 0;
-    for (long n = 1; n <= 100; ++n)
-        money = decode(futures, a.push("TRN02004", "10100000", n))->OutFieldByName("거래대금").AsInt64();
-    EXPECT_GT(money, std::int64_t(1) << 31);
+    // Futures turnover outgrows 32 bits.
+    EXPECT_GT(a.push("TRN02004", "10100000")->OutFieldByName("거래대금").AsInt64(), std::int64_t(1) << 31);
 }

@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "MarketData.h"
 #include "StandIn.h"
 
 using namespace comproc;
@@ -149,3 +150,26 @@ TEST(StandIn, DataServerRepliesPushesAndDrops)
 }
 
 } // namespace
+
+// The market data installed in a data server: a subscription gets a push of
+// the market every interval.
+TEST(StandIn, MarketPushesGoOutEveryInterval)
+{
+    DataServer server(301);
+    ASSERT_TRUE(server.start());
+    MarketData market;
+    std::string error;
+    ASSERT_TRUE(market.load(std::string(KIV_BIN_DIR) + "/S9140_TR.xml", error)) << error;
+    market.install(server);
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    Packet sb = packet(301, "TRN02001", "005930", SVC_SUBSCRIBE);
+    client.send(sb);
+    ASSERT_TRUE(server.log().waitFor([](const auto& log) { return log.size() == 1; }, std::chrono::seconds(5)));
+    server.setPushInterval(std::chrono::milliseconds(20));
+    for (int i = 0; i < 5; ++i) {
+        const Packet push = client.read();
+        ASSERT_GT(push.size(), 88u) << i;
+        EXPECT_EQ(PacketView(push).svcType(), SVC_PUSH);
+    }
+}
