@@ -113,7 +113,7 @@ std::string TSetupChartItem::DespSection() const
         return "BAND" + std::to_string(Period) + "_" + std::to_string(BandIndex) + "_" + std::to_string(pos);
     std::string s = Strategy + "_" + std::to_string(Period);
     if (pos >= 0)
-        s += "_" + std::to_string(pos);
+        s.append("_").append(std::to_string(pos));
     return s;
 }
 

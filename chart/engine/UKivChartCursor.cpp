@@ -481,7 +481,7 @@ QString TChartCursor::DataTipText() const
         const std::string time = i < quote->Time().size() ? quote->Time()[i] : std::string();
         std::string when = FormatDateText(date);
         if (period == 5 || period == 6)
-            when += " " + FormatTimeText(time);
+            when.append(" ").append(FormatTimeText(time));
         text = QString::fromUtf8("일자          : ") + QString::fromStdString(when);
         if (const int k = count - FXValue - 1; k > 0)
             text += QStringLiteral("(-%1)").arg(k);

@@ -232,7 +232,7 @@ std::string TfrmPrice::TimeText(const std::string& LastTime)
     if (value >= 24000001)
         return "장마감";
     auto part = [&](std::size_t at) { return at < LastTime.size() ? LastTime.substr(at, 2) : std::string(); };
-    return "[" + part(0) + ":" + part(2) + ":" + part(4) + "]";
+    return std::string("[").append(part(0)).append(":").append(part(2)).append(":").append(part(4)).append("]");
 }
 
 void TfrmPrice::Update(TQuoteGroup* Group)

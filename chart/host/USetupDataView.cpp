@@ -147,7 +147,7 @@ void TfrmDataView::ShowBar(int a)
     };
     std::string date = FormatDateText(value.Date()[static_cast<std::size_t>(a)]);
     if (value.Period() == 5 || value.Period() == 6)
-        date += " " + FormatTimeText(value.Time()[static_cast<std::size_t>(a)]);
+        date.append(" ").append(FormatTimeText(value.Time()[static_cast<std::size_t>(a)]));
     if (a < count - 1)
         date += " (-" + std::to_string(count - a - 1) + ")";
     add("일자", date);

@@ -173,20 +173,14 @@ TCandleFunction::TPriceBox TCandleFunction::PriceBox() const
     const int base = group ? group->Base() : 0;
     const int baseLen = group ? group->BaseLen() : 0;
     box.Price = PriceToText(digits, base, baseLen, c);
-    if (delta > 0)
-        box.Delta = "▲" + PriceToText(digits, base, baseLen, delta);
-    else if (delta < 0)
-        box.Delta = "▼" + PriceToText(digits, base, baseLen, -delta);
-    else
-        box.Delta = "0";
+    const bool moved = delta > 0 || delta < 0;
+    box.Delta = moved ? std::string(delta > 0 ? "▲" : "▼").append(PriceToText(digits, base, baseLen, std::fabs(delta)))
+                      : std::string("0");
     if (c > 0 && c != delta) {
         const double rate = delta / (c - delta) * 100;
-        if (rate > 0)
-            box.Rate = "(" + FormatNumberText(2, rate) + "%)";
-        else if (rate < 0)
-            box.Rate = "(-" + FormatNumberText(2, -rate) + "%)";
-        else
-            box.Rate = "0";
+        box.Rate = rate > 0 || rate < 0
+                       ? std::string(rate > 0 ? "(" : "(-").append(FormatNumberText(2, std::fabs(rate))).append("%)")
+                       : std::string("0");
     }
     box.Valid = true;
     return box;

@@ -159,10 +159,10 @@ std::vector<TForeCastingFunction::TText> TForeCastingFunction::CornerTexts() con
     texts.push_back({text(FLowFC), clSignalBlue, true, 5});
     if (market == "4") {
         texts.push_back({text(FLowFC + 0.5) + "~", clSignalBlue, false, 0});
-        texts.push_back({"~" + text(FHighFC - 0.5), clSignalRed, false, 5});
+        texts.push_back({std::string("~").append(text(FHighFC - 0.5)), clSignalRed, false, 5});
     }
     texts.push_back({text(FHighFC), clSignalRed, true, 5});
-    texts.push_back({"포" + text(FGap), 0x000000, true, 5});
+    texts.push_back({std::string("포").append(text(FGap)), 0x000000, true, 5});
     return texts;
 }
 

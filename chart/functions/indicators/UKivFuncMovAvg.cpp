@@ -324,8 +324,13 @@ void TMovAvgFunction::CalcBox()
         FBox->SetPoints(e + 0.55, high, s - 0.5, low);
     FBox->SetVisible(mode == 1 || mode == 2);
     if (mode == 3) {
-        FBaseText = "[" + std::to_string(n) + "] " + FormatNumberTextA(2, cs) + "(" +
-                    FormatNumberTextA(2, FC->GetValue(FIndex) - cs) + ")";
+        FBaseText = std::string("[")
+                        .append(std::to_string(n))
+                        .append("] ")
+                        .append(FormatNumberTextA(2, cs))
+                        .append("(")
+                        .append(FormatNumberTextA(2, FC->GetValue(FIndex) - cs))
+                        .append(")");
         SetBaseLine("MA", cs, color, -1, style, false);
     } else {
         FBaseText.clear();
