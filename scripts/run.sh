@@ -8,11 +8,21 @@
 #   user id "demo", password "demo1234", certificate password "demo1234".
 # The script types them into the login form itself (KIV_AUTO_LOGIN=0 leaves
 # the form to you). Without a display the windows run on a private Xvfb
-# screen; the script then saves a picture of that screen every few seconds.
+# screen: the script says which before the login, and saves a picture of it
+# (menus and dialogs included) every 5 seconds.
 #
-# Ctrl-C (or the chart screen closing) stops every process the run started
-# and removes its runtime folder, which holds the programs' named objects and
-# sockets. KIV_BIN=<folder> runs an existing installation without building.
+# Ctrl-C (or the chart screen closing) ends the run: the chart screen is
+# asked to close first, as closing its window does, so the charts save their
+# setup; then every other process the run started ends, and the run's
+# runtime folder, which holds the programs' named objects and sockets, is
+# removed.
+#
+# KIV_BIN=<folder> runs an installation already built; the run's logs and
+# pictures go to run/ beside that folder (build/run for build/bin).
+# KIV_LOGIN_PORT=<port> puts the login server on that port (0: any free one);
+# the installation's QZSERVER.INF is made to agree. The stand-in servers take
+# the commands of kivservers (see servers/main.cpp), such as "drop 301",
+# written to the file "servers" in the run's runtime folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -22,20 +32,33 @@ if [ -z "${KIV_BIN:-}" ]; then
 else
   BIN="$(cd "$KIV_BIN" && pwd)"
 fi
+INF="$BIN/QZSERVER.INF"
+inf_value() {   # the value of a key of QZSERVER.INF, without ".exe"
+  local v
+  v="$(tr -d '\r' <"$INF" 2>/dev/null | awk -v key="$1" 'index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }')"
+  echo "${v%.exe}"
+}
+SCREEN_PROGRAM="$(inf_value MAIN_PROGRAM)"; SCREEN_PROGRAM="${SCREEN_PROGRAM:-S9140}"
+COM_PROGRAM="$(inf_value COM_PROGRAM)"; COM_PROGRAM="${COM_PROGRAM:-KIVCOM}"
 DEMO_USER=demo
 DEMO_PASSWORD=demo1234
 DEMO_CERTIFICATE=demo1234
-OUT="$ROOT/build/run"
+OUT="$(dirname "$BIN")/run"
 mkdir -p "$OUT"
 SHOT="$OUT/screen.png"
+# The chart screen has this long after the login form has been filled in.
+LOGIN_DEADLINE=90
 
 # The programs of this run (the launcher and what it starts) keep their
 # named objects and sockets in this folder; the variable naming it also marks
 # their processes.
-RUNTIME="$(mktemp -d /tmp/kivrun-XXXXXX)"
+RUNTIME="$(mktemp -d "${TMPDIR:-/tmp}/kivrun-XXXXXX")"
 
-SERVERS_PID=""
+# Every program is started in a session of its own, so that a Ctrl-C in the
+# terminal reaches this script alone, which then ends them in order.
 XVFB_PID=""
+SERVERS_PID=""
+LOGIN_PID=""
 # The processes of this run: programs of the installation whose environment
 # names its runtime folder (the launcher starts KIVCOM and S9140, which
 # outlive it).
@@ -46,118 +69,218 @@ run_pids() {
     if tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qxF "KIV_RUNTIME_DIR=$RUNTIME"; then echo "$pid"; fi
   done
 }
-program_pid() {   # the pid of the run's process running $BIN/$1
+program_pids() {   # the run's processes running $BIN/$1
   local pid
   for pid in $(run_pids); do
-    if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$BIN/$1" ]; then echo "$pid"; return 0; fi
+    if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$BIN/$1" ]; then echo "$pid"; fi
+  done
+}
+program_pid() {   # the first of them
+  local pids
+  pids="$(program_pids "$1")"
+  echo "${pids%%$'\n'*}"
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+# Waits up to $1 tenths of a second for the other arguments' processes to end.
+wait_gone() {
+  local tenths="$1" pid i
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    for pid in "$@"; do alive "$pid" && break; pid=""; done
+    [ -z "${pid:-}" ] && return 0
+    sleep 0.1
   done
   return 1
 }
+# Ends processes: TERM, up to $1 tenths of a second, then KILL.
+stop() {
+  local tenths="$1" pid
+  shift
+  [ "$#" -gt 0 ] || return 0
+  for pid in "$@"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait_gone "$tenths" "$@" && return 0
+  for pid in "$@"; do kill -KILL "$pid" 2>/dev/null || true; done
+  wait_gone 20 "$@" || true
+}
 cleanup() {
-  trap - EXIT INT TERM
-  local pids pid i
-  pids="$(run_pids)"
-  for pid in $pids; do kill -TERM "$pid" 2>/dev/null || true; done
-  for i in $(seq 50); do
-    alive=""
-    for pid in $pids; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ -z "$alive" ] && break
-    sleep 0.1
-  done
-  for pid in $pids; do kill -KILL "$pid" 2>/dev/null || true; done
-  for pid in $SERVERS_PID $XVFB_PID; do
-    kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
-  done
+  local status=$?
+  trap '' INT TERM   # a second Ctrl-C does not cut the clean-up short
+  trap - EXIT
+  set +e
+  # The last picture shows the screen as the run left it.
+  [ -n "${HEADLESS:-}" ] && snapshot
+  # The chart screen first: closing, it saves the charts' setup and tells
+  # KIVCOM to quit. Then the rest of the run, the display last.
+  # shellcheck disable=SC2046
+  stop 300 $(program_pids "$SCREEN_PROGRAM")
+  # shellcheck disable=SC2046
+  stop 50 $(run_pids)
+  [ -n "$SERVERS_PID" ] && stop 50 "$SERVERS_PID"
+  [ -n "$XVFB_PID" ] && stop 50 "$XVFB_PID"
+  exec 3>&-
   rm -rf "$RUNTIME"
   echo "run: stopped; nothing of the run is left"
+  exit "$status"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# A picture of the screen: the root window, then every top-level window that
+# shows (menus, popups and dialogs included) from its own contents, bottom to
+# top, so that windows the display keeps off-screen are not black boxes.
+snapshot() {
+  local base="$RUNTIME/shot.pnm" id info x y
+  xwd -root -silent 2>/dev/null | xwdtopnm >"$base" 2>/dev/null || return 0
+  # xwininfo names the windows from the top down.
+  for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | tac); do
+    info="$(xwininfo -id "$id" 2>/dev/null)" || continue
+    case "$info" in *"Map State: IsViewable"*) ;; *) continue ;; esac
+    x="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
+    y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+    # xwd cuts a window to the screen; the part on the screen starts here.
+    [ "${x:-0}" -lt 0 ] && x=0
+    [ "${y:-0}" -lt 0 ] && y=0
+    xwd -id "$id" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmpaste - "$x" "$y" "$base" >"$base.next" 2>/dev/null &&
+      mv -f "$base.next" "$base"
+  done
+  pnmtopng <"$base" >"$SHOT.part" 2>/dev/null && mv -f "$SHOT.part" "$SHOT"
+}
+LAST_SHOT=0
+snapshot_now_and_then() {   # every 5 seconds, without a desktop
+  [ -n "$HEADLESS" ] || return 0
+  if [ "$SECONDS" -ge $((LAST_SHOT + 5)) ] || [ "$LAST_SHOT" = 0 ]; then
+    LAST_SHOT=$SECONDS
+    snapshot
+  fi
+}
 
 # The windows: the desktop's display, else a private Xvfb screen.
 if [ -z "${DISPLAY:-}" ]; then
   DISPLAY_FILE="$RUNTIME/display"
-  Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$DISPLAY_FILE" >"$OUT/xvfb.log" 2>&1 &
+  setsid Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$DISPLAY_FILE" >"$OUT/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  for i in $(seq 100); do [ -s "$DISPLAY_FILE" ] && break; sleep 0.1; done
-  if [ ! -s "$DISPLAY_FILE" ]; then echo "run: Xvfb did not start (see $OUT/xvfb.log)" >&2; exit 1; fi
+  disown
+  for i in $(seq 100); do [ -s "$DISPLAY_FILE" ] && break; alive "$XVFB_PID" || break; sleep 0.1; done
+  if [ ! -s "$DISPLAY_FILE" ]; then echo "run: Xvfb did not start: $(tail -n 1 "$OUT/xvfb.log")" >&2; exit 1; fi
   export DISPLAY=":$(head -n 1 "$DISPLAY_FILE")"
   HEADLESS=1
+  echo "run: no desktop here: the windows are on a private Xvfb display, $DISPLAY"
+  echo "run: a picture of it is saved to $SHOT every 5 seconds; to see and use the windows"
+  echo "run: live, attach a VNC server to it (e.g. 'x11vnc -display $DISPLAY', Debian package x11vnc)"
 else
   HEADLESS=""
+  echo "run: the windows are on your display $DISPLAY"
 fi
 unset QT_QPA_PLATFORM
+# Without a session's runtime folder, the programs' own runtime files go to
+# the run's, and leave with it.
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$RUNTIME}"
 
 # The stand-in servers on the login port: KIV_LOGIN_PORT, else the one
-# QZSERVER.INF names; the INF is made to agree, so KIVCOM finds them. They
-# print "READY login=<port> <server>=<port> ..." once every server listens.
-INF="$BIN/QZSERVER.INF"
-INF_PORT="$(sed -n 's/^SERVER_PORT=\([0-9]*\).*/\1/p' "$INF" 2>/dev/null | head -n 1)"
+# QZSERVER.INF names. They print "READY login=<port> <server>=<port> ..."
+# once every server listens; the INF is made to agree, so KIVCOM finds them.
+INF_PORT="$(inf_value SERVER_PORT)"
 LOGIN_PORT="${KIV_LOGIN_PORT:-${INF_PORT:-29100}}"
-if [ -f "$INF" ] && [ "$LOGIN_PORT" != "$INF_PORT" ]; then
-  sed -i "s/^SERVER_PORT=.*/SERVER_PORT=$LOGIN_PORT\r/" "$INF"
-fi
 # The version server offers the TR definitions as the installation's one
 # updatable file, so each login runs a whole version check.
 UPDATE="$OUT/update"
-mkdir -p "$UPDATE" && cp "$ROOT/client/data/S9140_TR.xml" "$UPDATE/"
-coproc SERVERS { exec "$BIN/kivservers" --login-port "$LOGIN_PORT" \
-  --account "$DEMO_USER:$DEMO_PASSWORD:$DEMO_CERTIFICATE" --version-folder "$UPDATE" 2>&1; }
-SERVERS_PID=$SERVERS_PID
-ready=""
-while IFS= read -r -t 10 line <&"${SERVERS[0]}"; do
-  echo "kivservers: $line"
-  case "$line" in READY*) ready=1; break ;; esac
+rm -rf "$UPDATE" && mkdir -p "$UPDATE"
+for tr in "$BIN/S9140_TR.xml" "$ROOT/client/data/S9140_TR.xml"; do
+  if [ -f "$tr" ]; then cp "$tr" "$UPDATE/"; break; fi
 done
-if [ -z "$ready" ]; then echo "run: the stand-in servers did not start" >&2; exit 1; fi
-# Keep draining what the servers print so they never block on a full pipe.
-exec 4<&"${SERVERS[0]}"
-cat <&4 >"$OUT/kivservers.log" &
-exec 4<&-
+: >"$OUT/kivservers.log"
+mkfifo -m 600 "$RUNTIME/servers"
+exec 3<>"$RUNTIME/servers"
+setsid "$BIN/kivservers" --login-port "$LOGIN_PORT" \
+  --account "$DEMO_USER:$DEMO_PASSWORD:$DEMO_CERTIFICATE" --version-folder "$UPDATE" \
+  <&3 3<&- >"$OUT/kivservers.log" 2>&1 &
+SERVERS_PID=$!
+disown
+ready=""
+for i in $(seq 100); do
+  ready="$(grep -m 1 '^READY' "$OUT/kivservers.log" 2>/dev/null || true)"
+  [ -n "$ready" ] && break
+  alive "$SERVERS_PID" || break
+  sleep 0.1
+done
+if [ -z "$ready" ]; then
+  echo "run: the stand-in servers did not start: $(tail -n 1 "$OUT/kivservers.log")" >&2
+  exit 1
+fi
+echo "kivservers: $ready"
+LOGIN_PORT="$(sed -n 's/^READY login=\([0-9]*\).*/\1/p' <<<"$ready")"
+if [ -f "$INF" ] && [ "$LOGIN_PORT" != "$INF_PORT" ]; then
+  sed -i "s/^SERVER_PORT=.*/SERVER_PORT=$LOGIN_PORT\r/" "$INF"
+fi
 
-(cd "$BIN" && KIV_RUNTIME_DIR="$RUNTIME" exec "$BIN/ZUBLogin") >"$OUT/ZUBLogin.log" 2>&1 &
+(cd "$BIN" && KIV_RUNTIME_DIR="$RUNTIME" exec setsid "$BIN/ZUBLogin") >"$OUT/ZUBLogin.log" 2>&1 &
+LOGIN_PID=$!
+disown
 echo "run: ZUBLogin started; demo user: $DEMO_USER / $DEMO_PASSWORD / $DEMO_CERTIFICATE"
 
+DEADLINE=""
 if [ "${KIV_AUTO_LOGIN:-1}" != 0 ]; then
   # The login form takes the id, Enter moves to the password, Enter to the
   # certificate password, and Enter there logs in.
-  if ! win="$(timeout 30 xdotool search --sync --onlyvisible --name '^CorvidHTS$' | head -n 1)" || [ -z "$win" ]; then
-    echo "run: the login form did not show (see $OUT/ZUBLogin.log)" >&2; exit 1
+  win="$(timeout 30 xdotool search --sync --onlyvisible --name '^CorvidHTS$' 2>/dev/null || true)"
+  win="${win%%$'\n'*}"
+  if [ -z "$win" ]; then
+    snapshot_now_and_then
+    echo "run: the login form did not show within 30 seconds (see $OUT/ZUBLogin.log)" >&2; exit 1
   fi
   xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   sleep 0.3   # the form gives the id box the keyboard when it is shown
   xdotool type --delay 20 "$DEMO_USER"; xdotool key Return
   xdotool type --delay 20 "$DEMO_PASSWORD"; xdotool key Return
   xdotool type --delay 20 "$DEMO_CERTIFICATE"; xdotool key Return
-  echo "run: logging in as $DEMO_USER"
+  echo "run: logging in as $DEMO_USER; the chart screen has $LOGIN_DEADLINE seconds to start"
+  DEADLINE=$((SECONDS + LOGIN_DEADLINE))
+else
+  echo "run: the login form waits for you (KIV_AUTO_LOGIN=0)"
 fi
 
-# The chart screen: up to a minute for the login, KIVCOM and S9140.
+# The chart screen: it starts once the login, the version check and KIVCOM
+# are through.
 SCREEN_PID=""
-for i in $(seq 600); do
-  SCREEN_PID="$(program_pid S9140 || true)"
+while :; do
+  SCREEN_PID="$(program_pid "$SCREEN_PROGRAM")"
   [ -n "$SCREEN_PID" ] && break
+  if ! alive "$LOGIN_PID"; then
+    SCREEN_PID="$(program_pid "$SCREEN_PROGRAM")"
+    [ -n "$SCREEN_PID" ] && break
+    echo "run: ZUBLogin ended before the chart screen started (see $OUT/ZUBLogin.log)" >&2; exit 1
+  fi
+  if [ -n "$DEADLINE" ] && [ "$SECONDS" -ge "$DEADLINE" ]; then
+    LAST_SHOT=0; snapshot_now_and_then
+    where="see $OUT/ZUBLogin.log"
+    [ -n "$HEADLESS" ] && where="the login form is on the picture $SHOT"
+    if xdotool search --onlyvisible --name '^CorvidHTS$' >/dev/null 2>&1; then
+      echo "run: not logged in after $LOGIN_DEADLINE seconds: the login form is still open ($where)" >&2
+    elif [ -z "$(program_pids "$COM_PROGRAM")" ]; then
+      echo "run: $COM_PROGRAM is not running $LOGIN_DEADLINE seconds after the login ($where)" >&2
+    else
+      echo "run: logged in, but $SCREEN_PROGRAM did not start within $LOGIN_DEADLINE seconds ($where)" >&2
+    fi
+    exit 1
+  fi
+  snapshot_now_and_then
   sleep 0.1
 done
-if [ -z "$SCREEN_PID" ]; then
-  echo "run: the chart screen did not start (see $OUT/ZUBLogin.log)" >&2
-  [ -n "$HEADLESS" ] || exit 1
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$SHOT" 2>/dev/null && echo "run: the screen as it is: $SHOT"
-  exit 1
-fi
-echo "run: KIVCOM pid $(program_pid KIVCOM || echo '?'), S9140 pid $SCREEN_PID"
-if [ -n "$HEADLESS" ]; then
-  echo "run: the windows are on the Xvfb display $DISPLAY (no desktop here);"
-  echo "run: a picture of that screen is saved to $SHOT every 5 seconds"
-else
-  echo "run: the windows are on your display $DISPLAY (the chart screen is titled 종합차트)"
-fi
-echo "run: press Ctrl-C to stop everything (closing the chart screen stops it too)"
-
-while kill -0 "$SCREEN_PID" 2>/dev/null; do
-  if [ -n "$HEADLESS" ]; then
-    xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$SHOT.part" 2>/dev/null && mv -f "$SHOT.part" "$SHOT"
+# Up once its window shows.
+while ! xdotool search --onlyvisible --pid "$SCREEN_PID" >/dev/null 2>&1; do
+  if ! alive "$SCREEN_PID"; then
+    echo "run: $SCREEN_PROGRAM ended before its window showed (see $OUT/ZUBLogin.log)" >&2; exit 1
   fi
-  for i in $(seq 50); do kill -0 "$SCREEN_PID" 2>/dev/null || break; sleep 0.1; done
+  snapshot_now_and_then
+  sleep 0.1
+done
+echo "run: $COM_PROGRAM pid $(program_pid "$COM_PROGRAM"), $SCREEN_PROGRAM pid $SCREEN_PID"
+echo "run: the chart screen is up (titled 종합차트); press Ctrl-C to stop everything"
+echo "run: (closing the chart screen stops it too)"
+
+while alive "$SCREEN_PID"; do
+  snapshot_now_and_then
+  sleep 0.1
 done
 echo "run: the chart screen closed"

@@ -1,0 +1,374 @@
+// scripts/run.sh as a user runs it, without a desktop (on its own Xvfb
+// display, named before the login), from a private copy of the
+// installation: a Ctrl-C at the login form left to the user, once the chart
+// screen is up, or after the market-data server has dropped its connection
+// and KIVCOM has connected again, asks the chart screen to close (its charts
+// save their setup), ends every process the run started, removes the run's
+// runtime folder, prints no error and exits 0 or 130.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "test_env.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kLimit = 180s;
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A process as /proc shows it: parent, state and start time (which tells a
+// process from a later one with the same number).
+struct ProcStat {
+    pid_t ppid = 0;
+    char state = 0;
+    unsigned long long start = 0;
+};
+
+bool readStat(pid_t pid, ProcStat& out)
+{
+    const std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream in(stat.substr(close + 2));
+    std::string field;
+    in >> out.state >> out.ppid;
+    for (int i = 5; i < 22 && in >> field; ++i) {
+    }
+    return static_cast<bool>(in >> out.start);
+}
+
+// Every process below this one (the test is the subreaper of what the run
+// leaves behind, so nothing escapes the tree).
+std::map<pid_t, unsigned long long> descendants()
+{
+    std::map<pid_t, ProcStat> all;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        ProcStat s;
+        if (readStat(std::stoi(name), s))
+            all[std::stoi(name)] = s;
+    }
+    std::map<pid_t, unsigned long long> below;
+    std::set<pid_t> parents = {getpid()};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, s] : all)
+            if (parents.count(s.ppid) && !parents.count(pid)) {
+                parents.insert(pid);
+                below[pid] = s.start;
+                grew = true;
+            }
+    }
+    return below;
+}
+
+bool running(pid_t pid, unsigned long long start)
+{
+    ProcStat s;
+    return readStat(pid, s) && s.start == start && s.state != 'Z';
+}
+
+// The client ports of the connections to a local server port.
+std::set<int> peersOf(int port)
+{
+    std::set<int> peers;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::istringstream in(readAll(table));
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream f(line);
+            std::string slot, local, remote, state;
+            f >> slot >> local >> remote >> state;
+            const auto localPort = std::stoi(local.substr(local.find(':') + 1), nullptr, 16);
+            if (localPort == port && state == "01")
+                peers.insert(std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16));
+        }
+    }
+    return peers;
+}
+
+void linkOrCopy(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    if (fs::is_symlink(from)) {
+        fs::copy_symlink(from, to, ec);
+    } else if (fs::is_directory(from)) {
+        fs::copy(from, to, fs::copy_options::recursive, ec);
+    } else if ((fs::status(from).permissions() & fs::perms::owner_exec) != fs::perms::none) {
+        // Programs and libraries are shared; the files a run writes are
+        // copies.
+        fs::create_hard_link(from, to, ec);
+        if (ec)
+            fs::copy_file(from, to, ec);
+    } else {
+        fs::copy_file(from, to, ec);
+    }
+    ASSERT_FALSE(ec) << ec.message() << " " << from;
+}
+
+enum class Stop { AtLogin, ScreenUp, AfterReconnection };
+
+class RunScript : public ::testing::TestWithParam<Stop> {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kivrunsh-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder = tmpl;
+        bin = folder / "inst" / "bin";
+        fs::create_directories(bin);
+        fs::create_directories(folder / "tmp");
+        fs::create_directories(folder / "home");
+        for (const auto& entry : fs::directory_iterator(KIV_BIN_DIR))
+            linkOrCopy(entry.path(), bin / entry.path().filename());
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    }
+
+    void TearDown() override
+    {
+        // Whatever a failed run left: ended by its number, then reaped.
+        for (const auto& [pid, start] : seen)
+            if (running(pid, start))
+                kill(pid, SIGKILL);
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        std::error_code ec;
+        if (!HasFailure())
+            fs::remove_all(folder, ec);
+    }
+
+    void start()
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            for (const char* drop :
+                 {"DISPLAY=", "KIV_AUTO_LOGIN=", "KIV_LOGIN_PORT=", "TMPDIR=", "KIV_BIN=", "XDG_", "ASAN_OPTIONS="})
+                if (v.rfind(drop, 0) == 0)
+                    goto skip;
+            env.push_back(v);
+        skip:;
+        }
+        // The X keyboard library reads atom names with strndup over buffers
+        // that end without a zero, which the strict string checks take for
+        // an overflow; the programs on a real display are checked without
+        // them.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":strict_string_checks=0");
+        env.push_back("KIV_BIN=" + bin.string());
+        if (GetParam() == Stop::AtLogin)
+            env.push_back("KIV_AUTO_LOGIN=0");
+        env.push_back("KIV_LOGIN_PORT=0");
+        env.push_back("TMPDIR=" + (folder / "tmp").string());
+        env.push_back("XDG_CONFIG_HOME=" + (folder / "home").string());
+        env.push_back("XDG_DATA_HOME=" + (folder / "home").string());
+        env.push_back("XDG_CACHE_HOME=" + (folder / "home").string());
+        std::vector<char*> envp;
+        for (std::string& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+
+        // The script leads a process group of its own, as a terminal's
+        // foreground job does; a Ctrl-C is a SIGINT to that group.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, (folder / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        const std::string script = std::string(KIV_SOURCE_DIR) + "/scripts/run.sh";
+        char* argv[] = {const_cast<char*>("bash"), const_cast<char*>(script.c_str()), nullptr};
+        ASSERT_EQ(posix_spawn(&script_pid, "/bin/bash", &actions, &attr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+
+    std::string output() const { return readAll(folder / "out.txt"); }
+
+    // Reaps what has ended; true once the script itself has.
+    bool reap()
+    {
+        int status = 0;
+        for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
+            if (pid == script_pid) {
+                script_status = status;
+                script_ended = true;
+            }
+        return script_ended;
+    }
+
+    // Polls until `done` holds (or the script ends), noting every process of
+    // the run on the way.
+    template <class Done>
+    bool until(Done done)
+    {
+        const auto end = std::chrono::steady_clock::now() + kLimit;
+        while (std::chrono::steady_clock::now() < end) {
+            for (const auto& [pid, start] : descendants())
+                seen.emplace(pid, start);
+            if (done())
+                return true;
+            if (reap())
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    bool said(const std::string& text) const { return output().find(text) != std::string::npos; }
+
+    fs::path runtimeFolder() const
+    {
+        for (const auto& entry : fs::directory_iterator(folder / "tmp"))
+            if (entry.path().filename().string().rfind("kivrun-", 0) == 0)
+                return entry.path();
+        return {};
+    }
+
+    // What xwininfo says of a window of the run's display.
+    std::string windowInfo(const std::string& which) const
+    {
+        const std::string out = output();
+        const auto at = out.find("Xvfb display, :");
+        if (at == std::string::npos)
+            return {};
+        const std::string display = out.substr(at + 14, out.find('\n', at) - at - 14);
+        std::string info;
+        if (FILE* pipe = popen(("xwininfo -display " + display + " " + which + " 2>/dev/null").c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe))
+                info += buffer;
+            pclose(pipe);
+        }
+        return info;
+    }
+
+    // The chart screen centres its window once the chart library's form and
+    // its charts are loaded.
+    bool chartsLoaded() const
+    {
+        const auto value = [](const std::string& info, const std::string& key) {
+            const auto k = info.find(key);
+            return k == std::string::npos ? -1 : std::atoi(info.c_str() + k + key.size());
+        };
+        const std::string window = windowInfo("-name 종합차트");
+        const int width = value(window, "Width:");
+        return width > 0 && value(window, "Absolute upper-left X:") == (value(windowInfo("-root"), "Width:") - width) / 2;
+    }
+
+    int marketPort() const
+    {
+        const std::string out = output();
+        const auto at = out.find(" 301=");
+        return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + 5);
+    }
+
+    fs::path folder, bin;
+    pid_t script_pid = 0;
+    int script_status = 0;
+    bool script_ended = false;
+    std::map<pid_t, unsigned long long> seen;
+};
+
+} // namespace
+
+TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
+{
+    start();
+    // The display is named before the login, also when the user logs in.
+    ASSERT_TRUE(until([&] { return said(GetParam() == Stop::AtLogin ? "the login form waits for you" : "the chart screen is up"); }))
+        << output() << readAll(folder / "err.txt");
+    EXPECT_TRUE(said("Xvfb display, :")) << output();
+    EXPECT_LT(output().find("Xvfb display, :"), output().find("run: ZUBLogin started"));
+    if (GetParam() != Stop::AtLogin) {
+        ASSERT_TRUE(until([&] { return chartsLoaded(); }));
+    }
+    if (GetParam() == Stop::AfterReconnection) {
+        const int port = marketPort();
+        ASSERT_GT(port, 0) << output();
+        std::set<int> before;
+        ASSERT_TRUE(until([&] { return !(before = peersOf(port)).empty(); }));
+        {
+            std::ofstream command(runtimeFolder() / "servers");
+            command << "drop 301" << std::endl;
+        }
+        ASSERT_TRUE(until([&] {
+            for (const int peer : peersOf(port))
+                if (!before.count(peer))
+                    return true;
+            return false;
+        })) << "KIVCOM connected again";
+    }
+    const fs::path runtime = runtimeFolder();
+    ASSERT_FALSE(runtime.empty());
+    for (const auto& [pid, start] : descendants())
+        seen.emplace(pid, start);
+    ASSERT_EQ(kill(-script_pid, SIGINT), 0);
+    until([] { return false; });
+    ASSERT_TRUE(script_ended) << "the script ended within the limit";
+
+    ASSERT_TRUE(WIFEXITED(script_status)) << script_status;
+    EXPECT_TRUE(WEXITSTATUS(script_status) == 0 || WEXITSTATUS(script_status) == 130) << WEXITSTATUS(script_status);
+    EXPECT_EQ(readAll(folder / "err.txt"), "") << "no error printed";
+    EXPECT_TRUE(said("run: stopped; nothing of the run is left")) << output();
+    EXPECT_FALSE(fs::exists(runtime)) << runtime;
+    reap();
+    std::string left;
+    for (const auto& [pid, start] : seen)
+        if (running(pid, start))
+            left += std::to_string(pid) + " " + readAll("/proc/" + std::to_string(pid) + "/comm");
+    EXPECT_EQ(left, "") << "processes of the run left";
+    if (GetParam() != Stop::AtLogin) {
+        EXPECT_TRUE(fs::exists(bin / "INF" / "자동저장_V2.XML")) << "the charts saved their setup";
+    }
+    // The run's last picture of its display, for people.
+    std::error_code ec;
+    fs::copy_file(folder / "inst" / "run" / "screen.png",
+                  kivtest::outputDir() / ("scripts_run_" + std::to_string(int(GetParam())) + ".png"),
+                  fs::copy_options::overwrite_existing, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RunScript, ::testing::Values(Stop::AtLogin, Stop::ScreenUp, Stop::AfterReconnection),
+                         [](const ::testing::TestParamInfo<Stop>& info) {
+                             switch (info.param) {
+                             case Stop::AtLogin: return "AtLogin";
+                             case Stop::ScreenUp: return "ScreenUp";
+                             case Stop::AfterReconnection: return "AfterReconnection";
+                             }
+                             return "";
+                         });
