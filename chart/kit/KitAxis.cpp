@@ -15,7 +15,7 @@ constexpr int kLabelTextOffset = 14;
 } // namespace
 
 Axis::Axis(Chart* chart, Role role, Orientation orientation)
-    : chart_(chart), role_(role), orientation_(orientation)
+    : chart_(chart), role_(role), orientation_(orientation), title_(chart, this)
 {
 }
 

@@ -2,6 +2,7 @@
 // An axis of the chart: placement in the chart rectangle, value <-> pixel
 // conversion, grid, ticks, automatic or custom labels and the label event.
 #include "KitCanvas.h"
+#include "KitChartShapes.h"
 #include "KitTypes.h"
 
 #include <QRect>
@@ -139,6 +140,9 @@ public:
     // The label-area rectangle (vertical custom axes) or the label strip
     // (bottom and horizontal axes).
     QRect labelArea() const;
+    // The axis' title beside its labels, hidden until shown.
+    AxisTitle& title() { return title_; }
+    const AxisTitle& title() const { return title_; }
 
 private:
     friend class Chart;
@@ -176,6 +180,7 @@ private:
     LayoutKey layoutKey_;
     bool layoutValid_ = false;
     quint64 customVersion_ = 0;
+    AxisTitle title_;
 };
 
 } // namespace kit

@@ -18,6 +18,11 @@ namespace kit {
 
 Chart::Chart(QWidget* parent)
     : QWidget(parent)
+    , title_(std::make_unique<ChartTitle>(this, ChartTitle::Kind::Title))
+    , subTitle_(std::make_unique<ChartTitle>(this, ChartTitle::Kind::SubTitle))
+    , foot_(std::make_unique<ChartTitle>(this, ChartTitle::Kind::Foot))
+    , subFoot_(std::make_unique<ChartTitle>(this, ChartTitle::Kind::SubFoot))
+    , legend_(std::make_unique<ChartLegend>(this))
     , bottom_(std::make_unique<Axis>(this, Axis::Role::Bottom, Axis::Orientation::Horizontal))
     , left_(std::make_unique<Axis>(this, Axis::Role::Left, Axis::Orientation::Vertical))
     , right_(std::make_unique<Axis>(this, Axis::Role::Right, Axis::Orientation::Vertical))
@@ -322,6 +327,23 @@ void Chart::drawFrame(QPainter& p, const QRegion& region)
     // What follows is recorded, except the series' points: a later render
     // of part of the frame compares it (renderStale).
     c.setRecorder(&newItems_);
+    // The titles, foots and axis titles that are shown.
+    for (const ChartTitle* t : {title_.get(), subTitle_.get(), foot_.get(), subFoot_.get()}) {
+        if (t->visible()) {
+            c.reset(chartFont_);
+            t->draw(c);
+        }
+    }
+    if (bottom_->title().visible()) {
+        c.reset(chartFont_);
+        bottom_->title().draw(c);
+    }
+    for (auto& a : customAxes_) {
+        if (a->title().visible()) {
+            c.reset(chartFont_);
+            a->title().draw(c);
+        }
+    }
     // 4. tools before the series
     for (std::size_t i = 0; i < tools_.size(); ++i) {
         if (tools_[i]->active()) {
@@ -338,6 +360,11 @@ void Chart::drawFrame(QPainter& p, const QRegion& region)
         s->drawSeries(c);
         c.clearClip();
         c.endBlend();
+    }
+    // The legend, over the series.
+    if (legend_->visible()) {
+        c.reset(chartFont_);
+        legend_->draw(c);
     }
     // 6. tools after the drawing
     for (std::size_t i = 0; i < tools_.size(); ++i) {
@@ -543,6 +570,8 @@ void Chart::unregisterTool(Tool* t)
     if (it == tools_.end())
         return;
     tools_.erase(it);
+    for (Tool* other : tools_)
+        other->toolRemoved(t);
     markDirty();
 }
 
@@ -649,6 +678,32 @@ void Chart::leaveEvent(QEvent* e)
 ClickedPart Chart::clickedPart(int x, int y) const
 {
     ClickedPart part;
+    if (legend_->bounds().contains(x, y)) {
+        part.kind = ClickedPartKind::Legend;
+        return part;
+    }
+    const std::pair<const ChartTitle*, ClickedPartKind> titles[] = {{title_.get(), ClickedPartKind::Title},
+                                                                    {subTitle_.get(), ClickedPartKind::SubTitle},
+                                                                    {foot_.get(), ClickedPartKind::Foot},
+                                                                    {subFoot_.get(), ClickedPartKind::SubFoot}};
+    for (const auto& [t, kind] : titles) {
+        if (t->bounds().contains(x, y)) {
+            part.kind = kind;
+            return part;
+        }
+    }
+    auto titleHit = [&](Axis* a) {
+        if (!a->title().bounds().contains(x, y))
+            return false;
+        part.kind = ClickedPartKind::AxisTitle;
+        part.axis = a;
+        return true;
+    };
+    if (titleHit(bottom_.get()))
+        return part;
+    for (const auto& a : customAxes_)
+        if (titleHit(a.get()))
+            return part;
     for (auto it = series_.rbegin(); it != series_.rend(); ++it) {
         Series* s = *it;
         if (!s->active() || !s->marks().visible)

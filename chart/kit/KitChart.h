@@ -3,6 +3,7 @@
 // frame with its overlay, dirty tracking and the mouse pipeline.
 #include "KitAxis.h"
 #include "KitCanvas.h"
+#include "KitChartShapes.h"
 #include "KitTypes.h"
 
 #include <QCursor>
@@ -50,6 +51,14 @@ public:
     int tag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
     Font& chartFont() { return chartFont_; }
+    // The chart's own boxes, hidden until shown.
+    ChartTitle& title() { return *title_; }
+    ChartTitle& subTitle() { return *subTitle_; }
+    ChartTitle& foot() { return *foot_; }
+    ChartTitle& subFoot() { return *subFoot_; }
+    const ChartTitle& title() const { return *title_; }
+    const ChartTitle& subFoot() const { return *subFoot_; }
+    ChartLegend& legend() { return *legend_; }
 
     // ---- painting ----
     // Marks the frame dirty and asks for one paint; ignored during a render.
@@ -117,6 +126,9 @@ public:
     void suppressPopupMenu() { popupSuppressed_ = true; }
     // Runs one mouse event through the chart's handler and the tools.
     void dispatch(const MouseEvent& e);
+    // What lies at (x, y), the topmost first: the legend, a title or foot,
+    // an axis title, the marks of a series, a series, an axis (its line or
+    // labels), the plot area, else nothing.
     ClickedPart clickedPart(int x, int y) const;
 
     // ---- cursors ----
@@ -165,6 +177,8 @@ private:
     Color color_ = clWhite;
     int tag_ = 0;
     Font chartFont_;
+    std::unique_ptr<ChartTitle> title_, subTitle_, foot_, subFoot_;
+    std::unique_ptr<ChartLegend> legend_;
     std::unique_ptr<Axis> bottom_, left_, right_;
     std::vector<std::unique_ptr<Axis>> customAxes_;
     std::vector<Series*> series_;

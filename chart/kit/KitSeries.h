@@ -87,6 +87,9 @@ public:
     }
     SeriesMarks& marks() { return marks_; }
     const SeriesMarks& marks() const { return marks_; }
+    // The mark box of point i; null when the marks are hidden or this
+    // point shows none.
+    QRect markRect(int i) const { return marks_.visible && markVisible(i) ? marks_.bounds(*this, i) : QRect(); }
 
     // ---- data (i is a point index) ----
     int count() const { return int(x_.size()); }

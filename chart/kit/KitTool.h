@@ -3,6 +3,7 @@
 // tool phases or in the overlay, and receive mouse events after the chart.
 #include "KitTypes.h"
 
+#include <QString>
 #include <any>
 #include <memory>
 
@@ -35,6 +36,12 @@ public:
         auto p = std::any_cast<T*>(&owner);
         return p ? *p : nullptr;
     }
+    // The name its editor form is registered under (KitToolClasses.h);
+    // empty: it has none.
+    virtual QString editorClassName() const { return {}; }
+    // What the tool is, in a few words and in a sentence.
+    virtual QString description() const { return {}; }
+    virtual QString longDescription() const { return {}; }
     // Shared with the dispatch loop: false once the tool is destroyed.
     const std::shared_ptr<bool>& aliveToken() const { return alive_; }
 
@@ -46,6 +53,8 @@ protected:
     // A series or axis of the chart is going away.
     virtual void seriesRemoved(Series*) {}
     virtual void axisRemoved(Axis*) {}
+    // Another tool left the chart.
+    virtual void toolRemoved(Tool*) {}
     // The chart died first: the tool is off its list now.
     virtual void chartDestroyed() {}
     // The mouse left the chart widget.

@@ -217,19 +217,82 @@ TEST(MarksTipTool, TipBoxIsClampedToTheWidget)
     EXPECT_LE(r.bottom(), 599);
 }
 
-TEST(MagnifyTool, KeepsStateAndDrawsNothing)
+// Every pixel of the lens inside the widget, but its frame, shows the frame
+// pixel under it at the tool's scale: the lens' pixel (i, j) is the source's
+// pixel (i / scale, j / scale), or the chart's colour beyond the chart.
+void expectLensShowsFrame(kit::Chart& chart, const kit::MagnifyTool& m)
+{
+    const QImage img = chart.snapshot();
+    const QImage& frame = chart.frame();
+    const QRect lens = m.lensRect(), source = m.sourceRect();
+    int compared = 0, wrong = 0;
+    for (int j = 1; j < lens.height() - 1; ++j) {
+        for (int i = 1; i < lens.width() - 1; ++i) {
+            const QPoint at(lens.left() + i, lens.top() + j);
+            if (!chart.rect().contains(at))
+                continue;
+            const QPoint from(source.left() + i / m.scale, source.top() + j / m.scale);
+            const kit::Color want = chart.rect().contains(from) ? kittest::pixel(frame, from.x(), from.y()) : chart.color();
+            ++compared;
+            if (kittest::pixel(img, at.x(), at.y()) != want)
+                ++wrong;
+        }
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_EQ(wrong, 0);
+    if (lens.left() >= 0 && lens.top() >= 0)
+        EXPECT_EQ(kittest::pixel(img, lens.left(), lens.top() + 5), 0x000000u); // the lens' frame
+}
+
+TEST(MagnifyTool, LensFollowsTheMouseAndShowsTheFrameUnderItScaled)
 {
     kittest::Panes p;
-    p.chart->snapshot();
+    p.price->setMinMax(0, 100);
+    kit::CandleSeries candles(p.chart.get());
+    candles.setVertAxis(p.price);
+    for (int i = 0; i < 10; ++i)
+        candles.addOHLC(i, 40 + i, 60 + i, 30 + i, i % 2 ? 55 : 35);
     kit::MagnifyTool m(p.chart.get());
-    p.chart->snapshot();
-    const quint64 renders = p.chart->frameRenders();
     m.setActive(false);
+    const QImage plain = p.chart->snapshot();
+    const quint64 renders = p.chart->frameRenders();
+
+    // Inactive it neither moves nor draws.
+    p.chart->dispatch(at(MouseAction::Move, 400, 300));
+    EXPECT_EQ(m.left, -150);
+    EXPECT_EQ(p.chart->snapshot(), plain);
+
+    // Active it follows the mouse, 150 x 150 centred on it, in the overlay only.
     m.setActive(true);
     EXPECT_FALSE(p.chart->frameDirty());
+    const int x = candles.calcXPos(4), y = candles.calcYPos(4);
+    p.chart->dispatch(at(MouseAction::Move, x, y));
+    EXPECT_EQ(m.lensRect(), QRect(x - 75, y - 75, 150, 150));
+    EXPECT_EQ(m.sourceRect().size(), QSize(75, 75));
+    EXPECT_EQ(m.sourceRect().center(), m.lensRect().center());
+    expectLensShowsFrame(*p.chart, m);
+    kittest::save(p.chart->snapshot(), "kit_magnifier");
     EXPECT_EQ(p.chart->frameRenders(), renders);
-    EXPECT_EQ(m.width, 150);
+    EXPECT_EQ(p.chart->frame(), plain);
+
+    // At the chart's corners the lens shows what lies inside it.
+    for (const QPoint corner : {QPoint(2, 2), QPoint(997, 597)}) {
+        p.chart->dispatch(at(MouseAction::Move, corner.x(), corner.y()));
+        expectLensShowsFrame(*p.chart, m);
+    }
+    // A frame rendered under the lens shows in it.
+    candles.setHigh(4, 90);
+    candles.setClose(4, 85);
+    p.chart->dispatch(at(MouseAction::Move, x, y));
+    expectLensShowsFrame(*p.chart, m);
+
+    // It leaves with the mouse and goes when switched off.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(p.chart.get(), &leave);
     EXPECT_EQ(m.left, -150);
+    p.chart->dispatch(at(MouseAction::Move, x, y));
+    m.setActive(false);
+    EXPECT_EQ(p.chart->snapshot(), p.chart->frame());
 }
 
 // A tool drawing in both frame phases: the first beneath the series, the
