@@ -20,6 +20,9 @@ TKivChart::TKivChart(QWidget* AOwner) : kit::Chart(AOwner)
     bottom.setMinimumOffset(0);
     leftAxis().axisPen.width = 1;
     rightAxis().axisPen.width = 1;
+    // A cell's chart shows no legend and no title of its own.
+    legend().setVisible(false);
+    title().setVisible(false);
 
     FProp = std::make_unique<TChartSetupProp>(this);
     FProp->CloseButton = TChartDraw::CloseBitmap();

@@ -133,6 +133,13 @@ TEST_F(CursorFixture, ModesFollowTheMouseAndTheHost)
     Send(Mouse(kit::MouseAction::Down, 400, y));
     EXPECT_EQ(c.Mode(), cmMagnify);
     Send(Mouse(kit::MouseAction::Up, 400, y));
+    // In cmMagnify the 150 x 150 lens follows the mouse, drawn over the frame.
+    Chart->snapshot();
+    const quint64 renders = Chart->frameRenders();
+    Send(Mouse(kit::MouseAction::Move, 450, y + 10));
+    EXPECT_EQ(c.MagnifyTool()->lensRect(), QRect(375, y + 10 - 75, 150, 150));
+    EXPECT_NE(Chart->snapshot(), Chart->frame());
+    EXPECT_EQ(Chart->frameRenders(), renders);
     Send(Mouse(kit::MouseAction::Down, 400, y, kit::MouseButton::Right));
     EXPECT_EQ(c.Mode(), cmMagnify);
     c.MagnifyTool()->setActive(false);
@@ -406,7 +413,33 @@ TEST_F(CursorFixture, SelectingTheWallClearsItAndABoxStartsTheDragMode)
     EXPECT_EQ(Cursor().Mode(), cmNormal);
     EXPECT_FALSE(selector->HasSelection());
     // With nothing selected the handles frame the whole chart.
-    EXPECT_EQ(selector->HandleRect(), Chart->rect().adjusted(3, 3, -3, -3));
+    EXPECT_EQ(selector->HandleRects(), std::vector<QRect>{Chart->rect().adjusted(3, 3, -3, -3)});
+}
+
+TEST_F(CursorFixture, SelectorDragsTheTitleOfAChartThatShowsOne)
+{
+    Build(RandomWalk(5, 120));
+    Add("가격");
+    Update();
+    TKivSelectorTool* selector = Cursor().SelectorTool();
+    // A cell's chart shows no title: a press at the top is on the plot.
+    Chart->title().shape.text = QStringLiteral("삼성전자");
+    const QPoint top(500, 8);
+    EXPECT_TRUE(Chart->title().bounds().isNull());
+    Send(Mouse(kit::MouseAction::Down, top.x(), top.y()));
+    EXPECT_EQ(selector->DraggingShape(), nullptr);
+    Send(Mouse(kit::MouseAction::Up, top.x(), top.y()));
+
+    Chart->title().setVisible(true);
+    const QRect before = Chart->title().bounds();
+    ASSERT_TRUE(before.contains(top));
+    Send(Mouse(kit::MouseAction::Down, top.x(), top.y()));
+    EXPECT_EQ(selector->SelectedTitle(), &Chart->title());
+    Send(Mouse(kit::MouseAction::Move, top.x() + 100, top.y() + 50));
+    Send(Mouse(kit::MouseAction::Up, top.x() + 100, top.y() + 50));
+    EXPECT_EQ(Chart->title().bounds(), before.translated(100, 50));
+    EXPECT_EQ(Cursor().Mode(), cmNormal);
+    EXPECT_EQ(selector->HandleRects(), std::vector<QRect>{before.translated(100, 50)});
 }
 
 TEST_F(CursorFixture, DrawingModeDrawsOnThePaneUnderTheMouseAndDeletes)
