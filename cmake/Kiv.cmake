@@ -63,7 +63,8 @@ endfunction()
 # kiv_add_bench(<folder> [QT] [PROCESS] LIBS <libs...>), called from
 # bench/<folder>/CMakeLists.txt: bench_<folder> from the .cpp files of that
 # folder. QT: the shared main creates a QApplication (offscreen) before the
-# benchmarks run. With the tests, CTest runs every benchmark of the program
+# benchmarks run. Either shared main exits with status 1 when a benchmark
+# reported an error. With the tests, CTest runs every benchmark of the program
 # once, briefly, as "bench.<folder>.RunsAndExits": the program must finish
 # them without an error and exit with status 0. PROCESS: the benchmarks start
 # processes, and the test is labelled "process" as well.
@@ -77,8 +78,8 @@ function(kiv_add_bench folder)
     add_executable(bench_${folder} ${srcs} ${CMAKE_SOURCE_DIR}/bench/common/bench_main_qt.cpp)
     target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} Qt6::Widgets benchmark::benchmark)
   else()
-    add_executable(bench_${folder} ${srcs})
-    target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    add_executable(bench_${folder} ${srcs} ${CMAKE_SOURCE_DIR}/bench/common/bench_main.cpp)
+    target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   endif()
   target_include_directories(bench_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/bench/common)
   set_target_properties(bench_${folder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/bin

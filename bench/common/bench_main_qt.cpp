@@ -1,9 +1,11 @@
 // Shared main of the benchmark programs that need Qt: one QApplication on
 // the offscreen platform, made before the first benchmark and destroyed when
 // main returns, so that everything the benchmarks leave behind goes while
-// the application still exists, never in exit handlers.
+// the application still exists, never in exit handlers. The exit status
+// says whether a benchmark reported an error.
 #include <QApplication>
-#include <benchmark/benchmark.h>
+
+#include "bench_run.h"
 
 int main(int argc, char** argv)
 {
@@ -13,7 +15,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivbench::runBenchmarks();
 }

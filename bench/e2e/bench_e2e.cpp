@@ -10,9 +10,9 @@
 // follows has ended; both stamps and the server's are on the steady clock.
 //
 //   Latency:    pushes of 005930 at 100 per second (KIV_BENCH_E2E_PUSHES,
-//               default 10,000); median and 99th percentile, or, when the
-//               chart screen could not keep up and pushes were dropped on
-//               the way, the number lost (the times are then left at 0).
+//               default 10,000); median and 99th percentile. A push that
+//               never reached the chart fails the run (an error with what
+//               may explain it, and a non-zero exit); the times are then 0.
 //   Throughput: price pushes of both stocks at rising rates for 2 s each; a
 //               rate is held when every push reached the chart and the last
 //               one did so within 100 ms of leaving the server. The counter
@@ -155,6 +155,29 @@ public:
 
     kivservers::DataServer& server() { return m_server; }
 
+    // What may explain pushes that never reached the chart.
+    std::string diagnosis()
+    {
+        std::string why;
+        if (platform::proc::waitForExit(m_screen, 0ms))
+            why += " the chart screen has ended;";
+        if (platform::proc::waitForExit(m_com, 0ms))
+            why += " KIVCOM has ended;";
+        if (!platform::findWindow("KivE2EProbe", std::nullopt))
+            why += " the chart screen's probe window is gone;";
+        why += " the server holds " + std::to_string(m_server.subscriptionCount()) + " subscriptions (";
+        for (const kivservers::Packet& packet : m_server.log().all()) {
+            const comproc::PacketView view(packet);
+            if (view.svcType() == comproc::SVC_SUBSCRIBE || view.svcType() == comproc::SVC_UNSUBSCRIBE) {
+                std::string subject = view.subjectText();
+                subject.erase(subject.find_last_not_of(' ') + 1);
+                why += std::string(view.svcType() == comproc::SVC_SUBSCRIBE ? " +" : " -") + std::string(view.trId()) +
+                       "/" + subject;
+            }
+        }
+        return why + " )";
+    }
+
     // The stamps of the price pushes fed since the last call.
     std::vector<Stamp> stamps()
     {
@@ -213,7 +236,7 @@ System* systemOnce(benchmark::State& state)
 
 // Sends `count` pushes to every subscription at `perSecond` pushNow calls a
 // second; the server-side send time of each call.
-std::vector<std::int64_t> pace(kivservers::DataServer& server, int count, double perSecond)
+std::vector<std::int64_t> pace(kivservers::DataServer& server, int count, double perSecond, int* written = nullptr)
 {
     std::vector<std::int64_t> sent;
     sent.reserve(count);
@@ -222,7 +245,9 @@ std::vector<std::int64_t> pace(kivservers::DataServer& server, int count, double
     for (int i = 0; i < count; ++i) {
         std::this_thread::sleep_until(next);
         sent.push_back(nowNs());
-        server.pushNow();
+        const int n = server.pushNow();
+        if (written)
+            *written += n;
         next += gap;
         if ((i & 31) == 0)
             QCoreApplication::processEvents();
@@ -230,7 +255,7 @@ std::vector<std::int64_t> pace(kivservers::DataServer& server, int count, double
     return sent;
 }
 
-std::vector<Stamp> collect(System& system, const std::string& key, std::size_t expected)
+std::vector<Stamp> collect(System& system, const std::string& key, std::size_t expected, std::size_t* others = nullptr)
 {
     std::vector<Stamp> got;
     pumpUntil(
@@ -238,6 +263,8 @@ std::vector<Stamp> collect(System& system, const std::string& key, std::size_t e
             for (Stamp& s : system.stamps())
                 if (s.key == key)
                     got.push_back(s);
+                else if (others)
+                    ++*others;
             return got.size() >= expected &&
                    std::all_of(got.begin(), got.end(), [](const Stamp& s) { return s.painted != 0; });
         },
@@ -261,10 +288,11 @@ void BM_TickToPixelLatency(benchmark::State& state)
     const char* env = std::getenv("KIV_BENCH_E2E_PUSHES");
     const int pushes = env ? std::max(1, std::atoi(env)) : 10000;
     std::vector<double> latencies, relay, screen;
-    int unpainted = 0, lost = 0;
+    int unpainted = 0, lost = 0, written = 0;
+    std::size_t otherCodes = 0;
     for (auto _ : state) {
-        const std::vector<std::int64_t> sent = pace(system->server(), pushes, 100);
-        const std::vector<Stamp> got = collect(*system, "1.005930", sent.size());
+        const std::vector<std::int64_t> sent = pace(system->server(), pushes, 100, &written);
+        const std::vector<Stamp> got = collect(*system, "1.005930", sent.size(), &otherCodes);
         // Pushes are matched to their stamps by order: with one lost, the
         // times say nothing, and only the loss is reported. (The loop runs
         // to its end: leaving the benchmark's own loop early aborts the run.)
@@ -286,6 +314,11 @@ void BM_TickToPixelLatency(benchmark::State& state)
     state.counters["paint_median_ms"] = percentile(screen, 0.5);
     state.counters["pushes"] = static_cast<double>(latencies.size());
     state.counters["unpainted"] = unpainted;
+    if (lost > 0)
+        state.SkipWithError((std::to_string(lost) + " pushes lost; " + std::to_string(written) +
+                             " sent on the server's connections; " + std::to_string(otherCodes) +
+                             " pushes of other codes reached the chart;" + system->diagnosis())
+                                .c_str());
 }
 BENCHMARK(BM_TickToPixelLatency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

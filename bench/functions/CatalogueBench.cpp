@@ -178,8 +178,9 @@ void CatalogueFull(benchmark::State& state, TFunctionClass Class)
     state.SetLabel(Class->ClassName);
     for (auto _ : state)
         for (TObjectFunction* f : funcs) f->Reset();
-    state.counters["ns_per_bar"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per bar (shown with its prefix, as 12.3ns).
+    state.counters["s_per_bar"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Ticks of Class's function (of every function when Class is null).

@@ -51,8 +51,9 @@ void BM_MovingAverageFull(benchmark::State& state)
     TBenchSeries bench(static_cast<int>(state.range(0)));
     for (auto _ : state) bench.Func->Reset();
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["ns_per_bar"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per bar (shown with its prefix, as 12.3ns).
+    state.counters["s_per_bar"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MovingAverageFull)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
