@@ -130,11 +130,20 @@ public:
         m_screen = startProgram("S9140", {"999"});
         if (!pumpUntil([&] { return platform::findWindow("KivE2EProbe", std::nullopt) != 0; }, 60s))
             return fail(error, "the chart screen loaded no chart");
-        // The four charts have their bars and both stocks' ticks arrive.
+        // The four charts have their bars and the ticks of both stocks reach
+        // the chart: a few of each, not a few of either, since a run whose
+        // measured stock was never subscribed would lose every push.
         m_server.setPushInterval(100ms);
-        std::size_t fed = 0;
-        if (!pumpUntil([&] { return (fed += stamps().size()) >= 6 && m_server.subscriptionCount() >= 2; }, 60s))
-            return fail(error, "no ticks reach the chart");
+        std::map<std::string, int> fed;
+        if (!pumpUntil(
+                [&] {
+                    for (const Stamp& s : stamps())
+                        ++fed[s.key];
+                    return fed["1.005930"] >= 3 && fed["1.000660"] >= 3;
+                },
+                60s))
+            return fail(error, "the ticks of 005930 (" + std::to_string(fed["1.005930"]) + ") or 000660 (" +
+                                   std::to_string(fed["1.000660"]) + ") do not reach the chart;" + diagnosis());
         m_server.setPushInterval(0ms);
         pumpUntil([] { return false; }, 300ms);   // the last timed pushes land
         stamps();
