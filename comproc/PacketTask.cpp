@@ -82,14 +82,14 @@ std::size_t CPacketTask::laneOf(int server)
     return static_cast<std::size_t>(lane);
 }
 
-bool CPacketTask::put(Bytes packet, const ACE_Time_Value* wait)
+bool CPacketTask::put(Bytes packet, const ACE_Time_Value* wait, std::size_t limit)
 {
     auto* block = new ACE_Message_Block(packet.size());
     block->copy(reinterpret_cast<const char*>(packet.data()), packet.size());
-    return put(block, wait);
+    return put(block, wait, limit);
 }
 
-bool CPacketTask::put(ACE_Message_Block* block, const ACE_Time_Value* wait)
+bool CPacketTask::put(ACE_Message_Block* block, const ACE_Time_Value* wait, std::size_t limit)
 {
     if (m_lanes.empty()) {
         block->release();
@@ -104,9 +104,14 @@ bool CPacketTask::put(ACE_Message_Block* block, const ACE_Time_Value* wait)
         deadline = ACE_OS::gettimeofday() + *wait;
         until = &deadline;
     }
+    Queue& lane = *m_lanes[laneOf(server)];
+    if (limit < QueueCapacity && lane.message_bytes() + block->size() > limit) {
+        block->release();
+        return false;
+    }
     ++m_unhandled;
     ++ofServer;
-    if (m_lanes[laneOf(server)]->enqueue_tail(block, const_cast<ACE_Time_Value*>(until)) == -1) {
+    if (lane.enqueue_tail(block, const_cast<ACE_Time_Value*>(until)) == -1) {
         --ofServer;
         --m_unhandled;
         block->release();

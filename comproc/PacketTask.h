@@ -6,7 +6,8 @@
 // to one lane the first time one of its packets comes, so the packets of one
 // server are handled one after another in the order they came, while the
 // packets of other servers go on beside them. Each queue holds at most
-// `QueueCapacity` bytes: a put into a full queue waits for room.
+// `QueueCapacity` bytes: a put into a full queue waits for room, and a put
+// may be given a lower bound of its own (see put()).
 #include <ace/Message_Block.h>
 #include <ace/Message_Queue.h>
 #include <ace/Task.h>
@@ -36,11 +37,14 @@ public:
     void stop();
     // Queues a copy of the packet on its server's lane. `wait` bounds the
     // wait for room (null: as long as it takes); false when the packet was
-    // not queued (no lanes, the task stopping, or still no room).
-    bool put(Bytes packet, const ACE_Time_Value* wait = nullptr);
+    // not queued (no lanes, the task stopping, or still no room). With a
+    // `limit` below the capacity the packet is refused at once, without
+    // waiting, when the lane would then hold more than `limit` bytes: the
+    // room above it stays for the packets put without one.
+    bool put(Bytes packet, const ACE_Time_Value* wait = nullptr, std::size_t limit = QueueCapacity);
     // The same for a packet already in a message block, which the task then
     // owns (released when it cannot be queued).
-    bool put(ACE_Message_Block* block, const ACE_Time_Value* wait = nullptr);
+    bool put(ACE_Message_Block* block, const ACE_Time_Value* wait = nullptr, std::size_t limit = QueueCapacity);
     // A packet read from its server's connection (the task owns the block):
     // handled at once on the calling thread when handleNow() says so and no
     // packet of that server waits in or is being handled by its lane, so

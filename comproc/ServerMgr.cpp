@@ -68,14 +68,21 @@ void CServerMap::route(Packet packet)
             Trace("ERROR SECURITY NO[%d]", server);
         return;
     }
-    // The caller (the window thread, mostly) never waits for room: a send
-    // queue stays full only behind a server that takes nothing, and a packet
-    // that cannot be queued at once fails as a send on that connection
-    // would (the connection is replaced through the re-login).
-    if (m_send.put(packet, &ACE_Time_Value::zero))
+    // The caller (the window thread, mostly) never waits for room. A full
+    // queue is no sign of a lost server (a burst of requests outruns a busy
+    // one too; a server that takes nothing is found by the send time-out),
+    // so a request that finds no room is dropped alone, and the client's
+    // own time-out answers it. Requests may fill a lane only up to
+    // RequestRoom: the rest stays for subscriptions and unsubscriptions,
+    // which the tables count as sent, so that a burst of requests never
+    // puts them out of step with the server. One of those that still finds
+    // no room fails as a send on that connection would: the connection is
+    // replaced through the re-login, which subscribes everything again.
+    const bool request = PacketView(packet).svcType() == SVC_REQUEST;
+    if (m_send.put(packet, &ACE_Time_Value::zero, request ? RequestRoom : CPacketTask::QueueCapacity))
         return;
     Trace("[ERROR] SEND NOT QUEUED [%d] [%.8s]", server, PacketView(packet).trId().data());
-    if (m_send.lanes() == 0)
+    if (request || m_send.lanes() == 0)
         return;
     if (auto connection = find(server); connection && connection->connected())
         connection->sendFailed();

@@ -35,7 +35,12 @@ public:
     // Ends the tasks and closes every connection.
     void Finalize();
 
-    // Servers 900 and above: the broker module; others: the send task.
+    // Bytes of requests a send lane takes before it refuses more; the rest
+    // of its capacity is kept for the other packets.
+    static constexpr std::size_t RequestRoom = CPacketTask::QueueCapacity - 1024 * 1024;
+
+    // Servers 900 and above: the broker module; others: the send task,
+    // without waiting for room.
     void route(Packet packet);
 
     // Creates the connection of a server, binds it and starts its connect

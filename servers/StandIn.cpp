@@ -54,6 +54,15 @@ void Connection::pauseReading()
     m_paused = true;
 }
 
+void Connection::resumeReading()
+{
+    {
+        std::lock_guard guard(m_pauseLock);
+        m_paused = false;
+    }
+    m_resume.notify_all();
+}
+
 bool Connection::waitWhilePaused()
 {
     std::unique_lock lock(m_pauseLock);
@@ -524,6 +533,12 @@ void DataServer::stopReadingConnections()
 {
     for (auto& c : connections())
         c->pauseReading();
+}
+
+void DataServer::resumeReadingConnections()
+{
+    for (auto& c : connections())
+        c->resumeReading();
 }
 
 } // namespace kivservers

@@ -37,8 +37,10 @@ public:
     void mute() { m_muted = true; }
     bool muted() const { return m_muted.load(); }
     // A paused connection stays open but its reader takes nothing more off
-    // it, until it is dropped (a server that stopped reading).
+    // it, until it is dropped or reading resumes (a server that stopped
+    // reading).
     void pauseReading();
+    void resumeReading();
     // The reader's wait before each packet; false once dropped.
     bool waitWhilePaused();
 
@@ -180,6 +182,7 @@ public:
     // nothing more read from them; later connections are served as before.
     void muteConnections();
     void stopReadingConnections();
+    void resumeReadingConnections();
 
     PacketLog& log() { return m_log; }
     std::size_t subscriptionCount();

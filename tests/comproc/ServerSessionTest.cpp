@@ -427,16 +427,18 @@ TEST_F(ServerSessionTest, ServerConnectionsKeepAlive)
     }
 }
 
-// A server that stops reading while a window floods it: the message thread
-// never waits for room in its send queue. A packet that cannot be queued
-// fails at once as a send on that connection (the server is logged in
-// again), and another window's request to another server is answered
-// meanwhile.
+// A server that stops reading while a window floods it with requests: the
+// message thread never waits for room in the server's full send queue. A
+// request that finds no room is dropped alone and the connection stays (a
+// full queue is no sign of a lost server); a subscription still finds room,
+// another window's request to another server is answered meanwhile, and
+// once the server reads again, what was queued reaches it on the same
+// connection.
 TEST_F(ServerSessionTest, FullSendQueueNeverHoldsUpTheMessageThread)
 {
     startProcess();
     // The send to the server that stopped reading stays blocked for the
-    // whole test: only a full queue can end it.
+    // whole test: only a wrong judgement could end the connection.
     process->servers().setTimeouts(60s, 10s);
     window.control(A, 1);
     ASSERT_EQ(window.clientSend(A, CD_LOGIN, loginBlock("kim")), 0);
@@ -447,23 +449,33 @@ TEST_F(ServerSessionTest, FullSendQueueNeverHoldsUpTheMessageThread)
     window.clearInbox();
     TraceRecorder traces;
     const Packet big = clientPacket(301, "TRN03001", "", SVC_REQUEST, std::string(90000, 'x'));
-    bool lost = false;
-    for (int i = 0; i < 1000 && !lost; ++i) {
+    bool refused = false;
+    for (int i = 0; i < 1000 && !refused; ++i) {
         ASSERT_GE(window.clientSend(A, CD_REQUEST, big), 200);
-        lost = has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 301, 4); });
+        refused = traces.contains("[ERROR] SEND NOT QUEUED [301] [TRN03001]");
     }
-    ASSERT_TRUE(waitForStatusText(A, 301, 4));
-    EXPECT_TRUE(traces.contains("[ERROR] SEND NOT QUEUED [301]"));
-    EXPECT_FALSE(traces.contains("SEND TIME OUT")) << "lost only once the blocked send gave up";
+    ASSERT_TRUE(refused);
+    const std::intptr_t key =
+        window.clientSend(A, CD_SUBSCRIBE, clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930"));
+    ASSERT_GT(key, 0);
     // Another window's request to the other server goes through.
     const std::intptr_t serial = window.clientSend(B, CD_REQUEST, clientPacket(201, "TRN05001", "", SVC_REQUEST, "fine"));
     ASSERT_GE(serial, 200);
     EXPECT_TRUE(window.waitFor([&](const auto& in) {
         return has(in, [&](const Sent& s) { return s.code == CD_REPLY && s.to == B && s.wParam == serial; });
     }));
-    ASSERT_TRUE(window.waitFor([](const auto& in) {
-        return has(in, [](const Sent& s) { return isStatus(s, A, 301, 1); });
+    // The server reads again: the subscription reaches it and its pushes
+    // come, and the server was never logged in again.
+    data301.resumeReadingConnections();
+    ASSERT_TRUE(eventually([&] { return data301.subscriptionCount() == 1; }));
+    data301.pushNow();
+    ASSERT_TRUE(window.waitFor([&](const auto& in) {
+        return has(in, [&](const Sent& s) { return s.code == CD_PUSH && s.to == A && s.wParam == key; });
     }));
+    EXPECT_FALSE(has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 301, 4) || isStatus(s, A, 301, 4); }));
+    EXPECT_EQ(data301.log().countTrId("TRN99102"), 1u);
+    EXPECT_FALSE(traces.contains("SEND NOT QUEUED [301] [TRN02001]"));
+    EXPECT_FALSE(traces.contains("SEND TIME OUT"));
 }
 
 // A server that stops reading: the sends to it time out, and the connection
