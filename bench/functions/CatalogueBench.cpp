@@ -3,7 +3,7 @@
 // on a series of daily bars: a full execution (ns per bar) and one real-time
 // tick re-executing the last bar (ns per tick; the cost must not grow with the
 // history), each reported with the class name as its label; and one tick
-// through all of them together. Classes join as they are built.
+// through all of them together.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,14 +45,14 @@ public:
     void QuoteSettingsChanged() override {}
 };
 
-// The classes that compute, indicators and sub-lines first, then the signal
+// Every class, indicators and sub-lines first, then the signal
 // systems.
 std::vector<TFunctionClass> BuiltIndicators()
 {
     std::vector<TFunctionClass> classes;
     for (TChartType list : {ctChart, ctSignal})
         for (const TChartRegistration& r : ChartRegistrations())
-            if (r.List == list && r.FuncClass && r.FuncClass->Create) classes.push_back(r.FuncClass);
+            if (r.List == list) classes.push_back(r.FuncClass);
     return classes;
 }
 

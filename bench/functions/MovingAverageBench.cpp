@@ -10,22 +10,32 @@
 
 #include "UKivChartQuote.h"
 #include "UKivFuncInter.h"
+#include "UKivSetupItem.h"
 #include "bench_func_output.h"
 
 namespace {
 
 class TMovingAverage20 : public TInterFunction {
 public:
+    void Reset() override
+    {
+        FPlot = FindPlot("MA");
+        TInterFunction::Reset();
+    }
     void Execute(int i) override
     {
         TInterFunction::Execute(i);
-        Plot(Ma(FC, 20), "MA", -1);
+        Plot(Ma(FC, 20), FPlot, -1);
     }
+
+private:
+    TPlotHandle FPlot;
 };
 
 struct TBenchSeries {
     TKivChartQuote Store;
     TQuoteValuePtr Series;
+    TSetupChartItems Items{nullptr, ctChart, 1};
     std::unique_ptr<TMovingAverage20> Func;
 
     explicit TBenchSeries(int Bars)
@@ -39,7 +49,10 @@ struct TBenchSeries {
             close += double(static_cast<long long>(i) * 7919 % 61) - 30;
             Series->AddOHLC(date, "00000000", close, close + 10, close - 10, close, 1000, 0, 0);
         }
+        TSetupChartItem* item = Items.Add("시험", "MA20");
+        item->AddPlot("MA", "LINE", 1);
         Func = std::make_unique<TMovingAverage20>();
+        Func->SetSetupItem(item);
         Func->SetScript(std::make_unique<kivbench::TBenchOutput>());
         Func->SetQuoteValue(Series);
         Func->Initialize();

@@ -5,17 +5,23 @@
 //
 // - TFunctionOutput: where a function's output goes (plots, candles, marks on
 //   the price pane and on its own SELLBUY plots, base lines), and what a
-//   function owns on its pane besides its plots (a shape, a label), the few
-//   adjustments of its plots' series it makes (hiding one, recolouring its
-//   marks or points, the blink colours), and the canvas its draw hooks write
-//   text on. The output object of a function implements it; a recording
-//   implementation lets functions run and be checked without a chart.
+//   function owns on its pane besides its plots (a shape, a label), how its
+//   plots are drawn beyond their style variables (plot options), the few
+//   changes of its plots' points it makes while it runs (recolouring points,
+//   the blink colours), and the canvas its draw hooks write text on. The
+//   output object of a function implements it; a recording implementation
+//   lets functions run and be checked without a chart.
+//
+// A function writes to the plots its catalogue item registered, through
+// handles it finds once per run (in Reset), never by name per bar; a name
+// the item did not register finds no plot, and nothing is made for it.
 // - TFunctionParent: the parent series the function is attached to (one point
 //   per bar, which gives the chart its horizontal extent) together with the
 //   pane entry that holds it: the entry's catalogue item and quote store, the
 //   pane's value axis, and the chart's signal-sound player.
 //
 // Argument orders are those of the output object's operations.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,11 +34,9 @@ namespace kit {
 class Series;
 }
 
-class TBaseItem;
 class TChartFunction;
 class TKivChart;
 class TKivChartQuote;
-class TPlotItem;
 class TQuoteValue;
 class TSetupChartItem;
 class TSubChartItem;
@@ -202,6 +206,47 @@ struct TPlotMarks {
     bool operator==(const TPlotMarks&) const = default;
 };
 
+// A plot of a function's output, found once by its name (TFunctionOutput::
+// FindPlot) and written through on every bar. An empty handle found nothing
+// and writes nothing.
+class TPlotHandle {
+public:
+    constexpr TPlotHandle() = default;
+    constexpr explicit TPlotHandle(int Index) : FIndex(Index) {}
+    // The plot's place among the output's plots; -1 for an empty handle.
+    constexpr int Index() const { return FIndex; }
+    constexpr bool Valid() const { return FIndex >= 0; }
+    constexpr bool operator==(const TPlotHandle&) const = default;
+
+private:
+    int FIndex = -1;
+};
+
+// How the engine draws a plot beyond its style variables: what a class asks
+// once per run (in Reset) for a plot of its own. The output keeps the
+// options and applies them to the plot's series after the style variables,
+// and again whenever the series is made anew. An option left empty keeps
+// what the series' style gives.
+struct TPlotOptions {
+    // Shown; false: computed (its values read) but not drawn.
+    std::optional<bool> Visible;
+    // SELLBUY and SIGNAL plots: the colours of the buy and sell arrows.
+    std::optional<std::pair<TColor, TColor>> MarkColors;
+    // The marks of the plot's series.
+    std::optional<TPlotMarks> Marks;
+    // CANDLE: whether its candles may blink (the effect), and how candles
+    // that span several bars are drawn: 0 every candle at one bar's width,
+    // 1 only the newest at its span, 2 every candle at its span.
+    std::optional<bool> CandleEffect;
+    std::optional<int> CandleMode;
+    // DARVAS: whether its candles are drawn and its boxes filled.
+    std::optional<std::pair<bool, bool>> BoxLook;
+    // What the plot's legend shows for the mode (ltMode) in place of the
+    // catalogue entry's mode legend.
+    std::optional<std::string> ModeText;
+    bool operator==(const TPlotOptions&) const = default;
+};
+
 class TFunctionOutput {
 public:
     virtual ~TFunctionOutput() = default;
@@ -229,34 +274,42 @@ public:
 
     // Marks on the price pane's signal plot: buy (at the bar's low), sell (at
     // its high), and removal of this function's marks of a name at bar Pos
-    // (negative: the current bar).
-    virtual TPlotItem* Buy(const std::string& SignalName, int Image, const std::string& Mark) = 0;
-    virtual TPlotItem* Sell(const std::string& SignalName, int Image, const std::string& Mark) = 0;
-    virtual TPlotItem* NotSellBuy(const std::string& SignalName, int Pos) = 0;
-    // Marks on the function's own SELLBUY plot Name at bar XValue (negative:
-    // the current bar), and their removal.
-    virtual TPlotItem* PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                               int XValue) = 0;
-    virtual TPlotItem* PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                                int XValue) = 0;
-    virtual TPlotItem* PlotNotSellBuy(const std::string& Name, int XValue) = 0;
-    // One point of plot Name (created as LINE when missing) at bar XValue.
-    virtual TPlotItem* Plot(double Value, const std::string& Name, int XValue) = 0;
-    // One coloured point at the current bar (LINE when missing).
-    virtual TPlotItem* PlotEx(double Value, const std::string& Name, TColor Color) = 0;
-    // A coloured two-value point at the current bar (HIGHLOW when missing).
-    virtual TPlotItem* PlotEx(double Value1, double Value2, const std::string& Name, TColor Color) = 0;
-    // One candle (CANDLE when missing) at bar XValue.
-    virtual TPlotItem* Plot(double dOpen, double dHigh, double dLow, double dClose, const std::string& Name,
-                            int XValue) = 0;
+    // (negative: the current bar). False where no mark could be written.
+    virtual bool Buy(const std::string& SignalName, int Image, const std::string& Mark) = 0;
+    virtual bool Sell(const std::string& SignalName, int Image, const std::string& Mark) = 0;
+    virtual bool NotSellBuy(const std::string& SignalName, int Pos) = 0;
+
+    // The plot Name among those the function's catalogue item registered;
+    // an empty handle when there is none (nothing is made for the name).
+    virtual TPlotHandle FindPlot(std::string_view Name) = 0;
+    // Output at the current bar through a plot handle. Each answers false,
+    // writing nothing, for an empty handle, without a catalogue item, before
+    // the first bar, or where the plot's series is of another kind.
+    // Marks on the function's own SELLBUY plot at bar XValue (negative: the
+    // current bar), and their removal.
+    virtual bool PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue) = 0;
+    virtual bool PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue) = 0;
+    virtual bool PlotNotSellBuy(TPlotHandle Plot, int XValue) = 0;
+    // One point at bar XValue (negative: the current bar).
+    virtual bool Plot(double Value, TPlotHandle Plot, int XValue) = 0;
+    // One coloured point at the current bar.
+    virtual bool PlotEx(double Value, TPlotHandle Plot, TColor Color) = 0;
+    // A coloured two-value point at the current bar.
+    virtual bool PlotEx(double Value1, double Value2, TPlotHandle Plot, TColor Color) = 0;
+    // One candle at bar XValue.
+    virtual bool Plot(double dOpen, double dHigh, double dLow, double dClose, TPlotHandle Plot, int XValue) = 0;
     // A candle spanning Cnt bars, with an effect code.
-    virtual TPlotItem* Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
-                            const std::string& Name) = 0;
-    // The plot Name, created as LINE when missing.
-    virtual TPlotItem* Plot(const std::string& Name) = 0;
+    virtual bool Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
+                      TPlotHandle Plot) = 0;
+    // How the plot is drawn beyond its style variables.
+    virtual void SetPlotOptions(TPlotHandle Plot, const TPlotOptions& Options)
+    {
+        (void)Plot;
+        (void)Options;
+    }
     // Renames plot Index of the catalogue item, and the output's plot made
-    // from it, so that writes under the new name reach that plot. Outputs
-    // that keep plots by name alone have nothing to rename.
+    // from it (handles found before stay with the plot). Outputs that keep
+    // plots by name alone have nothing to rename.
     virtual void RenamePlot(int Index, const std::string& Name)
     {
         (void)Index;
@@ -264,8 +317,8 @@ public:
     }
     // Updates base line Name, or adds it (to the output and the catalogue
     // item) when missing: colour unless clNone, width and style when >= 0.
-    virtual TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
-                                   bool ValueVisible) = 0;
+    virtual void SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                             bool ValueVisible) = 0;
 
     // The value of base line Name; false (Value untouched) where the output
     // has no such line.
@@ -325,92 +378,51 @@ public:
         (void)TextVisible;
     }
 
-    // ---- the series of the function's plots -------------------------------
-    // Nothing (or the answer given) where the plot or its series is missing
-    // or is of another kind.
-    virtual void SetPlotVisible(const std::string& Name, bool Visible)
-    {
-        (void)Name;
-        (void)Visible;
-    }
+    // ---- the points of the function's plots while it runs ------------------
+    // Nothing (or the answer given) for an empty handle or where the plot's
+    // series is missing or of another kind.
     // The plot's series colour; clNone when there is none.
-    virtual TColor PlotColor(const std::string& Name) const
+    virtual TColor PlotColor(TPlotHandle Plot) const
     {
-        (void)Name;
+        (void)Plot;
         return clNone;
     }
-    // The buy and sell colours of a mark plot's (SELLBUY or SIGNAL) arrows.
-    virtual void SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor)
-    {
-        (void)Name;
-        (void)BuyColor;
-        (void)SellColor;
-    }
-    // The marks of a plot's series.
-    virtual void SetPlotMarks(const std::string& Name, const TPlotMarks& Marks)
-    {
-        (void)Name;
-        (void)Marks;
-    }
     // The points of a plot's series: their number, and the colour of point i.
-    virtual int PointCount(const std::string& Name) const
+    virtual int PointCount(TPlotHandle Plot) const
     {
-        (void)Name;
+        (void)Plot;
         return 0;
     }
-    virtual TColor PointColor(const std::string& Name, int i) const
+    virtual TColor PointColor(TPlotHandle Plot, int i) const
     {
-        (void)Name;
+        (void)Plot;
         (void)i;
         return clNone;
     }
-    virtual void SetPointColor(const std::string& Name, int i, TColor Color)
+    virtual void SetPointColor(TPlotHandle Plot, int i, TColor Color)
     {
-        (void)Name;
+        (void)Plot;
         (void)i;
         (void)Color;
     }
     // The colour a blinking line (LINEEX) blinks to and against.
-    virtual void SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor)
+    virtual void SetBlinkColors(TPlotHandle Plot, TColor TargetColor, TColor InvertColor)
     {
-        (void)Name;
+        (void)Plot;
         (void)TargetColor;
         (void)InvertColor;
-    }
-    // Whether a candle plot (CANDLE) lets its candles blink (the effect).
-    virtual void SetCandleEffect(const std::string& Name, bool Value)
-    {
-        (void)Name;
-        (void)Value;
     }
     // The highest high and lowest low a candle plot found in its last range
     // search, with their bars; false when it found none or the bars are
     // beyond its candles.
-    virtual bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
-                                double& Low) const
+    virtual bool CandleExtremes(TPlotHandle Plot, int& MaxPos, double& High, int& MinPos, double& Low) const
     {
-        (void)Name;
+        (void)Plot;
         (void)MaxPos;
         (void)High;
         (void)MinPos;
         (void)Low;
         return false;
-    }
-
-    // How a candle plot draws candles that span several bars: 0 every
-    // candle at one bar's width, 1 only the newest at its span, 2 every
-    // candle at its span.
-    virtual void SetCandleMode(const std::string& Name, int Mode)
-    {
-        (void)Name;
-        (void)Mode;
-    }
-    // Whether a box plot (DARVAS) draws its candles and fills its boxes.
-    virtual void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox)
-    {
-        (void)Name;
-        (void)VisibleCandle;
-        (void)VisibleBox;
     }
     // Moves the pane chart's bottom-most candle series (those of a plot
     // named "더블차트") to the front of its series list, so that they are

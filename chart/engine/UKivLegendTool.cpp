@@ -15,6 +15,12 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
+std::string TLegendSource::ModeText() const
+{
+    const TSetupChartItem* item = SetupItem();
+    return item ? item->Legend : std::string();
+}
+
 TLegendTool::TLegendTool(kit::Chart* chart)
     : kit::Tool(chart)
 {
@@ -105,8 +111,8 @@ void TLegendTool::DrawLegend(kit::Canvas& c)
         write(Q(item->Strategy), kBlack, true);
     if (type.Has(ltTitle))
         write(Q(PlotItem->ChartName()), c0, true);
-    if (type.Has(ltMode) && !item->Legend.empty())
-        write("(" + Q(item->Legend) + ") ", kBlack, true);
+    if (const std::string mode = PlotItem->ModeText(); type.Has(ltMode) && !mode.empty())
+        write("(" + Q(mode) + ") ", kBlack, true);
     if (type.Has(ltValue) || type.Has(ltColorValue)) {
         QString piece;
         double v = 0;

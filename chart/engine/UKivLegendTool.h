@@ -37,6 +37,8 @@ public:
     virtual int QuoteFloat() const = 0;
     // The chart settings' legend font.
     virtual kit::Font LegendFont() const = 0;
+    // What the legend shows for the mode (ltMode): the entry's mode legend.
+    virtual std::string ModeText() const;
 };
 
 class TLegendTool;

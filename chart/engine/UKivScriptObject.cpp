@@ -111,6 +111,8 @@ bool TKivScriptObject::Reset()
     }
     for (const auto& plot : plots)
         for (const auto& var : plot->PlotVars) SetPlot(plot->Name, var->Name, var->Value());
+    // What the function asked beyond the style variables comes after them.
+    for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->ApplyOptions();
     for (const auto& base : FSetupItem->Bases) {
         SetBase(base->Name, base->Value(), base->Color, base->Width, base->Style, base->ValueVisible);
         if (TBaseItem* line = FBaseList.Find(base->Name)) {
@@ -222,8 +224,8 @@ TBaseItem* TKivScriptObject::SetBase(std::string_view Name, double Value, TColor
     return line;
 }
 
-TBaseItem* TKivScriptObject::SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
-                                         bool ValueVisible)
+void TKivScriptObject::SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                                   bool ValueVisible)
 {
     TSetupChartBaseLine* definition = FSetupItem ? FSetupItem->Bases.Find(Name) : nullptr;
     if (TBaseItem* line = FBaseList.Find(Name)) {
@@ -232,7 +234,7 @@ TBaseItem* TKivScriptObject::SetBaseLine(const std::string& Name, double Value, 
         if (Style >= 0) line->SetStyle(Style);
         line->SetValue(Value);
         if (definition) line->SetInvertColor(static_cast<kit::Color>(definition->InvertColor));
-        return line;
+        return;
     }
     // A width or style left open takes the defaults: width 1, solid.
     if (Width < 0) Width = 1;
@@ -242,20 +244,27 @@ TBaseItem* TKivScriptObject::SetBaseLine(const std::string& Name, double Value, 
         definition = FSetupItem->AddBase(Name, Value, Color, Width, Style, ValueVisible);
         line->SetInvertColor(static_cast<kit::Color>(definition->InvertColor));
     }
-    return line;
 }
 
 // ---- output at the current bar ------------------------------------------------------
 
-TPlotItem* TKivScriptObject::EnsurePlot(const std::string& Name, std::string_view Style)
+TPlotHandle TKivScriptObject::FindPlot(std::string_view Name)
 {
-    if (FSetupItem == nullptr) return nullptr;
-    if (TPlotItem* plot = FPlotList.Find(Name)) return plot;
-    FSetupItem->AddPlot(Name, Style, 1);
-    return AddPlot(Name, Style, 1);
+    if (FSetupItem == nullptr) return {};
+    for (int i = 0; i < FPlotList.Count(); ++i)
+        if (FPlotList[i]->ChartName() == Name) return TPlotHandle(i);
+    return {};
 }
 
-TPlotItem* TKivScriptObject::Plot(const std::string& Name) { return EnsurePlot(Name, "LINE"); }
+TPlotItem* TKivScriptObject::PlotOf(TPlotHandle Plot) const
+{
+    return FSetupItem != nullptr && Plot.Valid() ? FPlotList[Plot.Index()] : nullptr;
+}
+
+void TKivScriptObject::SetPlotOptions(TPlotHandle Plot, const TPlotOptions& Options)
+{
+    if (TPlotItem* plot = PlotOf(Plot)) plot->SetOptions(Options);
+}
 
 void TKivScriptObject::RenamePlot(int Index, const std::string& Name)
 {
@@ -268,37 +277,35 @@ void TKivScriptObject::RenamePlot(int Index, const std::string& Name)
     definition->Name = Name;
 }
 
-TPlotItem* TKivScriptObject::Plot(double Value, const std::string& Name, int XValue)
+bool TKivScriptObject::Plot(double Value, TPlotHandle Plot, int XValue)
 {
-    if (BarRefused()) return nullptr;
-    TPlotItem* plot = EnsurePlot(Name, "LINE");
-    if (plot) plot->Plot(XValue < 0 ? FIndex : XValue, Value);
-    return plot;
+    TPlotItem* plot = BarRefused() ? nullptr : PlotOf(Plot);
+    if (plot == nullptr) return false;
+    plot->Plot(XValue < 0 ? FIndex : XValue, Value);
+    return true;
 }
 
-TPlotItem* TKivScriptObject::PlotEx(double Value, const std::string& Name, TColor Color)
+bool TKivScriptObject::PlotEx(double Value, TPlotHandle Plot, TColor Color)
 {
-    if (BarRefused()) return nullptr;
-    TPlotItem* plot = EnsurePlot(Name, "LINE");
-    if (plot) plot->PlotEx(FIndex, Value, static_cast<kit::Color>(Color));
-    return plot;
+    TPlotItem* plot = BarRefused() ? nullptr : PlotOf(Plot);
+    if (plot == nullptr) return false;
+    plot->PlotEx(FIndex, Value, static_cast<kit::Color>(Color));
+    return true;
 }
 
-TPlotItem* TKivScriptObject::PlotEx(double Value1, double Value2, const std::string& Name, TColor Color)
+bool TKivScriptObject::PlotEx(double Value1, double Value2, TPlotHandle Plot, TColor Color)
 {
-    if (BarRefused()) return nullptr;
-    TPlotItem* plot = EnsurePlot(Name, "HIGHLOW");
-    if (plot) plot->PlotEx(FIndex, Value1, Value2, static_cast<kit::Color>(Color));
-    return plot;
+    TPlotItem* plot = BarRefused() ? nullptr : PlotOf(Plot);
+    if (plot == nullptr) return false;
+    plot->PlotEx(FIndex, Value1, Value2, static_cast<kit::Color>(Color));
+    return true;
 }
 
-TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClose, const std::string& Name,
-                                  int XValue)
+bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClose, TPlotHandle Plot, int XValue)
 {
-    if (BarRefused()) return nullptr;
-    TPlotItem* plot = EnsurePlot(Name, "CANDLE");
+    TPlotItem* plot = BarRefused() ? nullptr : PlotOf(Plot);
     kit::Series* s = plot ? plot->ChartSeries() : nullptr;
-    if (s == nullptr) return plot;
+    if (s == nullptr) return false;
     const double lastX = plot->LastX();
     if (kit::CandleSeries* candle = plot->CandleSeries()) {
         auto setLast = [&](int i) {
@@ -325,11 +332,11 @@ TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, doubl
             const int from = candle->count() == 0 ? XValue : static_cast<int>(lastX) + 1;
             for (int x = from; x <= XValue; ++x) candle->addOHLC(x, dOpen, dHigh, dLow, dClose);
         }
-        return plot;
+        return true;
     }
     if (auto* box = dynamic_cast<kit::ShapeSeries*>(s)) {
         box->setPoints(dOpen, dHigh, dLow, dClose);
-        return plot;
+        return true;
     }
     // Another style (the definition was changed): the closes as a line.
     const double n = XValue >= 0 ? XValue : lastX;
@@ -337,16 +344,15 @@ TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, doubl
         plot->PlotEx(FIndex, dClose, kit::clDefault);
     else
         s->setY(s->count() - 1, dClose);
-    return plot;
+    return true;
 }
 
-TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
-                                  const std::string& Name)
+bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
+                            TPlotHandle Plot)
 {
-    if (BarRefused()) return nullptr;
-    TPlotItem* plot = EnsurePlot(Name, "CANDLE");
+    TPlotItem* plot = BarRefused() ? nullptr : PlotOf(Plot);
     kit::Series* s = plot ? plot->ChartSeries() : nullptr;
-    if (s == nullptr) return plot;
+    if (s == nullptr) return false;
     // A repeat of the bar that opened a candle replaces it (real-time
     // updates run the same bar many times).
     const bool append = s->count() == 0 || (Cnt <= 1 && plot->LastX() < FIndex);
@@ -364,42 +370,41 @@ TPlotItem* TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, doubl
             candle->SizeValues().set(i, Cnt);
             candle->EffectValues().set(i, Effect);
         }
-        return plot;
+        return true;
     }
     if (append)
         plot->PlotEx(FIndex, dClose, kit::clDefault);
     else
         s->setY(s->count() - 1, dClose);
-    return plot;
+    return true;
 }
 
-TPlotItem* TKivScriptObject::OwnMark(const std::string& Name, int Kind, double YValue, int Image,
-                                     const std::string& Mark, int XValue)
+bool TKivScriptObject::OwnMark(TPlotHandle Plot, int Kind, double YValue, int Image, const std::string& Mark,
+                               int XValue)
 {
-    TPlotItem* plot = EnsurePlot(Name, "SELLBUY");
+    TPlotItem* plot = FSetupItem ? PlotOf(Plot) : nullptr;
     auto* marks = plot ? dynamic_cast<TSellBuySeries*>(plot->ChartSeries()) : nullptr;
     const int bar = XValue < 0 ? FIndex : XValue;
-    if (marks && bar >= 0) marks->AddSellBuy(bar, YValue, Kind, Name, Image, Mark);
-    return plot;
+    if (marks == nullptr || bar < 0) return false;
+    marks->AddSellBuy(bar, YValue, Kind, plot->ChartName(), Image, Mark);
+    return true;
 }
 
-TPlotItem* TKivScriptObject::PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                                     int XValue)
+bool TKivScriptObject::PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue)
 {
-    return OwnMark(Name, kBuy, YValue, Image, Mark, XValue);
+    return OwnMark(Plot, kBuy, YValue, Image, Mark, XValue);
 }
 
-TPlotItem* TKivScriptObject::PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                                      int XValue)
+bool TKivScriptObject::PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue)
 {
-    return OwnMark(Name, kSell, YValue, Image, Mark, XValue);
+    return OwnMark(Plot, kSell, YValue, Image, Mark, XValue);
 }
 
-// Removes the marks of that name at the bar, so that a mark an earlier tick
+// Removes the marks of the plot at the bar, so that a mark an earlier tick
 // placed on the live bar goes when the rule no longer holds.
-TPlotItem* TKivScriptObject::PlotNotSellBuy(const std::string& Name, int XValue)
+bool TKivScriptObject::PlotNotSellBuy(TPlotHandle Plot, int XValue)
 {
-    return OwnMark(Name, 0, 0, 0, std::string(), XValue);
+    return OwnMark(Plot, 0, 0, 0, std::string(), XValue);
 }
 
 // ---- marks on the price pane ----------------------------------------------------------
@@ -425,55 +430,34 @@ TPlotItem* TKivScriptObject::PaneMark(const std::string& SignalName, int Bar, in
     return signal;
 }
 
-TPlotItem* TKivScriptObject::Buy(const std::string& SignalName, int Image, const std::string& Mark)
+bool TKivScriptObject::Buy(const std::string& SignalName, int Image, const std::string& Mark)
 {
-    if (FIndex < 0) return nullptr;
+    if (FIndex < 0) return false;
     const double low = FLowItem ? FLowItem->GetValue(FIndex) : 0;
-    return PaneMark(SignalName, FIndex, kBuy, low, Image, Mark);
+    return PaneMark(SignalName, FIndex, kBuy, low, Image, Mark) != nullptr;
 }
 
-TPlotItem* TKivScriptObject::Sell(const std::string& SignalName, int Image, const std::string& Mark)
+bool TKivScriptObject::Sell(const std::string& SignalName, int Image, const std::string& Mark)
 {
-    if (FIndex < 0) return nullptr;
+    if (FIndex < 0) return false;
     const double high = FHighItem ? FHighItem->GetValue(FIndex) : 0;
-    return PaneMark(SignalName, FIndex, kSell, high, Image, Mark);
+    return PaneMark(SignalName, FIndex, kSell, high, Image, Mark) != nullptr;
 }
 
-TPlotItem* TKivScriptObject::NotSellBuy(const std::string& SignalName, int Pos)
+bool TKivScriptObject::NotSellBuy(const std::string& SignalName, int Pos)
 {
     const int bar = Pos < 0 ? FIndex : Pos;
-    if (bar < 0) return nullptr;
+    if (bar < 0) return false;
     if (FRunDepth > 0) {
         // A run clears marks on nearly every bar where none stands: the
         // series' points are sorted by bar, so a bar after its newest point
         // (or a series without points) has no mark to remove.
-        if (FRunSignal == nullptr) return nullptr;
+        if (FRunSignal == nullptr) return false;
         FUsedSignal = true;
         const kit::Series* marks = FRunSignal->ChartSeries();
-        if (marks->count() == 0 || marks->x(marks->count() - 1) < bar) return nullptr;
+        if (marks->count() == 0 || marks->x(marks->count() - 1) < bar) return false;
     }
-    PaneMark(SignalName, bar, 0, 0, 0, std::string());
-    return nullptr;
-}
-
-// ---- parameters ------------------------------------------------------------------------
-
-TSetupValue TKivScriptObject::GetVar(std::string_view Name, const TSetupValue& Default)
-{
-    if (FSetupItem == nullptr) return Default;
-    if (const TSetupChartVar* var = FSetupItem->Vars.Find(Name)) return var->Value();
-    FSetupItem->AddVar(Name, Default);
-    return Default;
-}
-
-double TKivScriptObject::GetVarToDbl(std::string_view Name, double Default)
-{
-    return GetVar(Name, TSetupValue(Default)).AsDouble();
-}
-
-bool TKivScriptObject::SetVar(std::string_view Name, const TSetupValue& Value)
-{
-    return FSetupItem != nullptr && FSetupItem->SetVar(Name, Value) != nullptr;
+    return PaneMark(SignalName, bar, 0, 0, 0, std::string()) != nullptr;
 }
 
 // ---- what the function owns besides its plots ---------------------------------------
@@ -484,9 +468,9 @@ kit::Series* TKivScriptObject::ParentSeries() const
     return parent ? parent->ParentSeries() : nullptr;
 }
 
-kit::Series* TKivScriptObject::SeriesOf(const std::string& Name) const
+kit::Series* TKivScriptObject::SeriesOf(TPlotHandle Plot) const
 {
-    TPlotItem* plot = FPlotList.Find(Name);
+    TPlotItem* plot = PlotOf(Plot);
     return plot ? plot->ChartSeries() : nullptr;
 }
 
@@ -558,80 +542,41 @@ void TKivScriptObject::SetBaseLineCaption(const std::string& Name, const std::st
     tool->TextVisible = Visible;
 }
 
-void TKivScriptObject::SetPlotVisible(const std::string& Name, bool Visible)
+TColor TKivScriptObject::PlotColor(TPlotHandle Plot) const
 {
-    if (kit::Series* series = SeriesOf(Name)) series->setActive(Visible);
-}
-
-TColor TKivScriptObject::PlotColor(const std::string& Name) const
-{
-    const kit::Series* series = SeriesOf(Name);
+    const kit::Series* series = SeriesOf(Plot);
     return series ? static_cast<TColor>(series->color) : clNone;
 }
 
-void TKivScriptObject::SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor)
+int TKivScriptObject::PointCount(TPlotHandle Plot) const
 {
-    kit::Series* series = SeriesOf(Name);
-    if (auto* marks = dynamic_cast<TSellBuySeries*>(series)) {
-        marks->SetBuyColor(static_cast<kit::Color>(BuyColor));
-        marks->SetSellColor(static_cast<kit::Color>(SellColor));
-    } else if (auto* signal = dynamic_cast<TSignalSeries*>(series)) {
-        signal->SetBuyColor(static_cast<kit::Color>(BuyColor));
-        signal->SetSellColor(static_cast<kit::Color>(SellColor));
-    }
-}
-
-void TKivScriptObject::SetPlotMarks(const std::string& Name, const TPlotMarks& Marks)
-{
-    kit::Series* series = SeriesOf(Name);
-    if (series == nullptr) return;
-    kit::SeriesMarks& marks = series->marks();
-    marks.visible = Marks.Visible;
-    marks.textColor = static_cast<kit::Color>(Marks.TextColor);
-    marks.transparent = Marks.BackColor == clNone;
-    if (!marks.transparent) marks.backColor = static_cast<kit::Color>(Marks.BackColor);
-    marks.frameVisible = Marks.Frame;
-    if (kit::Chart* chart = series->chart()) {
-        marks.font = chart->chartFont();
-        chart->repaintChart();
-    }
-}
-
-int TKivScriptObject::PointCount(const std::string& Name) const
-{
-    const kit::Series* series = SeriesOf(Name);
+    const kit::Series* series = SeriesOf(Plot);
     return series ? series->count() : 0;
 }
 
-TColor TKivScriptObject::PointColor(const std::string& Name, int i) const
+TColor TKivScriptObject::PointColor(TPlotHandle Plot, int i) const
 {
-    const kit::Series* series = SeriesOf(Name);
+    const kit::Series* series = SeriesOf(Plot);
     return series && i >= 0 && i < series->count() ? static_cast<TColor>(series->pointColor(i)) : clNone;
 }
 
-void TKivScriptObject::SetPointColor(const std::string& Name, int i, TColor Color)
+void TKivScriptObject::SetPointColor(TPlotHandle Plot, int i, TColor Color)
 {
-    kit::Series* series = SeriesOf(Name);
+    kit::Series* series = SeriesOf(Plot);
     if (series && i >= 0 && i < series->count()) series->setPointColor(i, static_cast<kit::Color>(Color));
 }
 
-void TKivScriptObject::SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor)
+void TKivScriptObject::SetBlinkColors(TPlotHandle Plot, TColor TargetColor, TColor InvertColor)
 {
-    if (auto* line = dynamic_cast<TLineExSeries*>(SeriesOf(Name))) {
+    if (auto* line = dynamic_cast<TLineExSeries*>(SeriesOf(Plot))) {
         line->SetTargetColor(static_cast<kit::Color>(TargetColor));
         line->InvertColor = static_cast<kit::Color>(InvertColor);
     }
 }
 
-void TKivScriptObject::SetCandleEffect(const std::string& Name, bool Value)
+bool TKivScriptObject::CandleExtremes(TPlotHandle Plot, int& MaxPos, double& High, int& MinPos, double& Low) const
 {
-    if (auto* candles = dynamic_cast<TCandleExSeries*>(SeriesOf(Name))) candles->SetEffect(Value);
-}
-
-bool TKivScriptObject::CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
-                                      double& Low) const
-{
-    const auto* candles = dynamic_cast<const TCandleExSeries*>(SeriesOf(Name));
+    const auto* candles = dynamic_cast<const TCandleExSeries*>(SeriesOf(Plot));
     if (candles == nullptr) return false;
     MaxPos = candles->MaxXPos;
     MinPos = candles->MinXPos;
@@ -654,19 +599,6 @@ TFunctionCanvas* TKivScriptObject::Canvas()
     TKivChart* settings = owner ? owner->Chart() : nullptr;
     FCanvas.Bind(canvas, parent, settings ? settings->Prop().RightMargin() : 20);
     return &FCanvas;
-}
-
-void TKivScriptObject::SetCandleMode(const std::string& Name, int Mode)
-{
-    if (auto* candles = dynamic_cast<TCandleExSeries*>(SeriesOf(Name))) candles->SetMode(Mode);
-}
-
-void TKivScriptObject::SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox)
-{
-    if (auto* boxes = dynamic_cast<TDarvasExSeries*>(SeriesOf(Name))) {
-        boxes->VisibleCandle = VisibleCandle;
-        boxes->VisibleBox = VisibleBox;
-    }
 }
 
 void TKivScriptObject::SendCandlesToBack()

@@ -4,10 +4,11 @@
 // through it. It keeps the function's plots, base lines and trade list,
 // knows the function's catalogue entry, quote store, bound series and the
 // bar being executed; it makes plots and base lines from the catalogue
-// entry, re-applies their style settings on every reset, makes a plot when a
-// function writes to a name it has none for (in the catalogue entry too, so
-// the layout keeps it), and puts the function's buy and sell marks on the
-// signal plot of the price function of the same pane.
+// entry, re-applies their style settings (and the plot options the function
+// asked for) on every reset, answers a function's plot handles, and puts the
+// function's buy and sell marks on the signal plot of the price function of
+// the same pane. A function writes only to the plots its entry registered:
+// a name without a plot finds none, and nothing is made for it.
 //
 // It also keeps the catalogue entry's source lines; nothing runs them.
 #include <memory>
@@ -246,25 +247,25 @@ public:
     TBaseItem* SetBase(std::string_view Name, double Value, TColor Color, int Width, int Style, bool ValueVisible);
 
     // ---- output at the current bar ----------------------------------------------
-    TPlotItem* Buy(const std::string& SignalName, int Image, const std::string& Mark) override;
-    TPlotItem* Sell(const std::string& SignalName, int Image, const std::string& Mark) override;
-    TPlotItem* NotSellBuy(const std::string& SignalName, int Pos) override;
-    TPlotItem* PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                       int XValue) override;
-    TPlotItem* PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                        int XValue) override;
-    TPlotItem* PlotNotSellBuy(const std::string& Name, int XValue) override;
-    TPlotItem* Plot(double Value, const std::string& Name, int XValue) override;
-    TPlotItem* PlotEx(double Value, const std::string& Name, TColor Color) override;
-    TPlotItem* PlotEx(double Value1, double Value2, const std::string& Name, TColor Color) override;
-    TPlotItem* Plot(double dOpen, double dHigh, double dLow, double dClose, const std::string& Name,
-                    int XValue) override;
-    TPlotItem* Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
-                    const std::string& Name) override;
-    TPlotItem* Plot(const std::string& Name) override;
+    bool Buy(const std::string& SignalName, int Image, const std::string& Mark) override;
+    bool Sell(const std::string& SignalName, int Image, const std::string& Mark) override;
+    bool NotSellBuy(const std::string& SignalName, int Pos) override;
+    TPlotHandle FindPlot(std::string_view Name) override;
+    // The plot of a handle; nullptr for an empty handle or without a
+    // catalogue entry.
+    TPlotItem* PlotOf(TPlotHandle Plot) const;
+    bool PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue) override;
+    bool PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue) override;
+    bool PlotNotSellBuy(TPlotHandle Plot, int XValue) override;
+    bool Plot(double Value, TPlotHandle Plot, int XValue) override;
+    bool PlotEx(double Value, TPlotHandle Plot, TColor Color) override;
+    bool PlotEx(double Value1, double Value2, TPlotHandle Plot, TColor Color) override;
+    bool Plot(double dOpen, double dHigh, double dLow, double dClose, TPlotHandle Plot, int XValue) override;
+    bool Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect, TPlotHandle Plot) override;
+    void SetPlotOptions(TPlotHandle Plot, const TPlotOptions& Options) override;
     void RenamePlot(int Index, const std::string& Name) override;
-    TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
-                           bool ValueVisible) override;
+    void SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                     bool ValueVisible) override;
 
     // ---- what the function owns besides its plots ---------------------------------
     TFunctionShape* AddShape(TShapeDragTarget* DragTarget) override;
@@ -276,23 +277,16 @@ public:
     void SetBaseLineBlink(const std::string& Name, bool Blink, TColor InvertColor) override;
     void SetBaseLineCaption(const std::string& Name, const std::string& Text, TLineCorner Corner, int FontSize,
                             bool Visible) override;
-    void SetPlotVisible(const std::string& Name, bool Visible) override;
-    TColor PlotColor(const std::string& Name) const override;
-    void SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor) override;
-    void SetPlotMarks(const std::string& Name, const TPlotMarks& Marks) override;
-    int PointCount(const std::string& Name) const override;
-    TColor PointColor(const std::string& Name, int i) const override;
-    void SetPointColor(const std::string& Name, int i, TColor Color) override;
-    void SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor) override;
-    void SetCandleEffect(const std::string& Name, bool Value) override;
-    void SetCandleMode(const std::string& Name, int Mode) override;
-    void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox) override;
+    TColor PlotColor(TPlotHandle Plot) const override;
+    int PointCount(TPlotHandle Plot) const override;
+    TColor PointColor(TPlotHandle Plot, int i) const override;
+    void SetPointColor(TPlotHandle Plot, int i, TColor Color) override;
+    void SetBlinkColors(TPlotHandle Plot, TColor TargetColor, TColor InvertColor) override;
     void SendCandlesToBack() override;
     void SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels) override;
     TFunctionAxis* AddHorizAxis() override;
     TScriptAxis* HorizAxis() const { return FHorizAxis.get(); }
-    bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
-                        double& Low) const override;
+    bool CandleExtremes(TPlotHandle Plot, int& MaxPos, double& High, int& MinPos, double& Low) const override;
     TFunctionCanvas* Canvas() override;
     int ShapeCount() const { return static_cast<int>(FShapes.size()); }
     TScriptShape* Shapes(int i) const
@@ -305,26 +299,15 @@ public:
         return i >= 0 && i < LabelCount() ? FLabels[static_cast<std::size_t>(i)].get() : nullptr;
     }
 
-    // ---- parameters by name --------------------------------------------------------
-    // The setting's value; a missing one is added with Default.
-    TSetupValue GetVar(std::string_view Name, const TSetupValue& Default);
-    double GetVarToDbl(std::string_view Name, double Default);
-    // Sets an existing setting; false when there is none (nothing added).
-    bool SetVar(std::string_view Name, const TSetupValue& Value);
-
 private:
-    // The plot Name, made with style Style when missing; nullptr without a
-    // catalogue entry.
-    TPlotItem* EnsurePlot(const std::string& Name, std::string_view Style);
     bool BarRefused() const { return FSetupItem == nullptr || FIndex < FStart; }
-    TPlotItem* OwnMark(const std::string& Name, int Kind, double YValue, int Image, const std::string& Mark,
-                       int XValue);
+    bool OwnMark(TPlotHandle Plot, int Kind, double YValue, int Image, const std::string& Mark, int XValue);
     // The signal plot of the price function of this function's pane.
     TPlotItem* PriceSignal() const;
     TPlotItem* PaneMark(const std::string& SignalName, int Bar, int Kind, double YValue, int Image,
                         const std::string& Mark);
-    // The series of plot Name; nullptr when there is none.
-    kit::Series* SeriesOf(const std::string& Name) const;
+    // The series of a plot; nullptr when there is none.
+    kit::Series* SeriesOf(TPlotHandle Plot) const;
     kit::Series* ParentSeries() const;
 
     std::string FPath;

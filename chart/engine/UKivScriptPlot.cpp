@@ -289,6 +289,57 @@ void TPlotItem::ChartCreate()
     ApplyStyle(*series, w);
     FAppend = AppendOf(*series);
     FChartSeries = std::move(series);
+    ApplyOptions();
+}
+
+std::string TPlotItem::ModeText() const
+{
+    return FOptions.ModeText ? *FOptions.ModeText : TLegendSource::ModeText();
+}
+
+void TPlotItem::SetOptions(const TPlotOptions& Options)
+{
+    FOptions = Options;
+    ApplyOptions();
+}
+
+void TPlotItem::ApplyOptions()
+{
+    kit::Series* s = FChartSeries.get();
+    if (s == nullptr) return;
+    const TPlotOptions& o = FOptions;
+    if (o.Visible) s->setActive(*o.Visible);
+    if (o.MarkColors) {
+        const auto buy = static_cast<kit::Color>(o.MarkColors->first);
+        const auto sell = static_cast<kit::Color>(o.MarkColors->second);
+        if (auto* marks = dynamic_cast<TSellBuySeries*>(s)) {
+            marks->SetBuyColor(buy);
+            marks->SetSellColor(sell);
+        } else if (auto* signal = dynamic_cast<TSignalSeries*>(s)) {
+            signal->SetBuyColor(buy);
+            signal->SetSellColor(sell);
+        }
+    }
+    if (o.Marks) {
+        kit::SeriesMarks& marks = s->marks();
+        marks.visible = o.Marks->Visible;
+        marks.textColor = static_cast<kit::Color>(o.Marks->TextColor);
+        marks.transparent = o.Marks->BackColor == clNone;
+        if (!marks.transparent) marks.backColor = static_cast<kit::Color>(o.Marks->BackColor);
+        marks.frameVisible = o.Marks->Frame;
+        if (kit::Chart* chart = s->chart()) {
+            marks.font = chart->chartFont();
+            chart->repaintChart();
+        }
+    }
+    if (auto* candles = dynamic_cast<TCandleExSeries*>(s)) {
+        if (o.CandleEffect) candles->SetEffect(*o.CandleEffect);
+        if (o.CandleMode) candles->SetMode(*o.CandleMode);
+    }
+    if (auto* boxes = dynamic_cast<TDarvasExSeries*>(s); boxes && o.BoxLook) {
+        boxes->VisibleCandle = o.BoxLook->first;
+        boxes->VisibleBox = o.BoxLook->second;
+    }
 }
 
 void TPlotItem::ApplyStyle(kit::Series& s, int BarWidth)

@@ -15,6 +15,7 @@
 #include <QPoint>
 
 #include "KitTypes.h"
+#include "UKivFuncOutput.h"
 #include "UKivLegendTool.h"
 
 namespace kit {
@@ -89,6 +90,12 @@ public:
     // Applies one style variable (PERIOD, COLOR, LINEWIDTH ...); names are
     // compared upper-cased, unknown names and other series kinds do nothing.
     void SetProp(std::string_view PropName, const TSetupValue& Value);
+    // How the plot is drawn beyond its style variables: kept, and applied to
+    // the series now and by ApplyOptions (after the style variables, and
+    // whenever the series is made anew).
+    void SetOptions(const TPlotOptions& Options);
+    const TPlotOptions& Options() const { return FOptions; }
+    void ApplyOptions();
 
     // One value at bar XValue: the newest point is updated (in the series
     // colour) when it is at or after that bar, else points are appended up
@@ -132,6 +139,8 @@ public:
     // The legend font of the function's chart settings; the kit's default
     // font where the function has no chart.
     kit::Font LegendFont() const override;
+    // The options' mode text when they give one.
+    std::string ModeText() const override;
 
 private:
     // How a value point is appended to the series; resolved when the series
@@ -176,6 +185,7 @@ private:
     kit::Series* FFilling = nullptr;
     kit::Series* FParentSeries = nullptr;
     TSetupChartPlot* FSetupPlot = nullptr;
+    TPlotOptions FOptions;
     TSetupChartItem* FSetupItem = nullptr;
 };
 

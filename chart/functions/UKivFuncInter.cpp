@@ -1,5 +1,6 @@
 #include "UKivFuncInter.h"
 
+#include "UKivChartUtil.h"
 #include "UKivSetupItem.h"
 #include "platform/ui.h"
 
@@ -54,7 +55,20 @@ void TInterFunction::Initialize()
 void TInterFunction::Reset()
 {
     TObjectFunction::Reset();
+    // The class found its plots before it called this: what it asked for
+    // against its registration decides the run.
+    FContractBreaks = std::move(FPendingBreaks);
+    FPendingBreaks.clear();
     if (FScript) FScript->Reset();
+#ifndef NDEBUG
+    // A debug build refuses the run of a class that breaks the contract, so
+    // that its tests see it: the function shows nothing.
+    if (!FContractBreaks.empty()) {
+        if (FParent) FParent->ClearPoints();
+        Clear();
+        return;
+    }
+#endif
     ReExecute();
 }
 
@@ -124,26 +138,22 @@ void TInterFunction::ChangeVertAxis()
 
 // --- parameters ----------------------------------------------------------------
 
-int TInterFunction::GetVarToInt(std::string_view Name, int Default)
+int TInterFunction::GetVarToInt(std::string_view Name, int Default) const
 {
     const TSetupChartVar* var = FSetupItem ? FSetupItem->Vars.Find(Name) : nullptr;
     return var ? var->AsInteger() : Default;
 }
 
-double TInterFunction::GetVarToDbl(std::string_view Name, double Default)
+double TInterFunction::GetVarToDbl(std::string_view Name, double Default) const
 {
-    if (FSetupItem == nullptr) return Default;
-    if (const TSetupChartVar* var = FSetupItem->Vars.Find(Name)) return var->AsDouble();
-    FSetupItem->AddVar(Name, TSetupValue(Default));
-    return Default;
+    const TSetupChartVar* var = FSetupItem ? FSetupItem->Vars.Find(Name) : nullptr;
+    return var ? var->AsDouble() : Default;
 }
 
-bool TInterFunction::GetVarToBln(std::string_view Name, bool Default)
+bool TInterFunction::GetVarToBln(std::string_view Name, bool Default) const
 {
-    if (FSetupItem == nullptr) return Default;
-    if (const TSetupChartVar* var = FSetupItem->Vars.Find(Name)) return var->AsBoolean();
-    FSetupItem->AddVar(Name, TSetupValue(Default));
-    return Default;
+    const TSetupChartVar* var = FSetupItem ? FSetupItem->Vars.Find(Name) : nullptr;
+    return var ? var->AsBoolean() : Default;
 }
 
 bool TInterFunction::SetIntToVar(std::string_view Name, int Value)
@@ -164,74 +174,85 @@ bool TInterFunction::SetBlnToVar(std::string_view Name, bool Value)
 
 // --- output operations -------------------------------------------------------------
 
-TPlotItem* TInterFunction::Buy(const std::string& SignalName, int Image, const std::string& Mark)
+TPlotHandle TInterFunction::FindPlot(std::string_view Name)
 {
-    if (FError) return nullptr;
+    if (FSetupItem == nullptr || FScript == nullptr) return {};
+    bool registered = false;
+    for (const auto& plot : FSetupItem->Plots) registered = registered || plot->Name == Name;
+    if (!registered) {
+        FPendingBreaks.emplace_back(Name);
+        SendToLogViewer("UNREGISTERED PLOT >>" + FSetupItem->Strategy + "/" + std::string(Name));
+        return {};
+    }
+    return FScript->FindPlot(Name);
+}
+
+bool TInterFunction::Buy(const std::string& SignalName, int Image, const std::string& Mark)
+{
+    if (FError) return false;
     // Requested before the mark is placed, so it sounds even where no price
     // pane takes the mark.
     if (FIsLast && FParent) FParent->SignalSound(2, Image);
-    return FScript ? FScript->Buy(SignalName, Image, Mark) : nullptr;
+    return FScript && FScript->Buy(SignalName, Image, Mark);
 }
 
-TPlotItem* TInterFunction::Sell(const std::string& SignalName, int Image, const std::string& Mark)
+bool TInterFunction::Sell(const std::string& SignalName, int Image, const std::string& Mark)
 {
-    if (FError) return nullptr;
+    if (FError) return false;
     if (FIsLast && FParent) FParent->SignalSound(1, Image);
-    return FScript ? FScript->Sell(SignalName, Image, Mark) : nullptr;
+    return FScript && FScript->Sell(SignalName, Image, Mark);
 }
 
-TPlotItem* TInterFunction::NotSellBuy(const std::string& SignalName, int Pos)
+bool TInterFunction::NotSellBuy(const std::string& SignalName, int Pos)
 {
-    return Gated() ? nullptr : FScript->NotSellBuy(SignalName, Pos);
+    return !Gated() && FScript->NotSellBuy(SignalName, Pos);
 }
 
-TPlotItem* TInterFunction::PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                                   int XValue)
+bool TInterFunction::PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue)
 {
-    return Gated() ? nullptr : FScript->PlotBuy(Name, YValue, Image, Mark, XValue);
+    return !Gated() && FScript->PlotBuy(Plot, YValue, Image, Mark, XValue);
 }
 
-TPlotItem* TInterFunction::PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                                    int XValue)
+bool TInterFunction::PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue)
 {
-    return Gated() ? nullptr : FScript->PlotSell(Name, YValue, Image, Mark, XValue);
+    return !Gated() && FScript->PlotSell(Plot, YValue, Image, Mark, XValue);
 }
 
-TPlotItem* TInterFunction::PlotNotSellBuy(const std::string& Name, int XValue)
+bool TInterFunction::PlotNotSellBuy(TPlotHandle Plot, int XValue)
 {
-    return Gated() ? nullptr : FScript->PlotNotSellBuy(Name, XValue);
+    return !Gated() && FScript->PlotNotSellBuy(Plot, XValue);
 }
 
-TPlotItem* TInterFunction::Plot(double Value, const std::string& Name, int XValue)
+bool TInterFunction::Plot(double Value, TPlotHandle Plot, int XValue)
 {
-    return Gated() ? nullptr : FScript->Plot(Value, Name, XValue);
+    return !Gated() && FScript->Plot(Value, Plot, XValue);
 }
 
-TPlotItem* TInterFunction::PlotEx(double Value, const std::string& Name, TColor Color)
+bool TInterFunction::PlotEx(double Value, TPlotHandle Plot, TColor Color)
 {
-    return Gated() ? nullptr : FScript->PlotEx(Value, Name, Color);
+    return !Gated() && FScript->PlotEx(Value, Plot, Color);
 }
 
-TPlotItem* TInterFunction::PlotRange(double Value1, double Value2, const std::string& Name, TColor Color)
+bool TInterFunction::PlotRange(double Value1, double Value2, TPlotHandle Plot, TColor Color)
 {
-    return Gated() ? nullptr : FScript->PlotEx(Value1, Value2, Name, Color);
+    return !Gated() && FScript->PlotEx(Value1, Value2, Plot, Color);
 }
 
-TPlotItem* TInterFunction::PlotCandle(double dOpen, double dHigh, double dLow, double dClose,
-                                      const std::string& Name, int XValue)
+bool TInterFunction::PlotCandle(double dOpen, double dHigh, double dLow, double dClose, TPlotHandle Plot,
+                                int XValue)
 {
-    return Gated() ? nullptr : FScript->Plot(dOpen, dHigh, dLow, dClose, Name, XValue);
+    return !Gated() && FScript->Plot(dOpen, dHigh, dLow, dClose, Plot, XValue);
 }
 
-TPlotItem* TInterFunction::PlotCandleEx(double dOpen, double dHigh, double dLow, double dClose, int Cnt,
-                                        int Effect, const std::string& Name)
+bool TInterFunction::PlotCandleEx(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
+                                  TPlotHandle Plot)
 {
-    return Gated() ? nullptr : FScript->Plot(dOpen, dHigh, dLow, dClose, Cnt, Effect, Name);
+    return !Gated() && FScript->Plot(dOpen, dHigh, dLow, dClose, Cnt, Effect, Plot);
 }
 
-TPlotItem* TInterFunction::FindPlot(const std::string& Name)
+void TInterFunction::SetPlotOptions(TPlotHandle Plot, const TPlotOptions& Options)
 {
-    return FSetupItem && FScript ? FScript->Plot(Name) : nullptr;
+    if (FScript) FScript->SetPlotOptions(Plot, Options);
 }
 
 TFunctionCanvas* TInterFunction::PaintCanvas() const { return FScript ? FScript->Canvas() : nullptr; }
@@ -249,56 +270,23 @@ void TInterFunction::SetBaseLineText(const std::string& Name, bool Visible, cons
     if (FScript) FScript->SetBaseLineText(Name, Visible, Text, TextVisible);
 }
 
-void TInterFunction::SetPlotVisible(const std::string& Name, bool Visible)
+TColor TInterFunction::PlotColor(TPlotHandle Plot) const { return FScript ? FScript->PlotColor(Plot) : clNone; }
+
+int TInterFunction::PointCount(TPlotHandle Plot) const { return FScript ? FScript->PointCount(Plot) : 0; }
+
+TColor TInterFunction::PointColor(TPlotHandle Plot, int i) const
 {
-    if (FScript) FScript->SetPlotVisible(Name, Visible);
+    return FScript ? FScript->PointColor(Plot, i) : clNone;
 }
 
-TColor TInterFunction::PlotColor(const std::string& Name) const
+void TInterFunction::SetPointColor(TPlotHandle Plot, int i, TColor Color)
 {
-    return FScript ? FScript->PlotColor(Name) : clNone;
+    if (FScript) FScript->SetPointColor(Plot, i, Color);
 }
 
-void TInterFunction::SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor)
+void TInterFunction::SetBlinkColors(TPlotHandle Plot, TColor TargetColor, TColor InvertColor)
 {
-    if (FScript) FScript->SetMarkColors(Name, BuyColor, SellColor);
-}
-
-void TInterFunction::SetPlotMarks(const std::string& Name, const TPlotMarks& Marks)
-{
-    if (FScript) FScript->SetPlotMarks(Name, Marks);
-}
-
-int TInterFunction::PointCount(const std::string& Name) const { return FScript ? FScript->PointCount(Name) : 0; }
-
-TColor TInterFunction::PointColor(const std::string& Name, int i) const
-{
-    return FScript ? FScript->PointColor(Name, i) : clNone;
-}
-
-void TInterFunction::SetPointColor(const std::string& Name, int i, TColor Color)
-{
-    if (FScript) FScript->SetPointColor(Name, i, Color);
-}
-
-void TInterFunction::SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor)
-{
-    if (FScript) FScript->SetBlinkColors(Name, TargetColor, InvertColor);
-}
-
-void TInterFunction::SetCandleEffect(const std::string& Name, bool Value)
-{
-    if (FScript) FScript->SetCandleEffect(Name, Value);
-}
-
-void TInterFunction::SetCandleMode(const std::string& Name, int Mode)
-{
-    if (FScript) FScript->SetCandleMode(Name, Mode);
-}
-
-void TInterFunction::SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox)
-{
-    if (FScript) FScript->SetBoxLook(Name, VisibleCandle, VisibleBox);
+    if (FScript) FScript->SetBlinkColors(Plot, TargetColor, InvertColor);
 }
 
 void TInterFunction::SendCandlesToBack()
@@ -313,10 +301,9 @@ void TInterFunction::SetAxisLabels(const std::vector<std::pair<double, std::stri
 
 TFunctionAxis* TInterFunction::AddHorizAxis() { return FScript ? FScript->AddHorizAxis() : nullptr; }
 
-bool TInterFunction::CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos,
-                                    double& Low) const
+bool TInterFunction::CandleExtremes(TPlotHandle Plot, int& MaxPos, double& High, int& MinPos, double& Low) const
 {
-    return FScript != nullptr && FScript->CandleExtremes(Name, MaxPos, High, MinPos, Low);
+    return FScript != nullptr && FScript->CandleExtremes(Plot, MaxPos, High, MinPos, Low);
 }
 
 void TInterFunction::RenamePlot(int Index, const std::string& Name)
@@ -327,10 +314,10 @@ void TInterFunction::RenamePlot(int Index, const std::string& Name)
     definition->Name = Name;
 }
 
-TBaseItem* TInterFunction::SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
-                                       bool ValueVisible)
+void TInterFunction::SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                                 bool ValueVisible)
 {
-    return FScript ? FScript->SetBaseLine(Name, Value, Color, Width, Style, ValueVisible) : nullptr;
+    if (FScript) FScript->SetBaseLine(Name, Value, Color, Width, Style, ValueVisible);
 }
 
 // --- routines ------------------------------------------------------------------------

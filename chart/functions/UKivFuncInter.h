@@ -7,12 +7,18 @@
 // the routine library of moving-average, wave, cross, twin and period
 // routines that indicator and signal rules are built from.
 //
+// A class writes to the plots it registered, through handles it finds by
+// name once per run, in its Reset (FindPlot); a name it did not register
+// breaks the function contract: nothing is made for it, the run is refused
+// in a debug build and traced in a release build (ContractBreaks).
+//
 // While the error flag is set for the bar being executed (a routine lacked
-// history), every output operation except FindPlot and SetBaseLine writes
-// nothing and answers nullptr.
+// history), every output operation except SetBaseLine writes nothing and
+// answers false.
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "UKivFuncObject.h"
 #include "UKivFuncOutput.h"
@@ -66,12 +72,11 @@ public:
     TFunctionOutput* Script() const override { return FScript.get(); }
     void SetScript(std::unique_ptr<TFunctionOutput> Script) override;
 
-    // Parameters of the catalogue item by name.
-    // The value, or Default when missing (nothing is added).
-    int GetVarToInt(std::string_view Name, int Default);
-    // The value; a missing setting is added with the value Default.
-    double GetVarToDbl(std::string_view Name, double Default);
-    bool GetVarToBln(std::string_view Name, bool Default);
+    // Parameters of the catalogue item by name: the value, or Default when
+    // missing (nothing is added).
+    int GetVarToInt(std::string_view Name, int Default) const;
+    double GetVarToDbl(std::string_view Name, double Default) const;
+    bool GetVarToBln(std::string_view Name, bool Default) const;
     // A class's CheckStrategy refusal: shows Message in a message box and
     // answers false.
     static bool RefuseChart(const char* Message);
@@ -79,25 +84,31 @@ public:
     bool SetIntToVar(std::string_view Name, int Value);
     bool SetBlnToVar(std::string_view Name, bool Value);
 
+    // What the last Reset found against the function contract: the names
+    // the class wrote to without registering them; empty when nothing.
+    const std::vector<std::string>& ContractBreaks() const { return FContractBreaks; }
+
 protected:
     // --- output operations ----------------------------------------------------
+    // The plot Name of the class's registration, for the run: found once, in
+    // Reset, and written through on every bar. A name the class did not
+    // register gives an empty handle and breaks the function contract.
+    TPlotHandle FindPlot(std::string_view Name);
     // Buy and sell marks on the price pane; on the last bar the chart's buy
     // (sell) sound is requested first.
-    TPlotItem* Buy(const std::string& SignalName, int Image, const std::string& Mark);
-    TPlotItem* Sell(const std::string& SignalName, int Image, const std::string& Mark);
-    TPlotItem* NotSellBuy(const std::string& SignalName, int Pos);
-    TPlotItem* PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark, int XValue);
-    TPlotItem* PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark, int XValue);
-    TPlotItem* PlotNotSellBuy(const std::string& Name, int XValue);
-    TPlotItem* Plot(double Value, const std::string& Name, int XValue);
-    TPlotItem* PlotEx(double Value, const std::string& Name, TColor Color);
-    TPlotItem* PlotRange(double Value1, double Value2, const std::string& Name, TColor Color);
-    TPlotItem* PlotCandle(double dOpen, double dHigh, double dLow, double dClose, const std::string& Name,
-                          int XValue);
-    TPlotItem* PlotCandleEx(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
-                            const std::string& Name);
-    // Not gated by the error flag.
-    TPlotItem* FindPlot(const std::string& Name);
+    bool Buy(const std::string& SignalName, int Image, const std::string& Mark);
+    bool Sell(const std::string& SignalName, int Image, const std::string& Mark);
+    bool NotSellBuy(const std::string& SignalName, int Pos);
+    bool PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue);
+    bool PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue);
+    bool PlotNotSellBuy(TPlotHandle Plot, int XValue);
+    bool Plot(double Value, TPlotHandle Plot, int XValue);
+    bool PlotEx(double Value, TPlotHandle Plot, TColor Color);
+    bool PlotRange(double Value1, double Value2, TPlotHandle Plot, TColor Color);
+    bool PlotCandle(double dOpen, double dHigh, double dLow, double dClose, TPlotHandle Plot, int XValue);
+    bool PlotCandleEx(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect, TPlotHandle Plot);
+    // How a plot is drawn beyond its style variables (see TFunctionOutput).
+    void SetPlotOptions(TPlotHandle Plot, const TPlotOptions& Options);
     // Renames plot Index of the catalogue item and the plot made from it
     // (not gated); nothing without such a plot.
     void RenamePlot(int Index, const std::string& Name);
@@ -110,27 +121,21 @@ protected:
     TFunctionLabel* AddLabel();
     // Shows or hides base line Name with its text.
     void SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text, bool TextVisible);
-    // The series of the function's plots (see TFunctionOutput); nothing, or
-    // the empty answer, without an output.
-    void SetPlotVisible(const std::string& Name, bool Visible);
-    TColor PlotColor(const std::string& Name) const;
-    void SetMarkColors(const std::string& Name, TColor BuyColor, TColor SellColor);
-    void SetPlotMarks(const std::string& Name, const TPlotMarks& Marks);
-    int PointCount(const std::string& Name) const;
-    TColor PointColor(const std::string& Name, int i) const;
-    void SetPointColor(const std::string& Name, int i, TColor Color);
-    void SetBlinkColors(const std::string& Name, TColor TargetColor, TColor InvertColor);
-    void SetCandleEffect(const std::string& Name, bool Value);
-    void SetCandleMode(const std::string& Name, int Mode);
-    void SetBoxLook(const std::string& Name, bool VisibleCandle, bool VisibleBox);
+    // The points of the function's plots while it runs (see
+    // TFunctionOutput); nothing, or the empty answer, without an output.
+    TColor PlotColor(TPlotHandle Plot) const;
+    int PointCount(TPlotHandle Plot) const;
+    TColor PointColor(TPlotHandle Plot, int i) const;
+    void SetPointColor(TPlotHandle Plot, int i, TColor Color);
+    void SetBlinkColors(TPlotHandle Plot, TColor TargetColor, TColor InvertColor);
     void SendCandlesToBack();
     void SetAxisLabels(const std::vector<std::pair<double, std::string>>& Labels);
     // The function's own horizontal axis (see TFunctionOutput); nullptr
     // without an output or a chart. Made once, before the first run.
     TFunctionAxis* AddHorizAxis();
-    bool CandleExtremes(const std::string& Name, int& MaxPos, double& High, int& MinPos, double& Low) const;
-    TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
-                           bool ValueVisible);
+    bool CandleExtremes(TPlotHandle Plot, int& MaxPos, double& High, int& MinPos, double& Low) const;
+    void SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                     bool ValueVisible);
 
     // --- routines (see UKivFuncRoutines.h for each one's contract) --------------
     // MA(Period) at the current bar; the error flag when Period <= 0,
@@ -218,6 +223,10 @@ private:
     bool Gated() const { return FError || !FScript; }
 
     std::unique_ptr<TFunctionOutput> FScript;
+    // Names written without registration since the last Reset, and those
+    // the last Reset found.
+    std::vector<std::string> FPendingBreaks;
+    std::vector<std::string> FContractBreaks;
     int FRunDepth = 0;
     routines::TWindowSums FRunSums;
 };

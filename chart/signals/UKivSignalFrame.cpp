@@ -75,45 +75,48 @@ void TSignalFunction::Execute(int Index)
     FGiven.clear();
 }
 
-void TSignalFunction::TakeOverBar(const std::string& Name, bool Own)
+void TSignalFunction::TakeOverBar(const std::string& SignalName)
 {
     if (FError) return;
     // A new bar has no earlier marks; a repeated one may hold the other
     // kind from an earlier tick.
-    const std::string key = Own ? "#" + Name : Name;
-    if (!FIsAdd && std::find(FGiven.begin(), FGiven.end(), key) == FGiven.end()) {
-        if (Own)
-            PlotNotSellBuy(Name, -1);
-        else
-            NotSellBuy(Name, -1);
-    }
+    if (!FIsAdd && std::find(FGiven.begin(), FGiven.end(), SignalName) == FGiven.end())
+        NotSellBuy(SignalName, -1);
+    FGiven.push_back(SignalName);
+}
+
+void TSignalFunction::TakeOverBar(TPlotHandle Plot)
+{
+    if (FError) return;
+    // Marks on the system's own plots are told apart from those on the
+    // price pane by a key no signal name has.
+    const std::string key = "#" + std::to_string(Plot.Index());
+    if (!FIsAdd && std::find(FGiven.begin(), FGiven.end(), key) == FGiven.end()) PlotNotSellBuy(Plot, -1);
     FGiven.push_back(key);
 }
 
-TPlotItem* TSignalFunction::Buy(const std::string& SignalName, int Image, const std::string& Mark)
+bool TSignalFunction::Buy(const std::string& SignalName, int Image, const std::string& Mark)
 {
-    TakeOverBar(SignalName, false);
+    TakeOverBar(SignalName);
     return TInterFunction::Buy(SignalName, Image, Mark);
 }
 
-TPlotItem* TSignalFunction::Sell(const std::string& SignalName, int Image, const std::string& Mark)
+bool TSignalFunction::Sell(const std::string& SignalName, int Image, const std::string& Mark)
 {
-    TakeOverBar(SignalName, false);
+    TakeOverBar(SignalName);
     return TInterFunction::Sell(SignalName, Image, Mark);
 }
 
-TPlotItem* TSignalFunction::PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                                    int XValue)
+bool TSignalFunction::PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue)
 {
-    if (XValue < 0) TakeOverBar(Name, true);
-    return TInterFunction::PlotBuy(Name, YValue, Image, Mark, XValue);
+    if (XValue < 0) TakeOverBar(Plot);
+    return TInterFunction::PlotBuy(Plot, YValue, Image, Mark, XValue);
 }
 
-TPlotItem* TSignalFunction::PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                                     int XValue)
+bool TSignalFunction::PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue)
 {
-    if (XValue < 0) TakeOverBar(Name, true);
-    return TInterFunction::PlotSell(Name, YValue, Image, Mark, XValue);
+    if (XValue < 0) TakeOverBar(Plot);
+    return TInterFunction::PlotSell(Plot, YValue, Image, Mark, XValue);
 }
 
 int TSignalFunction::Mode() const { return FSetupItem ? FSetupItem->Mode() : 0; }

@@ -73,12 +73,12 @@ protected:
     // an earlier execution of the same bar left under the same name is
     // replaced, also when it was of the other kind, so that a bar whose
     // direction turns between two ticks shows only its final mark.
-    TPlotItem* Buy(const std::string& SignalName, int Image, const std::string& Mark);
-    TPlotItem* Sell(const std::string& SignalName, int Image, const std::string& Mark);
+    bool Buy(const std::string& SignalName, int Image, const std::string& Mark);
+    bool Sell(const std::string& SignalName, int Image, const std::string& Mark);
     // The same for marks on the system's own plot at the current bar
     // (XValue -1).
-    TPlotItem* PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark, int XValue);
-    TPlotItem* PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark, int XValue);
+    bool PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue);
+    bool PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue);
 
     // The bar's open and close, and the close of the bar before it.
     double O() const { return FO ? FO->GetValue(FIndex) : 0; }
@@ -184,7 +184,8 @@ private:
     // Before a mark of Name on the current bar: on a repeated execution, the
     // marks an earlier execution left under that name go (Own: on the
     // system's own plot).
-    void TakeOverBar(const std::string& Name, bool Own);
+    void TakeOverBar(const std::string& SignalName);
+    void TakeOverBar(TPlotHandle Plot);
 
     // The names this execution of the bar has marked (own-plot names with a
     // leading '#').

@@ -21,6 +21,7 @@ public:
 
     void Reset() override
     {
+        FPlot = FindPlot(kName);
         FUseMon = true;
         FUseWek = true;
         FMonColor = FOldMonColor = 0;
@@ -56,6 +57,8 @@ public:
 
 private:
     static constexpr const char* kName = "녹색꿀벌";
+    // The mark plot of the registration, found in Reset.
+    TPlotHandle FPlot;
 
     // Day charts need seven weeks in the week aggregate and the first bar
     // of the bar's month on the chart.
@@ -105,14 +108,14 @@ private:
         const double o = O(), c = C(), ma20 = Ma(FC, 20);
         if (FSignal != 1 && TurnedRed() && c - (c - o) / 3 > ma20) {
             FSignal_1 = 1;
-            PlotBuy(kName, FL->GetValue(FIndex), 2, kName, -1);
+            PlotBuy(FPlot, FL->GetValue(FIndex), 2, kName, -1);
         } else if (FSignal == -1 || NotTurnedBlue()) {
-            PlotNotSellBuy(kName, -1);
+            PlotNotSellBuy(FPlot, -1);
         } else if (o + (c - o) / 3 < ma20) {
             FSignal_1 = -1;
-            PlotSell(kName, FH->GetValue(FIndex), 2, kName, -1);
+            PlotSell(FPlot, FH->GetValue(FIndex), 2, kName, -1);
         } else {
-            PlotNotSellBuy(kName, -1);
+            PlotNotSellBuy(FPlot, -1);
         }
     }
 
@@ -120,11 +123,11 @@ private:
     void CalcVip2()
     {
         if (TurnedRed())
-            PlotBuy(kName, FL->GetValue(FIndex), 2, kName, -1);
+            PlotBuy(FPlot, FL->GetValue(FIndex), 2, kName, -1);
         else if (NotTurnedBlue())
-            PlotNotSellBuy(kName, -1);
+            PlotNotSellBuy(FPlot, -1);
         else
-            PlotSell(kName, FH->GetValue(FIndex), 2, kName, -1);
+            PlotSell(FPlot, FH->GetValue(FIndex), 2, kName, -1);
     }
 
     // The month light of the bar and the one it is compared with.

@@ -28,6 +28,13 @@ public:
 
     void Reset() override
     {
+        static const char* const above[4] = {"CNT1", "CNT2", "CNT3", "CNT4"};
+        static const char* const below[4] = {"CNT6", "CNT7", "CNT8", "CNT9"};
+        for (int k = 0; k < 4; ++k) {
+            FAbove[k] = FindPlot(above[k]);
+            FBelow[k] = FindPlot(below[k]);
+        }
+        FLight = FindPlot("신호등");
         FLongV = FShortV = FPreLongV = FPreShortV = 0;
         FMACD = FSig = FPreMACD = FPreSig = 0;
         FSignal = FOldSignal = 0;
@@ -50,12 +57,10 @@ public:
             double ph = 0, pl = 0;
             Projection(ph, pl);
             const double r = ph - pl;
-            static const char* const above[4] = {"CNT1", "CNT2", "CNT3", "CNT4"};
-            static const char* const below[4] = {"CNT6", "CNT7", "CNT8", "CNT9"};
             for (int k = 0; k < 4; ++k) {
                 const double step = r * (5 + 2 * k) / 4;
-                Plot(pl + step, above[k], -1);
-                Plot(pl - step, below[k], -1);
+                Plot(pl + step, FAbove[k], -1);
+                Plot(pl - step, FBelow[k], -1);
             }
         }
         const double v = C();
@@ -72,11 +77,14 @@ public:
         if (mode == 2) {
             const int k = FSignal != 0 ? FSignal : FOldSignal;
             const TColor color = k == 2 ? clSignalRed : k == 1 ? clSignalBlue : clSignalYellow;
-            PlotEx(FH->GetValue(FIndex), "신호등", color);
+            PlotEx(FH->GetValue(FIndex), FLight, color);
         }
     }
 
 private:
+    // The plots of the registration, found in Reset: the projection lines
+    // above and below, and the light.
+    TPlotHandle FAbove[4], FBelow[4], FLight;
     // The DeMark projection of the previous bar's high and low.
     void Projection(double& High, double& Low)
     {

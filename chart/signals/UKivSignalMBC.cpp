@@ -15,6 +15,7 @@ public:
 
     void Reset() override
     {
+        FPlot = FindPlot("추세전환");
         FUseMon = true;
         FSignal = FSignal_1 = FBC6 = FOldBC6 = 0;
         TInterFunction::Reset();
@@ -37,6 +38,8 @@ public:
     }
 
 private:
+    // The mark plot of the registration, found in Reset.
+    TPlotHandle FPlot;
     void Commit()
     {
         if (!FIsAdd) return;
@@ -72,13 +75,13 @@ private:
     {
         if (FOldBC6 == 2) {
             FSignal_1 = 1;
-            PlotBuy("추세전환", FL->GetValue(FIndex), 2, "매수", -1);
+            PlotBuy(FPlot, FL->GetValue(FIndex), 2, "매수", -1);
         } else if (FOldBC6 == 1) {
             FSignal_1 = -1;
-            PlotSell("추세전환", FH->GetValue(FIndex), 2, "매도", -1);
+            PlotSell(FPlot, FH->GetValue(FIndex), 2, "매도", -1);
         } else {
             FSignal_1 = 0;
-            PlotNotSellBuy("추세전환", -1);
+            PlotNotSellBuy(FPlot, -1);
         }
     }
 

@@ -23,9 +23,11 @@ public:
 
     void Reset() override
     {
-        if (TSetupChartBaseLine* line = SetupLine(kName)) {
-            line->Blink = false;
-            FSetupItem->Legend = kivxml::FloatToText(line->Value());
+        // The legend shows the level the user gave the line.
+        if (const TSetupChartBaseLine* line = SetupLine(kName)) {
+            TPlotOptions legend;
+            legend.ModeText = kivxml::FloatToText(line->Value());
+            SetPlotOptions(FindPlot(kName), legend);
         }
         FSound = 0;
         TInterFunction::Reset();
@@ -34,16 +36,14 @@ public:
     void Execute(int Index) override
     {
         TSignalFunction::Execute(Index);
-        TSetupChartBaseLine* setup = SetupLine(kName);
         double v = 0;
-        if (!FIsLast || setup == nullptr || !LineValue(kName, v)) return;
+        if (!FIsLast || SetupLine(kName) == nullptr || !LineValue(kName, v)) return;
         if (v == 0) {
             BlinkLine(kName, false);
             return;
         }
         const double c = C();
         if (std::fabs((v - c) / v) < 0.0003) {
-            setup->Blink = true;
             BlinkLine(kName, true, v >= c ? clBlinkPink : clBlinkAqua);
             if (CountSound(true, FSound)) Sound(v >= c ? 2 : 1);
         } else {

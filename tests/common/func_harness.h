@@ -68,7 +68,7 @@ public:
     std::vector<std::string> Log;
 
     void SetQuoteValue(TQuoteValue*) override {}
-    void Initialize(TChartFunction*) override {}
+    void Initialize(TChartFunction* Func) override { Item = Func ? Func->SetupItem() : nullptr; }
     bool Reset() override
     {
         ++Resets;
@@ -96,82 +96,87 @@ public:
     }
     void Draw(int, int, int, int, QPoint&, QPoint&, QPoint&, QPoint&) override {}
 
-    TPlotItem* Buy(const std::string& SignalName, int Image, const std::string& Mark) override
+    bool Buy(const std::string& SignalName, int Image, const std::string& Mark) override
     {
         Log.push_back("Buy " + SignalName);
         Marks[{SignalName, Index, 2}] = {2, Image, Mark, 0};
-        return nullptr;
+        return true;
     }
-    TPlotItem* Sell(const std::string& SignalName, int Image, const std::string& Mark) override
+    bool Sell(const std::string& SignalName, int Image, const std::string& Mark) override
     {
         Log.push_back("Sell " + SignalName);
         Marks[{SignalName, Index, 1}] = {1, Image, Mark, 0};
-        return nullptr;
+        return true;
     }
-    TPlotItem* NotSellBuy(const std::string& SignalName, int Pos) override
+    bool NotSellBuy(const std::string& SignalName, int Pos) override
     {
         const int bar = Pos < 0 ? Index : Pos;
         Marks.erase({SignalName, bar, 1});
         Marks.erase({SignalName, bar, 2});
-        return nullptr;
+        return true;
     }
-    TPlotItem* PlotBuy(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                       int XValue) override
+    // The plots of the function's catalogue item, by their place in it.
+    TPlotHandle FindPlot(std::string_view Name) override
     {
-        return OwnMark(Name, 2, YValue, Image, Mark, XValue);
+        for (int i = 0; Item != nullptr && i < Item->Plots.Count(); ++i)
+            if (Item->Plots.Items(i)->Name == Name) return TPlotHandle(i);
+        return {};
     }
-    TPlotItem* PlotSell(const std::string& Name, double YValue, int Image, const std::string& Mark,
-                        int XValue) override
+    bool PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue) override
     {
-        return OwnMark(Name, 1, YValue, Image, Mark, XValue);
+        return OwnMark(Plot, 2, YValue, Image, Mark, XValue);
     }
-    TPlotItem* PlotNotSellBuy(const std::string& Name, int XValue) override
+    bool PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue) override
     {
-        Plots[Name];
-        PlotMarks.erase({Name, XValue < 0 ? Index : XValue});
-        return nullptr;
+        return OwnMark(Plot, 1, YValue, Image, Mark, XValue);
     }
-    TPlotItem* Plot(double Value, const std::string& Name, int XValue) override
+    bool PlotNotSellBuy(TPlotHandle Plot, int XValue) override
     {
-        return Write(Name, XValue < 0 ? Index : XValue, {Value});
+        const std::string* name = NameOf(Plot);
+        if (name == nullptr) return false;
+        Plots[*name];
+        PlotMarks.erase({*name, XValue < 0 ? Index : XValue});
+        return true;
     }
-    TPlotItem* PlotEx(double Value, const std::string& Name, TColor Color) override
+    bool Plot(double Value, TPlotHandle Plot, int XValue) override
     {
-        return Write(Name, Index, {Value, static_cast<double>(Color)});
+        return Write(Plot, XValue < 0 ? Index : XValue, {Value});
     }
-    TPlotItem* PlotEx(double Value1, double Value2, const std::string& Name, TColor Color) override
+    bool PlotEx(double Value, TPlotHandle Plot, TColor Color) override
     {
-        return Write(Name, Index, {Value1, Value2, static_cast<double>(Color)});
+        return Write(Plot, Index, {Value, static_cast<double>(Color)});
     }
-    TPlotItem* Plot(double dOpen, double dHigh, double dLow, double dClose, const std::string& Name,
-                    int XValue) override
+    bool PlotEx(double Value1, double Value2, TPlotHandle Plot, TColor Color) override
     {
-        return Write(Name, XValue < 0 ? Index : XValue, {dOpen, dHigh, dLow, dClose});
+        return Write(Plot, Index, {Value1, Value2, static_cast<double>(Color)});
     }
-    TPlotItem* Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect,
-                    const std::string& Name) override
+    bool Plot(double dOpen, double dHigh, double dLow, double dClose, TPlotHandle Plot, int XValue) override
     {
-        return Write(Name, Index, {dOpen, dHigh, dLow, dClose, double(Cnt), double(Effect)});
+        return Write(Plot, XValue < 0 ? Index : XValue, {dOpen, dHigh, dLow, dClose});
     }
-    TPlotItem* Plot(const std::string& Name) override
+    bool Plot(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect, TPlotHandle Plot) override
     {
-        Plots[Name];
-        return nullptr;
+        return Write(Plot, Index, {dOpen, dHigh, dLow, dClose, double(Cnt), double(Effect)});
     }
-    TBaseItem* SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
-                           bool ValueVisible) override
+    // The options asked for each plot, by name.
+    std::map<std::string, TPlotOptions> Options;
+    void SetPlotOptions(TPlotHandle Plot, const TPlotOptions& Value) override
+    {
+        if (const std::string* name = NameOf(Plot)) Options[*name] = Value;
+    }
+    void SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
+                     bool ValueVisible) override
     {
         auto it = Bases.find(Name);
         if (it == Bases.end()) {
             Bases[Name] = {Value, Color, Width == -1 ? 1 : Width, Style == -1 ? 0 : Style, ValueVisible};
-            return nullptr;
+            return;
         }
         TBase& b = it->second;
         if (Color != clNone) b.Color = Color;
         if (Width >= 0) b.Width = Width;
         if (Style >= 0) b.Style = Style;
         b.Value = Value;
-        return nullptr;
     }
 
     // A shape or label that keeps its values.
@@ -296,9 +301,6 @@ public:
         look.FontSize = FontSize;
         look.CaptionVisible = Visible;
     }
-    // The marks asked of each plot's series.
-    std::map<std::string, TPlotMarks> MarkLooks;
-    void SetPlotMarks(const std::string& Name, const TPlotMarks& Marks) override { MarkLooks[Name] = Marks; }
     // The canvas the function's draw hooks get (a test's recording canvas);
     // none by default.
     TFunctionCanvas* PaintCanvas = nullptr;
@@ -327,9 +329,10 @@ public:
         for (const auto& [name, b] : Bases)
             s << "base " << name << " " << b.Value << " " << b.Color << " " << b.Width << " " << b.Style << " "
               << b.ValueVisible << "\n";
-        for (const auto& [name, m] : MarkLooks)
-            s << "marklook " << name << " " << m.Visible << " " << m.TextColor << " " << m.BackColor << " "
-              << m.Frame << "\n";
+        for (const auto& [name, o] : Options)
+            if (o.Marks)
+                s << "marklook " << name << " " << o.Marks->Visible << " " << o.Marks->TextColor << " "
+                  << o.Marks->BackColor << " " << o.Marks->Frame << "\n";
         if (Axis) {
             s << "axis " << Axis->Min << ".." << Axis->Max << ":";
             for (const auto& [value, text] : Axis->Texts) s << " " << value << "=" << text;
@@ -338,20 +341,33 @@ public:
         return s.str();
     }
 
+    // The function's catalogue item (the plots it registered).
+    TSetupChartItem* Item = nullptr;
+
 private:
-    TPlotItem* Write(const std::string& Name, double X, std::vector<double> Values)
+    // The current name of a handle's plot; nullptr for an empty handle.
+    const std::string* NameOf(TPlotHandle Plot) const
     {
+        const TSetupChartPlot* plot = Item && Plot.Valid() ? Item->Plots.Items(Plot.Index()) : nullptr;
+        return plot ? &plot->Name : nullptr;
+    }
+    bool Write(TPlotHandle Plot, double X, std::vector<double> Values)
+    {
+        const std::string* name = NameOf(Plot);
+        if (name == nullptr) return false;
         for (double v : Values)
             if (!std::isfinite(v)) ++NonFinite;
-        Log.push_back("Plot " + Name);
-        Plots[Name][X] = std::move(Values);
-        return nullptr;
+        Log.push_back("Plot " + *name);
+        Plots[*name][X] = std::move(Values);
+        return true;
     }
-    TPlotItem* OwnMark(const std::string& Name, int Kind, double Y, int Image, const std::string& Mark, int XValue)
+    bool OwnMark(TPlotHandle Plot, int Kind, double Y, int Image, const std::string& Mark, int XValue)
     {
-        Plots[Name];
-        PlotMarks[{Name, XValue < 0 ? Index : XValue}] = {Kind, Image, Mark, Y};
-        return nullptr;
+        const std::string* name = NameOf(Plot);
+        if (name == nullptr) return false;
+        Plots[*name];
+        PlotMarks[{*name, XValue < 0 ? Index : XValue}] = {Kind, Image, Mark, Y};
+        return true;
     }
 };
 

@@ -344,7 +344,7 @@ TEST(Catalogue, RegisteredDescriptions)
         {5, ctChart, "종합분석", "장중", "", "종합분석:LINE", csChart, true},
         {2, ctChart, "종합분석", "", "", "종합분석:LINE", csChart, true},
         {1, ctChart, "EPS", "일반물결|신물결", "120,2,120", "EPS:HIGHLOW", csCandle, true},
-        {6, ctChart, "물결", "", "60,8,180", "", csCandle, true},
+        {6, ctChart, "물결", "", "60,8,180", "신물결:HIGHLOW,물결신호:SELLBUY", csCandle, true},
         {3, ctChart, "심리선", "", "12", "심리선:LINE", csChart, false},
         {1, ctChart, "인터벌선", "", "240,0.3", "인터벌선:POINT", csCandle, true},
         {1, ctChart, "기준선", "", "", "기준선:LINE", csCandle, false},

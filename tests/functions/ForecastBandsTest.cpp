@@ -91,8 +91,8 @@ TEST(OptionBand, ExpiryCloseSetsTheNextBandOnTheStrikeGrid)
     EXPECT_EQ(lower.at(10), (std::vector<double>{242.5}));
     EXPECT_EQ(lower.at(11), (std::vector<double>{242.5, double(clSignalYellow)}));
     // Each band's value above its line: white on red, white on blue, no frame.
-    EXPECT_EQ(run->Output->MarkLooks["상한"], (TPlotMarks{true, 0xFFFFFF, 0x0000FF, false}));
-    EXPECT_EQ(run->Output->MarkLooks["하한"], (TPlotMarks{true, 0xFFFFFF, 0xFF0000, false}));
+    EXPECT_EQ(run->Output->Options["상한"].Marks, (TPlotMarks{true, 0xFFFFFF, 0x0000FF, false}));
+    EXPECT_EQ(run->Output->Options["하한"].Marks, (TPlotMarks{true, 0xFFFFFF, 0xFF0000, false}));
     // A stock chart has no option band.
     TKivChartQuote store2;
     auto stock = StartFunction(&kivclass::TForeCastMonFunction, store2, MakeSeries(store2, bars, 1));

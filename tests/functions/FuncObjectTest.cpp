@@ -27,6 +27,7 @@ public:
     {
         TInterFunction::RegSetup(Item);
         for (const char* name : {"MIN", "DAY", "WEK", "MON", "YER", "EXP"}) Item.AddVar(name, TSetupValue(false));
+        Item.AddPlot("MA5", "LINE", 1);
     }
 
     void Reset() override
@@ -397,15 +398,13 @@ TEST_F(FuncObject, OutputsAreSuppressedWhileTheBarLacksHistory)
 {
     const TQuoteValuePtr series = MakeSeries(Store, RandomWalk(3, 10));
     TProbeFunction::Body = [](TProbeFunction& f, int) {
-        f.Plot(f.Ma(f.Close(), 5), "MA5", -1);
-        f.FindPlot("ALWAYS");
+        f.Plot(f.Ma(f.Close(), 5), f.FindPlot("MA5"), -1);
         f.SetBaseLine("ZERO", 0, clNone, -1, -1, true);
     };
     auto run = StartFunction(&ProbeClass, Store, series);
     std::vector<double> bars;
     for (const auto& [x, v] : run->Output->Plots["MA5"]) bars.push_back(x);
     EXPECT_EQ(bars, (std::vector<double>{6, 7, 8, 9}));  // the period must be below the bar index
-    EXPECT_EQ(run->Output->Plots.count("ALWAYS"), 1u);   // not gated
     ASSERT_EQ(run->Output->Bases.count("ZERO"), 1u);
     EXPECT_EQ(run->Output->Bases["ZERO"].Width, 1);
     EXPECT_EQ(run->Output->Bases["ZERO"].Style, 0);
@@ -439,11 +438,13 @@ TEST_F(FuncObject, ParametersByName)
     TInterFunction& f = *run->Func;
     const int before = run->Item->Vars.Count();
     EXPECT_EQ(f.GetVarToInt("기간", 5), 20);
+    // A missing setting reads as the default, whatever its kind, and is
+    // not added: running a function changes no setting it only reads.
     EXPECT_EQ(f.GetVarToInt("시그널", 9), 9);
-    EXPECT_EQ(run->Item->Vars.Count(), before);  // nothing added
     EXPECT_EQ(f.GetVarToDbl("간격", 2.5), 2.5);
-    ASSERT_NE(run->Item->Vars.Find("간격"), nullptr);
-    EXPECT_EQ(run->Item->Vars.Find("간격")->AsDouble(), 2.5);
+    EXPECT_TRUE(f.GetVarToBln("표시", true));
+    EXPECT_EQ(run->Item->Vars.Count(), before);
+    EXPECT_EQ(run->Item->Vars.Find("간격"), nullptr);
     EXPECT_FALSE(f.SetIntToVar("없음", 1));
     EXPECT_TRUE(f.SetIntToVar("기간", 60));
     EXPECT_EQ(f.GetVarToInt("기간", 5), 60);

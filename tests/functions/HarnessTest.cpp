@@ -19,12 +19,19 @@ public:
         TInterFunction::RegClass(Item);
         Item.Strategy = "cross";
     }
-    static void RegSetup(TSetupChartItem& Item) { TInterFunction::RegSetup(Item); }
+    static void RegSetup(TSetupChartItem& Item)
+    {
+        TInterFunction::RegSetup(Item);
+        Item.AddPlot("MA5", "LINE", 1);
+        Item.AddPlot("WEEK", "LINE", 1);
+    }
 
     void Reset() override
     {
         FUseWek = true;
         FState = FState_1 = 0;
+        FMa5 = FindPlot("MA5");
+        FWeek = FindPlot("WEEK");
         TInterFunction::Reset();
     }
     void Execute(int i) override
@@ -32,8 +39,8 @@ public:
         TInterFunction::Execute(i);
         if (FIsAdd && FState_1 != 0) FState = FState_1;
         const double ma = Ma(FC, 5);
-        Plot(ma, "MA5", -1);
-        Plot(FWekC->Last(), "WEEK", -1);
+        Plot(ma, FMa5, -1);
+        Plot(FWekC->Last(), FWeek, -1);
         SetBaseLine("MID", ma, clNone, -1, -1, false);
         FState_1 = FC->GetValue(i) > ma ? 1 : -1;
         if (FState_1 == 1 && FState != 1) Buy("X", 0, "매수");
@@ -43,36 +50,40 @@ public:
 
 private:
     int FState = 0, FState_1 = 0;
+    TPlotHandle FMa5, FWeek;
 };
 
 // Counts executions, repeats included.
 class TDriftProbe : public TInterFunction {
 public:
     static void RegClass(TSetupChartItem&) {}
-    static void RegSetup(TSetupChartItem&) {}
+    static void RegSetup(TSetupChartItem& Item) { Item.AddPlot("N", "LINE", 1); }
     void Reset() override
     {
         FCount = 0;
+        FPlot = FindPlot("N");
         TInterFunction::Reset();
     }
     void Execute(int i) override
     {
         TInterFunction::Execute(i);
         ++FCount;
-        Plot(FCount, "N", -1);
+        Plot(FCount, FPlot, -1);
     }
 
 private:
     int FCount = 0;
+    TPlotHandle FPlot;
 };
 
 // Clears its running total after the inherited Reset has already run.
 class TLateResetProbe : public TInterFunction {
 public:
     static void RegClass(TSetupChartItem&) {}
-    static void RegSetup(TSetupChartItem&) {}
+    static void RegSetup(TSetupChartItem& Item) { Item.AddPlot("SUM", "LINE", 1); }
     void Reset() override
     {
+        FPlot = FindPlot("SUM");
         TInterFunction::Reset();
         FTotal = 0;
     }
@@ -80,11 +91,12 @@ public:
     {
         TInterFunction::Execute(i);
         if (FIsAdd) FTotal += FC->GetValue(i);
-        Plot(FTotal, "SUM", -1);
+        Plot(FTotal, FPlot, -1);
     }
 
 private:
     double FTotal = 0;
+    TPlotHandle FPlot;
 };
 
 const TFunctionClassInfo CrossClass = MakeFunctionClass<TCrossProbe>("TCrossProbe");
@@ -141,13 +153,21 @@ TEST(Harness, CatchesValuesThatAreNotFinite)
     class TRatioProbe : public TInterFunction {
     public:
         static void RegClass(TSetupChartItem&) {}
-        static void RegSetup(TSetupChartItem&) {}
+        static void RegSetup(TSetupChartItem& Item) { Item.AddPlot("R", "LINE", 1); }
+        void Reset() override
+        {
+            FPlot = FindPlot("R");
+            TInterFunction::Reset();
+        }
         void Execute(int i) override
         {
             TInterFunction::Execute(i);
             const double range = MaxPosValue(FH, i, 5) - MinPosValue(FL, i, 5);
-            Plot((FC->GetValue(i) - MinPosValue(FL, i, 5)) / range, "R", -1);
+            Plot((FC->GetValue(i) - MinPosValue(FL, i, 5)) / range, FPlot, -1);
         }
+
+    private:
+        TPlotHandle FPlot;
     };
     static const TFunctionClassInfo ratioClass = MakeFunctionClass<TRatioProbe>("TRatioProbe");
     EXPECT_EQ(CheckFinite(&ratioClass, RandomWalk(51, 30), 3), "");

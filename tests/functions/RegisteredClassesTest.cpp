@@ -1,8 +1,9 @@
 // Every registered chart function class that computes keeps the three
 // invariants on every chart period: after Reset it shows what a fresh object
 // shows, repeating its last bar changes nothing, and updating its last bar
-// twice gives what the final data gives; and no plot of it receives an
-// infinite or undefined value where prices stand still. Classes that cannot compute yet
+// twice gives what the final data gives; it writes only to the plots it
+// registered; and no plot of it receives an infinite or undefined value
+// where prices stand still. Classes that cannot compute yet
 // create no object and are skipped, so each class joins as it is built.
 #include <gtest/gtest.h>
 
@@ -37,6 +38,11 @@ TEST_P(RegisteredClasses, KeepTheInvariantsAndWriteOnlyFiniteValues)
     const Chart charts[] = {{1, 0, 300}, {2, 0, 120}, {3, 0, 80}, {5, 5, 300}, {5, 30, 200}, {6, 1, 200}};
     for (const Chart c : charts) {
         const std::vector<TBar> bars = RandomWalk(1000 + static_cast<unsigned>(GetParam()), c.bars, c.period, c.step);
+        // It writes only to the plots it registered.
+        TKivChartQuote store;
+        const auto run = StartFunction(aClass, store, MakeSeries(store, bars, c.period, c.step));
+        EXPECT_EQ(run->Func->ContractBreaks(), std::vector<std::string>{})
+            << aClass->ClassName << " on period " << c.period << " step " << c.step;
         EXPECT_EQ(CheckInvariants(aClass, bars, c.period, c.step, withMarks), "")
             << aClass->ClassName << " on period " << c.period << " step " << c.step;
         // Prices that stand still: flat averages, empty ranges, no volume.

@@ -1,10 +1,13 @@
 // The output object of a function: plots made from the catalogue entry and
-// on the fly, candles at a bar and spanning bars, base lines, the trade list,
-// resets and clears, and the three run invariants of a function that uses
-// every plot style.
+// written through handles, the refusal of a name the entry did not register,
+// candles at a bar and spanning bars, base lines, the trade list, resets and
+// clears, and the three run invariants of a function that uses every plot
+// style.
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "UKivChartUtil.h"
 
 #include "UKivChart.h"
 #include "UKivColorLineTool.h"
@@ -105,51 +108,93 @@ protected:
     TQuoteValuePtr Series = MakeSeries(Store, RandomWalk(7, 30));
 };
 
-TEST_F(ScriptObjectTest, WritesToAMissingNameMakeThePlotInTheListAndTheCatalogue)
-{
-    auto run = StartProbe(Store, Series, [](TProbe& f, int i) {
-        if (i != 4) return;
-        f.Plot(7.5, "X", -1);
-        f.PlotRange(3, 1, "R", 0x00FF00);
-        f.PlotCandle(1, 2, 0.5, 1.5, "K", -1);
-        f.PlotNotSellBuy("S", -1);
-        f.FindPlot("F");
-    });
-    const TPlotList& plots = run->Script().PlotList();
-    struct TCase {
-        const char* Name;
-        const char* Style;
-    };
-    for (TCase c : {TCase{"X", "LINE"}, {"R", "HIGHLOW"}, {"K", "CANDLE"}, {"S", "SELLBUY"}, {"F", "LINE"}}) {
-        const TPlotItem* plot = plots.Find(c.Name);
-        ASSERT_NE(plot, nullptr) << c.Name;
-        EXPECT_EQ(plot->SeriesName(), c.Style);
-        const TSetupChartPlot* definition = run->Item->Plots.Find(c.Name);
-        ASSERT_NE(definition, nullptr) << c.Name;
-        EXPECT_EQ(definition->SeriesName(), c.Style);
-        EXPECT_EQ(plot->SetupPlot(), definition);
-    }
-    const kit::Series* x = plots.Find("X")->ChartSeries();
-    ASSERT_EQ(x->count(), 1);
-    EXPECT_EQ(x->x(0), 4);
-    EXPECT_EQ(x->y(0), 7.5);
-    EXPECT_EQ(plots.Find("F")->ChartSeries()->count(), 0);
+// Trace lines, kept.
+class TTraces : public ILogViewerSender {
+public:
+    TTraces() : FPrevious(SetLogViewerSender(this)) {}
+    ~TTraces() override { SetLogViewerSender(FPrevious); }
+    void Send(std::string_view Cp949Text) override { Lines.emplace_back(Cp949Text); }
+    std::vector<std::string> Lines;
 
-    // Cleared (index -1), nothing is written; without a catalogue entry
-    // nothing is made.
+private:
+    ILogViewerSender* FPrevious;
+};
+
+// A class that registered "A" and writes to "A" and "B".
+class TUnregisteredWriter : public TInterFunction {
+public:
+    static void RegClass(TSetupChartItem& Item) { Item.Strategy = "writer"; }
+    static void RegSetup(TSetupChartItem& Item) { Item.AddPlot("A", "LINE", 1); }
+    void Reset() override
+    {
+        FA = FindPlot("A");
+        FB = FindPlot("B");
+        TInterFunction::Reset();
+    }
+    void Execute(int i) override
+    {
+        TInterFunction::Execute(i);
+        Plot(1, FA, -1);
+        Plot(2, FB, -1);
+    }
+
+private:
+    TPlotHandle FA, FB;
+};
+const TFunctionClassInfo UnregisteredWriterClass = MakeFunctionClass<TUnregisteredWriter>("TUnregisteredWriter");
+
+TEST_F(ScriptObjectTest, AClassWritingToANameItDidNotRegisterIsRefusedAndNothingIsAddedToItsSettings)
+{
+    TTraces traces;
+    auto run = StartFunction(&UnregisteredWriterClass, Store, Series, {}, TOutputKind::Script);
+    ASSERT_NE(run->Script(), nullptr);
+    EXPECT_EQ(run->Func->ContractBreaks(), std::vector<std::string>{"B"});
+    // Nothing is made for the name: not in the settings, not on the chart,
+    // not in the saved layout.
+    EXPECT_EQ(run->Item->Plots.Count(), 1);
+    EXPECT_EQ(run->Item->Plots.Find("B"), nullptr);
+    EXPECT_EQ(run->Script()->PlotList().Count(), 1);
+    EXPECT_EQ(run->Script()->PlotList().Find("B"), nullptr);
+    pugi::xml_document doc;
+    run->Item->Save(doc.append_child("ENTRY"));
+    EXPECT_FALSE(doc.child("ENTRY").child("PLOT1"));
+    ASSERT_EQ(traces.Lines.size(), 1u);
+    EXPECT_NE(traces.Lines[0].find("writer/B"), std::string::npos);
+    const kit::Series* a = run->Script()->PlotList().Find("A")->ChartSeries();
+#ifdef NDEBUG
+    // A release build runs the class, traced; what it registered is drawn.
+    EXPECT_EQ(a->count(), 30);
+#else
+    // A debug build refuses the class's run: it shows nothing.
+    EXPECT_EQ(a->count(), 0);
+#endif
+}
+
+TEST_F(ScriptObjectTest, HandlesWriteNothingWhereThereIsNoPlotOrNoBar)
+{
+    auto run = StartProbe(Store, Series, {}, [](TSetupChartItem& item) { item.AddPlot("X", "LINE", 1); });
     TKivScriptObject& script = run->Script();
+    const TPlotHandle x = script.FindPlot("X");
+    EXPECT_TRUE(x.Valid());
+    EXPECT_FALSE(script.FindPlot("Y").Valid());
+    EXPECT_FALSE(script.Plot(1, TPlotHandle(), -1));
+    EXPECT_FALSE(script.Plot(1, TPlotHandle(5), -1));
+    // Cleared (index -1), nothing is written; without a catalogue entry
+    // nothing is found.
     script.Clear();
-    EXPECT_EQ(script.Plot(1, "X", -1), nullptr);
-    EXPECT_EQ(script.Plot(1, "X", 3), nullptr);
+    EXPECT_FALSE(script.Plot(1, x, -1));
+    EXPECT_FALSE(script.Plot(1, x, 3));
     TKivScriptObject bare;
     bare.SetIndex(3);
-    EXPECT_EQ(bare.Plot(1, "X", -1), nullptr);
-    EXPECT_EQ(bare.Plot("X"), nullptr);
+    EXPECT_FALSE(bare.FindPlot("X").Valid());
+    EXPECT_FALSE(bare.Plot(1, x, -1));
 }
 
 TEST_F(ScriptObjectTest, BarsWithoutHistoryGetNoPointAndTheLineStartsLate)
 {
-    auto run = StartProbe(Store, Series, [](TProbe& f, int) { f.Plot(f.Ma(f.Closes(), 5), "MA5", -1); });
+    auto run = StartProbe(
+        Store, Series, [](TProbe& f, int) { f.Plot(f.Ma(f.Closes(), 5), f.FindPlot("MA5"), -1); },
+        [](TSetupChartItem& item) { item.AddPlot("MA5", "LINE", 1); });
     const kit::Series* ma = run->Script().PlotList().Find("MA5")->ChartSeries();
     ASSERT_EQ(ma->count(), 30 - 6);
     EXPECT_EQ(ma->x(0), 6);
@@ -160,14 +205,17 @@ TEST_F(ScriptObjectTest, BarsWithoutHistoryGetNoPointAndTheLineStartsLate)
 
 TEST_F(ScriptObjectTest, CandlesAtABarAppendReplaceAndFillGaps)
 {
-    auto run = StartProbe(Store, Series, {});
+    auto run = StartProbe(Store, Series, {}, [](TSetupChartItem& item) {
+        item.AddPlot("K", "CANDLE", 1);
+        item.AddPlot("L", "CANDLE", 1);
+    });
     TKivScriptObject& script = run->Script();
     script.SetIndex(3);
-    script.Plot(1, 4, 0.5, 2, "K", -1);
-    script.Plot(1, 5, 0.5, 3, "K", -1);  // the same bar again: replaced
+    script.Plot(1, 4, 0.5, 2, script.FindPlot("K"), -1);
+    script.Plot(1, 5, 0.5, 3, script.FindPlot("K"), -1);  // the same bar again: replaced
     script.SetIndex(4);
-    script.Plot(2, 6, 1, 4, "K", 7);  // bars 4..7 filled
-    script.Plot(9, 9, 9, 9, "K", 1);  // point 1 replaced
+    script.Plot(2, 6, 1, 4, script.FindPlot("K"), 7);  // bars 4..7 filled
+    script.Plot(9, 9, 9, 9, script.FindPlot("K"), 1);  // point 1 replaced
     const auto* k = dynamic_cast<const kit::CandleSeries*>(script.PlotList().Find("K")->ChartSeries());
     ASSERT_NE(k, nullptr);
     ASSERT_EQ(k->count(), 5);
@@ -179,9 +227,9 @@ TEST_F(ScriptObjectTest, CandlesAtABarAppendReplaceAndFillGaps)
     EXPECT_EQ(k->close(1), 9);
     EXPECT_EQ(k->x(1), 4);
     // A plot whose first candle stands at bar 10 updates its candles by bar.
-    script.Plot(1, 1, 1, 1, "L", 10);
-    script.Plot(1, 2, 1, 2, "L", 11);
-    script.Plot(1, 3, 0, 2, "L", 10);
+    script.Plot(1, 1, 1, 1, script.FindPlot("L"), 10);
+    script.Plot(1, 2, 1, 2, script.FindPlot("L"), 11);
+    script.Plot(1, 3, 0, 2, script.FindPlot("L"), 10);
     const auto* l = dynamic_cast<const kit::CandleSeries*>(script.PlotList().Find("L")->ChartSeries());
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->count(), 2);
@@ -192,11 +240,11 @@ TEST_F(ScriptObjectTest, CandlesAtABarAppendReplaceAndFillGaps)
 
 TEST_F(ScriptObjectTest, SpanningCandlesSitInTheMiddleOfTheirBarsAndARepeatAddsNone)
 {
-    auto run = StartProbe(Store, Series, {});
+    auto run = StartProbe(Store, Series, {}, [](TSetupChartItem& item) { item.AddPlot("W", "CANDLE", 1); });
     TKivScriptObject& script = run->Script();
     const auto candle = [&](int Index, int Cnt, double Close) {
         script.SetIndex(Index);
-        script.Plot(1, 10, 0, Close, Cnt, 2, "W");
+        script.Plot(1, 10, 0, Close, Cnt, 2, script.FindPlot("W"));
     };
     // A bucket's first bar executed three times (real-time repeats): one candle.
     for (int k = 0; k < 3; ++k) candle(10, 1, 5);
@@ -220,7 +268,7 @@ TEST_F(ScriptObjectTest, AStyleChangedInTheCatalogueTakesEffectAtTheNextReset)
 {
     auto run = StartProbe(
         Store, Series,
-        [](TProbe& f, int i) { f.PlotCandle(f.Open(i), f.High(i), f.Low(i), f.Close(i), "K", -1); },
+        [](TProbe& f, int i) { f.PlotCandle(f.Open(i), f.High(i), f.Low(i), f.Close(i), f.FindPlot("K"), -1); },
         [](TSetupChartItem& item) { item.AddPlot("K", "CANDLE", 1); });
     TPlotItem* k = run->Script().PlotList().Find("K");
     ASSERT_EQ(k->ChartSeries()->kind(), kit::SeriesKind::Candle);
@@ -284,7 +332,7 @@ TEST_F(ScriptObjectTest, InitializeBuildsTheCatalogueOutputsAndResetReappliesThe
     EXPECT_FALSE(zero->Blink());
 
     script.TradeList().EntryPos = 5;
-    script.Plot(1, "A", 3);
+    script.Plot(1, script.FindPlot("A"), 3);
     script.Clear();
     EXPECT_EQ(script.Index(), -1);
     EXPECT_EQ(script.PlotList()[1]->ChartSeries()->count(), 0);
@@ -330,11 +378,12 @@ TEST_F(ScriptObjectTest, BaseLinesAreAddedUnderAnyNameAndSetBaseLineKeepsWhatItI
 
 TEST_F(ScriptObjectTest, OwnMarksArePlacedAndRemovedOnTheFunctionsSellBuyPlot)
 {
+    const auto sellBuy = [](TSetupChartItem& item) { item.AddPlot("S", "SELLBUY", 1); };
     auto run = StartProbe(Store, Series, [](TProbe& f, int i) {
-        if (i == 5 || i == 6) f.PlotBuy("S", f.Low(i), 1, "B", -1);
-        if (i == 6) f.PlotNotSellBuy("S", -1);  // the rule no longer holds: the mark goes
-        if (i == 8) f.PlotSell("S", f.High(i), 1, "S", 3);
-    });
+        if (i == 5 || i == 6) f.PlotBuy(f.FindPlot("S"), f.Low(i), 1, "B", -1);
+        if (i == 6) f.PlotNotSellBuy(f.FindPlot("S"), -1);  // the rule no longer holds: the mark goes
+        if (i == 8) f.PlotSell(f.FindPlot("S"), f.High(i), 1, "S", 3);
+    }, sellBuy);
     auto* marks = dynamic_cast<TSellBuySeries*>(run->Script().PlotList().Find("S")->ChartSeries());
     ASSERT_NE(marks, nullptr);
     ASSERT_NE(marks->List(5), nullptr);
@@ -350,7 +399,7 @@ TEST_F(ScriptObjectTest, PriceMarksGoToThePricePanesSignalPlotAndResetOrDestruct
         if (i == 10 || i == 20) f.Buy("X", 0, "매수");
     };
     auto lonely = StartProbe(Store, Series, rule);
-    EXPECT_EQ(lonely->Script().Buy("X", 0, "매수"), nullptr);
+    EXPECT_FALSE(lonely->Script().Buy("X", 0, "매수"));
 
     auto price = StartProbe(Store, Series, {});
     auto* signal = dynamic_cast<TSignalSeries*>(price->Script().PlotList().SignalPlot()->ChartSeries());
@@ -395,7 +444,7 @@ TEST_F(ScriptObjectTest, ARunFindsThePriceSignalPlotWhenItBeginsAndForgetsItWhen
     run->Pane.Pane.clear();
     price.reset();
     run->Func->Reset();
-    EXPECT_EQ(run->Script().Buy("X", 0, "매수"), nullptr);
+    EXPECT_FALSE(run->Script().Buy("X", 0, "매수"));
 
     auto again = StartProbe(Store, Series, {});
     run->Pane.Pane.emplace("가격", again->Func.get());
@@ -462,21 +511,23 @@ QPoint DrawLegends(TScriptRun& Run, int Calls = 1)
     return topLeft;
 }
 
-// Three catalogue plots (one with an empty legend type) and one made on the
-// fly; the last values are fixed.
+// Four catalogue plots (one with an empty legend type, one with the title
+// only); the last values are fixed.
 void LegendCatalogue(TSetupChartItem& Item)
 {
     Item.AddPlot("MA5", "LINE", 1)->LegendType = TLegendType{ltStrategy, ltTitle, ltValue};
     Item.AddPlot("VOL", "VOLUME", 1)->LegendType = TLegendType{};
     Item.AddPlot("AR", "AREA", 1)->LegendType = TLegendType{ltTitle, ltColorValue};
+    Item.AddPlot("X", "LINE", 1);
+    Item.AddPlot("Y", "LINE", 1)->LegendType = TLegendType{};
 }
 
 void LegendValues(TProbe& f, int)
 {
-    f.Plot(1234.4, "MA5", -1);
-    f.Plot(500, "VOL", -1);
-    f.Plot(-0.5, "AR", -1);
-    f.Plot(7, "X", -1);
+    f.Plot(1234.4, f.FindPlot("MA5"), -1);
+    f.Plot(500, f.FindPlot("VOL"), -1);
+    f.Plot(-0.5, f.FindPlot("AR"), -1);
+    f.Plot(7, f.FindPlot("X"), -1);
 }
 
 TEST_F(ScriptObjectTest, LegendsLineUpWithTheQuoteDecimalsAndTheChartsFontAndGap)
@@ -501,7 +552,7 @@ TEST_F(ScriptObjectTest, LegendsLineUpWithTheQuoteDecimalsAndTheChartsFontAndGap
             {"MA5", digits == 0 ? "probeMA5(1,234) " : "probeMA5(1,234.40) "},
             {"VOL", ""},  // nothing to show: not drawn, no room taken
             {"AR", "AR(-0.50) "},
-            {"X", "X"},  // made on the fly: the title only
+            {"X", "X"},  // the title only
         };
         int x = kLegendLeft;
         for (const TCase& c : cases) {
@@ -572,11 +623,12 @@ TEST_F(ScriptObjectTest, LegendClicksReachTheHandlersOfThePlotList)
     TPlotList& plots = run->Script().PlotList();
     plots.SetOnClick(handler("click"));
     plots.SetOnDblClick(handler("double"));
-    // A plot made after the handlers were set gets them too.
+    // A plot that shows its legend only later has the handlers too.
     run->Func->Body = [](TProbe& f, int i) {
         LegendValues(f, i);
-        f.Plot(1, "Y", -1);
+        f.Plot(1, f.FindPlot("Y"), -1);
     };
+    run->Item->Plots.Find("Y")->LegendType = TLegendType{ltTitle};
     run->Func->Reset();
     DrawLegends(*run);
 
@@ -608,23 +660,23 @@ TEST_F(ScriptObjectTest, LegendClicksReachTheHandlersOfThePlotList)
     EXPECT_TRUE(calls.empty());
 }
 
-// Every style, with on-the-fly plots, candles at a bar and spanning a week,
-// coloured points and a base line, over a full run and the real-time path.
+// Every style, candles at a bar and spanning a week, coloured points, marks
+// and a base line, over a full run and the real-time path.
 void EveryStyle(TProbe& f, int i)
 {
     const double c = f.Close(i);
-    for (const char* name : {"C", "V", "A", "U", "UA", "P", "F", "LX", "B"}) f.Plot(c, name, -1);
-    f.PlotCandle(f.Open(i), f.High(i), f.Low(i), c, "D", -1);
-    f.PlotCandle(i - 1, f.High(i), i, f.Low(i), "BX", -1);
-    f.Plot(f.Ma(f.Closes(), 5), "MA", -1);
-    f.PlotEx(c, "COL", c > f.Open(i) ? 0x0000FF : 0xFF0000);
-    f.PlotRange(f.High(i), f.Low(i), "HL", 0x00FF00);
-    f.PlotCandle(f.Open(i), f.High(i), f.Low(i), c, "K", -1);
-    f.PlotCandleEx(f.Open(i), f.High(i), f.Low(i), c, f.WeekBars(), 1, "W");
+    for (const char* name : {"C", "V", "A", "U", "UA", "P", "F", "LX", "B"}) f.Plot(c, f.FindPlot(name), -1);
+    f.PlotCandle(f.Open(i), f.High(i), f.Low(i), c, f.FindPlot("D"), -1);
+    f.PlotCandle(i - 1, f.High(i), i, f.Low(i), f.FindPlot("BX"), -1);
+    f.Plot(f.Ma(f.Closes(), 5), f.FindPlot("MA"), -1);
+    f.PlotEx(c, f.FindPlot("COL"), c > f.Open(i) ? 0x0000FF : 0xFF0000);
+    f.PlotRange(f.High(i), f.Low(i), f.FindPlot("HL"), 0x00FF00);
+    f.PlotCandle(f.Open(i), f.High(i), f.Low(i), c, f.FindPlot("K"), -1);
+    f.PlotCandleEx(f.Open(i), f.High(i), f.Low(i), c, f.WeekBars(), 1, f.FindPlot("W"));
     if (c > f.Open(i))
-        f.PlotBuy("S", f.Low(i), 1, "B", -1);
+        f.PlotBuy(f.FindPlot("S"), f.Low(i), 1, "B", -1);
     else
-        f.PlotNotSellBuy("S", -1);
+        f.PlotNotSellBuy(f.FindPlot("S"), -1);
     f.SetBaseLine("MID", c, clNone, -1, -1, false);
 }
 
@@ -633,6 +685,7 @@ void EveryStyleCatalogue(TSetupChartItem& item)
     const std::pair<const char*, const char*> plots[] = {
         {"C", "LINE"},     {"V", "VOLUME"}, {"A", "AREA"},   {"U", "UPDOWN"}, {"UA", "UDAREA"}, {"P", "POINT"},
         {"F", "FASTLINE"}, {"LX", "LINEEX"}, {"D", "DARVAS"}, {"B", "UDVOL"},  {"BX", "BOX"},
+        {"MA", "LINE"},    {"COL", "LINE"},  {"HL", "HIGHLOW"}, {"K", "CANDLE"}, {"W", "CANDLE"},  {"S", "SELLBUY"},
     };
     for (auto [name, style] : plots) item.AddPlot(name, style, 1);
 }
@@ -659,9 +712,10 @@ const TFunctionClassInfo EveryStyleClass = MakeFunctionClass<TEveryStyle>("TEver
 // A faulty function: every execution, repeated bars too, moves its count on.
 class TCounting : public TProbe {
 public:
+    static void RegSetup(TSetupChartItem& Item) { Item.AddPlot("N", "LINE", 1); }
     TCounting()
     {
-        Body = [n = 0](TProbe& f, int) mutable { f.Plot(++n, "N", -1); };
+        Body = [n = 0](TProbe& f, int) mutable { f.Plot(++n, f.FindPlot("N"), -1); };
     }
 };
 

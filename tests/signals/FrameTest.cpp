@@ -26,10 +26,11 @@ public:
         Item.Strategy = "probe";
         Item.ChartType = ctSignal;
     }
-    static void RegSetup(TSetupChartItem&) {}
+    static void RegSetup(TSetupChartItem& Item) { Item.AddPlot("S30", "LINE", 1); }
     void Reset() override
     {
         FUseMin = true;
+        FS30 = FindPlot("S30");
         TInterFunction::Reset();
     }
     void Execute(int Index) override
@@ -38,8 +39,11 @@ public:
         if (Index < 1) return;
         SubSignal("probe", 0, CloseLabel(), CloseLabel(), C() > PrevClose(), C() < PrevClose());
         const int s30 = Trend30(C());
-        Plot(s30, "S30", -1);
+        Plot(s30, FS30, -1);
     }
+
+private:
+    TPlotHandle FS30;
 };
 const TFunctionClassInfo ProbeClass = MakeFunctionClass<TProbeSignal>("TProbeSignal");
 

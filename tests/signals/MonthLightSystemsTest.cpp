@@ -95,11 +95,12 @@ public:
         Item.Strategy = "month light probe";
         Item.ChartType = ctSignal;
     }
-    static void RegSetup(TSetupChartItem&) {}
+    static void RegSetup(TSetupChartItem& Item) { Item.AddPlot("L", "LINE", 1); }
     void Reset() override
     {
         FUseMon = true;
         FHigh = FPeak = 0;
+        FLight = FindPlot("L");
         TInterFunction::Reset();
     }
     void Execute(int Index) override
@@ -107,11 +108,12 @@ public:
         TSignalFunction::Execute(Index);
         if (FIsAdd && FPeak > 0) FHigh = FPeak;
         const TColor light = LightMonthOfDays(FHigh, FPeak);
-        if (!FError) Plot(light, "L", -1);
+        if (!FError) Plot(light, FLight, -1);
     }
 
 private:
     double FHigh = 0, FPeak = 0;
+    TPlotHandle FLight;
 };
 const TFunctionClassInfo MonthLightProbeClass = MakeFunctionClass<TMonthLightProbe>("TMonthLightProbe");
 

@@ -217,11 +217,15 @@ TEST(BaseSubLine, UsersLevelBlinksAndSoundsOnTheLastBarOnly)
     r.Run->Item->Bases.Find("기준선")->SetValue(50010.5);
     r.Run->Output->SetBaseLine("기준선", 50010.5, kBlack, 2, 0, true);
     r.Run->Func->Reset();
-    EXPECT_EQ(r.Run->Item->Legend, "50010.5");
+    // The legend shows the level; the settings keep their own legend text
+    // and blink flag (a run writes neither).
+    ASSERT_TRUE(r.Run->Output->Options["기준선"].ModeText);
+    EXPECT_EQ(*r.Run->Output->Options["기준선"].ModeText, "50010.5");
+    EXPECT_EQ(r.Run->Item->Legend, "");
     // 50000 is 0.021 % below the level.
     EXPECT_TRUE(r.Look("기준선").Blink);
     EXPECT_EQ(r.Look("기준선").InvertColor, 0xFFB9FF);
-    EXPECT_TRUE(r.Run->Item->Bases.Find("기준선")->Blink);
+    EXPECT_FALSE(r.Run->Item->Bases.Find("기준선")->Blink);
     for (int k = 0; k < 11; ++k) r.Tick(50000);
     EXPECT_EQ(r.Run->Parent.Sounds, Repeated(10, 2));
     r.Tick(50030);  // 0.039 % above: away

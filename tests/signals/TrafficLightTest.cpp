@@ -23,10 +23,11 @@ public:
         Item.Strategy = "light probe";
         Item.ChartType = ctSignal;
     }
-    static void RegSetup(TSetupChartItem&) {}
+    static void RegSetup(TSetupChartItem& Item) { Item.AddPlot("L", "LINE", 1); }
     void Reset() override
     {
         FHigh = FPeak = 0;
+        FLight = FindPlot("L");
         TInterFunction::Reset();
     }
     void Execute(int Index) override
@@ -35,11 +36,12 @@ public:
         if (Index < 2) return;
         if (FIsAdd && FPeak > 0) FHigh = FPeak;
         const TColor light = PeriodLight(FHigh, FPeak);
-        Plot(light, "L", -1);
+        Plot(light, FLight, -1);
     }
 
 private:
     double FHigh = 0, FPeak = 0;
+    TPlotHandle FLight;
 };
 const TFunctionClassInfo LightProbeClass = MakeFunctionClass<TLightProbe>("TLightProbe");
 

@@ -28,6 +28,8 @@ void TADLINEfunction::RegSetup(TSetupChartItem& Item)
 
 void TADLINEfunction::Reset()
 {
+    FPlotAdline = FindPlot("ADLINE");
+    FPlotSignal = FindPlot("SIGNAL");
     FSignal = GetVarToInt("시그널기간", 0);
     FRun.Clear();
     TInterFunction::Reset();
@@ -52,6 +54,6 @@ void TADLINEfunction::Execute(int Index)
     const double signal = CalcEMA(Index, FSignal, ad, FRun.Prev(PreSig));
     FRun.Set(PreADVal, ad);
     FRun.Set(PreSig, signal);
-    Plot(ad, "ADLINE", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(ad, FPlotAdline, -1);
+    Plot(signal, FPlotSignal, -1);
 }

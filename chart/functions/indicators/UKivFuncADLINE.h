@@ -14,6 +14,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotAdline, FPlotSignal;
     int FSignal = 0;
     enum { PreADVal, PreSig };
     classic::TRunning<2> FRun;

@@ -29,6 +29,9 @@ void TADXfunction::RegSetup(TSetupChartItem& Item)
 
 void TADXfunction::Reset()
 {
+    FPlotAdx = FindPlot("ADX");
+    FPlotPdi = FindPlot("PDI");
+    FPlotMdi = FindPlot("MDI");
     FPeriod = GetVarToInt("기간", 0);
     FRun.Clear();
     TInterFunction::Reset();
@@ -50,7 +53,7 @@ void TADXfunction::Execute(int Index)
     FRun.Set(PSTR, d.STR);
     FRun.Set(PADX, adx);
     if (Index <= FPeriod + 3) return;
-    Plot(adx, "ADX", -1);
-    Plot(d.PDI, "PDI", -1);
-    Plot(d.MDI, "MDI", -1);
+    Plot(adx, FPlotAdx, -1);
+    Plot(d.PDI, FPlotPdi, -1);
+    Plot(d.MDI, FPlotMdi, -1);
 }

@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotAdx, FPlotPdi, FPlotMdi;
     int FPeriod = 0;
     enum { PSPDM, PSMDM, PSTR, PADX };
     classic::TRunning<4> FRun;

@@ -43,6 +43,7 @@ void TAllKillFunction::Initialize()
 
 void TAllKillFunction::Reset()
 {
+    for (int k = 0; k < 4; ++k) FBlocks[k] = FindPlot("올킬" + std::to_string(k + 1));
     FState = clGreen;
     FBC5 = FOldBC5 = FBC20 = FOldBC20 = 0;
     TInterFunction::Reset();
@@ -58,11 +59,11 @@ void TAllKillFunction::Execute(int Index)
     const int i = Index;
     auto blocks = [&](std::initializer_list<double> a1, std::initializer_list<double> a3,
                       std::initializer_list<double> a2, std::initializer_list<double> a4) {
-        const std::pair<const char*, std::initializer_list<double>> plots[] = {
-            {"올킬1", a1}, {"올킬3", a3}, {"올킬2", a2}, {"올킬4", a4}};
-        for (const auto& [name, v] : plots) {
+        const std::pair<TPlotHandle, std::initializer_list<double>> plots[] = {
+            {FBlocks[0], a1}, {FBlocks[2], a3}, {FBlocks[1], a2}, {FBlocks[3], a4}};
+        for (const auto& [plot, v] : plots) {
             const double* p = v.begin();
-            PlotCandle(p[0], p[1], p[2], p[3], name, i);
+            PlotCandle(p[0], p[1], p[2], p[3], plot, i);
         }
     };
     // Up to the bar where the 20-bar average first exists: flat blocks.

@@ -25,6 +25,8 @@ public:
     static constexpr TColor clGreen = 0x008000;
 
 private:
+    // The four blocks of the registration ("올킬1" to "올킬4"), found in Reset.
+    TPlotHandle FBlocks[4];
     int FBC5 = 0, FOldBC5 = 0;    // body event against MA5: this bar, standing state
     int FBC20 = 0, FOldBC20 = 0;  // the same against MA20
     TColor FState = clGreen;

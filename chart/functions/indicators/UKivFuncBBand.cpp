@@ -27,6 +27,9 @@ void TBBandfunction::RegSetup(TSetupChartItem& Item)
 
 void TBBandfunction::Reset()
 {
+    FPlotBbandM = FindPlot("BBAND_M");
+    FPlotBbandH = FindPlot("BBAND_H");
+    FPlotBbandL = FindPlot("BBAND_L");
     FPeriod = GetVarToInt("기간", 0);
     TInterFunction::Reset();
 }
@@ -37,7 +40,7 @@ void TBBandfunction::Execute(int Index)
     if (!PeriodsValid({FPeriod}) || Index < FPeriod + 1) return;
     const double m = Ma(FC, FPeriod);
     const double sigma = PopStdDev(Col(FC), Index, FPeriod, m);
-    Plot(m, "BBAND_M", -1);
-    Plot(m + 2 * sigma, "BBAND_H", -1);
-    Plot(m - 2 * sigma, "BBAND_L", -1);
+    Plot(m, FPlotBbandM, -1);
+    Plot(m + 2 * sigma, FPlotBbandH, -1);
+    Plot(m - 2 * sigma, FPlotBbandL, -1);
 }

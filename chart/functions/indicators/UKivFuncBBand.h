@@ -13,5 +13,7 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotBbandM, FPlotBbandH, FPlotBbandL;
     int FPeriod = 0;
 };

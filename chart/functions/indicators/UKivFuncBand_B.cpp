@@ -28,6 +28,9 @@ void TBand_Bfunction::RegSetup(TSetupChartItem& Item)
 
 void TBand_Bfunction::Reset()
 {
+    FPlotBbandM = FindPlot("BBAND_M");
+    FPlotBbandH = FindPlot("BBAND_H");
+    FPlotBbandL = FindPlot("BBAND_L");
     FPeriod = GetVarToInt("기간", 0);
     FMultiplier = GetVarToInt("승수", 0);
     TInterFunction::Reset();
@@ -39,7 +42,7 @@ void TBand_Bfunction::Execute(int Index)
     if (!PeriodsValid({FPeriod}) || Index < FPeriod + 1) return;
     const double m = Ma(FC, FPeriod);
     const double sigma = PopStdDev(Col(FC), Index, FPeriod, m);
-    Plot(m, "BBAND_M", -1);
-    Plot(m + FMultiplier * sigma, "BBAND_H", -1);
-    Plot(m - FMultiplier * sigma, "BBAND_L", -1);
+    Plot(m, FPlotBbandM, -1);
+    Plot(m + FMultiplier * sigma, FPlotBbandH, -1);
+    Plot(m - FMultiplier * sigma, FPlotBbandL, -1);
 }

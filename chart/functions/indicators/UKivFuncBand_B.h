@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotBbandM, FPlotBbandH, FPlotBbandL;
     int FPeriod = 0;
     int FMultiplier = 0;
 };

@@ -33,6 +33,8 @@ void TCCIFunction::RegSetup(TSetupChartItem& Item)
 
 void TCCIFunction::Reset()
 {
+    FPlotCci = FindPlot("CCI");
+    FPlotSignal = FindPlot("SIGNAL");
     FPeriod = GetVarToInt("기간", 0);
     FSignal = GetVarToInt("시그널기간", 0);
     FRun.Clear();
@@ -68,6 +70,6 @@ void TCCIFunction::Execute(int Index)
     const double cci = (tp - m) / (0.015 * md);
     const double signal = CalcEMA(Index, FSignal, cci, FRun.Prev(PreSig));
     FRun.Set(PreSig, signal);
-    Plot(cci, "CCI", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(cci, FPlotCci, -1);
+    Plot(signal, FPlotSignal, -1);
 }

@@ -15,6 +15,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotCci, FPlotSignal;
     int FPeriod = 0, FSignal = 0;
     enum { PreSig };
     classic::TRunning<1> FRun;

@@ -64,12 +64,15 @@ std::string TCandleFunction::EventText(int K)
 
 void TCandleFunction::Reset()
 {
+    FPlot = FindPlot(kPlot);
     FVisibleLock = FParent != nullptr && FParent->VisibleLock();
     FHighLowPos = FLastHighLow = FHighLow = 0;
     FCheckHigh = FCheckLow = 0;
     FPreHigh = FPreLow = 0;
     // The alarm mode lets the breakout candles blink.
-    SetCandleEffect(kPlot, FSetupItem != nullptr && FSetupItem->Mode() != 0);
+    TPlotOptions options;
+    options.CandleEffect = FSetupItem != nullptr && FSetupItem->Mode() != 0;
+    SetPlotOptions(FPlot, options);
     TInterFunction::Reset();
 }
 
@@ -81,7 +84,7 @@ void TCandleFunction::Execute(int Index)
     if (mode == 1)
         ProcHighLow(Index);
     else
-        PlotCandle(FO->GetValue(Index), FH->GetValue(Index), FL->GetValue(Index), FC->GetValue(Index), kPlot, -1);
+        PlotCandle(FO->GetValue(Index), FH->GetValue(Index), FL->GetValue(Index), FC->GetValue(Index), FPlot, -1);
 
     const TQuoteGroup* group = FQuoteValue->Group();
     if (FVisibleLock && group != nullptr && group->Market() == "1") {
@@ -126,7 +129,7 @@ void TCandleFunction::ProcHighLow(int Index)
             }
         }
     }
-    PlotCandleEx(FO->GetValue(i), FH->GetValue(i), FL->GetValue(i), c(i), 0, effect, kPlot);
+    PlotCandleEx(FO->GetValue(i), FH->GetValue(i), FL->GetValue(i), c(i), 0, effect, FPlot);
 }
 
 int TCandleFunction::Digits() const
@@ -244,7 +247,7 @@ void TCandleFunction::DrawHighLowLabels(TFunctionCanvas& Canvas)
 {
     int maxPos = -1, minPos = -1;
     double hi = 0, lo = 0;
-    if (!CandleExtremes(kPlot, maxPos, hi, minPos, lo) || FDate == nullptr || FTime == nullptr) return;
+    if (!CandleExtremes(FPlot, maxPos, hi, minPos, lo) || FDate == nullptr || FTime == nullptr) return;
     if (maxPos < 1 || minPos < 1) return;
     if (BarCount() <= std::max(maxPos, minPos)) return;
     if (!Canvas.HasPaneAxis()) return;

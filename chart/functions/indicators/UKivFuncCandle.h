@@ -57,6 +57,8 @@ public:
     std::string LowLabel(int Pos) const;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     void ProcHighLow(int Index);
     int Digits() const;
     std::string ExtremeLabel(const char* Title, double Price, int Pos) const;

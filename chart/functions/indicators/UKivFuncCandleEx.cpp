@@ -19,7 +19,15 @@ long long TextNumber(std::string_view Text) { return std::atoll(std::string(Text
 
 void TCandleOverlayFunction::Reset()
 {
+    FPlot = FindPlot(FPlotName);
     FMode = FSetupItem ? FSetupItem->Mode() : 0;
+    TPlotOptions look;
+    // Mode 0 of the day, week, month and minute charts draws only the newest
+    // candle over its span (the "최근" modes).
+    const int period = Period();
+    look.CandleMode = (period == 1 || period == 2 || period == 3 || period == 5) && FMode == 0 ? 1 : 2;
+    PlotLook(look);
+    SetPlotOptions(FPlot, look);
     FUse5Min = false;
     F5Min = F5MinOld = TBucket{};
     FUseYer = FUseMon = FUseWek = FUseDay = FUseMin = false;
@@ -99,9 +107,6 @@ void TCandleOverlayFunction::Execute(int Index)
         FError = true;
         return;
     }
-    AfterPlot();
-    // Mode 1 draws only the newest candle over its span (the "최근" modes).
-    if (Index == 0) SetCandleMode(FPlot, (period == 1 || period == 2 || period == 3 || period == 5) && FMode == 0 ? 1 : 2);
 }
 
 // ---- 더블차트 -------------------------------------------------------------------------

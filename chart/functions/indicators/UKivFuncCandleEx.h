@@ -27,11 +27,15 @@ public:
     const TBucket& FiveMinute() const { return F5Min; }
 
 protected:
-    explicit TCandleOverlayFunction(const char* PlotName, bool WeekMode) : FPlot(PlotName), FWeekMode(WeekMode) {}
-    // Called once per execution after the candles were plotted.
-    virtual void AfterPlot() {}
+    explicit TCandleOverlayFunction(const char* PlotName, bool WeekMode) : FPlotName(PlotName), FWeekMode(WeekMode)
+    {
+    }
+    // What a class adds to the look of its candle plot, for the mode FMode.
+    virtual void PlotLook(TPlotOptions& Options) const { (void)Options; }
 
-    const std::string FPlot;
+    const std::string FPlotName;
+    // The candle plot, found in Reset.
+    TPlotHandle FPlot;
     int FMode = 0;
 
 private:

@@ -46,8 +46,8 @@ void TCandlePlusFunction::RegSetup(TSetupChartItem& Item)
     plot->PlotVars.AddVar("COLOR_DOWN", V(0xFFC8C8));
 }
 
-void TCandlePlusFunction::AfterPlot()
+void TCandlePlusFunction::PlotLook(TPlotOptions& Options) const
 {
     // The second mode fills the boxes and draws their candles.
-    SetBoxLook(FPlot, FMode == 1, FMode == 1);
+    Options.BoxLook = {FMode == 1, FMode == 1};
 }

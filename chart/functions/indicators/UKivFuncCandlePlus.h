@@ -11,5 +11,5 @@ public:
     static void RegSetup(TSetupChartItem& Item);
 
 protected:
-    void AfterPlot() override;
+    void PlotLook(TPlotOptions& Options) const override;
 };

@@ -28,6 +28,8 @@ void TDMIfunction::RegSetup(TSetupChartItem& Item)
 
 void TDMIfunction::Reset()
 {
+    FPlotPdi = FindPlot("PDI");
+    FPlotMdi = FindPlot("MDI");
     FPeriod = GetVarToInt("기간", 0);
     FRun.Clear();
     TInterFunction::Reset();
@@ -44,6 +46,6 @@ void TDMIfunction::Execute(int Index)
     FRun.Set(PSMDM, d.SM);
     FRun.Set(PSTR, d.STR);
     if (Index <= FPeriod + 3) return;
-    Plot(d.PDI, "PDI", -1);
-    Plot(d.MDI, "MDI", -1);
+    Plot(d.PDI, FPlotPdi, -1);
+    Plot(d.MDI, FPlotMdi, -1);
 }

@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotPdi, FPlotMdi;
     int FPeriod = 0;
     enum { PSPDM, PSMDM, PSTR };
     classic::TRunning<3> FRun;

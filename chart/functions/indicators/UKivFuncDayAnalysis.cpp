@@ -83,6 +83,7 @@ bool TDayAnalysisFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep)
 
 void TDayAnalysisFunction::Reset()
 {
+    FPlot = FindPlot("종합분석");
     FUseMon = Period() == 1;
     FUseDay = Period() == 5;
     FState.Clear();
@@ -133,7 +134,7 @@ void TDayAnalysisFunction::Execute(int Index)
     } else {
         CalcMinAnalysis(Index);
     }
-    PlotEx(FC->GetValue(Index), "종합분석", clWhite);
+    PlotEx(FC->GetValue(Index), FPlot, clWhite);
 }
 
 void TDayAnalysisFunction::CalcPattern(int Index)

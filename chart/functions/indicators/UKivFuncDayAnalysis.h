@@ -48,6 +48,8 @@ public:
     std::string Commentary() const;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     void CalcPattern(int Index);
     void CalcSignal(int Index);
     void CalcAnalysis(int Index);

@@ -23,6 +23,13 @@ void TDeMarkfunction::RegSetup(TSetupChartItem& Item)
     Item.AddPlot("TG_LOW", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
 }
 
+void TDeMarkfunction::Reset()
+{
+    FPlotTgHigh = FindPlot("TG_HIGH");
+    FPlotTgLow = FindPlot("TG_LOW");
+    TInterFunction::Reset();
+}
+
 void TDeMarkfunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
@@ -31,6 +38,6 @@ void TDeMarkfunction::Execute(int Index)
     if (o > c) x = (c + h + 2 * l) / 2;
     else if (o == c) x = (h + l + 2 * c) / 2;
     else x = (c + l + 2 * h) / 2;
-    Plot(x - l, "TG_HIGH", -1);
-    Plot(x - h, "TG_LOW", -1);
+    Plot(x - l, FPlotTgHigh, -1);
+    Plot(x - h, FPlotTgLow, -1);
 }

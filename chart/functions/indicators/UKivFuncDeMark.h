@@ -9,5 +9,10 @@ public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
 
+    void Reset() override;
     void Execute(int Index) override;
+
+private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotTgHigh, FPlotTgLow;
 };

@@ -53,6 +53,9 @@ void TDualChartFunction::Initialize()
 
 void TDualChartFunction::Reset()
 {
+    FDualPlot = FindPlot(kDual);
+    FTickPlot = FindPlot(kTick);
+    FMarkPlot = FindPlot(kMarks);
     FUseMin = true;
     FColor = FOldColor = clSignalYellow;
     FState = FOldState = clSignalYellow;
@@ -78,32 +81,32 @@ void TDualChartFunction::Execute(int Index)
     // Up to the bar where the 60-tick average first exists, or with fewer
     // 30-minute buckets than the 30-minute light needs: flat strips.
     if (i <= 60 || !FMinC || FMinC->Count() < LightBuckets) {
-        PlotCandle(11, 11, 11, 11, kTick, i);
-        PlotCandle(0, 0, 0, 0, kDual, i);
+        PlotCandle(11, 11, 11, 11, FTickPlot, i);
+        PlotCandle(0, 0, 0, 0, FDualPlot, i);
         return;
     }
     const TColor a = SignalTick60(i), b = SignalMinute(i, true);
     if (a == clSignalRed)
-        PlotCandle(11, 20, 11, 20, kTick, i);
+        PlotCandle(11, 20, 11, 20, FTickPlot, i);
     else if (a == clSignalBlue)
-        PlotCandle(20, 20, 11, 11, kTick, i);
+        PlotCandle(20, 20, 11, 11, FTickPlot, i);
     else
-        PlotCandle(11, 11, 11, 11, kTick, i);
+        PlotCandle(11, 11, 11, 11, FTickPlot, i);
     if (b == clSignalRed)
-        PlotCandle(0, 9, 0, 9, kDual, i);
+        PlotCandle(0, 9, 0, 9, FDualPlot, i);
     else if (b == clSignalBlue)
-        PlotCandle(9, 9, 0, 0, kDual, i);
+        PlotCandle(9, 9, 0, 0, FDualPlot, i);
     else
-        PlotCandle(0, 0, 0, 0, kDual, i);
+        PlotCandle(0, 0, 0, 0, FDualPlot, i);
 
     // The primary mark where both lights newly agree; picture 2 between
     // 09:00 and 11:00.
     const bool morning = 9000000 < t && t < 11000000;
     if (FOldState != clSignalRed && a == clSignalRed && b == clSignalRed) {
-        PlotBuy(kMarks, 0, morning ? 2 : 0, "듀얼", i);
+        PlotBuy(FMarkPlot, 0, morning ? 2 : 0, "듀얼", i);
         FColor = clSignalRed;
     } else if (FOldState != clSignalBlue && a == clSignalBlue && b == clSignalBlue) {
-        PlotSell(kMarks, morning ? 19 : 20, morning ? 2 : 0, "듀얼", i);
+        PlotSell(FMarkPlot, morning ? 19 : 20, morning ? 2 : 0, "듀얼", i);
         FColor = clSignalBlue;
     } else {
         FColor = clSignalYellow;
@@ -132,9 +135,9 @@ void TDualChartFunction::Execute(int Index)
     // average's turn.
     for (const int x : {FBC20, FTP20}) {
         if (FOldColor == clSignalRed && x == 1 && FColor != clSignalBlue)
-            PlotSell(kMarks, 20, 1, "", i);
+            PlotSell(FMarkPlot, 20, 1, "", i);
         else if (FOldColor == clSignalBlue && x == 2 && FColor != clSignalRed)
-            PlotBuy(kMarks, 0, 1, "", i);
+            PlotBuy(FMarkPlot, 0, 1, "", i);
     }
 }
 

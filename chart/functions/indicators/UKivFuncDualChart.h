@@ -25,6 +25,8 @@ public:
     static constexpr TColor clGreen = 0x008000;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FDualPlot, FTickPlot, FMarkPlot;
     TColor FState = clSignalYellow, FOldState = clSignalYellow;
     TColor FColor = clSignalYellow, FOldColor = clSignalYellow;
     int FBC20 = 0, FOldBC20 = 0;

@@ -41,6 +41,8 @@ void TDualSupplyFunction::Initialize()
 
 void TDualSupplyFunction::Reset()
 {
+    FPlotShort = FindPlot("단기");
+    FPlotLong = FindPlot("장기");
     FUseMon = true;
     FColor1 = FOldColor1 = FColor2 = FOldColor2 = clSignalYellow;
     TInterFunction::Reset();
@@ -67,24 +69,24 @@ void TDualSupplyFunction::Execute(int Index)
         FColor1 = x > 0 ? clSignalRed : (x < 0 ? clSignalBlue : 0);
     }
     if (FColor1 == clSignalRed)
-        PlotCandle(10, 19, 10, 19, "단기", i);
+        PlotCandle(10, 19, 10, 19, FPlotShort, i);
     else if (FColor1 == clSignalBlue)
-        PlotCandle(10, 10, 1, 1, "단기", i);
+        PlotCandle(10, 10, 1, 1, FPlotShort, i);
     else
-        PlotCandle(10, 10, 10, 10, "단기", i);
+        PlotCandle(10, 10, 10, 10, FPlotShort, i);
 
     // Long term: the month's candle so far.
     if (FMonC && FMonC->Count() > 0) {
         const double o = FMonO->GetValue(FMonO->Count() - 1), c = FMonC->GetValue(FMonC->Count() - 1);
         if (c > o) {
             FColor2 = clSignalRed;
-            PlotCandle(-10, -1, -10, -1, "장기", i);
+            PlotCandle(-10, -1, -10, -1, FPlotLong, i);
         } else if (c < o) {
             FColor2 = clSignalBlue;
-            PlotCandle(-10, -10, -19, -19, "장기", i);
+            PlotCandle(-10, -10, -19, -19, FPlotLong, i);
         } else {
             FColor2 = clSignalYellow;
-            PlotCandle(-10, -10, -10, -10, "장기", i);
+            PlotCandle(-10, -10, -10, -10, FPlotLong, i);
         }
     }
 }

@@ -16,6 +16,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotShort, FPlotLong;
     TColor FColor1 = clSignalYellow, FOldColor1 = clSignalYellow;  // short term: this bar, the bar before
     TColor FColor2 = clSignalYellow, FOldColor2 = clSignalYellow;  // long term
 };

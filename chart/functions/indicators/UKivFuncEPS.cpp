@@ -42,6 +42,7 @@ void TEPSFunction::RegSetup(TSetupChartItem& Item)
 
 void TEPSFunction::Reset()
 {
+    FPlot = FindPlot("EPS");
     FUseMon = true;
     FState.Clear();
     FShort = GetVarToInt("시작", 0);
@@ -74,5 +75,5 @@ void TEPSFunction::Execute(int Index)
         else if (color == clSignalBlue && FState->Color == clSignalRed)
             color = clSignalFuchsia;
     }
-    PlotRange(a, b, "EPS", color);
+    PlotRange(a, b, FPlot, color);
 }

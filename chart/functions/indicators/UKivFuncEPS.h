@@ -22,6 +22,8 @@ public:
     TColor StampColor() const { return FState->Color; }
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     struct TState {
         TColor Color = clSignalYellow;
         double SignalMonHigh = 0;

@@ -47,6 +47,8 @@ void TEPSTrendFunction::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
     StatePane(Item, "장기");
+    // The marks where all three states agree.
+    Item.AddPlot("트리플", "SELLBUY", 1);
 }
 
 void TEPSTrendFunction::Initialize()
@@ -57,6 +59,8 @@ void TEPSTrendFunction::Initialize()
 
 void TEPSTrendFunction::Reset()
 {
+    FPlot = FindPlot("장기");
+    FTriplePlot = FindPlot("트리플");
     FUseMon = true;
     FState.Clear();
     TInterFunction::Reset();
@@ -112,18 +116,18 @@ void TEPSTrendFunction::Execute(int Index)
     // 4. The long term.
     s.Value = LongTermValue(s.Color, close, Ma(FC, 120), Ma(FC, 240));
     if (s.Value != 0)
-        PlotEx(s.Value, "장기", s.Value > 0 ? clSignalRed : clSignalBlue);
+        PlotEx(s.Value, FPlot, s.Value > 0 ? clSignalRed : clSignalBlue);
     else if (s.OldValue != 0)
-        PlotEx(s.OldValue > 0 ? 5 : -5, "장기", clSignalYellow);
+        PlotEx(s.OldValue > 0 ? 5 : -5, FPlot, clSignalYellow);
     else
-        PlotEx(0, "장기", clNone);  // no bar (and none left by an earlier tick)
+        PlotEx(0, FPlot, clNone);  // no bar (and none left by an earlier tick)
     // 5. The triple: the three states turn the same way together.
     if (s.OldTriple != 1 && s.Value > 0 && s.Supply > 0 && s.Pattern > 0) {
         s.Triple = 1;
-        PlotBuy("트리플", 0, 0, "", -1);
+        PlotBuy(FTriplePlot, 0, 0, "", -1);
     } else if (s.OldTriple != -1 && s.Value < 0 && s.Supply < 0 && s.Pattern < 0) {
         s.Triple = -1;
-        PlotSell("트리플", 0, 0, "", -1);
+        PlotSell(FTriplePlot, 0, 0, "", -1);
     } else if ((s.Value <= 0 && s.OldTriple == 1) || (s.Value >= 0 && s.OldTriple == -1)) {
         s.Triple = 0;
     }
@@ -152,6 +156,7 @@ void TSupplyFunction::Initialize()
 
 void TSupplyFunction::Reset()
 {
+    FPlot = FindPlot("중기");
     FState.Clear();
     TInterFunction::Reset();
 }
@@ -173,7 +178,7 @@ void TSupplyFunction::Execute(int Index)
     }
     FState->OldBC20 = BodyCross(FO->GetValue(Index), FC->GetValue(Index), m, FState->BC20);
     const int value = BodyCrossValue(FState->OldBC20, FState->BC20);
-    PlotEx(value, "중기", SignColor(value));
+    PlotEx(value, FPlot, SignColor(value));
 }
 
 // ---- 단기 ------------------------------------------------------------------------------
@@ -198,6 +203,7 @@ void TPatternFunction::Initialize()
 
 void TPatternFunction::Reset()
 {
+    FPlot = FindPlot("단기");
     FUseMon = true;
     FState.Clear();
     TInterFunction::Reset();
@@ -232,9 +238,9 @@ void TPatternFunction::Execute(int Index)
     // Yellow shows the colour of the last decided bar.
     const TColor shown = s.Color == clSignalYellow ? s.OldColor : s.Color;
     if (shown == clSignalRed || shown == clSignalFuchsia)
-        PlotEx(10, "단기", shown);
+        PlotEx(10, FPlot, shown);
     else if (shown == clSignalBlue || shown == clSignalAqua)
-        PlotEx(-10, "단기", shown);
+        PlotEx(-10, FPlot, shown);
     else
-        PlotEx(0, "단기", clNone);  // no bar (and none left by an earlier tick)
+        PlotEx(0, FPlot, clNone);  // no bar (and none left by an earlier tick)
 }

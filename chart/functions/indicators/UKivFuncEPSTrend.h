@@ -31,6 +31,8 @@ public:
     int Triple() const { return FState->Triple; }
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot, FTriplePlot;
     struct TState {
         double SignalMonHigh = 0;
         TColor Color = clSignalYellow;
@@ -59,6 +61,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     struct TState {
         int BC20 = 0, OldBC20 = 0;
     };
@@ -77,6 +81,8 @@ public:
     TColor Color() const { return FState->Color; }
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     struct TState {
         int BC5 = 0, OldBC5 = 0;
         TColor Color = clSignalYellow;

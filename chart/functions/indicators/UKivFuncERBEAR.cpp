@@ -30,6 +30,7 @@ void TERBEARFunction::RegSetup(TSetupChartItem& Item)
 
 void TERBEARFunction::Reset()
 {
+    FPlotElderRayBear = FindPlot("Elder Ray Bear");
     FPeriod = GetVarToInt("기간", 0);
     FRun.Clear();
     TInterFunction::Reset();
@@ -44,5 +45,5 @@ void TERBEARFunction::Execute(int Index)
     if (!ElderStep(Index, FPeriod, Col(FC)[Index], Col(FL)[Index], average, power)) return;
     FRun.Set(PreAvg, average);
     if (Index <= 2) return;
-    PlotEx(power, "Elder Ray Bear", UpDownColor(power));
+    PlotEx(power, FPlotElderRayBear, UpDownColor(power));
 }

@@ -30,6 +30,7 @@ void TERBULLFunction::RegSetup(TSetupChartItem& Item)
 
 void TERBULLFunction::Reset()
 {
+    FPlotElderRayBull = FindPlot("Elder Ray Bull");
     FPeriod = GetVarToInt("기간", 0);
     FRun.Clear();
     TInterFunction::Reset();
@@ -44,5 +45,5 @@ void TERBULLFunction::Execute(int Index)
     if (!ElderStep(Index, FPeriod, Col(FC)[Index], Col(FH)[Index], average, power)) return;
     FRun.Set(PreAvg, average);
     if (Index <= 2) return;
-    PlotEx(power, "Elder Ray Bull", UpDownColor(power));
+    PlotEx(power, FPlotElderRayBull, UpDownColor(power));
 }

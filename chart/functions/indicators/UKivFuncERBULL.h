@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotElderRayBull;
     int FPeriod = 0;
     enum { PreAvg };
     classic::TRunning<1> FRun;

@@ -39,6 +39,7 @@ void TETFOverFunction::Initialize()
 
 void TETFOverFunction::Reset()
 {
+    FPlot = FindPlot(kPlot);
     FUseMin = Period() == 5 || Period() == 6;
     FHigh = FOldHigh = 0;
     FSignal = FSignal1 = FSignal1_1 = FSignal2 = FSignal2_1 = 0;
@@ -76,7 +77,7 @@ void TETFOverFunction::Execute(int Index)
     if (i <= 60) {
         FSignal1_1 = FSignal2_1 = 0;
         FSignal = 0;
-        PlotCandle(0, 0, 0, 0, kPlot, i);
+        PlotCandle(0, 0, 0, 0, FPlot, i);
         return;
     }
     const double c = FC->GetValue(i);
@@ -99,13 +100,13 @@ void TETFOverFunction::Execute(int Index)
 
     FSignalColor = Light(i);
     if (FSignal1_1 == 1 || FSignal2_1 == 1 || (c > ma20 && FSignalColor == clSignalRed)) {
-        PlotCandle(0, 10, 0, 10, kPlot, i);
+        PlotCandle(0, 10, 0, 10, FPlot, i);
         FSignal = 2;
     } else if (FSignal1_1 == -1 || FSignal2_1 == -1 || (c < ma20 && FSignalColor == clSignalBlue)) {
-        PlotCandle(0, 0, -10, -10, kPlot, i);
+        PlotCandle(0, 0, -10, -10, FPlot, i);
         FSignal = 1;
     } else {
-        PlotCandle(0, 0, 0, 0, kPlot, i);
+        PlotCandle(0, 0, 0, 0, FPlot, i);
         FSignal = 0;
     }
 }

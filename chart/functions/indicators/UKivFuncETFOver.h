@@ -24,6 +24,8 @@ public:
     TCornerText CornerWord(bool& AtBottom) const;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     // The traffic light of bar i by the chart period (the month rule
     // without its breakout, the 30-minute rule on tick charts).
     TColor Light(int i);

@@ -29,6 +29,7 @@ constexpr TColor kWhite = 0xFFFFFF;
 
 void TEightMntFunction::Reset()
 {
+    FPlot = FindPlot("과열구간");
     FRun.Clear();
     TInterFunction::Reset();
 }
@@ -47,5 +48,5 @@ void TEightMntFunction::Execute(int Index)
     // its 5-bar average, and this bar closes below its 5-bar average.
     const bool exits = FRun.Prev(FPSPR_S) >= 120 && c[Index - 1] > Ma(FC, Index - 1, 5) && c[Index] < Ma(FC, 5);
     FRun.Set(FPSPR_S, disparity);
-    PlotEx(Col(FL)[Index], "과열구간", exits ? kPurple : kWhite);
+    PlotEx(Col(FL)[Index], FPlot, exits ? kPurple : kWhite);
 }

@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     enum { FPSPR_S };  // the previous bar's disparity to the 120-bar average
     classic::TRunning<1> FRun;
 };

@@ -29,6 +29,9 @@ void TEnvelopfunction::RegSetup(TSetupChartItem& Item)
 
 void TEnvelopfunction::Reset()
 {
+    FPlotEnvM = FindPlot("ENV_M");
+    FPlotEnvH = FindPlot("ENV_H");
+    FPlotEnvL = FindPlot("ENV_L");
     FPeriod = GetVarToInt("기간", 0);
     FUpper = GetVarToInt("상한", 0);
     FLower = GetVarToInt("하한", 0);
@@ -40,7 +43,7 @@ void TEnvelopfunction::Execute(int Index)
     TInterFunction::Execute(Index);
     // A failing average (error flag) leaves the bar without lines.
     const double m = Ma(FC, FPeriod);
-    Plot(m, "ENV_M", -1);
-    Plot(m * (1 + FUpper / 100.0), "ENV_H", -1);
-    Plot(m * (1 - FLower / 100.0), "ENV_L", -1);
+    Plot(m, FPlotEnvM, -1);
+    Plot(m * (1 + FUpper / 100.0), FPlotEnvH, -1);
+    Plot(m * (1 - FLower / 100.0), FPlotEnvL, -1);
 }

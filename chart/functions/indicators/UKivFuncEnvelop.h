@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotEnvM, FPlotEnvH, FPlotEnvL;
     int FPeriod = 0;
     int FUpper = 0, FLower = 0;  // percent
 };

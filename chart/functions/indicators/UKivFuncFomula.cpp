@@ -27,6 +27,7 @@ void TFomulafunction::RegSetup(TSetupChartItem& Item)
 
 void TFomulafunction::Reset()
 {
+    FPlotFomula = FindPlot("FOMULA");
     FPeriod = GetVarToInt("기간", 0);
     TInterFunction::Reset();
 }
@@ -39,5 +40,5 @@ void TFomulafunction::Execute(int Index)
     // first value is on bar n + 2. No arctangent and 3.14, not pi.
     const double now = Ma(FC, FPeriod);
     const double before = Ma(FC, Index - 1, FPeriod);
-    Plot((now - before) * 180.0 / 3.14, "FOMULA", -1);
+    Plot((now - before) * 180.0 / 3.14, FPlotFomula, -1);
 }

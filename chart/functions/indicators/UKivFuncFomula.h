@@ -13,5 +13,7 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotFomula;
     int FPeriod = 0;
 };

@@ -35,19 +35,20 @@ void TForeCastMonFunction::RegSetup(TSetupChartItem& Item)
     Item.AddVar("구간", N(5));
 }
 
-void TForeCastMonFunction::Initialize()
-{
-    TInterFunction::Initialize();
-    SetPlotMarks("상한", TPlotMarks{true, clWhite, clSignalRed, false});
-    SetPlotMarks("하한", TPlotMarks{true, clWhite, clSignalBlue, false});
-}
-
 void TForeCastMonFunction::Reset()
 {
+    FPlotUp = FindPlot("상한");
+    FPlotDown = FindPlot("하한");
     // Expiry dates and a clear band from the first pass on.
     FUseExpDate = true;
     FState = FOldState = TState{};
     FPercent = GetVarToInt("구간", 5);
+    // The band's levels stand in boxes of its colours.
+    TPlotOptions up, down;
+    up.Marks = TPlotMarks{true, clWhite, clSignalRed, false};
+    down.Marks = TPlotMarks{true, clWhite, clSignalBlue, false};
+    SetPlotOptions(FPlotUp, up);
+    SetPlotOptions(FPlotDown, down);
     TInterFunction::Reset();
 }
 
@@ -77,13 +78,13 @@ void TForeCastMonFunction::Execute(int Index)
     const double c = FC->GetValue(Index);
     if (FState.Check) {
         if (c > FState.Up)
-            PlotEx(FState.Up, "상한", clSignalYellow);
+            PlotEx(FState.Up, FPlotUp, clSignalYellow);
         else
-            Plot(FState.Up, "상한", Index);
+            Plot(FState.Up, FPlotUp, Index);
         if (c < FState.Down)
-            PlotEx(FState.Down, "하한", clSignalYellow);
+            PlotEx(FState.Down, FPlotDown, clSignalYellow);
         else
-            Plot(FState.Down, "하한", Index);
+            Plot(FState.Down, FPlotDown, Index);
     }
     if (DateAt(Index) == FQuoteValue->ExpDate()) {
         FState.Check = true;

@@ -12,7 +12,6 @@ public:
 
     // Each band's value stands above its line where the band starts: white
     // on red above the upper line, white on blue above the lower one.
-    void Initialize() override;
     void Reset() override;
     void Execute(int Index) override;
 
@@ -22,6 +21,8 @@ public:
     static void Band(double C, int N, double& Up, double& Down);
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotUp, FPlotDown;
     struct TState {
         bool Check = false;
         double Up = 0, Down = 0;

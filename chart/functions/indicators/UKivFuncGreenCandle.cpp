@@ -37,6 +37,7 @@ void TGreenCandleFunction::Initialize()
 
 void TGreenCandleFunction::Reset()
 {
+    FPlot = FindPlot(kPlot);
     FPos1 = FSignal1 = FSignal1_1 = 0;
     TInterFunction::Reset();
 }
@@ -54,7 +55,7 @@ void TGreenCandleFunction::Execute(int Index)
 
 void TGreenCandleFunction::Mark(int i)
 {
-    PlotCandle(FO->GetValue(i), FH->GetValue(i), FL->GetValue(i), FC->GetValue(i), kPlot, i);
+    PlotCandle(FO->GetValue(i), FH->GetValue(i), FL->GetValue(i), FC->GetValue(i), FPlot, i);
 }
 
 void TGreenCandleFunction::CalcDay(int i)

@@ -19,6 +19,8 @@ public:
     double RisingShare(int End) const;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     void CalcDay(int i);
     void CalcMon(int i);
     void Mark(int i);

@@ -219,6 +219,7 @@ void THexaHistoryFunction::RegSetup(TSetupChartItem& Item)
 
 void THexaHistoryFunction::Reset()
 {
+    FPlot = FindPlot("육각형과거");
     FState.Clear();
     TInterFunction::Reset();
 }
@@ -243,5 +244,5 @@ void THexaHistoryFunction::Execute(int Index)
         level = 2;
     else if (in.S == clSignalYellow || in.Drop || in.LongBlack)
         level = 1;
-    Plot(level, "육각형과거", -1);
+    Plot(level, FPlot, -1);
 }

@@ -94,5 +94,7 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     stamprules::TBarState<TTrack> FState;
 };

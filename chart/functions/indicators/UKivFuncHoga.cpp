@@ -35,6 +35,12 @@ double LastAverage(const std::vector<long long>& Values, int N)
 
 // ---- the order-book candle ------------------------------------------------------------
 
+void THogaFunction::Reset()
+{
+    FCandlePlot = FindPlot(FPlot);
+    TInterFunction::Reset();
+}
+
 void THogaFunction::ReExecute()
 {
     FCandle = {};
@@ -97,7 +103,7 @@ void THogaFunction::Execute(int Index)
     FCandle.High = std::max(FCandle.High, v);
     FCandle.Low = std::min(FCandle.Low, v);
     FCloses.back() = v;
-    PlotCandle(double(FCandle.Open), double(FCandle.High), double(FCandle.Low), double(v), FPlot, pos);
+    PlotCandle(double(FCandle.Open), double(FCandle.High), double(FCandle.Low), double(v), FCandlePlot, pos);
     CandleDrawn(pos, v);
 }
 
@@ -127,11 +133,18 @@ void THogaQtyFunction::RegSetup(TSetupChartItem& Item)
     Item.AddBase("현재가", 0.0, 0, 2, 0, true);
 }
 
+void THogaQtyFunction::Reset()
+{
+    FMa5 = FindPlot("MA5");
+    FMa20 = FindPlot("MA20");
+    THogaFunction::Reset();
+}
+
 void THogaQtyFunction::CandleDrawn(int Pos, long long V)
 {
     const int g = static_cast<int>(Closes().size()) - 1;
-    if (g > 5) Plot(LastAverage(Closes(), 5), "MA5", Pos);
-    if (g > 20) Plot(LastAverage(Closes(), 20), "MA20", Pos);
+    if (g > 5) Plot(LastAverage(Closes(), 5), FMa5, Pos);
+    if (g > 20) Plot(LastAverage(Closes(), 20), FMa20, Pos);
     SetBaseLine("현재가", double(V), clBlack, -1, -1, true);
 }
 
@@ -143,7 +156,7 @@ void THogaQtyFunction::Draw(int Top, int Bottom, int Left, int Right, QPoint& To
     int maxPos = -1, minPos = -1;
     double hi = 0, lo = 0;
     if (canvas == nullptr || !FQuoteValue || !canvas->HasPaneAxis() ||
-        !CandleExtremes(PlotName(), maxPos, hi, minPos, lo))
+        !CandleExtremes(CandlePlot(), maxPos, hi, minPos, lo))
         return;
     // The value and the date (the time on intraday charts) of the bar.
     auto text = [this](const char* Title, double Value, int Pos) {
@@ -189,6 +202,7 @@ void TUpDownVolumeFunction::RegSetup(TSetupChartItem& Item)
 
 void TUpDownVolumeFunction::Reset()
 {
+    FPlot = FindPlot(kUpDownPlot);
     FLimit = GetVarToInt("수량제한", 0);
     FUDVolume = 0;
     FAddedAt = -1;
@@ -200,7 +214,7 @@ void TUpDownVolumeFunction::Execute(int Index)
     TInterFunction::Execute(Index);
     if (!FQuoteValue) return;
     if (!FIsLast) {
-        PlotEx(0, kUpDownPlot, clBlack);
+        PlotEx(0, FPlot, clBlack);
         return;
     }
     if (FIsAdd) FUDVolume = 0;
@@ -214,5 +228,5 @@ void TUpDownVolumeFunction::Execute(int Index)
     if (group->BuyPrice() >= FC->GetValue(Index)) v = -v;  // at or below the best bid: selling
     FUDVolume += v;
     FAddedAt = group->TodayVolume();
-    PlotEx(double(FUDVolume), kUpDownPlot, FUDVolume < 0 ? clBlue : clRed);
+    PlotEx(double(FUDVolume), FPlot, FUDVolume < 0 ? clBlue : clRed);
 }

@@ -21,6 +21,7 @@
 // The order-book candle of both book indicators.
 class THogaFunction : public TInterFunction {
 public:
+    void Reset() override;
     void ReExecute() override;
     void Execute(int Index) override;
 
@@ -37,7 +38,8 @@ protected:
     // The closes of the candles drawn so far, one per chart bar from the
     // first candle's bar on.
     const std::vector<long long>& Closes() const { return FCloses; }
-    const char* PlotName() const { return FPlot; }
+    // The candle plot, found in Reset.
+    TPlotHandle CandlePlot() const { return FCandlePlot; }
 
 private:
     struct TCandle {
@@ -50,6 +52,7 @@ private:
     const char* const FBidField;
     const char* const FAskField;
     const char* const FPlot;
+    TPlotHandle FCandlePlot;
     const bool FStrict;
     TCandle FCandle;
     // The candle state before the row being executed, restored when the same
@@ -64,11 +67,16 @@ public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
 
+    void Reset() override;
     void Draw(int Top, int Bottom, int Left, int Right, QPoint& TopLeft, QPoint& BottomLeft, QPoint& RightTop,
               QPoint& RightBottom) override;
 
 protected:
     void CandleDrawn(int Pos, long long V) override;
+
+private:
+    // The averages of the registration, found in Reset.
+    TPlotHandle FMa5, FMa20;
 };
 
 class THogaCntFunction : public THogaFunction {
@@ -87,6 +95,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     long long FLimit = 0;
     // The signed sum of the last bar, and the day's cumulative volume when
     // the latest trade was added: a repeat of the bar without a new trade

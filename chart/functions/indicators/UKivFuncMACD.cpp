@@ -33,6 +33,8 @@ void TMACDFunction::RegSetup(TSetupChartItem& Item)
 
 void TMACDFunction::Reset()
 {
+    FPlotMacd = FindPlot("MACD");
+    FPlotSignal = FindPlot("SIGNAL");
     FMacd.Reset(*this);
     TInterFunction::Reset();
 }
@@ -42,6 +44,6 @@ void TMACDFunction::Execute(int Index)
     TInterFunction::Execute(Index);
     if (!FMacd.Step(FIsAdd, Index, Col(FC)[Index])) return;
     if (Index <= 2) return;
-    Plot(FMacd.Macd(), "MACD", -1);
-    Plot(FMacd.Signal(), "SIGNAL", -1);
+    Plot(FMacd.Macd(), FPlotMacd, -1);
+    Plot(FMacd.Signal(), FPlotSignal, -1);
 }

@@ -32,6 +32,7 @@ void TMACDOCIFunction::RegSetup(TSetupChartItem& Item)
 
 void TMACDOCIFunction::Reset()
 {
+    FPlotMacdoci = FindPlot("MACDOCI");
     FMacd.Reset(*this);
     TInterFunction::Reset();
 }
@@ -42,5 +43,5 @@ void TMACDOCIFunction::Execute(int Index)
     if (!FMacd.Step(FIsAdd, Index, Col(FC)[Index])) return;
     if (Index <= 2) return;
     const double osc = FMacd.Macd() - FMacd.Signal();
-    PlotEx(osc, "MACDOCI", UpDownColor(osc));
+    PlotEx(osc, FPlotMacdoci, UpDownColor(osc));
 }

@@ -35,6 +35,8 @@ void TMACDRSIfunction::RegSetup(TSetupChartItem& Item)
 
 void TMACDRSIfunction::Reset()
 {
+    FPlotMacdrsi = FindPlot("MACDRSI");
+    FPlotSignal = FindPlot("SIGNAL");
     FRsi = GetVarToInt("RSI기간", 0);
     FShort = GetVarToInt("단기", 0);
     FLong = GetVarToInt("장기", 0);
@@ -60,6 +62,6 @@ void TMACDRSIfunction::Execute(int Index)
     const double signal = CalcEMA(Index, FSignal, rsi, FRun.Prev(PreSig));
     FRun.Set(PreSig, signal);
     if (Index <= FRsi + 10) return;
-    Plot(rsi, "MACDRSI", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(rsi, FPlotMacdrsi, -1);
+    Plot(signal, FPlotSignal, -1);
 }

@@ -14,6 +14,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotMacdrsi, FPlotSignal;
     int FRsi = 0, FShort = 0, FLong = 0, FSignal = 0;
     enum { PreSAvg, PreLAvg, PreSig };
     classic::TRunning<3> FRun;

@@ -14,6 +14,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotStocDslw, FPlotStocKslw;
     int FPeriod = 0, FK = 0, FD = 0, FShort = 0, FLong = 0;
     enum { PreSAvg, PreLAvg, PreK, PreD };
     classic::TRunning<4> FRun;

@@ -29,6 +29,8 @@ void TMFIfunction::RegSetup(TSetupChartItem& Item)
 
 void TMFIfunction::Reset()
 {
+    FPlotMfi = FindPlot("MFI");
+    FPlotSignal = FindPlot("SIGNAL");
     FPeriod = GetVarToInt("기간", 0);
     FSignal = GetVarToInt("시그널", 0);
     FRun.Clear();
@@ -52,6 +54,6 @@ void TMFIfunction::Execute(int Index)
     const double mfi = 100.0 - 100.0 / (positive / negative + 1.0);
     const double signal = CalcEMA(Index, FSignal, mfi, FRun.Prev(PreSig));
     FRun.Set(PreSig, signal);
-    Plot(mfi, "MFI", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(mfi, FPlotMfi, -1);
+    Plot(signal, FPlotSignal, -1);
 }

@@ -121,10 +121,16 @@ void TMovAvgFunction::Reset()
         FCenterColor = plots.GetPlotVarInt(FPlot1, "COLOR_CENTER");
         plots.SetPlotVar(FStrPeriod, "COLOR_UP", TSetupValue(FUpColor));
         plots.SetPlotVar(FStrPeriod, "COLOR_DOWN", TSetupValue(FDownColor));
+        FLinePlot = FindPlot(FPlot1);
+        FShortPlot = FindPlot(FPlot2);
+        FMarkPlot = FindPlot(FStrPeriod);
         // The n - 1 line is computed for the GD level but not shown; the
         // arrows of the mark plot take the line's direction colours.
-        SetPlotVisible(FPlot2, false);
-        SetMarkColors(FStrPeriod, FUpColor, FDownColor);
+        TPlotOptions hidden, arrows;
+        hidden.Visible = false;
+        arrows.MarkColors = {FUpColor, FDownColor};
+        SetPlotOptions(FShortPlot, hidden);
+        SetPlotOptions(FMarkPlot, arrows);
     }
     if (FBox) FBox->SetPen(FBox->PenColor(), GetVarToInt("BX_WIDTH", 2), FBox->PenStyle());
     FTPCheck = GetVarToInt("TP_CHECK", 0);
@@ -224,13 +230,13 @@ void TMovAvgFunction::Execute(int Index)
 
     UndoDirectionChange();
     if (FUD)
-        PlotEx(a, FPlot1, k);
+        PlotEx(a, FLinePlot, k);
     else
-        Plot(a, FPlot1, -1);
+        Plot(a, FLinePlot, -1);
     if (FBlink == 3 && i == FO->Count() - 1 && k != FCenterColor && k != FOldColor2) MarkDirectionChange(k);
 
     // An average of n - 1 closes exists only from a period of 2 on.
-    if (n >= 2) Plot(Ma(FC, n - 1), FPlot2, -1);
+    if (n >= 2) Plot(Ma(FC, n - 1), FShortPlot, -1);
 
     if (i == FO->Count() - 1) {
         CalcTC(i);
@@ -341,23 +347,23 @@ void TMovAvgFunction::CalcBox()
 
 void TMovAvgFunction::MarkDirectionChange(TColor K)
 {
-    const int count = PointCount(FPlot1);
+    const int count = PointCount(FLinePlot);
     if (count <= 4) return;
     const TColor v = K == FUpColor ? kChangeUp : kChangeDown;
     for (int j = 0; j < 4; ++j) {
-        FCVColor[static_cast<std::size_t>(j)] = PointColor(FPlot1, count - 1 - j);
-        SetPointColor(FPlot1, count - 1 - j, v);
+        FCVColor[static_cast<std::size_t>(j)] = PointColor(FLinePlot, count - 1 - j);
+        SetPointColor(FLinePlot, count - 1 - j, v);
     }
     FCVPos = count - 1;
     FCVChecked = true;
-    SetBlinkColors(FPlot1, v, v == kChangeUp ? kChangeUpInvert : kChangeDownInvert);
+    SetBlinkColors(FLinePlot, v, v == kChangeUp ? kChangeUpInvert : kChangeDownInvert);
 }
 
 void TMovAvgFunction::UndoDirectionChange()
 {
     if (!FCVChecked) return;
     FCVChecked = false;
-    for (int j = 0; j < 4; ++j) SetPointColor(FPlot1, FCVPos - j, FCVColor[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < 4; ++j) SetPointColor(FLinePlot, FCVPos - j, FCVColor[static_cast<std::size_t>(j)]);
 }
 
 void TMovAvgFunction::MoveBox(int XValue)
@@ -436,7 +442,7 @@ void TMovAvgFunction::DrawReverse(int Top, int Bottom, int Left, int Right, QPoi
     TTextStyle style;
     style.SizePt = 10;
     style.Bold = true;
-    const TColor line = PlotColor(FPlot1);
+    const TColor line = PlotColor(FLinePlot);
     style.Color = line == clNone ? kBlack : line;
     RightBottom.rx() -= canvas->TextWidth(gd, style);
     canvas->TextOut(RightBottom.x(), Bottom, gd, style);

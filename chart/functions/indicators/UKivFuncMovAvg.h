@@ -79,6 +79,9 @@ private:
     int FTPSB1 = 0, FTPSB1_2 = 0;
     int FTPSB2 = 0, FTPSB2_2 = 0;
     std::string FPlot1, FPlot2, FStrPeriod;
+    // The plots of the registration (the line, the n - 1 line and the mark
+    // plot), found in Reset after their renames.
+    TPlotHandle FLinePlot, FShortPlot, FMarkPlot;
     TFunctionShape* FBox = nullptr;
     TFunctionLabel* FBoxLabel = nullptr;
     bool FCVChecked = false;

@@ -28,6 +28,8 @@ void TNVIfunction::RegSetup(TSetupChartItem& Item)
 
 void TNVIfunction::Reset()
 {
+    FPlotNvi = FindPlot("NVI");
+    FPlotSignal = FindPlot("SIGNAL");
     FSignal = GetVarToInt("시그널", 0);
     FRun.Clear();
     TInterFunction::Reset();
@@ -49,6 +51,6 @@ void TNVIfunction::Execute(int Index)
     const double signal = CalcEMA(Index, FSignal, index, FRun.Prev(PreSig));
     FRun.Set(PreIndex, index);
     FRun.Set(PreSig, signal);
-    Plot(index, "NVI", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(index, FPlotNvi, -1);
+    Plot(signal, FPlotSignal, -1);
 }

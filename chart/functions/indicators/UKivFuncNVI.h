@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotNvi, FPlotSignal;
     int FSignal = 0;
     enum { PreIndex, PreSig };  // PreNVI
     classic::TRunning<2> FRun;

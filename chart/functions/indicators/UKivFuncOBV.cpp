@@ -28,6 +28,8 @@ void TOBVfunction::RegSetup(TSetupChartItem& Item)
 
 void TOBVfunction::Reset()
 {
+    FPlotObv = FindPlot("OBV");
+    FPlotSignal = FindPlot("SIGNAL");
     FSignal = GetVarToInt("시그널", 0);
     FRun.Clear();
     TInterFunction::Reset();
@@ -50,6 +52,6 @@ void TOBVfunction::Execute(int Index)
     const double signal = CalcEMA(Index, FSignal, obv, FRun.Prev(PreSig));
     FRun.Set(PreOBV, obv);
     FRun.Set(PreSig, signal);
-    Plot(obv, "OBV", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(obv, FPlotObv, -1);
+    Plot(signal, FPlotSignal, -1);
 }

@@ -12,6 +12,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotObv, FPlotSignal;
     int FSignal = 0;
     enum { PreOBV, PreSig };
     classic::TRunning<2> FRun;

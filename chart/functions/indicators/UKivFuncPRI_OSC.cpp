@@ -33,6 +33,8 @@ void TPRI_OSCfunction::RegSetup(TSetupChartItem& Item)
 
 void TPRI_OSCfunction::Reset()
 {
+    FPlotPriOsc = FindPlot("PRI_OSC");
+    FPlotSignal = FindPlot("SIGNAL");
     FShort = GetVarToInt("단기", 0);
     FLong = GetVarToInt("장기", 0);
     FSignal = GetVarToInt("시그널", 0);
@@ -52,6 +54,6 @@ void TPRI_OSCfunction::Execute(int Index)
     const double osc = (s - l) / s * 100.0;
     const double signal = CalcEMA(Index, FSignal, osc, FRun.Prev(PreSig));
     FRun.Set(PreSig, signal);
-    Plot(osc, "PRI_OSC", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(osc, FPlotPriOsc, -1);
+    Plot(signal, FPlotSignal, -1);
 }

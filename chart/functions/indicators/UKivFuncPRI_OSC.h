@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotPriOsc, FPlotSignal;
     // Parameters, read in Reset.
     int FShort = 0, FLong = 0, FSignal = 0;
     enum { PreSig };

@@ -28,6 +28,8 @@ void TPVIfunction::RegSetup(TSetupChartItem& Item)
 
 void TPVIfunction::Reset()
 {
+    FPlotPvi = FindPlot("PVI");
+    FPlotSignal = FindPlot("SIGNAL");
     FSignal = GetVarToInt("시그널", 0);
     FRun.Clear();
     TInterFunction::Reset();
@@ -49,6 +51,6 @@ void TPVIfunction::Execute(int Index)
     const double signal = CalcEMA(Index, FSignal, index, FRun.Prev(PreSig));
     FRun.Set(PreIndex, index);
     FRun.Set(PreSig, signal);
-    Plot(index, "PVI", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(index, FPlotPvi, -1);
+    Plot(signal, FPlotSignal, -1);
 }

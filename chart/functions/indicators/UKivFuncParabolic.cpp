@@ -29,6 +29,7 @@ constexpr double kMaxAcce = 0.2;
 
 void TParabolicfunction::Reset()
 {
+    FPlotPsar = FindPlot("PSAR");
     FRun.Clear();
     TInterFunction::Reset();
 }
@@ -105,5 +106,5 @@ void TParabolicfunction::Execute(int Index)
     FRun.Set(trend, dir);
     FRun.Set(today, sar);
     FRun.Set(tomorrow, next);
-    if (sar != 0) PlotEx(sar, "PSAR", dir > 0 ? 0x0000FF : 0xFF0000);
+    if (sar != 0) PlotEx(sar, FPlotPsar, dir > 0 ? 0x0000FF : 0xFF0000);
 }

@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotPsar;
     enum { MaxHigh, MinLow, Acce, trend, today, tomorrow };
     classic::TRunning<6> FRun;
 };

@@ -26,14 +26,24 @@ void TPivotfunction::RegSetup(TSetupChartItem& Item)
     Item.AddPlot("SPO_02", "LINE", 1)->PlotVars.AddVar("COLOR", V(0xFF0000));
 }
 
+void TPivotfunction::Reset()
+{
+    FPlotPivot = FindPlot("PIVOT");
+    FPlotRst01 = FindPlot("RST_01");
+    FPlotRst02 = FindPlot("RST_02");
+    FPlotSpo01 = FindPlot("SPO_01");
+    FPlotSpo02 = FindPlot("SPO_02");
+    TInterFunction::Reset();
+}
+
 void TPivotfunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
     const double h = Col(FH)[Index], l = Col(FL)[Index], c = Col(FC)[Index];
     const double p = (h + l + c) / 3;
-    Plot(p, "PIVOT", -1);
-    Plot(2 * p - l, "RST_01", -1);
-    Plot(p + (h - l), "RST_02", -1);
-    Plot(2 * p - h, "SPO_01", -1);
-    Plot(p - (h - l), "SPO_02", -1);
+    Plot(p, FPlotPivot, -1);
+    Plot(2 * p - l, FPlotRst01, -1);
+    Plot(p + (h - l), FPlotRst02, -1);
+    Plot(2 * p - h, FPlotSpo01, -1);
+    Plot(p - (h - l), FPlotSpo02, -1);
 }

@@ -32,6 +32,7 @@ void TRMIfunction::RegSetup(TSetupChartItem& Item)
 
 void TRMIfunction::Reset()
 {
+    FPlotRmi = FindPlot("RMI");
     FPeriod = GetVarToInt("RS기간", 0);
     FMomentum = GetVarToInt("RMI기간", 0);
     TInterFunction::Reset();
@@ -45,5 +46,5 @@ void TRMIfunction::Execute(int Index)
     const double up = m.Up, down = std::fabs(m.Down);
     if (!(up + down > 0)) return;
     const double rmi = down == 0 ? 100.0 : 100.0 - 100.0 / ((up / FPeriod) / (down / FPeriod) + 1.0);
-    Plot(rmi, "RMI", -1);
+    Plot(rmi, FPlotRmi, -1);
 }

@@ -12,6 +12,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotRmi;
     int FPeriod = 0;    // RS기간
     int FMomentum = 0;  // RMI기간
 };

@@ -33,6 +33,8 @@ void TRSIfunction::RegSetup(TSetupChartItem& Item)
 
 void TRSIfunction::Reset()
 {
+    FPlotRsi = FindPlot("RSI");
+    FPlotSignal = FindPlot("SIGNAL");
     FPeriod = GetVarToInt("기간", 0);
     FSignal = GetVarToInt("시그널", 0);
     FRun.Clear();
@@ -49,6 +51,6 @@ void TRSIfunction::Execute(int Index)
     if (!StrengthIndex(SumMoves(Col(FC), Index, FPeriod, 1), rsi)) return;
     const double signal = CalcEMA(Index, FSignal, rsi, FRun.Prev(PreSig));
     FRun.Set(PreSig, signal);
-    Plot(rsi, "RSI", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(rsi, FPlotRsi, -1);
+    Plot(signal, FPlotSignal, -1);
 }

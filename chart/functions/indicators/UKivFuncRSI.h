@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotRsi, FPlotSignal;
     int FPeriod = 0, FSignal = 0;
     enum { PreSig };
     classic::TRunning<1> FRun;

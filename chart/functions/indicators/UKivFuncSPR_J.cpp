@@ -41,6 +41,7 @@ const char* const kLines[4] = {"지수이격1", "이격2", "이격3", "이격4"}
 
 void TSPR_Jfunction::Reset()
 {
+    for (int i = 0; i < 4; ++i) FLines[i] = FindPlot(kLines[i]);
     FPeriods = {GetVarToInt("기간1", 0), GetVarToInt("기간2", 0), GetVarToInt("기간3", 0), GetVarToInt("기간4", 0)};
     FRun.Clear();
     TInterFunction::Reset();
@@ -58,6 +59,6 @@ void TSPR_Jfunction::Execute(int Index)
         if (!PeriodsValid({FPeriods[i]})) continue;
         const double e = CalcEMA(Index, FPeriods[i], c, FRun.Prev(i));
         FRun.Set(i, e);
-        if (e > 0) Plot(c / e * 100.0, kLines[i], -1);
+        if (e > 0) Plot(c / e * 100.0, FLines[i], -1);
     }
 }

@@ -15,6 +15,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The four lines of the registration, found in Reset.
+    TPlotHandle FLines[4];
     std::array<int, 4> FPeriods{};
     // PreAvg: one running average per period.
     classic::TRunning<4> FRun;

@@ -41,6 +41,7 @@ const char* const kLines[4] = {"단순이격1", "이격2", "이격3", "이격4"}
 
 void TSPR_Sfunction::Reset()
 {
+    for (int i = 0; i < 4; ++i) FLines[i] = FindPlot(kLines[i]);
     FPeriods = {GetVarToInt("기간1", 0), GetVarToInt("기간2", 0), GetVarToInt("기간3", 0), GetVarToInt("기간4", 0)};
     TInterFunction::Reset();
 }
@@ -55,5 +56,5 @@ void TSPR_Sfunction::Execute(int Index)
     for (int i = 0; i < 4; ++i) averages[i] = Ma(FC, FPeriods[i]);
     const double c = Col(FC)[Index];
     for (int i = 0; i < 4; ++i)
-        if (averages[i] > 0) Plot(c / averages[i] * 100.0, kLines[i], -1);
+        if (averages[i] > 0) Plot(c / averages[i] * 100.0, FLines[i], -1);
 }

@@ -14,5 +14,7 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The four lines of the registration, found in Reset.
+    TPlotHandle FLines[4];
     std::array<int, 4> FPeriods{};
 };

@@ -33,6 +33,8 @@ void TSTOC_FSTfunction::RegSetup(TSetupChartItem& Item)
 
 void TSTOC_FSTfunction::Reset()
 {
+    FPlotStocFst = FindPlot("STOC_FST");
+    FPlotStocKfst = FindPlot("STOC_KFST");
     FPeriod = GetVarToInt("D기간", 0);
     FK = GetVarToInt("K기간", 0);
     FRun.Clear();
@@ -48,6 +50,6 @@ void TSTOC_FSTfunction::Execute(int Index)
     if (!StochasticRaw(Col(FH), Col(FL), Col(FC)[Index], Index, FPeriod, fast)) return;
     const double k = CalcEMA(Index, FK, fast, FRun.Prev(PreAvg));
     FRun.Set(PreAvg, k);
-    Plot(fast, "STOC_FST", -1);
-    Plot(k, "STOC_KFST", -1);
+    Plot(fast, FPlotStocFst, -1);
+    Plot(k, FPlotStocKfst, -1);
 }

@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotStocFst, FPlotStocKfst;
     int FPeriod = 0;  // D기간: the look-back window
     int FK = 0;       // K기간: the smoothing
     enum { PreAvg };

@@ -34,6 +34,8 @@ void TSTOC_SLWfunction::RegSetup(TSetupChartItem& Item)
 
 void TSTOC_SLWfunction::Reset()
 {
+    FPlotStocDslw = FindPlot("STOC_DSLW");
+    FPlotStocKslw = FindPlot("STOC_KSLW");
     FPeriod = GetVarToInt("기간", 0);
     FK = GetVarToInt("K기간", 0);
     FD = GetVarToInt("D기간", 0);
@@ -53,6 +55,6 @@ void TSTOC_SLWfunction::Execute(int Index)
     SlowStep(Index, FK, FD, raw, k, d);
     FRun.Set(PreK, k);
     FRun.Set(PreD, d);
-    Plot(d, "STOC_DSLW", -1);
-    Plot(k, "STOC_KSLW", -1);
+    Plot(d, FPlotStocDslw, -1);
+    Plot(k, FPlotStocKslw, -1);
 }

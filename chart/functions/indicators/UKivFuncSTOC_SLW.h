@@ -12,6 +12,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotStocDslw, FPlotStocKslw;
     int FPeriod = 0, FK = 0, FD = 0;
     enum { PreK, PreD };
     classic::TRunning<2> FRun;

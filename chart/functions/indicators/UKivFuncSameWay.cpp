@@ -33,6 +33,7 @@ bool TSameWayFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep)
 
 void TSameWayFunction::Reset()
 {
+    FPlot = FindPlot("동방향");
     // The day buckets are needed from the first pass on.
     FUseDay = true;
     TInterFunction::Reset();
@@ -61,5 +62,5 @@ void TSameWayFunction::Execute(int Index)
     TColor colour = WayColor(Sign(c - before), MaUpDown(FC, i, 5), Sign(c - Ma(FC, i, 5)));
     if (colour == DownColor && c < MonthOpen(i)) colour = PowerDownColor;
     if (colour == UpColor && c > MonthOpen(i)) colour = PowerUpColor;
-    PlotEx(FL->GetValue(i), "동방향", colour);
+    PlotEx(FL->GetValue(i), FPlot, colour);
 }

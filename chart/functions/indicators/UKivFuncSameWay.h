@@ -25,4 +25,9 @@ public:
     // SM (close against the 5-bar average) and R (the average's direction),
     // before the month-open step.
     static TColor WayColor(int SC, int R, int SM);
+
+private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
+
 };

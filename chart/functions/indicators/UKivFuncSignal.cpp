@@ -46,6 +46,7 @@ void TTrafficLightFunction::RegSetup(TSetupChartItem& Item)
 
 void TTrafficLightFunction::Reset()
 {
+    FPlot = FindPlot(kPlot);
     FMode = FSetupItem ? FSetupItem->Mode() : 0;
     FOver30 = Step() <= 15 && FMode == 1;
     // Minute and tick rules read the 30-minute aggregate.
@@ -97,8 +98,8 @@ void TTrafficLightFunction::Execute(int Index)
         colour = FMode == 1 ? SignalMinute(i, true) : SignalTick60(i);
         break;
     default:
-        Plot(MonthOpen(i), kPlot, i);
+        Plot(MonthOpen(i), FPlot, i);
         return;
     }
-    if (shown) PlotEx(FH->GetValue(i), kPlot, colour);
+    if (shown) PlotEx(FH->GetValue(i), FPlot, colour);
 }

@@ -15,6 +15,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     // Whether bar i is shown in the current-period mode: its date (the first
     // Width characters) is the last bar's, or the next bar's is.
     bool InLastPeriod(int i, size_t Width) const;

@@ -32,6 +32,7 @@ void TSimridoFunction::RegSetup(TSetupChartItem& Item)
 
 void TSimridoFunction::Reset()
 {
+    FPlot = FindPlot("심리선");
     FPeriod = GetVarToInt("기간", 0);
     TInterFunction::Reset();
     // The pane's own axis is labelled at the two base lines.
@@ -48,5 +49,5 @@ void TSimridoFunction::Execute(int Index)
     int rising = 0;
     for (int k = Index - FPeriod + 1; k <= Index; ++k)
         if (FC->GetValue(k) > FC->GetValue(k - 1)) ++rising;
-    Plot(rising * 100.0 / FPeriod, "심리선", Index);
+    Plot(rising * 100.0 / FPeriod, FPlot, Index);
 }

@@ -31,6 +31,7 @@ void TStdDevFunction::RegSetup(TSetupChartItem& Item)
 
 void TStdDevFunction::Reset()
 {
+    FPlotStddev = FindPlot("STDDEV");
     FPeriod = GetVarToInt("기간", 0);
     TInterFunction::Reset();
 }
@@ -40,5 +41,5 @@ void TStdDevFunction::Execute(int Index)
     TInterFunction::Execute(Index);
     if (!PeriodsValid({FPeriod}) || Index < FPeriod + 5) return;
     const TColumnView c = Col(FC);
-    Plot(PopStdDev(c, Index, FPeriod, routines::SumAverage(c, Index, FPeriod)), "STDDEV", -1);
+    Plot(PopStdDev(c, Index, FPeriod, routines::SumAverage(c, Index, FPeriod)), FPlotStddev, -1);
 }

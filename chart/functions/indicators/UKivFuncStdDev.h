@@ -12,5 +12,7 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotStddev;
     int FPeriod = 0;
 };

@@ -32,6 +32,12 @@ void TStockRatioFunction::Initialize()
     TInterFunction::Initialize();
 }
 
+void TStockRatioFunction::Reset()
+{
+    FPlot = FindPlot("주식비율");
+    TInterFunction::Reset();
+}
+
 void TStockRatioFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
@@ -81,5 +87,5 @@ void TStockRatioFunction::CalcWave(int Start)
     in.D240 = MaUpDown(FC, Start, 240);
     in.G20 = MaGoldDead(FO, FC, Start, 20, 3);
     in.G60 = MaGoldDead(FO, FC, Start, 60, 3);
-    PlotEx(Ratio(in), "주식비율", clSignalRed);
+    PlotEx(Ratio(in), FPlot, clSignalRed);
 }

@@ -11,6 +11,7 @@ public:
     static void RegSetup(TSetupChartItem& Item);
 
     void Initialize() override;
+    void Reset() override;
     void Execute(int Index) override;
 
     // The share for the averages, directions, psychological line and crosses
@@ -22,5 +23,7 @@ public:
     static int Ratio(const TInputs& In);
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     void CalcWave(int Start);
 };

@@ -29,6 +29,8 @@ void TTRIXfunction::RegSetup(TSetupChartItem& Item)
 
 void TTRIXfunction::Reset()
 {
+    FPlotTrix = FindPlot("TRIX");
+    FPlotSignal = FindPlot("SIGNAL");
     FPeriod = GetVarToInt("기간", 0);
     FSignal = GetVarToInt("시그널기간", 0);
     FRun.Clear();
@@ -52,6 +54,6 @@ void TTRIXfunction::Execute(int Index)
     FRun.Set(PTRIX3, e3);
     FRun.Set(PSIGNAL, signal);
     if (Index <= FPeriod + 3) return;
-    Plot(trix, "TRIX", -1);
-    Plot(signal, "SIGNAL", -1);
+    Plot(trix, FPlotTrix, -1);
+    Plot(signal, FPlotSignal, -1);
 }

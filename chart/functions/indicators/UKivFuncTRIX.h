@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotTrix, FPlotSignal;
     int FPeriod = 0, FSignal = 0;
     enum { PTRIX1, PTRIX2, PTRIX3, PSIGNAL };
     classic::TRunning<4> FRun;

@@ -42,6 +42,7 @@ constexpr int kMinutePeriod = 5;
 
 void TThreeColorFunction::Reset()
 {
+    FPlotThreecolor = FindPlot("ThreeColor");
     // The day trend reads the daily closes built while the bars run.
     FUseDay = true;
     TInterFunction::Reset();
@@ -74,5 +75,5 @@ void TThreeColorFunction::Execute(int Index)
     else if (d60 > 0 && d20 > 0 && state == 2) color = kOrange, value = 100;
     else if (d60 < 0 && d20 < 0 && state == 1) color = kLightBlue, value = -100;
     else return;
-    PlotEx(value, "ThreeColor", color);
+    PlotEx(value, FPlotThreecolor, color);
 }

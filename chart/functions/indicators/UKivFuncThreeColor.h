@@ -11,4 +11,9 @@ public:
 
     void Reset() override;
     void Execute(int Index) override;
+
+private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotThreecolor;
+
 };

@@ -100,6 +100,12 @@ void TTraderDayFunction::ReExecute()
     TInterFunction::ReExecute();
 }
 
+void TTraderDayFunction::Reset()
+{
+    FPlot = FindPlot(kDayPlot);
+    TInterFunction::Reset();
+}
+
 void TTraderDayFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);
@@ -117,7 +123,7 @@ void TTraderDayFunction::Execute(int Index)
     double x = 0;
     if (useForeign) x += ValueAtRow(*foreign, daily.get(), Index);
     if (useInstitution) x += ValueAtRow(*institution, daily.get(), Index);
-    PlotEx(x, kDayPlot, x > 0 ? clRed : clBlue);
+    PlotEx(x, FPlot, x > 0 ? clRed : clBlue);
 }
 
 // ---- 일중 순매매, 일중KOSPI순매매 -------------------------------------------------------
@@ -155,6 +161,13 @@ void TTraderIntradayFunction::Initialize()
     // on it with its full range.
     if (FHorizAxis == nullptr) FHorizAxis = AddHorizAxis();
     TInterFunction::Initialize();
+}
+
+void TTraderIntradayFunction::Reset()
+{
+    static_assert(std::size(kIntradayLines) == sizeof(FLines) / sizeof(FLines[0]));
+    for (size_t i = 0; i < std::size(kIntradayLines); ++i) FLines[i] = FindPlot(kIntradayLines[i].second);
+    TInterFunction::Reset();
 }
 
 void TTraderIntradayFunction::RestartLabels()
@@ -197,7 +210,7 @@ void TTraderIntradayFunction::Execute(int Index)
     for (size_t i = 0; i < std::size(kIntradayLines); ++i) {
         if (!HasRows(columns[i])) continue;
         const int k = std::min(Index, columns[i]->Count() - 1);
-        Plot(columns[i]->GetValue(k), kIntradayLines[i].second, k);
+        Plot(columns[i]->GetValue(k), FLines[i], k);
     }
     if (!FKospi && FHorizAxis) FHorizAxis->SetRange(0, 900);
 

@@ -23,10 +23,13 @@ public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
 
+    void Reset() override;
     void ReExecute() override;
     void Execute(int Index) override;
 
 private:
+    // The plot of the registration, found in Reset.
+    TPlotHandle FPlot;
     TValueListPtr FForeign, FInstitution;
     TQuoteValuePtr FDaily;
 };
@@ -35,6 +38,7 @@ private:
 class TTraderIntradayFunction : public TInterFunction {
 public:
     void Initialize() override;
+    void Reset() override;
     void ReExecute() override;
     void Execute(int Index) override;
 
@@ -43,6 +47,10 @@ protected:
 
 private:
     void RestartLabels();
+
+    // The lines of the registration (foreigners, institutions,
+    // individuals), found in Reset.
+    TPlotHandle FLines[3];
 
     const bool FKospi;
     int FHour = 9;

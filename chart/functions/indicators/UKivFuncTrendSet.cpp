@@ -49,8 +49,11 @@ bool TBigGDFunction::CheckStrategy(TQuoteValue*, int iPeriod, int)
 
 void TBigGDFunction::Reset()
 {
+    FPlot = FindPlot("빅");
     FState.Clear();
-    SetMarkColors("빅", kGreen, kGreen);
+    TPlotOptions arrows;
+    arrows.MarkColors = {kGreen, kGreen};
+    SetPlotOptions(FPlot, arrows);
     TInterFunction::Reset();
 }
 
@@ -74,11 +77,11 @@ void TBigGDFunction::Execute(int Index)
     // Averages that failed on short history are not compared with: the
     // first bar whose 240-bar average is due sets the reference only.
     if (s.OldValid && s.OldMa60 > s.OldMa240 && m60 < m240)
-        PlotSell("빅", m60, 2, "빅데드", -1);
+        PlotSell(FPlot, m60, 2, "빅데드", -1);
     else if (s.OldValid && s.OldMa60 < s.OldMa240 && m60 > m240)
-        PlotBuy("빅", m60, 2, "빅골드", -1);
+        PlotBuy(FPlot, m60, 2, "빅골드", -1);
     else
-        PlotNotSellBuy("빅", -1);
+        PlotNotSellBuy(FPlot, -1);
     s.Ma60 = m60;
     s.Ma240 = m240;
     s.Valid = !FError;
@@ -102,6 +105,7 @@ void TInterLineFunction::RegSetup(TSetupChartItem& Item)
 
 void TInterLineFunction::Reset()
 {
+    FPlot = FindPlot("인터벌선");
     FPeriod = GetVarToInt("주기", 240);
     FGap = GetVarToDbl("간격", 0.3);
     TInterFunction::Reset();
@@ -117,11 +121,11 @@ void TInterLineFunction::Execute(int Index)
     const double m = Ma(FC, FPeriod);
     const int d = MaUpDown(FC, Index, FPeriod);
     if (d == 1)
-        PlotEx(m + FGap, "인터벌선", clSignalRed);
+        PlotEx(m + FGap, FPlot, clSignalRed);
     else if (d == -1)
-        PlotEx(m - FGap, "인터벌선", clSignalBlue);
+        PlotEx(m - FGap, FPlot, clSignalBlue);
     else
-        PlotEx(m, "인터벌선", clSignalYellow);
+        PlotEx(m, FPlot, clSignalYellow);
 }
 
 // ---- TrendFollow ----------------------------------------------------------------------------
@@ -143,6 +147,7 @@ void TTrendFollowFunction::RegSetup(TSetupChartItem& Item)
 
 void TTrendFollowFunction::Reset()
 {
+    FPlot = FindPlot("TrendFollow");
     FUseDay = true;
     FState.Clear();
     TInterFunction::Reset();
@@ -189,11 +194,11 @@ void TTrendFollowFunction::Execute(int Index)
             s.OldColor = clSignalAqua;
     }
     if (s.OldColor == clSignalRed || s.OldColor == clSignalFuchsia)
-        PlotEx(100, "TrendFollow", s.OldColor);
+        PlotEx(100, FPlot, s.OldColor);
     else if (s.OldColor == clSignalBlue || s.OldColor == clSignalAqua)
-        PlotEx(-100, "TrendFollow", s.OldColor);
+        PlotEx(-100, FPlot, s.OldColor);
     else
-        PlotEx(0, "TrendFollow", clNone);  // no bar (and none left by an earlier tick)
+        PlotEx(0, FPlot, clNone);  // no bar (and none left by an earlier tick)
 }
 
 // ---- 탑캔들 ---------------------------------------------------------------------------------
@@ -212,6 +217,7 @@ void TTopCandleFunction::RegSetup(TSetupChartItem& Item)
 
 void TTopCandleFunction::Reset()
 {
+    FPlot = FindPlot("탑캔들");
     SetPlotColor(FSetupItem, "탑캔들", "COLOR_DOWN", clSignalAqua);
     TInterFunction::Reset();
 }
@@ -232,7 +238,7 @@ void TTopCandleFunction::Execute(int Index)
     const double share = rising / 10.0 * 100;
     const double open = FO->GetValue(Index);
     if (share > 49.0 && close(Index - 1) > close(Index - 2) && close(Index) < open && open < close(Index - 1))
-        PlotCandle(open, FH->GetValue(Index), FL->GetValue(Index), close(Index), "탑캔들", -1);
+        PlotCandle(open, FH->GetValue(Index), FL->GetValue(Index), close(Index), FPlot, -1);
 }
 
 // ---- 동캔들 ---------------------------------------------------------------------------------
@@ -251,6 +257,7 @@ void TSameCandleFunction::RegSetup(TSetupChartItem& Item)
 
 void TSameCandleFunction::Reset()
 {
+    FPlot = FindPlot("동캔들");
     FState.Clear();
     SetPlotColor(FSetupItem, "동캔들", "COLOR_UP", 0xFF80FF);
     SetPlotColor(FSetupItem, "동캔들", "COLOR_DOWN", clSignalAqua);
@@ -283,5 +290,5 @@ void TSameCandleFunction::Execute(int Index)
     else
         NotSellBuy("동캔들", -1);
     if (s.Signal_1 != 0)
-        PlotCandle(FO->GetValue(Index), FH->GetValue(Index), FL->GetValue(Index), FC->GetValue(Index), "동캔들", -1);
+        PlotCandle(FO->GetValue(Index), FH->GetValue(Index), FL->GetValue(Index), FC->GetValue(Index), FPlot, -1);
 }

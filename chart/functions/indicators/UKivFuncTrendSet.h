@@ -23,6 +23,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     struct TState {
         double OldMa60 = 0, OldMa240 = 0;  // the previous bar's averages
         bool OldValid = false;             // ... computed without a short-history failure
@@ -40,6 +42,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     int FPeriod = 240;
     double FGap = 0.3;
 };
@@ -52,6 +56,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     struct TState {
         TColor Color = 0xFFFFFF;     // last non-white state of an earlier bar
         TColor OldColor = 0xFFFFFF;  // this bar's
@@ -68,6 +74,10 @@ public:
     static void RegSetup(TSetupChartItem& Item);
     void Reset() override;
     void Execute(int Index) override;
+
+private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
 };
 
 class TSameCandleFunction : public TInterFunction {
@@ -78,6 +88,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     struct TState {
         int Ma5 = 0, Ma5_1 = 0, Ma20 = 0, Ma20_1 = 0, Signal = 0, Signal_1 = 0;
     };

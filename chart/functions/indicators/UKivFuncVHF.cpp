@@ -26,6 +26,7 @@ void TVHFfunction::RegSetup(TSetupChartItem& Item)
 
 void TVHFfunction::Reset()
 {
+    FPlotVhf = FindPlot("VHF");
     FPeriod = GetVarToInt("기간", 0);
     TInterFunction::Reset();
 }
@@ -41,5 +42,5 @@ void TVHFfunction::Execute(int Index)
     for (int k = Index - FPeriod + 1; k <= Index; ++k) sum += std::fabs(c[k] - c[k - 1]);
     if (!(sum > 0)) return;
     // A ratio, not a percentage.
-    Plot(std::fabs(hc - lc) / sum, "VHF", -1);
+    Plot(std::fabs(hc - lc) / sum, FPlotVhf, -1);
 }

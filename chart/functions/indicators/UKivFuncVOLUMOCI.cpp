@@ -32,6 +32,7 @@ void TVOLUMOCIFunction::RegSetup(TSetupChartItem& Item)
 
 void TVOLUMOCIFunction::Reset()
 {
+    FPlotVolumoci = FindPlot("VOLUMOCI");
     FLong = GetVarToInt("장기", 0);
     FShort = GetVarToInt("단기", 0);
     TInterFunction::Reset();
@@ -51,5 +52,5 @@ void TVOLUMOCIFunction::Execute(int Index)
     FRun.Set(PreSAvg, es);
     FRun.Set(PreLAvg, el);
     if (Index <= 2) return;
-    PlotEx(osc, "VOLUMOCI", UpDownColor(osc));
+    PlotEx(osc, FPlotVolumoci, UpDownColor(osc));
 }

@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotVolumoci;
     int FLong = 0, FShort = 0;
     enum { PreSAvg, PreLAvg };
     classic::TRunning<2> FRun;

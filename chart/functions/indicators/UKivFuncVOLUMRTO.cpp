@@ -30,6 +30,7 @@ void TVOLUMRTOFunction::RegSetup(TSetupChartItem& Item)
 
 void TVOLUMRTOFunction::Reset()
 {
+    FPlotVolumrto = FindPlot("VOLUMRTO");
     FPeriod = GetVarToInt("기간", 0);
     TInterFunction::Reset();
 }
@@ -46,5 +47,5 @@ void TVOLUMRTOFunction::Execute(int Index)
         else up += v[k] / 2, down += v[k] / 2;
     }
     if (!(down > 0)) return;
-    Plot(up / down * 100.0, "VOLUMRTO", -1);
+    Plot(up / down * 100.0, FPlotVolumrto, -1);
 }

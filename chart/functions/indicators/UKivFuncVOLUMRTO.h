@@ -13,5 +13,7 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotVolumrto;
     int FPeriod = 0;
 };

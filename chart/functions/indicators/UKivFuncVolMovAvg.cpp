@@ -37,6 +37,7 @@ void TVolMovAvgFunction::Reset()
     FPlot = "VMA_" + std::to_string(FPeriod);
     // The plot and its saved setting carry the period in their name.
     RenamePlot(0, FPlot);
+    FLinePlot = FindPlot(FPlot);
     TInterFunction::Reset();
 }
 
@@ -47,8 +48,8 @@ void TVolMovAvgFunction::Execute(int Index)
     const double average = Ma(FV, FPeriod);
     if (FUD) {
         const int move = MaUpDown(FV, Index, FPeriod);
-        PlotEx(average, FPlot, move > 0 ? clSignalRed : (move < 0 ? clSignalBlue : clSignalYellow));
+        PlotEx(average, FLinePlot, move > 0 ? clSignalRed : (move < 0 ? clSignalBlue : clSignalYellow));
     } else {
-        Plot(average, FPlot, -1);
+        Plot(average, FLinePlot, -1);
     }
 }

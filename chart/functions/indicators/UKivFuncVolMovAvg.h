@@ -21,4 +21,6 @@ private:
     int FPeriod = 5;
     bool FUD = false;
     std::string FPlot;
+    // The plot of the registration, found in Reset after its rename.
+    TPlotHandle FLinePlot;
 };

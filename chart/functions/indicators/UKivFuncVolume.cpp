@@ -38,6 +38,7 @@ void TVolumeFunction::Initialize() { TInterFunction::Initialize(); }
 
 void TVolumeFunction::Reset()
 {
+    FPlot = FindPlot(kPlot);
     // The bar colours are settings of the plot: read once per run, like the
     // plot's other settings, which the run's reset applies.
     if (FSetupItem != nullptr) {
@@ -93,5 +94,5 @@ void TVolumeFunction::Execute(int Index)
     default:
         break;
     }
-    PlotEx(at(FV, i), kPlot, color);
+    PlotEx(at(FV, i), FPlot, color);
 }

@@ -16,6 +16,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     // The plot's up, down and centre colours, read in Reset.
     TColor FUpColor = 0, FDownColor = 0, FCenterColor = 0;
 };

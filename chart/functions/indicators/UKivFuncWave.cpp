@@ -34,10 +34,15 @@ void TWaveFunction::RegSetup(TSetupChartItem& Item)
     Item.AddVar("시작", N(d.Start));
     Item.AddVar("간격", N(d.Gap));
     Item.AddVar("기간", N(d.Extra));
+    // The band and its marks.
+    Item.AddPlot("신물결", "HIGHLOW", 1);
+    Item.AddPlot("물결신호", "SELLBUY", 1);
 }
 
 void TWaveFunction::Reset()
 {
+    FPlotWave = FindPlot("신물결");
+    FPlotMarks = FindPlot("물결신호");
     FStart = GetVarToInt("시작", 0);
     FPeriod = GetVarToInt("기간", 0);
     FSignal = FOldSignal = 0;
@@ -68,9 +73,9 @@ void TWaveFunction::CalcBand(int Index)
         FSignal = 1;
         colour = clSignalBlue;
     }
-    PlotRange(a, b, "신물결", colour);
+    PlotRange(a, b, FPlotWave, colour);
     if (FSignal != FOldSignal && FSignal == 2)
-        PlotBuy("물결신호", a, 0, "", Index);
+        PlotBuy(FPlotMarks, a, 0, "", Index);
     else if (FSignal != FOldSignal && FSignal == 1)
-        PlotSell("물결신호", a, 0, "", Index);
+        PlotSell(FPlotMarks, a, 0, "", Index);
 }

@@ -14,6 +14,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlotWave, FPlotMarks;
     void CalcBand(int Index);
 
     int FStart = 0, FPeriod = 0;

@@ -24,6 +24,7 @@ void TWaveHighLowFunction::RegSetup(TSetupChartItem& Item)
 
 void TWaveHighLowFunction::Reset()
 {
+    FPlot = FindPlot("파동고저");
     FState = FOldState = TState{};
     TInterFunction::Reset();
 }
@@ -46,12 +47,12 @@ void TWaveHighLowFunction::Execute(int Index)
         newHigh = true;
     }
     if (newLow) {
-        Plot(low, "파동고저", Index);
+        Plot(low, FPlot, Index);
         FState.HighReset = true;
         FState.High = 0;
     }
     if (newHigh) {
-        Plot(high, "파동고저", Index);
+        Plot(high, FPlot, Index);
         FState.LowReset = true;
         FState.Low = 0;
     }

@@ -13,6 +13,8 @@ public:
     void Execute(int Index) override;
 
 private:
+    // The plots of the registration, found in Reset.
+    TPlotHandle FPlot;
     struct TState {
         bool HighReset = true, LowReset = true;
         double High = 0, Low = 0;

@@ -83,10 +83,11 @@ public:
         ++Executions;
         if (FOutput == nullptr || !FQuoteValue) return;
         FOutput->SetIndex(aIndex);
-        FOutput->Plot(FQuoteValue->Close()->GetValue(aIndex), "CLOSE", -1);
+        FOutput->Plot(FQuoteValue->Close()->GetValue(aIndex), FPlot, -1);
     }
     void Reset() override
     {
+        FPlot = FOutput ? FOutput->FindPlot("CLOSE") : TPlotHandle();
         if (FOutput) FOutput->Reset();
         ReExecute();
     }
@@ -122,6 +123,7 @@ private:
     std::vector<std::string> FQuoteList;
     int FIndex = -1;
     std::unique_ptr<TFunctionOutput> FOutput;
+    TPlotHandle FPlot;
 };
 
 const TFunctionClassInfo CloseLineClass = MakeFunctionClass<TCloseLine>("TCloseLine");
