@@ -4,6 +4,7 @@
 // chart function.
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 class TChartFunction;
 class TQuoteValue;
@@ -45,7 +46,9 @@ private:
 // RegClass fills a catalogue entry's identity (section, strategy, chart and
 // band type, Single, modes); RegSetup adds its parameters, plots and base lines.
 // Both run on an entry whose Period is final. CheckStrategy is asked before the
-// chart adds the function (nullptr: every chart is accepted). Create returns a
+// chart adds the function (nullptr: every chart is accepted); a class that
+// refuses a chart gives the text that tells the user what it accepts, which
+// the chart hands to its host. Create returns a
 // new function object that the caller owns (the chart hands it to the series
 // it belongs to), or nullptr when the class cannot compute yet (the chart then
 // shows nothing for it).
@@ -53,7 +56,7 @@ struct TFunctionClassInfo {
     const char* ClassName = "";
     void (*RegClass)(TSetupChartItem& Item) = nullptr;
     void (*RegSetup)(TSetupChartItem& Item) = nullptr;
-    bool (*CheckStrategy)(TQuoteValue* Value, int iPeriod, int iStep) = nullptr;
+    bool (*CheckStrategy)(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal) = nullptr;
     TChartFunction* (*Create)() = nullptr;
 
     // Whether the class computes (a class that cannot compute yet has its
@@ -73,17 +76,21 @@ inline TChartFunction* CreateFunction(TFunctionClass aClass)
     return aClass->Create();
 }
 
-// Whether the class accepts a chart of that period and step.
-inline bool CheckStrategy(TFunctionClass aClass, TQuoteValue* Value, int iPeriod, int iStep)
+// Whether the class accepts a chart of that period and step; Refusal (when
+// given) takes the text of a refusal, empty when the class gave none.
+inline bool CheckStrategy(TFunctionClass aClass, TQuoteValue* Value, int iPeriod, int iStep,
+                          std::string* Refusal = nullptr)
 {
-    if (aClass == nullptr || aClass->CheckStrategy == nullptr)
-        return true;
-    return aClass->CheckStrategy(Value, iPeriod, iStep);
+    std::string text;
+    const bool accepted = aClass == nullptr || aClass->CheckStrategy == nullptr ||
+                          aClass->CheckStrategy(Value, iPeriod, iStep, text);
+    if (Refusal) *Refusal = accepted ? std::string() : text;
+    return accepted;
 }
 
 // The class reference of a built function class T, which offers the static
 // operations RegClass(TSetupChartItem&) and RegSetup(TSetupChartItem&), an
-// optional static CheckStrategy(TQuoteValue*, int, int), and a default
+// optional static CheckStrategy(TQuoteValue*, int, int, std::string&), and a default
 // constructor. A class's unit defines its class reference as
 //   namespace kivclass {
 //   extern const TFunctionClassInfo TMovAvgFunction =

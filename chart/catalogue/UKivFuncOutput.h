@@ -444,6 +444,19 @@ public:
     // Asks the function's chart to paint again (what the function draws
     // changed between executions: a blinking word).
     virtual void Repaint() {}
+    // A blink of what the function draws: phases of ShownMs milliseconds
+    // shown and HiddenMs hidden alternate, shown first, and the chart paints
+    // again at every change, until StopBlink (which ends it shown). Nothing
+    // while one runs. The output keeps the clock; a function owns none.
+    virtual void StartBlink(int ShownMs, int HiddenMs)
+    {
+        (void)ShownMs;
+        (void)HiddenMs;
+    }
+    virtual void StopBlink() {}
+    // Whether a blink runs, and whether it is in its hidden phase.
+    virtual bool Blinking() const { return false; }
+    virtual bool BlinkHidden() const { return false; }
 
     // A full run of Bars bars starts (after Clear) and ends: the output may
     // make room for the bars' points and resolve, for the run, what every

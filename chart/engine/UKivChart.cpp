@@ -100,9 +100,19 @@ void TKivChart::Save(pugi::xml_node aNode) const
     FProp->Save(aNode);
 }
 
+bool TKivChart::Accepts(TFunctionClass aClass)
+{
+    std::string refusal;
+    if (CheckStrategy(aClass, FQuoteValue.get(), FProp->Period, FProp->Step, &refusal))
+        return true;
+    if (!refusal.empty() && OnRefuseStrategy)
+        OnRefuseStrategy(this, refusal);
+    return false;
+}
+
 TSubChartItem* TKivChart::Add(const TSetupChartItem& Item)
 {
-    if (!CheckStrategy(Item.FuncClass, FQuoteValue.get(), FProp->Period, FProp->Step))
+    if (!Accepts(Item.FuncClass))
         return nullptr;
     TSubChartItem* sub = FChartGroup->AddChart(Item);
     if (sub == nullptr)
@@ -126,7 +136,7 @@ TSubChartItem* TKivChart::Add(TChartType ChartType, const std::string& Strategy,
         entry = group->SignalSetup().Find(Strategy, -1);
     if (entry == nullptr)
         return nullptr;
-    if (entry->FuncClass && !CheckStrategy(entry->FuncClass, FQuoteValue.get(), FProp->Period, FProp->Step))
+    if (entry->FuncClass && !Accepts(entry->FuncClass))
         return nullptr;
     TSubChartItem* sub = FChartGroup->AddChart(*entry);
     if (sub == nullptr)

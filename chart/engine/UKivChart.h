@@ -32,6 +32,7 @@ using TOnMenuSetup = std::function<void(void* Sender, TSubChartItem* aItem)>;
 using TOnChangeView = std::function<void(void* Sender, int TotalCount, int ViewCount)>;
 using TOnChangeCursor = std::function<void(void* Sender, int X, int Y, int Pos, double XValue, double YValue)>;
 using TOnChangeStrategy = std::function<void(void* Sender, TChartType ChartType, const std::string& Strategy, int Mode)>;
+using TOnRefuseStrategy = std::function<void(void* Sender, const std::string& Refusal)>;
 
 class TKivChart : public kit::Chart, public TQuoteChartLink, public TChartSetupPropOwner {
 public:
@@ -61,6 +62,9 @@ public:
     TOnChangeStrategy OnAddStrategy;
     TOnChangeStrategy OnDelStrategy;
     TOnChangeStrategy OnModeStrategy;
+    // A strategy refused this chart's series, period or step: the text that
+    // tells the user what it accepts, for the host to show.
+    TOnRefuseStrategy OnRefuseStrategy;
 
     // The settings read themselves from a chart-cell node; 0.
     int Load(pugi::xml_node aNode);
@@ -99,6 +103,9 @@ protected:
 
 private:
     void UpdateToday();
+    // Whether the class accepts the chart; a refusal with a text goes to the
+    // host.
+    bool Accepts(TFunctionClass aClass);
 
     TKivChartQuote* FQuote = nullptr;
     TQuoteValuePtr FQuoteValue;

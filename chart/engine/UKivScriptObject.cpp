@@ -1,5 +1,7 @@
 #include "UKivScriptObject.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -485,6 +487,37 @@ void TKivScriptObject::Repaint()
 {
     kit::Series* parent = ParentSeries();
     if (kit::Chart* chart = parent ? parent->chart() : nullptr) chart->update();
+}
+
+void TKivScriptObject::StartBlink(int ShownMs, int HiddenMs)
+{
+    if (Blinking()) return;
+    if (!FBlink) {
+        FBlink = std::make_unique<QTimer>();
+        QObject::connect(FBlink.get(), &QTimer::timeout, [this] { BlinkBeat(); });
+    }
+    FShownMs = ShownMs;
+    FHiddenMs = HiddenMs;
+    FBlinkHidden = false;
+    FBlink->start(FShownMs);
+}
+
+void TKivScriptObject::StopBlink()
+{
+    if (FBlink) FBlink->stop();
+    FBlinkHidden = false;
+}
+
+bool TKivScriptObject::Blinking() const { return FBlink && FBlink->isActive(); }
+
+bool TKivScriptObject::BlinkHidden() const { return Blinking() && FBlinkHidden; }
+
+void TKivScriptObject::BlinkBeat()
+{
+    if (!Blinking()) return;
+    FBlinkHidden = !FBlinkHidden;
+    FBlink->setInterval(FBlinkHidden ? FHiddenMs : FShownMs);
+    Repaint();
 }
 
 TFunctionShape* TKivScriptObject::AddPictureShape(std::string_view UpPicture, std::string_view DownPicture)

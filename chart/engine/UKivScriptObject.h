@@ -26,6 +26,7 @@
 #include "UKivScriptTrade.h"
 #include "UKivSetupObject.h"
 
+class QTimer;
 class TChartFunction;
 class TKivChartQuote;
 class TSetupChartItem;
@@ -271,6 +272,12 @@ public:
     TFunctionShape* AddShape(TShapeDragTarget* DragTarget) override;
     TFunctionShape* AddPictureShape(std::string_view UpPicture, std::string_view DownPicture) override;
     void Repaint() override;
+    void StartBlink(int ShownMs, int HiddenMs) override;
+    void StopBlink() override;
+    bool Blinking() const override;
+    bool BlinkHidden() const override;
+    // One beat of the blink's clock: the phase changes and the chart paints.
+    void BlinkBeat();
     TFunctionLabel* AddLabel() override;
     void SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text, bool TextVisible) override;
     bool BaseLineValue(const std::string& Name, double& Value) const override;
@@ -335,4 +342,9 @@ private:
     std::vector<std::unique_ptr<TScriptLabel>> FLabels;
     std::unique_ptr<TScriptAxis> FHorizAxis;
     TScriptCanvas FCanvas;
+    // The clock of a blink (made with the first one), its phases' lengths
+    // and whether it is in the hidden phase.
+    std::unique_ptr<QTimer> FBlink;
+    int FShownMs = 0, FHiddenMs = 0;
+    bool FBlinkHidden = false;
 };

@@ -2,7 +2,6 @@
 
 #include "UKivChartUtil.h"
 #include "UKivSetupItem.h"
-#include "platform/ui.h"
 
 using routines::TColumnView;
 
@@ -470,12 +469,8 @@ bool TInterFunction::CandleUpDown()
     return routines::CandleUpDown(Column(FO), Column(FC), bottomMaximum, paneMinimum, paneMaximum);
 }
 
-bool TInterFunction::RefuseChart(const char* Message)
+bool TInterFunction::RefuseChart(std::string& Refusal, std::string Text)
 {
-    platform::ui::MbRequest box;
-    box.text = Message;
-    box.buttons = platform::ui::MbButtons::Ok;
-    box.icon = platform::ui::MbIcon::Information;
-    platform::ui::messageBox(box);
+    Refusal = std::move(Text);
     return false;
 }

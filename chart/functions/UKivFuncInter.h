@@ -77,9 +77,10 @@ public:
     int GetVarToInt(std::string_view Name, int Default) const;
     double GetVarToDbl(std::string_view Name, double Default) const;
     bool GetVarToBln(std::string_view Name, bool Default) const;
-    // A class's CheckStrategy refusal: shows Message in a message box and
-    // answers false.
-    static bool RefuseChart(const char* Message);
+    // A class's CheckStrategy refusal of a chart: Refusal takes the text that
+    // tells the user what the class accepts (the host shows it); answers
+    // false.
+    static bool RefuseChart(std::string& Refusal, std::string Text);
     // Sets an existing setting; false (nothing added) when missing.
     bool SetIntToVar(std::string_view Name, int Value);
     bool SetBlnToVar(std::string_view Name, bool Value);

@@ -103,7 +103,7 @@ void TObjectFunction::SetQuoteValue(TQuoteValuePtr Value)
 
 void TObjectFunction::RegClass(TSetupChartItem&) {}
 void TObjectFunction::RegSetup(TSetupChartItem&) {}
-bool TObjectFunction::CheckStrategy(TQuoteValue*, int, int) { return true; }
+bool TObjectFunction::CheckStrategy(TQuoteValue*, int, int, std::string&) { return true; }
 void TObjectFunction::FindYMinMax(int, int, int&, int&, double&, double&) {}
 void TObjectFunction::SetYMinMax(int, int, double, double) {}
 void TObjectFunction::Draw(int, int, int, int, QPoint&, QPoint&, QPoint&, QPoint&) {}

@@ -54,8 +54,10 @@ public:
     // Class operations: the catalogue entry is filled by each class.
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    // Whether the class works on that chart; the base accepts every chart.
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    // Whether the class works on that chart; a class that refuses it gives
+    // the text that tells the user what it accepts in Refusal. The base
+    // accepts every chart.
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
     void FindYMinMax(int aStartPos, int aEndPos, int& aMinPos, int& aMaxPos, double& aMinValue,
                      double& aMaxValue) override;
     void SetYMinMax(int aMinPos, int aMaxPos, double aMinValue, double aMaxValue) override;

@@ -125,6 +125,7 @@ TfrmChart::TfrmChart(QWidget* Parent) : QWidget(Parent)
         if (FItem && FItem->Active() && FfrmMain)
             FfrmMain->ChangeStrategy(Type, 3, Mode, Strategy);
     };
+    FChart->OnRefuseStrategy = [](void*, const std::string& Refusal) { ShowChartRefusal(Refusal); };
     FChart->Prop().Changed = true;
     FChart->Prop().SetRightMargin(20);
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "DMain.h"
-#include "UKivSignalFrame.h"
 #include "UMain.h"
 #include "platform/qt.h"
 
@@ -25,16 +24,6 @@ void PostRoutine()
     FreeAllForms();
 }
 
-// A chart a signal system does not work on is refused with the system's
-// text in a plain message box; the box does not hold up the caller.
-void ShowRefusal(const std::string& Text)
-{
-    auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(), QString::fromStdString(Text),
-                                QMessageBox::Ok, QApplication::activeWindow());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
 bool& PostRoutineAdded()
 {
     static bool added = false;
@@ -42,6 +31,14 @@ bool& PostRoutineAdded()
 }
 
 }  // namespace
+
+void ShowChartRefusal(const std::string& Text)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(), QString::fromStdString(Text),
+                                QMessageBox::Ok, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
 
 void TChartLibState::Reset()
 {
@@ -76,7 +73,6 @@ TfrmMain* FindMainForm(std::int32_t Handle)
 
 std::int32_t CreateMainForm(std::int32_t hParent, std::int32_t hWnd)
 {
-    TSignalFunction::SetRefusalNotice(ShowRefusal);
     QWidget* host = platform::qt::widgetOf(hParent);
     auto* form = new TfrmMain(host);
     form->SetParentHandle(hWnd);

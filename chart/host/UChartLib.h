@@ -32,6 +32,10 @@ struct TChartLibState {
 
 TChartLibState& ChartLib();
 
+// A chart an indicator or signal system does not work on is refused with the
+// class's text in a plain message box; the box does not hold up the caller.
+void ShowChartRefusal(const std::string& Text);
+
 // The form whose window handle is Handle; nullptr when none is listed.
 TfrmMain* FindMainForm(std::int32_t Handle);
 

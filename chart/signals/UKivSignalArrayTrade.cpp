@@ -20,8 +20,8 @@ void TArrayTradeSignal::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("배열매매", "SELLBUY", 1), {ltStrategy});
 }
 
-bool TArrayTradeSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+bool TArrayTradeSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int, std::string& Refusal)
 {
     return (Value != nullptr && (iPeriod == 1 || iPeriod == 5 || iPeriod == 6)) ||
-           Refuse("일봉, 분봉과 틱에서만 사용 가능합니다.");
+           RefuseChart(Refusal, "일봉, 분봉과 틱에서만 사용 가능합니다.");
 }

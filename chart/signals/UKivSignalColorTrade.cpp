@@ -14,11 +14,11 @@ class TColorTradeSignal : public TSignalFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int, int)
+    static bool CheckStrategy(TQuoteValue* Value, int, int, std::string& Refusal)
     {
         const TQuoteGroup* group = Value ? Value->Group() : nullptr;
         const bool futures = group && (group->Market() == "4" || group->Market() == "8");
-        return futures || Refuse("선물에서만 사용 가능합니다.");
+        return futures || RefuseChart(Refusal, "선물에서만 사용 가능합니다.");
     }
 
     void Reset() override

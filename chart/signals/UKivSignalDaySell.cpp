@@ -11,9 +11,9 @@ class TDaySellSignal : public TSignalFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue*, int iPeriod, int iStep)
+    static bool CheckStrategy(TQuoteValue*, int iPeriod, int iStep, std::string& Refusal)
     {
-        return (iPeriod == 5 && iStep == 5) || Refuse("5분봉에서만 사용 가능합니다.");
+        return (iPeriod == 5 && iStep == 5) || RefuseChart(Refusal, "5분봉에서만 사용 가능합니다.");
     }
 
     void Reset() override

@@ -10,10 +10,10 @@ class TFiveTTSignal : public TSignalFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int, std::string& Refusal)
     {
         if (Value == nullptr) return false;
-        return iPeriod == 1 || Refuse("일봉에서만 사용 가능합니다.");
+        return iPeriod == 1 || RefuseChart(Refusal, "일봉에서만 사용 가능합니다.");
     }
 
     void Execute(int Index) override

@@ -39,36 +39,6 @@ int CandleState(double O, double C, double MA, int BC) { return routines::Candle
 
 }  // namespace signalrule
 
-namespace {
-
-std::function<void(const std::string&)>& RefusalNotice()
-{
-    static std::function<void(const std::string&)> notice;
-    return notice;
-}
-
-std::string& RefusalText()
-{
-    static std::string text;
-    return text;
-}
-
-}  // namespace
-
-bool TSignalFunction::Refuse(const std::string& Text)
-{
-    RefusalText() = Text;
-    if (RefusalNotice()) RefusalNotice()(Text);
-    return false;
-}
-
-void TSignalFunction::SetRefusalNotice(std::function<void(const std::string&)> Notice)
-{
-    RefusalNotice() = std::move(Notice);
-}
-
-const std::string& TSignalFunction::LastRefusal() { return RefusalText(); }
-
 void TSignalFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);

@@ -57,14 +57,6 @@ inline void CommitSide(int& Side, int BarSide, int& Signal)
 
 class TSignalFunction : public TInterFunction {
 public:
-    // Shows the text of a chart refusal ("틱봉, 분봉에서만 사용 가능합니다.")
-    // to the user. The host installs a message box; without one the text is
-    // only kept (LastRefusal), so that no modal window opens where no one
-    // can answer it. Answers false, the refusal itself.
-    static bool Refuse(const std::string& Text);
-    static void SetRefusalNotice(std::function<void(const std::string&)> Notice);
-    static const std::string& LastRefusal();
-
     // The bookkeeping of the bar; every system calls it first.
     void Execute(int Index) override;
 

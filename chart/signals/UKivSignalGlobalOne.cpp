@@ -25,9 +25,9 @@ void TGlobalOneSignal::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("GlobalOne", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
-bool TGlobalOneSignal::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool TGlobalOneSignal::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
-    return iPeriod == 5 || iPeriod == 6 || Refuse("틱봉, 분봉에서만 사용 가능합니다.");
+    return iPeriod == 5 || iPeriod == 6 || RefuseChart(Refusal, "틱봉, 분봉에서만 사용 가능합니다.");
 }
 
 void TGlobalOneSignal::Reset()

@@ -14,9 +14,9 @@ class TGreenBeeSignal : public TSignalFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue*, int iPeriod, int)
+    static bool CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
     {
-        return iPeriod == 1 || iPeriod == 3 || Refuse("일봉 월봉에서만 사용 가능합니다.");
+        return iPeriod == 1 || iPeriod == 3 || RefuseChart(Refusal, "일봉 월봉에서만 사용 가능합니다.");
     }
 
     void Reset() override

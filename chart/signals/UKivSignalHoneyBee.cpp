@@ -2,9 +2,9 @@
 
 using namespace honeybee;
 
-bool THoneyBeeSignal::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool THoneyBeeSignal::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
-    return iPeriod == 1 || Refuse("일봉에서만 사용 가능합니다.");
+    return iPeriod == 1 || RefuseChart(Refusal, "일봉에서만 사용 가능합니다.");
 }
 
 void THoneyBeeSignal::Reset()

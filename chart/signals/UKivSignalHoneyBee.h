@@ -92,7 +92,7 @@ struct TRuleState {
 
 class THoneyBeeSignal : public TSignalFunction {
 public:
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
 
     void Reset() override;
     void Execute(int Index) override;

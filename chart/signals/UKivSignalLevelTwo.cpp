@@ -22,10 +22,10 @@ void TLevelTwoSignal::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("DT", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
-bool TLevelTwoSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep)
+bool TLevelTwoSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal)
 {
     if (Value && Value->Group() && Value->Group()->Market() == "1" && iPeriod == 5 && iStep == 5) return true;
-    return Refuse("주식 5분봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "주식 5분봉에서만 사용 가능합니다.");
 }
 
 void TLevelTwoSignal::Reset()

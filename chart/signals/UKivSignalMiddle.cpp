@@ -13,9 +13,9 @@ class TMiddleSignal : public TSignalFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue*, int iPeriod, int)
+    static bool CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
     {
-        return iPeriod == 6 || Refuse("틱봉에서만 사용 가능합니다.");
+        return iPeriod == 6 || RefuseChart(Refusal, "틱봉에서만 사용 가능합니다.");
     }
 
     void Reset() override

@@ -16,9 +16,9 @@ class TMonDaySameSignal : public TSignalFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue*, int iPeriod, int)
+    static bool CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
     {
-        return iPeriod == 1 || Refuse("일봉에서만 사용 가능합니다.");
+        return iPeriod == 1 || RefuseChart(Refusal, "일봉에서만 사용 가능합니다.");
     }
 
     void Reset() override

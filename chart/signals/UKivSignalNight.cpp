@@ -24,10 +24,10 @@ void TNightSignal::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("밤야", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
-bool TNightSignal::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool TNightSignal::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 6) return true;
-    return Refuse("틱봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "틱봉에서만 사용 가능합니다.");
 }
 
 void TNightSignal::Reset()

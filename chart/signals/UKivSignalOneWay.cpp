@@ -28,11 +28,11 @@ void TOneWaySignal::RegOneWayLine(TSetupChartItem& Item, const char* Name)
     Item.Bases.Find(Name)->ValueVisible = true;
 }
 
-bool TOneWaySignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep)
+bool TOneWaySignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal)
 {
     if (Value != nullptr && (iPeriod == 1 || (iPeriod == 5 && iStep == 30))) return true;
     // The stored text carries a replacement character between two blanks.
-    return Refuse("일봉또는 30분봉에서만 \xEF\xBF\xBD 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉또는 30분봉에서만 \xEF\xBF\xBD 사용 가능합니다.");
 }
 
 void TOneWaySignal::Reset()

@@ -24,10 +24,10 @@ void TOnlyOneSignal::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("딱1", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
-bool TOnlyOneSignal::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool TOnlyOneSignal::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 5 || iPeriod == 6) return true;
-    return Refuse("틱봉, 분봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "틱봉, 분봉에서만 사용 가능합니다.");
 }
 
 void TOnlyOneSignal::Reset()

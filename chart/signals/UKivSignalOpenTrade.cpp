@@ -23,9 +23,9 @@ void TOpenTradeSignal::RegSetup(TSetupChartItem& Item)
     Item.AddPlot("시가", "LINEEX", 1)->PlotVars.AddVar("LINEWIDTH", N(3));
 }
 
-bool TOpenTradeSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+bool TOpenTradeSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int, std::string& Refusal)
 {
-    return (Value != nullptr && (iPeriod == 5 || iPeriod == 6)) || Refuse("분봉과 틱에서만 사용 가능합니다.");
+    return (Value != nullptr && (iPeriod == 5 || iPeriod == 6)) || RefuseChart(Refusal, "분봉과 틱에서만 사용 가능합니다.");
 }
 
 void TOpenTradeSignal::Reset()

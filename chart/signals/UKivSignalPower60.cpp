@@ -26,10 +26,10 @@ void TPower60Signal::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("파워", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
-bool TPower60Signal::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool TPower60Signal::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 5 || iPeriod == 6) return true;
-    return Refuse("틱봉, 분봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "틱봉, 분봉에서만 사용 가능합니다.");
 }
 
 void TPower60Signal::Reset()

@@ -13,9 +13,9 @@ class TRainOverSignal : public TSignalFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep)
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal)
     {
-        return (Value != nullptr && iPeriod == 5 && iStep == 30) || Refuse("30분 봉에서만 사용 가능합니다.");
+        return (Value != nullptr && iPeriod == 5 && iStep == 30) || RefuseChart(Refusal, "30분 봉에서만 사용 가능합니다.");
     }
 
     void Reset() override

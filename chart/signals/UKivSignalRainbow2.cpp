@@ -20,8 +20,8 @@ void TRainBowSignal2::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("안정형레인보우", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
-bool TRainBowSignal2::CheckStrategy(TQuoteValue*, int iPeriod, int iStep)
+bool TRainBowSignal2::CheckStrategy(TQuoteValue*, int iPeriod, int iStep, std::string& Refusal)
 {
     if (iPeriod == 5 && iStep == 30) return true;
-    return Refuse("레버리지, 인버스 30분 분봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "레버리지, 인버스 30분 분봉에서만 사용 가능합니다.");
 }

@@ -12,11 +12,11 @@ class TSuperTypeSignal : public TMonthStateSignal<bool> {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int, std::string& Refusal)
     {
         const std::string market = Value && Value->Group() ? Value->Group()->Market() : std::string();
         if (iPeriod == 3 && (market == "2" || market == "3")) return true;
-        return Refuse("코스피 지수, 코스닥 지수, 해외지수\r월봉에서만 사용 가능합니다.");
+        return RefuseChart(Refusal, "코스피 지수, 코스닥 지수, 해외지수\r월봉에서만 사용 가능합니다.");
     }
 
     void Execute(int Index) override

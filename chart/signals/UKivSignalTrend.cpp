@@ -171,11 +171,11 @@ void TLeverInverSignal::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("LeverInver", "SELLBUY", 1), {ltStrategy, ltMode});
 }
 
-bool TLeverInverSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+bool TLeverInverSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int, std::string& Refusal)
 {
     if (Value && Value->Group() && iPeriod == 6 && (Value->Group()->Market() == "4" || Value->Group()->Market() == "8"))
         return true;
-    return Refuse("선물 번개차트에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "선물 번개차트에서만 사용 가능합니다.");
 }
 
 void TLeverInverSignal::Execute(int Index)

@@ -110,7 +110,7 @@ class TLeverInverSignal : public TTrendSignal {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
     void Execute(int Index) override;
 };
 
@@ -134,7 +134,7 @@ class TLevelTwoSignal : public TTrendSignal {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
     void Reset() override;
     void Execute(int Index) override;
 
@@ -153,7 +153,7 @@ class TGlobalOneSignal : public TTrendSignal {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
     void Reset() override;
     void Execute(int Index) override;
 

@@ -10,7 +10,7 @@ class TTwentyTTSignal : public TSignalFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int, int) { return Value != nullptr; }
+    static bool CheckStrategy(TQuoteValue* Value, int, int, std::string&) { return Value != nullptr; }
 
     void Execute(int Index) override
     {

@@ -305,6 +305,22 @@ public:
     // none by default.
     TFunctionCanvas* PaintCanvas = nullptr;
     TFunctionCanvas* Canvas() override { return PaintCanvas; }
+    // A blink: running and in its hidden phase; BlinkBeat is a beat of its
+    // clock.
+    bool Blinks = false, InHidden = false;
+    void StartBlink(int, int) override
+    {
+        if (Blinks) return;
+        Blinks = true;
+        InHidden = false;
+    }
+    void StopBlink() override { Blinks = InHidden = false; }
+    bool Blinking() const override { return Blinks; }
+    bool BlinkHidden() const override { return Blinks && InHidden; }
+    void BlinkBeat()
+    {
+        if (Blinks) InHidden = !InHidden;
+    }
 
     // A canonical text of everything recorded (not the call log); marks left
     // out when WithMarks is false.

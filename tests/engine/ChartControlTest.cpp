@@ -116,7 +116,11 @@ public:
         TProbeLine::RegClass(Item);
         Item.Strategy = "PROBE_REFUSED";
     }
-    static bool CheckStrategy(TQuoteValue*, int, int) { return false; }
+    static bool CheckStrategy(TQuoteValue*, int, int, std::string& Refusal)
+    {
+        Refusal = "시험 차트에서만 사용 가능합니다.";
+        return false;
+    }
 };
 
 const TFunctionClassInfo ProbeLineClass = MakeFunctionClass<TProbeLine>("TProbeLine");
@@ -167,7 +171,7 @@ std::set<std::tuple<std::string, int, int>> MarksOf(const TSignalSeries& Signal,
 }
 
 struct Events {
-    std::vector<std::string> Added, Deleted;
+    std::vector<std::string> Added, Deleted, Refused;
 };
 
 class ChartFixture : public ::testing::Test {
@@ -197,6 +201,7 @@ protected:
             Log.Added.push_back(s + "/" + std::to_string(m));
         };
         chart->OnDelStrategy = [this](void*, TChartType, const std::string& s, int) { Log.Deleted.push_back(s); };
+        chart->OnRefuseStrategy = [this](void*, const std::string& Text) { Log.Refused.push_back(Text); };
         return chart;
     }
     // The price placeholder, a price probe, a line probe and a volume probe.
@@ -247,7 +252,10 @@ TEST_F(ChartFixture, PanesFollowTheBandTypesAndTheSettings)
     EXPECT_EQ(Chart->ChartGroup().Items(2)->SubChart().Count(), 2);
     EXPECT_EQ(Chart->Add(ctChart, "가격", -1), nullptr);
     EXPECT_EQ(Chart->Add(ctChart, "없는지표", -1), nullptr);
+    EXPECT_TRUE(Log.Refused.empty());
+    // A class that refuses the chart adds nothing; its text goes to the host.
     EXPECT_EQ(Chart->Add(ctChart, "PROBE_REFUSED", -1), nullptr);
+    EXPECT_EQ(Log.Refused, (std::vector<std::string>{"시험 차트에서만 사용 가능합니다."}));
     EXPECT_EQ(Log.Added, (std::vector<std::string>{"가격/0", "PROBE_PRICE/0", "PROBE_LINE/0", "PROBE_VOL/0", "VMA/0"}));
 }
 

@@ -14,7 +14,6 @@
 #include "UKivFuncStampRules.h"
 #include "func_harness.h"
 #include "recording_canvas.h"
-#include "platform/ui.h"
 
 using namespace kivtest;
 using namespace stamprules;
@@ -216,11 +215,6 @@ TEST(LongTermValue, GradesTheStampByTheLongAverages)
 
 TEST(StampClasses, RefuseChartsOfOtherPeriodsWithTheirMessage)
 {
-    std::vector<std::string> boxes;
-    platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
-        boxes.push_back(r.text);
-        return platform::ui::MbResult::Ok;
-    });
     struct Case {
         TFunctionClass Class;
         int Period, Step;
@@ -234,16 +228,14 @@ TEST(StampClasses, RefuseChartsOfOtherPeriodsWithTheirMessage)
         {&kivclass::TEPSTrendFunction, 2, 0, true},  {&kivclass::TEPSFunction, 6, 1, true},
     };
     for (const Case& c : cases) {
-        boxes.clear();
-        EXPECT_EQ(CheckStrategy(c.Class, nullptr, c.Period, c.Step), c.Accepted)
+        std::string refusal;
+        EXPECT_EQ(CheckStrategy(c.Class, nullptr, c.Period, c.Step, &refusal), c.Accepted)
             << c.Class->ClassName << " " << c.Period << "/" << c.Step;
-        if (!c.Accepted) {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0], c.Class == &kivclass::TStampFunction ? "일봉, 월봉, 30분 봉에서만 사용 가능합니다."
-                                                                     : "일봉에서만 사용 가능합니다.");
-        }
+        const std::string text = c.Accepted ? ""
+                                 : c.Class == &kivclass::TStampFunction ? "일봉, 월봉, 30분 봉에서만 사용 가능합니다."
+                                                                        : "일봉에서만 사용 가능합니다.";
+        EXPECT_EQ(refusal, text) << c.Class->ClassName;
     }
-    platform::ui::setMessageBoxHandler({});
 }
 
 TEST(StampFunction, ShowsThePassStampOfARisingStockInTheCornerAndMovesTheCorner)

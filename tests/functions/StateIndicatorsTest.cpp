@@ -16,7 +16,6 @@
 #include "UKivFuncTripleCrown.h"
 #include "func_harness.h"
 #include "recording_canvas.h"
-#include "platform/ui.h"
 
 using namespace kivtest;
 
@@ -220,16 +219,13 @@ TEST(SameWay, ColourTableAndRefusal)
     };
     for (const Case& c : cases) EXPECT_EQ(TSameWayFunction::WayColor(c.SC, c.R, c.SM), c.Expected);
 
-    std::vector<std::string> shown;
-    platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
-        shown.push_back(r.text);
-        return platform::ui::MbResult::Ok;
-    });
-    EXPECT_TRUE(TSameWayFunction::CheckStrategy(nullptr, 5, 30));
-    EXPECT_FALSE(TSameWayFunction::CheckStrategy(nullptr, 5, 5));
-    EXPECT_FALSE(TSameWayFunction::CheckStrategy(nullptr, 1, 0));
-    platform::ui::setMessageBoxHandler({});
-    EXPECT_EQ(shown, (std::vector<std::string>{"30분 봉에서만 사용 가능합니다.", "30분 봉에서만 사용 가능합니다."}));
+    std::string shown;
+    EXPECT_TRUE(CheckStrategy(&kivclass::TSameWayFunction, nullptr, 5, 30, &shown));
+    EXPECT_EQ(shown, "");
+    EXPECT_FALSE(CheckStrategy(&kivclass::TSameWayFunction, nullptr, 5, 5, &shown));
+    EXPECT_EQ(shown, "30분 봉에서만 사용 가능합니다.");
+    EXPECT_FALSE(CheckStrategy(&kivclass::TSameWayFunction, nullptr, 1, 0, &shown));
+    EXPECT_EQ(shown, "30분 봉에서만 사용 가능합니다.");
 }
 
 TEST(SameWay, PaintsTheLowsOnceSixDaysExistFromTheFirstRun)
@@ -313,15 +309,11 @@ TEST(DualChart, FiveThirtyMinuteCandlesGiveFlatStripsNotGaps)
     EXPECT_EQ(At(*run, "듀얼차트", 65), (std::vector<double>{0, 0, 0, 0}));
     EXPECT_EQ(At(*run, "듀얼차트", 69), (std::vector<double>{0, 0, 0, 0}));
 
-    std::vector<std::string> shown;
-    platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
-        shown.push_back(r.text);
-        return platform::ui::MbResult::Ok;
-    });
-    EXPECT_TRUE(TDualChartFunction::CheckStrategy(run->Func->QuoteValue().get(), 6, 1));
-    EXPECT_FALSE(TDualChartFunction::CheckStrategy(run->Func->QuoteValue().get(), 5, 1));
-    platform::ui::setMessageBoxHandler({});
-    EXPECT_EQ(shown, (std::vector<std::string>{"선물 번개차트에서만 사용 가능합니다."}));
+    std::string shown;
+    EXPECT_TRUE(CheckStrategy(&kivclass::TDualChartFunction, run->Func->QuoteValue().get(), 6, 1, &shown));
+    EXPECT_EQ(shown, "");
+    EXPECT_FALSE(CheckStrategy(&kivclass::TDualChartFunction, run->Func->QuoteValue().get(), 5, 1, &shown));
+    EXPECT_EQ(shown, "선물 번개차트에서만 사용 가능합니다.");
 }
 
 TEST(DualChart, BothLightsTurningRedInTheMorningGiveTheMorningBuyPicture)
@@ -457,16 +449,11 @@ TEST(TripleCrown, PhrasesOfTheFiveBarAverageAndTheBodyEvent)
                                  MakeSeries(store, Closes(c.Closes, 1, 0), 1, 0, "101V3000", "4"));
         EXPECT_EQ(dynamic_cast<TTripleCrownFunction*>(run->Func.get())->Phrase().Text, c.Expected);
     }
-    std::vector<std::string> shown;
-    platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
-        shown.push_back(r.text);
-        return platform::ui::MbResult::Ok;
-    });
     TKivChartQuote store;
     TQuoteValuePtr stock = MakeSeries(store, RandomWalk(1, 5), 1, 0, "005930", "1");
-    EXPECT_FALSE(TTripleCrownFunction::CheckStrategy(stock.get(), 1, 0));
-    platform::ui::setMessageBoxHandler({});
-    EXPECT_EQ(shown, (std::vector<std::string>{"선물 일봉에서만 사용 가능합니다."}));
+    std::string shown;
+    EXPECT_FALSE(CheckStrategy(&kivclass::TTripleCrownFunction, stock.get(), 1, 0, &shown));
+    EXPECT_EQ(shown, "선물 일봉에서만 사용 가능합니다.");
 }
 
 TEST(ArrayDisp, EqualLongAveragesReadForward)

@@ -7,7 +7,6 @@
 #include "UKivFuncOpenFive.h"
 #include "UKivFuncTrendSet.h"
 #include "func_harness.h"
-#include "platform/ui.h"
 
 using namespace kivtest;
 
@@ -60,15 +59,11 @@ TEST(BigGD, MarksTheDeadCrossOnceAndNoFalseCrossWhereTheLongAverageFirstBecomesD
     EXPECT_EQ(mark.Mark, "빅데드");
     EXPECT_NEAR(mark.Y, Sma(c, cross, 60), 1e-9);
 
-    std::vector<std::string> boxes;
-    platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
-        boxes.push_back(r.text);
-        return platform::ui::MbResult::Ok;
-    });
-    EXPECT_FALSE(CheckStrategy(&kivclass::TBigGDFunction, nullptr, 2, 0));
-    EXPECT_TRUE(CheckStrategy(&kivclass::TBigGDFunction, nullptr, 6, 1));
-    platform::ui::setMessageBoxHandler({});
-    EXPECT_EQ(boxes, std::vector<std::string>{"일봉 또는 틱에서만 사용 가능합니다."});
+    std::string refusal;
+    EXPECT_FALSE(CheckStrategy(&kivclass::TBigGDFunction, nullptr, 2, 0, &refusal));
+    EXPECT_EQ(refusal, "일봉 또는 틱에서만 사용 가능합니다.");
+    EXPECT_TRUE(CheckStrategy(&kivclass::TBigGDFunction, nullptr, 6, 1, &refusal));
+    EXPECT_EQ(refusal, "");
 }
 
 TEST(InterLine, ShiftsTheAverageByTheGapInItsDirection)
@@ -230,9 +225,9 @@ TEST(OpenFive, AChangeWithinTheBarBlinksUntilTheNextBar)
     EXPECT_EQ(f->Color(), clSignalBlue);
     EXPECT_TRUE(f->Blinking());
     EXPECT_FALSE(f->Hidden());
-    f->BlinkBeat();
+    run->Output->BlinkBeat();
     EXPECT_TRUE(f->Hidden());
-    f->BlinkBeat();
+    run->Output->BlinkBeat();
     EXPECT_FALSE(f->Hidden());
     // The next bar stops the blinking.
     TBar next = RandomWalk(9, 21, 5, 30).back();

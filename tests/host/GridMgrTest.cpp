@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolButton>
 
 #include <filesystem>
@@ -337,6 +339,30 @@ TEST(HostCell, TitleStepTimeAndViewNotice)
     EXPECT_EQ(entries, (std::vector<std::string>{"차트 설정", "화면 프린트", "설정 초기화", "설정 불러오기",
                                                  "설정 저장하기", "확대", "보기", "차트 우측 여백 조절",
                                                  "수치조회", "수치조회선색상", "색상설정&&옵션"}));
+}
+
+// A strategy that does not work on a cell's chart is refused with its text
+// in a box that does not hold up the cell; nothing is added.
+TEST(HostCell, AStrategyThatRefusesTheChartShowsItsTextInABox)
+{
+    GridFixture f;
+    f.Show(0, f.Series("005930", 1));
+    TKivChart* chart = f.mgr->Items(0)->Chart();
+    const auto refusals = [] {
+        std::vector<QMessageBox*> boxes;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->text() == "틱봉, 분봉에서만 사용 가능합니다.")
+                boxes.push_back(box);
+        return boxes;
+    };
+    ASSERT_TRUE(refusals().empty());
+    EXPECT_EQ(chart->Add(ctChart, "시5", -1), nullptr);  // minute and tick charts only
+    const std::vector<QMessageBox*> shown = refusals();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0]->isVisible());
+    EXPECT_FALSE(shown[0]->isModal() && shown[0]->windowModality() == Qt::ApplicationModal);
+    EXPECT_TRUE(f.boxes.empty());  // no modal box of the platform
+    for (QMessageBox* box : shown) delete box;
 }
 
 // A tick through the grid redraws only the columns it changed on the charts

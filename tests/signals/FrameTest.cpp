@@ -160,8 +160,6 @@ TEST(SignalFrame, ThirtyMinuteTrendNeedsEightBuckets)
 
 TEST(SignalFrame, ChartsASystemDoesNotWorkOnAreRefusedWithItsText)
 {
-    std::vector<std::string> shown;
-    TSignalFunction::SetRefusalNotice([&](const std::string& Text) { shown.push_back(Text); });
     struct Case { TFunctionClass cls; int period, step; const char* market; const char* refusal; };
     const Case cases[] = {
         {&kivclass::TPower60Signal, 2, 0, "1", "틱봉, 분봉에서만 사용 가능합니다."},
@@ -219,22 +217,22 @@ TEST(SignalFrame, ChartsASystemDoesNotWorkOnAreRefusedWithItsText)
     };
     TKivChartQuote store;
     for (const Case& c : cases) {
-        shown.clear();
         TQuoteValuePtr series = kivtest::MakeSeries(store, CloseBars(Flat(3), 1), 1, 0, "101", c.market);
-        EXPECT_EQ(CheckStrategy(c.cls, series.get(), c.period, c.step), c.refusal == nullptr)
+        std::string shown;
+        EXPECT_EQ(CheckStrategy(c.cls, series.get(), c.period, c.step, &shown), c.refusal == nullptr)
             << c.cls->ClassName << " " << c.period << "/" << c.step;
-        EXPECT_EQ(shown, c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>{})
-            << c.cls->ClassName;
+        EXPECT_EQ(shown, c.refusal ? c.refusal : "") << c.cls->ClassName;
     }
     // Without a series the twin-turn systems refuse without a word.
-    shown.clear();
-    EXPECT_FALSE(CheckStrategy(&kivclass::TFiveTTSignal, nullptr, 1, 0));
-    EXPECT_FALSE(CheckStrategy(&kivclass::TTwentyTTSignal, nullptr, 1, 0));
-    EXPECT_TRUE(shown.empty());
+    std::string shown = "?";
+    EXPECT_FALSE(CheckStrategy(&kivclass::TFiveTTSignal, nullptr, 1, 0, &shown));
+    EXPECT_EQ(shown, "");
+    EXPECT_FALSE(CheckStrategy(&kivclass::TTwentyTTSignal, nullptr, 1, 0, &shown));
+    EXPECT_EQ(shown, "");
     // Without a quote value the futures and stock systems refuse with their
     // text.
-    EXPECT_FALSE(CheckStrategy(&kivclass::TLeverInverSignal, nullptr, 6, 1));
-    EXPECT_FALSE(CheckStrategy(&kivclass::TLevelTwoSignal, nullptr, 5, 5));
-    EXPECT_EQ(shown, (std::vector<std::string>{"선물 번개차트에서만 사용 가능합니다.", "주식 5분봉에서만 사용 가능합니다."}));
-    TSignalFunction::SetRefusalNotice({});
+    EXPECT_FALSE(CheckStrategy(&kivclass::TLeverInverSignal, nullptr, 6, 1, &shown));
+    EXPECT_EQ(shown, "선물 번개차트에서만 사용 가능합니다.");
+    EXPECT_FALSE(CheckStrategy(&kivclass::TLevelTwoSignal, nullptr, 5, 5, &shown));
+    EXPECT_EQ(shown, "주식 5분봉에서만 사용 가능합니다.");
 }

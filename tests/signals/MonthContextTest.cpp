@@ -280,8 +280,6 @@ TEST(TermRateSignal, TheWeekColourKeepsAPositionPerTrack)
 
 TEST(MonthContextSignals, SuperCycleAcceptsOnlySectorIndexMonthCharts)
 {
-    std::vector<std::string> shown;
-    TSignalFunction::SetRefusalNotice([&](const std::string& Text) { shown.push_back(Text); });
     const std::string refusal = "코스피 지수, 코스닥 지수, 해외지수\r월봉에서만 사용 가능합니다.";
     struct Case { TFunctionClass cls; int period; const char* market; bool accepted; };
     const Case cases[] = {
@@ -292,16 +290,16 @@ TEST(MonthContextSignals, SuperCycleAcceptsOnlySectorIndexMonthCharts)
     };
     TKivChartQuote store;
     for (const Case& c : cases) {
-        shown.clear();
         TQuoteValuePtr series = kivtest::MakeSeries(store, CloseBars(Flat(3), 1), 1, 0, "001", c.market);
-        EXPECT_EQ(CheckStrategy(c.cls, series.get(), c.period, 0), c.accepted) << c.cls->ClassName << " " << c.period;
+        std::string shown;
+        EXPECT_EQ(CheckStrategy(c.cls, series.get(), c.period, 0, &shown), c.accepted)
+            << c.cls->ClassName << " " << c.period;
         const std::string text = c.cls == &kivclass::TSuperTypeSignal ? refusal : "일봉에서만 사용 가능합니다.";
-        EXPECT_EQ(shown, c.accepted ? std::vector<std::string>{} : std::vector<std::string>{text});
+        EXPECT_EQ(shown, c.accepted ? "" : text);
     }
-    shown.clear();
-    EXPECT_FALSE(CheckStrategy(&kivclass::TSuperTypeSignal, nullptr, 3, 0));
-    EXPECT_EQ(shown, std::vector<std::string>{refusal});
-    TSignalFunction::SetRefusalNotice({});
+    std::string shown;
+    EXPECT_FALSE(CheckStrategy(&kivclass::TSuperTypeSignal, nullptr, 3, 0, &shown));
+    EXPECT_EQ(shown, refusal);
 }
 
 TEST(MonthContextSignals, SuperCycleBuysABullishMonthOfALowUpRatioFrom1992)

@@ -138,13 +138,14 @@ TEST(OneWaySignal, AcceptsDayAndThirtyMinuteCharts)
     TKivChartQuote store;
     const TQuoteValuePtr series = kivtest::MakeSeries(store, CloseBars(Flat(3), 1), 1, 0);
     for (TFunctionClass aClass : {&kivclass::TOneWaySignal, &kivclass::TOverOneWaySignal}) {
-        EXPECT_TRUE(aClass->CheckStrategy(series.get(), 1, 0));
-        EXPECT_TRUE(aClass->CheckStrategy(series.get(), 5, 30));
+        EXPECT_TRUE(CheckStrategy(aClass, series.get(), 1, 0));
+        EXPECT_TRUE(CheckStrategy(aClass, series.get(), 5, 30));
         const std::pair<int, int> refused[] = {{5, 10}, {6, 1}, {2, 0}};
         for (auto [period, step] : refused) {
-            EXPECT_FALSE(aClass->CheckStrategy(series.get(), period, step)) << period << "/" << step;
-            EXPECT_EQ(TSignalFunction::LastRefusal(), "일봉또는 30분봉에서만 \xEF\xBF\xBD 사용 가능합니다.");
+            std::string refusal;
+            EXPECT_FALSE(CheckStrategy(aClass, series.get(), period, step, &refusal)) << period << "/" << step;
+            EXPECT_EQ(refusal, "일봉또는 30분봉에서만 \xEF\xBF\xBD 사용 가능합니다.");
         }
-        EXPECT_FALSE(aClass->CheckStrategy(nullptr, 1, 0));
+        EXPECT_FALSE(CheckStrategy(aClass, nullptr, 1, 0));
     }
 }

@@ -27,10 +27,10 @@ void TAllKillFunction::RegSetup(TSetupChartItem& Item)
     Item.AddBase("기준3", 0.0, 0, 1, 0, false);
 }
 
-bool TAllKillFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+bool TAllKillFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 1 && Value != nullptr) return true;
-    return RefuseChart("일봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉에서만 사용 가능합니다.");
 }
 
 void TAllKillFunction::Initialize()

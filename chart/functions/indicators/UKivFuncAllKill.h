@@ -11,7 +11,7 @@ class TAllKillFunction : public TInterFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
 
     void Initialize() override;
     void Reset() override;

@@ -23,10 +23,10 @@ void TAnalysisFunction::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("종목분석", "LINE", 1), {ltStrategy});
 }
 
-bool TAnalysisFunction::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool TAnalysisFunction::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 1) return true;
-    return RefuseChart("일봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉에서만 사용 가능합니다.");
 }
 
 void TAnalysisFunction::Reset()

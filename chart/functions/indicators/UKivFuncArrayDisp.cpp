@@ -21,10 +21,10 @@ void TArrayDispFunction::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("정렬", "LINE", 1), {ltStrategy});
 }
 
-bool TArrayDispFunction::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool TArrayDispFunction::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 6) return true;
-    return RefuseChart("틱에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "틱에서만 사용 가능합니다.");
 }
 
 void TArrayDispFunction::Reset()

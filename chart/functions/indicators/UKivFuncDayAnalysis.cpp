@@ -75,10 +75,10 @@ void TDayAnalysisFunction::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("종합분석", "LINE", 1), {ltStrategy, ltMode});
 }
 
-bool TDayAnalysisFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep)
+bool TDayAnalysisFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep, std::string& Refusal)
 {
     if (iPeriod == 1 || (iPeriod == 5 && iStep == 30)) return true;
-    return RefuseChart("일봉 또는 30분봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉 또는 30분봉에서만 사용 가능합니다.");
 }
 
 void TDayAnalysisFunction::Reset()

@@ -36,11 +36,11 @@ void TDualChartFunction::RegSetup(TSetupChartItem& Item)
     Item.AddBase("기준4", 0.0, 0, 1, 0, false);
 }
 
-bool TDualChartFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+bool TDualChartFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int, std::string& Refusal)
 {
     const TQuoteGroup* group = Value ? Value->Group() : nullptr;
     if (iPeriod == 6 && group && (group->Market() == "4" || group->Market() == "8")) return true;
-    return RefuseChart("선물 번개차트에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "선물 번개차트에서만 사용 가능합니다.");
 }
 
 void TDualChartFunction::Initialize()

@@ -25,10 +25,10 @@ void TDualSupplyFunction::RegSetup(TSetupChartItem& Item)
     Item.AddBase("기준2", -10.0, 0, 1, 0, false);
 }
 
-bool TDualSupplyFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+bool TDualSupplyFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 1 && Value != nullptr) return true;
-    return RefuseChart("일봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉에서만 사용 가능합니다.");
 }
 
 void TDualSupplyFunction::Initialize()

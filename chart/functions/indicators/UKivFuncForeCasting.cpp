@@ -84,10 +84,10 @@ void TForeCastingFunction::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("포캐스팅", "LINE", 1), {ltStrategy});
 }
 
-bool TForeCastingFunction::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool TForeCastingFunction::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 1 || iPeriod == 5) return true;
-    return RefuseChart("일봉, 분봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉, 분봉에서만 사용 가능합니다.");
 }
 
 void TForeCastingFunction::Reset()

@@ -65,10 +65,10 @@ void THexaFunction::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("육각형", "LINE", 1), {ltStrategy});
 }
 
-bool THexaFunction::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool THexaFunction::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 1) return true;
-    return RefuseChart("일봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉에서만 사용 가능합니다.");
 }
 
 void THexaFunction::Reset()

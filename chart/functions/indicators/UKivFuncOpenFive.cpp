@@ -1,7 +1,5 @@
 #include "UKivFuncOpenFive.h"
 
-#include <QTimer>
-
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
 
@@ -17,14 +15,6 @@ constexpr int kShownMs = 3000;
 constexpr int kHiddenMs = 200;
 }  // namespace
 
-TOpenFiveFunction::TOpenFiveFunction() : FTimer(std::make_unique<QTimer>())
-{
-    FTimer->setInterval(kShownMs);
-    QObject::connect(FTimer.get(), &QTimer::timeout, [this] { BlinkBeat(); });
-}
-
-TOpenFiveFunction::~TOpenFiveFunction() { FTimer->stop(); }
-
 void TOpenFiveFunction::RegClass(TSetupChartItem& Item)
 {
     TInterFunction::RegClass(Item);
@@ -37,10 +27,10 @@ void TOpenFiveFunction::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("시5", "LINE", 1), {ltStrategy});
 }
 
-bool TOpenFiveFunction::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool TOpenFiveFunction::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 5 || iPeriod == 6) return true;
-    return RefuseChart("틱봉, 분봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "틱봉, 분봉에서만 사용 가능합니다.");
 }
 
 void TOpenFiveFunction::Reset()
@@ -53,18 +43,11 @@ void TOpenFiveFunction::Reset()
 
 void TOpenFiveFunction::StopBlink()
 {
-    FTimer->stop();
-    FTimer->setInterval(kShownMs);
+    if (TFunctionOutput* out = Script()) out->StopBlink();
 }
 
-void TOpenFiveFunction::BlinkBeat()
-{
-    FTimer->setInterval(FTimer->interval() == kHiddenMs ? kShownMs : kHiddenMs);
-    if (TFunctionOutput* out = Script()) out->Repaint();
-}
-
-bool TOpenFiveFunction::Blinking() const { return FTimer->isActive(); }
-bool TOpenFiveFunction::Hidden() const { return FTimer->isActive() && FTimer->interval() == kHiddenMs; }
+bool TOpenFiveFunction::Blinking() const { return Script() != nullptr && Script()->Blinking(); }
+bool TOpenFiveFunction::Hidden() const { return Script() != nullptr && Script()->BlinkHidden(); }
 
 void TOpenFiveFunction::Execute(int Index)
 {
@@ -74,7 +57,7 @@ void TOpenFiveFunction::Execute(int Index)
         FError = true;
         return;
     }
-    if (FIsAdd && FTimer->isActive()) {
+    if (FIsAdd && Blinking()) {
         StopBlink();
         if (TFunctionOutput* out = Script()) out->Repaint();
     }
@@ -92,7 +75,8 @@ void TOpenFiveFunction::Execute(int Index)
         FError = true;
     if (FError) return;  // the state stays as it was on a bar without history
     FState->OldSignal = FState->Color;
-    if (FState->OldSignal != FState->Signal && !FTimer->isActive()) FTimer->start();
+    if (FState->OldSignal != FState->Signal && !Blinking())
+        if (TFunctionOutput* out = Script()) out->StartBlink(kShownMs, kHiddenMs);
 }
 
 void TOpenFiveFunction::CalcMin(int Index)

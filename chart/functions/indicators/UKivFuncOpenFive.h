@@ -4,23 +4,17 @@
 // that a short average is moving to ("상승동방향 " rising together,
 // "하락동방향 " falling together) or not ("엇박자 "). When the word changes
 // within a bar it blinks (shown 3 s, hidden 0.2 s) until the next bar.
-#include <memory>
 #include <string>
 
 #include "UKivFuncInter.h"
 #include "UKivFuncStampRules.h"
 
-class QTimer;
-
 class TOpenFiveFunction : public TInterFunction {
 public:
-    TOpenFiveFunction();
-    ~TOpenFiveFunction() override;
-
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
     // Minute and tick charts only.
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
 
     void Reset() override;
     void Execute(int Index) override;
@@ -33,8 +27,6 @@ public:
     // Whether the word blinks, and whether it is in its hidden phase.
     bool Blinking() const;
     bool Hidden() const;
-    // One beat of the blink timer: shown and hidden phases alternate.
-    void BlinkBeat();
 
 private:
     void CalcMin(int Index);
@@ -48,5 +40,4 @@ private:
         TColor OldSignal = 0;  // the state last computed
     };
     stamprules::TBarState<TState> FState;
-    std::unique_ptr<QTimer> FTimer;
 };

@@ -25,10 +25,10 @@ void TSameWayFunction::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("동방향", "AREA", 1), {ltStrategy})->PlotVars.AddVar("TRANSPARENT", N(70));
 }
 
-bool TSameWayFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep)
+bool TSameWayFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep, std::string& Refusal)
 {
     if (iPeriod == 5 && iStep == 30) return true;
-    return RefuseChart("30분 봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "30분 봉에서만 사용 가능합니다.");
 }
 
 void TSameWayFunction::Reset()

@@ -24,10 +24,10 @@ void TStampFunction::RegSetup(TSetupChartItem& Item)
     Item.AddVar("SIZE", N(60));
 }
 
-bool TStampFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep)
+bool TStampFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep, std::string& Refusal)
 {
     if (iPeriod == 1 || iPeriod == 3 || (iPeriod == 5 && iStep == 30)) return true;
-    return RefuseChart("일봉, 월봉, 30분 봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉, 월봉, 30분 봉에서만 사용 가능합니다.");
 }
 
 void TStampFunction::Reset()

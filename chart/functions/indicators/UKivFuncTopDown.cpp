@@ -22,10 +22,10 @@ void TTopDownFunction::RegSetup(TSetupChartItem& Item)
     Item.AddVar("SIZE", N(60));
 }
 
-bool TTopDownFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep)
+bool TTopDownFunction::CheckStrategy(TQuoteValue*, int iPeriod, int iStep, std::string& Refusal)
 {
     if (iPeriod == 1 || (iPeriod == 5 && iStep == 30)) return true;
-    return RefuseChart("일봉, 30분 봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉, 30분 봉에서만 사용 가능합니다.");
 }
 
 void TTopDownFunction::Reset()

@@ -41,10 +41,10 @@ void TBigGDFunction::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("빅", "SELLBUY", 1), {ltStrategy});
 }
 
-bool TBigGDFunction::CheckStrategy(TQuoteValue*, int iPeriod, int)
+bool TBigGDFunction::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
 {
     if (iPeriod == 1 || iPeriod == 6) return true;
-    return RefuseChart("일봉 또는 틱에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "일봉 또는 틱에서만 사용 가능합니다.");
 }
 
 void TBigGDFunction::Reset()

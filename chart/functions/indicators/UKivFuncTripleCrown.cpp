@@ -22,11 +22,11 @@ void TTripleCrownFunction::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("3크라운", "LINE", 1), {ltStrategy});
 }
 
-bool TTripleCrownFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int)
+bool TTripleCrownFunction::CheckStrategy(TQuoteValue* Value, int iPeriod, int, std::string& Refusal)
 {
     const TQuoteGroup* group = Value ? Value->Group() : nullptr;
     if (iPeriod == 1 && group && group->Market() == "4") return true;
-    return RefuseChart("선물 일봉에서만 사용 가능합니다.");
+    return RefuseChart(Refusal, "선물 일봉에서만 사용 가능합니다.");
 }
 
 void TTripleCrownFunction::Reset()

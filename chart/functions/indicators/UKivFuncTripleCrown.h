@@ -10,7 +10,7 @@ class TTripleCrownFunction : public TInterFunction {
 public:
     static void RegClass(TSetupChartItem& Item);
     static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep);
+    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
 
     void Reset() override;
     void Execute(int Index) override;
