@@ -48,27 +48,20 @@ private:
 // Both run on an entry whose Period is final. CheckStrategy is asked before the
 // chart adds the function (nullptr: every chart is accepted); a class that
 // refuses a chart gives the text that tells the user what it accepts, which
-// the chart hands to its host. Create returns a
-// new function object that the caller owns (the chart hands it to the series
-// it belongs to), or nullptr when the class cannot compute yet (the chart then
-// shows nothing for it).
+// the chart hands to its host. Create returns a new function object that the
+// caller owns (the chart hands it to the series it belongs to).
 struct TFunctionClassInfo {
     const char* ClassName = "";
     void (*RegClass)(TSetupChartItem& Item) = nullptr;
     void (*RegSetup)(TSetupChartItem& Item) = nullptr;
     bool (*CheckStrategy)(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal) = nullptr;
     TChartFunction* (*Create)() = nullptr;
-
-    // Whether the class computes (a class that cannot compute yet has its
-    // catalogue description only).
-    bool Computes() const { return Create != nullptr; }
 };
 
 // The class reference of a catalogue entry (nil when none).
 using TFunctionClass = const TFunctionClassInfo*;
 
-// A new function object of the class, owned by the caller; nullptr for nil or
-// a class that cannot compute yet.
+// A new function object of the class, owned by the caller; nullptr for nil.
 inline TChartFunction* CreateFunction(TFunctionClass aClass)
 {
     if (aClass == nullptr || aClass->Create == nullptr)

@@ -117,11 +117,6 @@ std::string TSetupChartItem::DespSection() const
     return s;
 }
 
-std::string TSetupChartItem::ListCaption() const
-{
-    return Computes() ? Strategy : Strategy + kPendingCaption;
-}
-
 std::string TSetupChartItem::DespSetup() const
 {
     std::string s;

@@ -74,13 +74,6 @@ public:
     // "BAND<period>_<band>_<pos>" for a pane entry, otherwise
     // "<strategy>_<period>" followed by "_<pos>" when the entry is in a list.
     std::string DespSection() const;
-    // Whether the entry's class computes; false for a class that has its
-    // catalogue description only and draws nothing yet.
-    bool Computes() const { return FuncClass != nullptr && FuncClass->Computes(); }
-    // The entry's name as the indicator lists show it: the strategy name,
-    // followed by kPendingCaption when the class computes nothing yet, so
-    // that no list offers an entry that silently draws nothing.
-    std::string ListCaption() const;
     // The parameter values joined by ",": numbers in the shortest form,
     // the first value (and text values) as text.
     virtual std::string DespSetup() const;
@@ -94,10 +87,6 @@ private:
     TSetupChartItems* FOwner = nullptr;
     int FMode = 0;
 };
-
-// What the indicator lists add to the name of an entry whose class computes
-// nothing yet.
-inline constexpr const char* kPendingCaption = " (준비 중)";
 
 class TSetupChartItems {
 public:

@@ -136,7 +136,7 @@ void TfmSetupTech::Initialize()
         else
             for (TSetupChartItem* e : FSetup->ChartSetup())
                 if (e && e->BandType == csCandle && e->Strategy != "가격" && e->Strategy != "MA") {
-                    auto* item = new QListWidgetItem(QString::fromStdString(e->ListCaption()), lb_Setup);
+                    auto* item = new QListWidgetItem(QString::fromStdString(e->Strategy), lb_Setup);
                     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(e)));
                 }
         if (FKind == 1 && FChart)

@@ -125,7 +125,7 @@ void FillSetupTree(QTreeWidget* Tree, const TSetupChartItems* List)
             present = node->child(i)->data(0, kStrategyRole).toString().toStdString() == e->Strategy;
         if (present)
             continue;
-        auto* leaf = new QTreeWidgetItem(node, {QString::fromStdString(e->ListCaption())});
+        auto* leaf = new QTreeWidgetItem(node, {QString::fromStdString(e->Strategy)});
         leaf->setData(0, kStrategyRole, QString::fromStdString(e->Strategy));
         leaf->setData(0, kSetupRole, QVariant::fromValue(static_cast<void*>(e)));
         leaf->setIcon(0, TreePicture(false, false));

@@ -3,8 +3,7 @@
 // shows, repeating its last bar changes nothing, and updating its last bar
 // twice gives what the final data gives; it writes only to the plots it
 // registered; and no plot of it receives an infinite or undefined value
-// where prices stand still. Classes that cannot compute yet
-// create no object and are skipped, so each class joins as it is built.
+// where prices stand still.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -30,7 +29,6 @@ class RegisteredClasses : public ::testing::TestWithParam<size_t> {};
 TEST_P(RegisteredClasses, KeepTheInvariantsAndWriteOnlyFiniteValues)
 {
     const TFunctionClass aClass = ChartRegistrations()[GetParam()].FuncClass;
-    if (aClass == nullptr || aClass->Create == nullptr) GTEST_SKIP() << "not computed yet";
     const bool withMarks = KeepsEarlierTickMarks.count(aClass->ClassName) == 0;
     struct Chart { int period, step, bars; };
     // Day, week, month, 5- and 30-minute (every bar on a half-hour boundary)
@@ -59,7 +57,7 @@ TEST_P(RegisteredClasses, SignalMarksFollowedLiveEqualThoseOfAReload)
 {
     const TChartRegistration& r = ChartRegistrations()[GetParam()];
     const TFunctionClass aClass = r.FuncClass;
-    if (aClass == nullptr || aClass->Create == nullptr || r.List != ctSignal) GTEST_SKIP() << "not a signal system";
+    if (r.List != ctSignal) GTEST_SKIP() << "not a signal system";
     if (KeepsEarlierTickMarks.count(aClass->ClassName)) GTEST_SKIP() << "keeps marks of earlier ticks";
     auto marks = [](const TFunctionRun& run) {
         std::string text;
@@ -91,26 +89,12 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, RegisteredClasses, ::testing::Range<size_t>(
                                     (aClass && aClass->ClassName[0] ? aClass->ClassName : "none");
                          });
 
-// The indicator lists never offer an entry that silently draws nothing: an
-// entry whose class computes nothing yet says so after its name, and only
-// such an entry does.
-TEST(RegisteredClassesList, EntriesThatComputeNothingYetSaySoInTheirListCaption)
+// Every class of the catalogue computes: the factory makes a function of it.
+TEST(RegisteredClassesList, EveryClassMakesAFunction)
 {
-    int pending = 0, built = 0;
+    ASSERT_EQ(ChartRegistrations().size(), 149u);
     for (const TChartRegistration& r : ChartRegistrations()) {
-        TSetupChartItems list(nullptr, r.List, 1);
-        const TSetupChartItem* item = list.Add(r.FuncClass);
-        const std::string caption = item->ListCaption();
-        if (r.FuncClass->Create == nullptr) {
-            ++pending;
-            EXPECT_EQ(caption, item->Strategy + " (준비 중)") << r.FuncClass->ClassName;
-            EXPECT_FALSE(item->Computes());
-        } else {
-            ++built;
-            EXPECT_EQ(caption, item->Strategy) << r.FuncClass->ClassName;
-            EXPECT_TRUE(item->Computes());
-        }
+        const std::unique_ptr<TChartFunction> f(CreateFunction(r.FuncClass));
+        EXPECT_NE(f, nullptr) << r.FuncClass->ClassName;
     }
-    EXPECT_EQ(pending, 0) << "every class of the catalogue computes";
-    EXPECT_EQ(built, 149);
 }

@@ -442,7 +442,7 @@ TEST_F(PanelFixture, LeftPanelTreesListsAndNotices)
         if (TSetupChartItem* e = NodeSetupItem(*it)) {
             ++leaves;
             EXPECT_EQ((*it)->parent()->text(0).toStdString(), e->Section);
-            EXPECT_EQ((*it)->text(0).toStdString(), e->ListCaption());
+            EXPECT_EQ((*it)->text(0).toStdString(), e->Strategy);
         }
     for (TSetupChartItem* e : form->Setup().ChartSetup())
         seen.insert(e->Section + "/" + e->Strategy);
