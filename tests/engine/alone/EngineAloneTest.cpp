@@ -5,7 +5,6 @@
 // the function contract and draws what it wrote into its output object.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,8 +140,7 @@ TEST(EngineAlone, ChartRunsAFunctionOfTheProgramsOwnOrderTable)
     TKivChartQuote store;
     TQuoteValuePtr series = store.AddNoEvent("1", "005930", 1, 0, 0);
     for (int i = 0; i < 30; ++i) {
-        char date[9];
-        std::snprintf(date, sizeof date, "202301%02d", i + 1);
+        const std::string date = (i < 9 ? "2023010" : "202301") + std::to_string(i + 1);
         const double close = 100 + i;
         series->AddOHLC(date, "00000000", close, close + 1, close - 1, close, 10, 10 * close, 0);
     }
