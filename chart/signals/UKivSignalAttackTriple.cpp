@@ -1,6 +1,6 @@
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalTriple.h"
+#include "UKivSignalAttackTriple.h"
 
 using namespace kivreg;
 

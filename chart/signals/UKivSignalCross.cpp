@@ -2,7 +2,7 @@
 // crossing candle, in that order of priority.
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalTrend.h"
+#include "UKivSignalCross.h"
 
 using namespace kivreg;
 

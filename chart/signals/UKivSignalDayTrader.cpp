@@ -1,7 +1,7 @@
 // "데이트레이드": the three tick detectors as independent signals.
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalTrend.h"
+#include "UKivSignalDayTrader.h"
 
 using namespace kivreg;
 

@@ -1,6 +1,6 @@
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalOpenTrade.h"
+#include "UKivSignalFCFOpenTrade.h"
 
 using namespace kivreg;
 

@@ -2,7 +2,7 @@
 // its pullback add-ons.
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalTrend.h"
+#include "UKivSignalGlobal30.h"
 
 using namespace kivreg;
 

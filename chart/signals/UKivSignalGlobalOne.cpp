@@ -2,7 +2,7 @@
 // crossings and the pullback turns.
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalTrend.h"
+#include "UKivSignalGlobalOne.h"
 
 using namespace kivreg;
 

@@ -1,7 +1,7 @@
 // "GlobalTwo": the trend entries on the side of the 1380-bar average.
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalTrend.h"
+#include "UKivSignalGlobalTwo.h"
 
 using namespace kivreg;
 

@@ -3,7 +3,7 @@
 // 꿀벌" for the others).
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalHoneyBee.h"
+#include "UKivSignalHoneyBeeAtt.h"
 
 using namespace kivreg;
 

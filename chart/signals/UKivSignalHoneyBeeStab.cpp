@@ -5,7 +5,7 @@
 
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalHoneyBee.h"
+#include "UKivSignalHoneyBeeStab.h"
 
 using namespace kivreg;
 

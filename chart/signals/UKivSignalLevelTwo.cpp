@@ -2,7 +2,7 @@
 // 5-minute chart.
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalTrend.h"
+#include "UKivSignalLevelTwo.h"
 
 using namespace kivreg;
 

@@ -1,6 +1,6 @@
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalMonthCandle.h"
+#include "UKivSignalMinusPara.h"
 
 using namespace kivreg;
 

@@ -24,24 +24,3 @@ protected:
 private:
     std::string FSignalMon, FSignalMon_1, FMonth;
 };
-
-class TMinusParaSignal : public TMonthCandleSignal {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override;
-    void Execute(int Index) override;
-};
-
-class TBigCeilSignal : public TMonthCandleSignal {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override;
-    void Execute(int Index) override;
-
-private:
-    int FBC20 = 0, FOldBC20 = 0;
-};

@@ -1,6 +1,6 @@
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalSixTwoFive.h"
+#include "UKivSignalOneOnly.h"
 
 using namespace kivreg;
 

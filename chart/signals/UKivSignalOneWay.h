@@ -44,11 +44,3 @@ private:
     // keeps it).
     TColor FOldColor = 0;
 };
-
-class TOverOneWaySignal : public TOneWaySignal {
-public:
-    TOverOneWaySignal() : TOneWaySignal(true) {}
-
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-};

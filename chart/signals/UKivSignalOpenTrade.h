@@ -25,18 +25,3 @@ private:
     TFilter FFilter = TFilter::DayOpen;
     int FBC20 = 0, FOldBC20 = 0;
 };
-
-class TFCFOpenTradeSignal : public TOpenTradeSignal {
-public:
-    TFCFOpenTradeSignal() : TOpenTradeSignal(TFilter::GroupOpen) {}
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-};
-
-class TArrayTradeSignal : public TOpenTradeSignal {
-public:
-    TArrayTradeSignal() : TOpenTradeSignal(TFilter::Array) {}
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
-};

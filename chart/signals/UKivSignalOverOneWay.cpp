@@ -1,5 +1,5 @@
 #include "UKivSetupItem.h"
-#include "UKivSignalOneWay.h"
+#include "UKivSignalOverOneWay.h"
 
 namespace kivclass {
 extern const TFunctionClassInfo TOverOneWaySignal = MakeFunctionClass<::TOverOneWaySignal>("TOverOneWaySignal");

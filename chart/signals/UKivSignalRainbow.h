@@ -45,12 +45,3 @@ private:
     int FUpLow60240 = 0, FOldMD60240 = 0, FMD60240 = 0;
     double FEnterPrice = 0, FClearPrice = 0, FClearPrice_1 = 0;
 };
-
-class TRainBowSignal2 : public TRainBowSignal {
-public:
-    TRainBowSignal2() : TRainBowSignal(true) {}
-
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
-};

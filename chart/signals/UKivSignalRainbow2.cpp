@@ -1,6 +1,6 @@
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalRainbow.h"
+#include "UKivSignalRainbow2.h"
 
 using namespace kivreg;
 

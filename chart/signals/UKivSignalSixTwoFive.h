@@ -29,17 +29,3 @@ private:
     int FTP60 = 0, FOldTP60 = 0;
     TColor FMin30Color = clSignalYellow, FOldMin30Color = clSignalYellow;
 };
-
-class TFCFSixTwoFiveSignal : public TSixTwoFiveSignal {
-public:
-    TFCFSixTwoFiveSignal() : TSixTwoFiveSignal(TVariant::Futures) {}
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-};
-
-class TOneOnlySignal : public TSixTwoFiveSignal {
-public:
-    TOneOnlySignal() : TSixTwoFiveSignal(TVariant::OnlyOne) {}
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-};

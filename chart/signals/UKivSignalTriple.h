@@ -51,11 +51,3 @@ private:
     int FMa20UD = 0, FMa20UD_1 = 0, FMa20UDCnt = 0;
     double FEnterPrice = 0, FClearPrice1 = 0, FClearPrice1_1 = 0, FClearPrice2 = 0, FClearPrice2_1 = 0;
 };
-
-class TAttackTripleSignal : public TTripleSignal {
-public:
-    TAttackTripleSignal() : TTripleSignal(true) {}
-
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-};

@@ -1,6 +1,6 @@
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalUpperLower.h"
+#include "UKivSignalTwinEdge.h"
 
 using namespace kivreg;
 

@@ -21,10 +21,3 @@ private:
     bool FTwin = false;
     int FSignal1 = 0, FOldSignal1 = 0;
 };
-
-class TTwinEdgeSignal : public TUpperLowerSignal {
-public:
-    TTwinEdgeSignal() : TUpperLowerSignal(true) {}
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-};

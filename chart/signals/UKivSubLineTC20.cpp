@@ -1,6 +1,6 @@
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSubLineTC.h"
+#include "UKivSubLineTC20.h"
 
 using namespace kivreg;
 

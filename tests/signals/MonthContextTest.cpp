@@ -9,7 +9,8 @@
 
 #include "UKivChartDef.h"
 #include "UKivChartRegistry.h"
-#include "UKivSignalHoneyBee.h"
+#include "UKivSignalHoneyBeeAtt.h"
+#include "UKivSignalHoneyBeeStab.h"
 #include "signal_driver.h"
 
 using namespace sigtest;

@@ -1,0 +1,9 @@
+#pragma once
+#include "UKivSignalSixTwoFive.h"
+
+class TOneOnlySignal : public TSixTwoFiveSignal {
+public:
+    TOneOnlySignal() : TSixTwoFiveSignal(TVariant::OnlyOne) {}
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+};
