@@ -1,41 +1,9 @@
-// "큰매도": on daily charts, a sell on every falling bar of a month that
-// opened below the month before and trades below its open.
+#include "UKivSignalBigSell.h"
+
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
 
 using namespace kivreg;
-
-class TBigSellSignal : public TSignalFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        FUseMon = true;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue || Period() != 1) return;
-        const int i = FIndex;
-        if (i <= 60) {
-            FError = true;
-            return;
-        }
-        const int u4 = MaUpDown(FC, i, 4), u5 = MaUpDown(FC, i, 5);
-        const bool falling = (u4 == -1 || u5 == -1) && C() < Ma(FC, i, 5);
-        const int last = FMonO->Count() - 1;
-        const double open = FMonO->GetValue(last);
-        if (falling && open < FMonO->GetValue(last - 1) && open > FMonC->GetValue(last))
-            Sell("큰매도", 0, "");
-        else
-            NotSellBuy("큰매도", -1);
-    }
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TBigSellSignal = MakeFunctionClass<::TBigSellSignal>("TBigSellSignal");
@@ -51,4 +19,29 @@ void TBigSellSignal::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
     Item.AddPlot("큰매도", "SELLBUY", 1);
+}
+
+void TBigSellSignal::Reset()
+{
+    FUseMon = true;
+    TInterFunction::Reset();
+}
+
+void TBigSellSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (!FQuoteValue || Period() != 1) return;
+    const int i = FIndex;
+    if (i <= 60) {
+        FError = true;
+        return;
+    }
+    const int u4 = MaUpDown(FC, i, 4), u5 = MaUpDown(FC, i, 5);
+    const bool falling = (u4 == -1 || u5 == -1) && C() < Ma(FC, i, 5);
+    const int last = FMonO->Count() - 1;
+    const double open = FMonO->GetValue(last);
+    if (falling && open < FMonO->GetValue(last - 1) && open > FMonC->GetValue(last))
+        Sell("큰매도", 0, "");
+    else
+        NotSellBuy("큰매도", -1);
 }

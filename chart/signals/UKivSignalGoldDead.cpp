@@ -1,42 +1,10 @@
-// "골드데드": the golden and dead crosses of the 20- and 60-bar averages;
-// the first bar on each new side of the cross is marked.
+#include "UKivSignalGoldDead.h"
+
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
 
 using namespace kivreg;
 using namespace signalrule;
-
-class TGoldDeadSignal : public TSignalFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        FGoldDead = FOldGoldDead = FSignal1 = FOldSignal1 = 0;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue || FIndex < 20) {
-            FError = true;
-            return;
-        }
-        if (FIsAdd) {
-            CommitSide(FGoldDead, FOldGoldDead, FSignal1);
-            CommitPair(FSignal1, FOldSignal1);
-        }
-        const double ma20 = Ma(FC, 20), ma60 = Ma(FC, 60);
-        FOldGoldDead = ma20 > ma60 ? 1 : ma20 < ma60 ? -1 : 0;
-        FOldSignal1 = SubSignal("골드데드", 0, "", "", FSignal1 != 1 && ma20 > ma60, FSignal1 != -1 && ma20 < ma60);
-    }
-
-private:
-    int FGoldDead = 0, FOldGoldDead = 0, FSignal1 = 0, FOldSignal1 = 0;
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TGoldDeadSignal = MakeFunctionClass<::TGoldDeadSignal>("TGoldDeadSignal");
@@ -52,4 +20,26 @@ void TGoldDeadSignal::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("골드데드", "LINE", 1), {ltStrategy, ltMode});
+}
+
+void TGoldDeadSignal::Reset()
+{
+    FGoldDead = FOldGoldDead = FSignal1 = FOldSignal1 = 0;
+    TInterFunction::Reset();
+}
+
+void TGoldDeadSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (!FQuoteValue || FIndex < 20) {
+        FError = true;
+        return;
+    }
+    if (FIsAdd) {
+        CommitSide(FGoldDead, FOldGoldDead, FSignal1);
+        CommitPair(FSignal1, FOldSignal1);
+    }
+    const double ma20 = Ma(FC, 20), ma60 = Ma(FC, 60);
+    FOldGoldDead = ma20 > ma60 ? 1 : ma20 < ma60 ? -1 : 0;
+    FOldSignal1 = SubSignal("골드데드", 0, "", "", FSignal1 != 1 && ma20 > ma60, FSignal1 != -1 && ma20 < ma60);
 }

@@ -1,10 +1,7 @@
-// "절대수익추구": the crosses of a 12/26-bar MACD with its 9-bar signal line
-// ("CNTBS"); mode "2" adds eight channel lines projected from the previous
-// bar's range, mode "3" also a traffic-light area that keeps the colour of
-// the last cross. The exponential averages are kept from bar to bar.
+#include "UKivSignalKMCNT.h"
+
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
 
 using namespace kivreg;
 
@@ -20,85 +17,6 @@ double Ema(int n, double Value, double Previous, int Index)
 }
 
 }  // namespace
-
-class TKMCNTSignal : public TSignalFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        static const char* const above[4] = {"CNT1", "CNT2", "CNT3", "CNT4"};
-        static const char* const below[4] = {"CNT6", "CNT7", "CNT8", "CNT9"};
-        for (int k = 0; k < 4; ++k) {
-            FAbove[k] = FindPlot(above[k]);
-            FBelow[k] = FindPlot(below[k]);
-        }
-        FLight = FindPlot("신호등");
-        FLongV = FShortV = FPreLongV = FPreShortV = 0;
-        FMACD = FSig = FPreMACD = FPreSig = 0;
-        FSignal = FOldSignal = 0;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue || Index <= 0) {
-            FError = true;
-            return;
-        }
-        if (FIsAdd) {
-            FPreLongV = FLongV, FPreShortV = FShortV, FPreSig = FSig, FPreMACD = FMACD;
-            if (FSignal != 0) FOldSignal = FSignal;
-        }
-        const int mode = Mode();
-        if (mode == 1 || mode == 2) {
-            double ph = 0, pl = 0;
-            Projection(ph, pl);
-            const double r = ph - pl;
-            for (int k = 0; k < 4; ++k) {
-                const double step = r * (5 + 2 * k) / 4;
-                Plot(pl + step, FAbove[k], -1);
-                Plot(pl - step, FBelow[k], -1);
-            }
-        }
-        const double v = C();
-        FLongV = Ema(26, v, FPreLongV, FIndex);
-        FShortV = Ema(12, v, FPreShortV, FIndex);
-        FMACD = FShortV - FLongV;
-        FSig = Ema(9, FMACD, FPreSig, FIndex);
-
-        const bool golden = FPreMACD < FPreSig && FSig < FMACD;
-        const bool dead = !golden && FPreMACD > FPreSig && FSig > FMACD;
-        FSignal = golden ? 2 : dead ? 1 : 0;
-        SubSignal("CNTBS", 0, "", "", golden, dead);
-
-        if (mode == 2) {
-            const int k = FSignal != 0 ? FSignal : FOldSignal;
-            const TColor color = k == 2 ? clSignalRed : k == 1 ? clSignalBlue : clSignalYellow;
-            PlotEx(FH->GetValue(FIndex), FLight, color);
-        }
-    }
-
-private:
-    // The plots of the registration, found in Reset: the projection lines
-    // above and below, and the light.
-    TPlotHandle FAbove[4], FBelow[4], FLight;
-    // The DeMark projection of the previous bar's high and low.
-    void Projection(double& High, double& Low)
-    {
-        const int p = FIndex - 1;
-        const double o = FO->GetValue(p), h = FH->GetValue(p), l = FL->GetValue(p), c = FC->GetValue(p);
-        const double x = h + l + c + (c > o ? h : c < o ? l : c);
-        High = x / 2 - l;
-        Low = x / 2 - h;
-    }
-
-    double FLongV = 0, FShortV = 0, FPreLongV = 0, FPreShortV = 0;
-    double FMACD = 0, FSig = 0, FPreMACD = 0, FPreSig = 0;
-    int FSignal = 0, FOldSignal = 0;
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TKMCNTSignal = MakeFunctionClass<::TKMCNTSignal>("TKMCNTSignal");
@@ -127,4 +45,68 @@ void TKMCNTSignal::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("CNT7", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
     Legend(Item.AddPlot("CNT8", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
     Legend(Item.AddPlot("CNT9", "LINE", 1), {})->PlotVars.AddVar("COLOR", V(16763080));
+}
+
+void TKMCNTSignal::Reset()
+{
+    static const char* const above[4] = {"CNT1", "CNT2", "CNT3", "CNT4"};
+    static const char* const below[4] = {"CNT6", "CNT7", "CNT8", "CNT9"};
+    for (int k = 0; k < 4; ++k) {
+        FAbove[k] = FindPlot(above[k]);
+        FBelow[k] = FindPlot(below[k]);
+    }
+    FLight = FindPlot("신호등");
+    FLongV = FShortV = FPreLongV = FPreShortV = 0;
+    FMACD = FSig = FPreMACD = FPreSig = 0;
+    FSignal = FOldSignal = 0;
+    TInterFunction::Reset();
+}
+
+void TKMCNTSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (!FQuoteValue || Index <= 0) {
+        FError = true;
+        return;
+    }
+    if (FIsAdd) {
+        FPreLongV = FLongV, FPreShortV = FShortV, FPreSig = FSig, FPreMACD = FMACD;
+        if (FSignal != 0) FOldSignal = FSignal;
+    }
+    const int mode = Mode();
+    if (mode == 1 || mode == 2) {
+        double ph = 0, pl = 0;
+        Projection(ph, pl);
+        const double r = ph - pl;
+        for (int k = 0; k < 4; ++k) {
+            const double step = r * (5 + 2 * k) / 4;
+            Plot(pl + step, FAbove[k], -1);
+            Plot(pl - step, FBelow[k], -1);
+        }
+    }
+    const double v = C();
+    FLongV = Ema(26, v, FPreLongV, FIndex);
+    FShortV = Ema(12, v, FPreShortV, FIndex);
+    FMACD = FShortV - FLongV;
+    FSig = Ema(9, FMACD, FPreSig, FIndex);
+
+    const bool golden = FPreMACD < FPreSig && FSig < FMACD;
+    const bool dead = !golden && FPreMACD > FPreSig && FSig > FMACD;
+    FSignal = golden ? 2 : dead ? 1 : 0;
+    SubSignal("CNTBS", 0, "", "", golden, dead);
+
+    if (mode == 2) {
+        const int k = FSignal != 0 ? FSignal : FOldSignal;
+        const TColor color = k == 2 ? clSignalRed : k == 1 ? clSignalBlue : clSignalYellow;
+        PlotEx(FH->GetValue(FIndex), FLight, color);
+    }
+}
+
+void TKMCNTSignal::Projection(double& High, double& Low)
+{
+    const int p = FIndex - 1;
+    const double o = FO->GetValue(p), h = FH->GetValue(p), l = FL->GetValue(p), c = FC->GetValue(p);
+    const double x = h + l + c + (c > o ? h : c < o ? l : c);
+    High = x / 2 - l;
+    Low = x / 2 - h;
 }

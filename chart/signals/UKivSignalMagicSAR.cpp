@@ -1,129 +1,12 @@
-// "매직": a parabolic stop-and-reverse level (step 0.02, at most 0.2) kept
-// in the object, with a buy mark when the close first stands above the level
-// and a sell mark when it first stands below it. The level is not drawn.
+#include "UKivSignalMagicSAR.h"
+
 #include <algorithm>
 
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
 
 using namespace kivreg;
 using namespace signalrule;
-
-class TMagicSARSignal : public TSignalFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        FStop = TStop{};
-        FStopAtStart = TStop{};
-        FSignal = FSignal_1 = 0;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue) {
-            FError = true;
-            return;
-        }
-        // The level moves once per bar: an update of the bar starts again
-        // from where the bars before it left it.
-        if (FIsAdd) {
-            CommitPair(FSignal, FSignal_1);
-            FStopAtStart = FStop;
-        } else {
-            FStop = FStopAtStart;
-        }
-        const double s = StopStep();
-        if (s == 0) {
-            FError = true;
-            return;
-        }
-        const double c = C();
-        if (FSignal != 2 && s < c) {
-            FSignal_1 = 2;
-            Buy("매직", 0, "매직");
-        } else if (FSignal == 1 || s <= c) {
-            FSignal_1 = 0;
-            NotSellBuy("매직", -1);
-        } else {
-            FSignal_1 = 1;
-            Sell("매직", 0, "매직");
-        }
-    }
-
-    // The level after the bar executed last (0: none yet).
-    double Level() const { return FStop.SAR; }
-
-private:
-    struct TStop {
-        int Direction = 0;  // 1 rising, -1 falling, 0 not yet known
-        double SAR = 0;
-        double AF = 0.02;
-        double High = 0;
-        double Low = 999999999999999;
-        double EP = 0;  // 0 right after a reversal and at the start
-    };
-    static constexpr double kStep = 0.02, kMax = 0.2;
-
-    static void Accelerate(double& AF, double Increase) { AF = std::min(AF + Increase, kMax); }
-
-    // The level for the bar, or 0 before there is one.
-    double StopStep()
-    {
-        if (FIndex <= 0) return 0;
-        TStop& s = FStop;
-        const double h = FH->GetValue(FIndex), l = FL->GetValue(FIndex), c = C(), cp = PrevClose();
-        if (s.EP != 0) {
-            if (s.Direction == 1) {
-                s.EP = s.High;
-                s.SAR += (s.EP - s.SAR) * s.AF;
-                if (h > s.High) s.High = h, Accelerate(s.AF, kStep);
-                if (l < s.SAR) s.Direction = -1, s.SAR = s.EP, s.AF = 0, s.EP = 0, s.Low = l;
-            } else {
-                s.EP = s.Low;
-                s.SAR += (s.EP - s.SAR) * s.AF;
-                if (l < s.Low) s.Low = l, Accelerate(s.AF, kStep);
-                if (h > s.SAR) s.Direction = 1, s.SAR = s.EP, s.AF = 0, s.EP = 0, s.High = h;
-            }
-            return s.SAR;
-        }
-        if (s.SAR != 0) {
-            // The bar after a reversal (or after the level began): one plain
-            // step towards the extreme, no reversal.
-            s.EP = s.Direction == 1 ? s.High : s.Low;
-            s.AF = kStep;
-            s.SAR += (s.EP - s.SAR) * kStep;
-            if (s.Direction == 1 && h > s.High) s.High = h, s.AF = std::min(2 * kStep, kMax);
-            if (s.Direction != 1 && l < s.Low) s.Low = l, s.AF = std::min(2 * kStep, kMax);
-            return s.SAR;
-        }
-        // The start: gather the direction of the closes and the extremes
-        // until the closes turn; the level then starts at the far extreme.
-        double answer = 0;
-        const int direction = s.Direction;
-        if (direction == 0) {
-            if (c > cp) s.Direction = 1;
-            if (c < cp) s.Direction = -1;
-        } else if (direction == 1 && c < cp) {
-            s.Direction = -1;
-            s.SAR = answer = s.High;
-        } else if (direction == -1 && c > cp) {
-            s.Direction = 1;
-            s.SAR = answer = s.Low;
-        }
-        if (l < s.Low) s.Low = l;
-        if (h > s.High) s.High = h;
-        return answer;
-    }
-
-    TStop FStop, FStopAtStart;
-    int FSignal = 0, FSignal_1 = 0;
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TMagicSARSignal = MakeFunctionClass<::TMagicSARSignal>("TMagicSARSignal");
@@ -139,4 +22,93 @@ void TMagicSARSignal::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("매직", "SELLBUY", 1), {ltStrategy, ltMode});
+}
+
+void TMagicSARSignal::Reset()
+{
+    FStop = TStop{};
+    FStopAtStart = TStop{};
+    FSignal = FSignal_1 = 0;
+    TInterFunction::Reset();
+}
+
+void TMagicSARSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (!FQuoteValue) {
+        FError = true;
+        return;
+    }
+    // The level moves once per bar: an update of the bar starts again
+    // from where the bars before it left it.
+    if (FIsAdd) {
+        CommitPair(FSignal, FSignal_1);
+        FStopAtStart = FStop;
+    } else {
+        FStop = FStopAtStart;
+    }
+    const double s = StopStep();
+    if (s == 0) {
+        FError = true;
+        return;
+    }
+    const double c = C();
+    if (FSignal != 2 && s < c) {
+        FSignal_1 = 2;
+        Buy("매직", 0, "매직");
+    } else if (FSignal == 1 || s <= c) {
+        FSignal_1 = 0;
+        NotSellBuy("매직", -1);
+    } else {
+        FSignal_1 = 1;
+        Sell("매직", 0, "매직");
+    }
+}
+
+double TMagicSARSignal::StopStep()
+{
+    if (FIndex <= 0) return 0;
+    TStop& s = FStop;
+    const double h = FH->GetValue(FIndex), l = FL->GetValue(FIndex), c = C(), cp = PrevClose();
+    if (s.EP != 0) {
+        if (s.Direction == 1) {
+            s.EP = s.High;
+            s.SAR += (s.EP - s.SAR) * s.AF;
+            if (h > s.High) s.High = h, Accelerate(s.AF, kStep);
+            if (l < s.SAR) s.Direction = -1, s.SAR = s.EP, s.AF = 0, s.EP = 0, s.Low = l;
+        } else {
+            s.EP = s.Low;
+            s.SAR += (s.EP - s.SAR) * s.AF;
+            if (l < s.Low) s.Low = l, Accelerate(s.AF, kStep);
+            if (h > s.SAR) s.Direction = 1, s.SAR = s.EP, s.AF = 0, s.EP = 0, s.High = h;
+        }
+        return s.SAR;
+    }
+    if (s.SAR != 0) {
+        // The bar after a reversal (or after the level began): one plain
+        // step towards the extreme, no reversal.
+        s.EP = s.Direction == 1 ? s.High : s.Low;
+        s.AF = kStep;
+        s.SAR += (s.EP - s.SAR) * kStep;
+        if (s.Direction == 1 && h > s.High) s.High = h, s.AF = std::min(2 * kStep, kMax);
+        if (s.Direction != 1 && l < s.Low) s.Low = l, s.AF = std::min(2 * kStep, kMax);
+        return s.SAR;
+    }
+    // The start: gather the direction of the closes and the extremes
+    // until the closes turn; the level then starts at the far extreme.
+    double answer = 0;
+    const int direction = s.Direction;
+    if (direction == 0) {
+        if (c > cp) s.Direction = 1;
+        if (c < cp) s.Direction = -1;
+    } else if (direction == 1 && c < cp) {
+        s.Direction = -1;
+        s.SAR = answer = s.High;
+    } else if (direction == -1 && c > cp) {
+        s.Direction = 1;
+        s.SAR = answer = s.Low;
+    }
+    if (l < s.Low) s.Low = l;
+    if (h > s.High) s.High = h;
+    return answer;
 }

@@ -1,6 +1,3 @@
-// "중방": on tick charts, a candle whose body lies two thirds across the
-// 20-tick average against the order of the 20- and 60-tick averages, marked
-// with its close; buys and sells alternate.
 #include "UKivSignalMiddle.h"
 
 #include "UKivFuncRegister.h"
@@ -8,44 +5,6 @@
 
 using namespace kivreg;
 using namespace signalrule;
-
-class TMiddleSignal : public TSignalFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
-    {
-        return iPeriod == 6 || RefuseChart(Refusal, "틱봉에서만 사용 가능합니다.");
-    }
-
-    void Reset() override
-    {
-        FSignal = FSignal_1 = FBC20 = FOldBC20 = 0;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue) return;
-        if (Index < 60 || Period() != 6) {
-            FError = true;
-            return;
-        }
-        if (FIsAdd) {
-            CommitPair(FSignal, FSignal_1);
-            CommitCandle(FBC20, FOldBC20);
-        }
-        const double ma20 = Ma(FC, 20), ma60 = Ma(FC, 60);
-        FOldBC20 = CandleState(O(), C(), ma20, FBC20);
-        const int d = MiddleDirection(FSignal, ma20, ma60, FOldBC20);
-        const std::string label = CloseLabel(0);
-        FSignal_1 = SubSignal("중방", 0, label, label, d == 1, d == -1);
-    }
-
-private:
-    int FSignal = 0, FSignal_1 = 0, FBC20 = 0, FOldBC20 = 0;
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TMiddleSignal = MakeFunctionClass<::TMiddleSignal>("TMiddleSignal");
@@ -61,4 +20,34 @@ void TMiddleSignal::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("중방", "SELLBUY", 1), {ltStrategy, ltMode});
+}
+
+bool TMiddleSignal::CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal)
+{
+    return iPeriod == 6 || RefuseChart(Refusal, "틱봉에서만 사용 가능합니다.");
+}
+
+void TMiddleSignal::Reset()
+{
+    FSignal = FSignal_1 = FBC20 = FOldBC20 = 0;
+    TInterFunction::Reset();
+}
+
+void TMiddleSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (!FQuoteValue) return;
+    if (Index < 60 || Period() != 6) {
+        FError = true;
+        return;
+    }
+    if (FIsAdd) {
+        CommitPair(FSignal, FSignal_1);
+        CommitCandle(FBC20, FOldBC20);
+    }
+    const double ma20 = Ma(FC, 20), ma60 = Ma(FC, 60);
+    FOldBC20 = CandleState(O(), C(), ma20, FBC20);
+    const int d = MiddleDirection(FSignal, ma20, ma60, FOldBC20);
+    const std::string label = CloseLabel(0);
+    FSignal_1 = SubSignal("중방", 0, label, label, d == 1, d == -1);
 }

@@ -18,3 +18,18 @@ inline int MiddleDirection(int Committed, double MA20, double MA60, int CandleSt
 }
 
 }  // namespace signalrule
+
+// "중방": on tick charts, a candle whose body lies two thirds across the
+// 20-tick average against the order of the 20- and 60-tick averages, marked
+// with its close; buys and sells alternate.
+class TMiddleSignal : public TSignalFunction {
+public:
+    static void RegClass(TSetupChartItem& Item);
+    static void RegSetup(TSetupChartItem& Item);
+    static bool CheckStrategy(TQuoteValue*, int iPeriod, int, std::string& Refusal);
+    void Reset() override;
+    void Execute(int Index) override;
+
+private:
+    int FSignal = 0, FSignal_1 = 0, FBC20 = 0, FOldBC20 = 0;
+};

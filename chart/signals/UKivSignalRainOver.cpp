@@ -1,88 +1,10 @@
-// "레인오버": one position on 30-minute charts for leveraged ("레버리지오버")
-// and inverse ("인버스오버") entries, from the candle states against the 5-
-// and 60-bar averages and the bar's traffic light; mode "2" also follows
-// the candle state against the 20-bar average.
+#include "UKivSignalRainOver.h"
+
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
 
 using namespace kivreg;
 using namespace signalrule;
-
-class TRainOverSignal : public TSignalFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal)
-    {
-        return (Value != nullptr && iPeriod == 5 && iStep == 30) || RefuseChart(Refusal, "30분 봉에서만 사용 가능합니다.");
-    }
-
-    void Reset() override
-    {
-        FSignal = FSignal_1 = 0;
-        FBC5 = FOldBC5 = FBC20 = FOldBC20 = FBC60 = FOldBC60 = 0;
-        FSignalColor = FOldSignalColor = clSignalYellow;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        if (Index < 240 || Period() != 5) {
-            FError = true;
-            return;
-        }
-        CalcMin();
-        CalcVip1();
-    }
-
-private:
-    // The bar's traffic light from the 4- and 5-bar directions of the closes.
-    void CalcMin()
-    {
-        if (FIndex <= 4) {
-            FError = true;
-            return;
-        }
-        if (FIsAdd) FOldSignalColor = FSignalColor;
-        FSignalColor = LightColor(Trend(FC, FIndex, C()));
-    }
-
-    void CalcVip1()
-    {
-        if (FIsAdd) {
-            if (FSignal_1 != 0) FSignal = FSignal_1;
-            CommitCandle(FBC5, FOldBC5);
-            CommitCandle(FBC20, FOldBC20);
-            CommitCandle(FBC60, FOldBC60);
-        }
-        const double c = C(), o = O();
-        const double ma5 = Ma(FC, 5), ma20 = Ma(FC, 20), ma60 = Ma(FC, 60), ma240 = Ma(FC, 240);
-        FOldBC5 = CandleState(o, c, ma5, FBC5);
-        FOldBC20 = CandleState(o, c, ma20, FBC20);
-        FOldBC60 = CandleState(o, c, ma60, FBC60);
-
-        FSignal_1 = 0;
-        const bool longEntry =
-            FSignal != 1 && ((ma5 > ma60 && (FOldBC5 == 2 || FSignalColor == clSignalRed) && c > ma5 &&
-                              FOldSignalColor != clSignalRed) ||
-                             (ma60 > ma240 && FOldBC60 == 2));
-        const bool shortEntry =
-            FSignal != -1 && ((ma5 < ma60 && (FOldBC5 == 1 || FSignalColor == clSignalBlue) && c < ma5 &&
-                               FOldSignalColor != clSignalBlue) ||
-                              (ma60 < ma240 && FOldBC60 == 1));
-        FSignal_1 = SubSignal("레인오버", 0, "레버리지오버", "인버스오버", longEntry, shortEntry);
-        // Mode "2": without an entry, the 20-bar candle state moves the
-        // position too, whatever it is.
-        if (Mode() == 1 && FSignal_1 == 0)
-            FSignal_1 = SubSignal("레인오버", 1, "", "", ma20 > ma60 && FOldBC20 == 2, ma20 < ma60 && FOldBC20 == 1);
-    }
-
-    int FSignal = 0, FSignal_1 = 0;
-    int FBC5 = 0, FOldBC5 = 0, FBC20 = 0, FOldBC20 = 0, FBC60 = 0, FOldBC60 = 0;
-    TColor FSignalColor = clSignalYellow, FOldSignalColor = clSignalYellow;
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TRainOverSignal = MakeFunctionClass<::TRainOverSignal>("TRainOverSignal");
@@ -100,4 +22,68 @@ void TRainOverSignal::RegSetup(TSetupChartItem& Item)
     Legend(Item.AddPlot("레인오버", "SELLBUY", 1), {ltStrategy, ltMode});
     Item.AddMode("1", "레인오버 1번 신호");
     Item.AddMode("2", "레인오버 2번 신호");
+}
+
+bool TRainOverSignal::CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal)
+{
+    return (Value != nullptr && iPeriod == 5 && iStep == 30) || RefuseChart(Refusal, "30분 봉에서만 사용 가능합니다.");
+}
+
+void TRainOverSignal::Reset()
+{
+    FSignal = FSignal_1 = 0;
+    FBC5 = FOldBC5 = FBC20 = FOldBC20 = FBC60 = FOldBC60 = 0;
+    FSignalColor = FOldSignalColor = clSignalYellow;
+    TInterFunction::Reset();
+}
+
+void TRainOverSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (Index < 240 || Period() != 5) {
+        FError = true;
+        return;
+    }
+    CalcMin();
+    CalcVip1();
+}
+
+void TRainOverSignal::CalcMin()
+{
+    if (FIndex <= 4) {
+        FError = true;
+        return;
+    }
+    if (FIsAdd) FOldSignalColor = FSignalColor;
+    FSignalColor = LightColor(Trend(FC, FIndex, C()));
+}
+
+void TRainOverSignal::CalcVip1()
+{
+    if (FIsAdd) {
+        if (FSignal_1 != 0) FSignal = FSignal_1;
+        CommitCandle(FBC5, FOldBC5);
+        CommitCandle(FBC20, FOldBC20);
+        CommitCandle(FBC60, FOldBC60);
+    }
+    const double c = C(), o = O();
+    const double ma5 = Ma(FC, 5), ma20 = Ma(FC, 20), ma60 = Ma(FC, 60), ma240 = Ma(FC, 240);
+    FOldBC5 = CandleState(o, c, ma5, FBC5);
+    FOldBC20 = CandleState(o, c, ma20, FBC20);
+    FOldBC60 = CandleState(o, c, ma60, FBC60);
+
+    FSignal_1 = 0;
+    const bool longEntry =
+        FSignal != 1 && ((ma5 > ma60 && (FOldBC5 == 2 || FSignalColor == clSignalRed) && c > ma5 &&
+                          FOldSignalColor != clSignalRed) ||
+                         (ma60 > ma240 && FOldBC60 == 2));
+    const bool shortEntry =
+        FSignal != -1 && ((ma5 < ma60 && (FOldBC5 == 1 || FSignalColor == clSignalBlue) && c < ma5 &&
+                           FOldSignalColor != clSignalBlue) ||
+                          (ma60 < ma240 && FOldBC60 == 1));
+    FSignal_1 = SubSignal("레인오버", 0, "레버리지오버", "인버스오버", longEntry, shortEntry);
+    // Mode "2": without an entry, the 20-bar candle state moves the
+    // position too, whatever it is.
+    if (Mode() == 1 && FSignal_1 == 0)
+        FSignal_1 = SubSignal("레인오버", 1, "", "", ma20 > ma60 && FOldBC20 == 2, ma20 < ma60 && FOldBC20 == 1);
 }

@@ -1,13 +1,8 @@
-// "기간수익률": buys when the day's, week's or month's three-colour state turns
-// rising and sells when it turns falling, on daily charts. The day colour
-// sets the close against the month's open, the week colour the week's close
-// against the open of the month's first week, the month colour the month's
-// close against its 6-month average. The week and month modes keep separate
-// positions for entries on the last bar of a week or month and inside it.
+#include "UKivSignalTermRateT.h"
+
 #include "UKivChartUtil.h"
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSignalFrame.h"
 
 using namespace kivreg;
 
@@ -26,131 +21,6 @@ int PairColour(double P, double X, double A4, double A4p, double A5)
 
 }  // namespace
 
-class TTermRateTSignal : public TSignalFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        const int period = Period();
-        FUseMon = period == 1;
-        FUseWek = period == 1 && Mode() != 0;
-        FUseDay = period == 5;
-        FOpen = FOpenAtStart = TOpen();
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        if (!FQuoteValue) return;
-        RestartBar(FOpen, FOpenAtStart, {"매수", "매도"});
-        switch (Mode()) {
-        case 0: DayColour(); break;
-        case 1: WeekColour(); break;
-        default: MonthColour(); break;
-        }
-    }
-
-private:
-    // The open positions; a sell closes the position of its own track.
-    struct TOpen {
-        bool Day = false;
-        bool WeekEnd = false, InWeek = false;
-        bool MonthEnd = false, MonthWeekEnd = false, InMonth = false;
-    };
-
-    // Buys when the track is flat and the colour rises, then sells when it
-    // is open and the colour falls; answers whether it sold.
-    bool Track(bool& Open, int Colour)
-    {
-        if (!Open && Colour == Rising) {
-            Buy("매수", 0, "");
-            Open = true;
-        }
-        if (Open && Colour == Falling) {
-            Open = false;
-            Sell("매도", 0, "");
-            return true;
-        }
-        return false;
-    }
-
-    // The last bar of a week: the next bar's weekday (Sunday 1) comes before
-    // this bar's. Never on the last bar of the series.
-    bool WeekEnd() const
-    {
-        return !FIsLast && DateStrDayOfWeek(DateAt(FIndex + 1)) < DateStrDayOfWeek(DateAt(FIndex));
-    }
-
-    void DayColour()
-    {
-        const int r = FMonC->Count() - 1;
-        if (r <= 2) {
-            FError = true;
-            return;
-        }
-        const int i = FIndex;
-        Track(FOpen.Day, PairColour(FMonO->GetValue(r), C(), Ma(FC, i, 4), Ma(FC, i - 1, 4), Ma(FC, i, 5)));
-    }
-
-    void WeekColour()
-    {
-        if (FMonC->Count() < 4) {
-            FError = true;
-            return;
-        }
-        const int w = FWekC->Count() - 1;
-        const int e = PairColour(FirstWeekOpen(w), FWekC->GetValue(w), Ma(FWekC, w, 4), Ma(FWekC, w - 1, 4),
-                                 Ma(FWekC, w, 5));
-        if (WeekEnd()) {
-            if (Track(FOpen.WeekEnd, e)) FOpen.InWeek = false;
-        } else {
-            Track(FOpen.InWeek, e);
-        }
-    }
-
-    void MonthColour()
-    {
-        const int r = FMonC->Count() - 1;
-        if (r <= 2) {
-            FError = true;
-            return;
-        }
-        const double a6 = Ma(FMonC, r, 6), a6p = Ma(FMonC, r - 1, 6);
-        auto mc = [&](int k) { return FMonC->GetValue(r - k); };
-        const double mo0 = FMonO->GetValue(r), mo1 = FMonO->GetValue(r - 1);
-        const bool monthEnd = !FIsLast && DateAt(FIndex).substr(0, 6) != DateAt(FIndex + 1).substr(0, 6);
-
-        int t = 0;
-        if (a6 > a6p) t = mc(0) > a6 ? Rising : Undecided;
-        else if (a6 < a6p) t = mc(0) < a6 ? Falling : Undecided;
-        // A month that breaks out above the month before, its open and its
-        // average turns rising when the last peak of the closes before it
-        // lies lower.
-        if (mc(0) > mc(1) && mc(0) > a6 && mc(0) > mo0 && mc(1) < mo1) {
-            double peak = mc(0);
-            for (int k = 2; k <= 5; ++k)
-                if (mc(k) > mc(k - 1)) {
-                    peak = mc(k);
-                    if (mc(k + 1) < mc(k)) break;
-                }
-            if (peak < mc(0)) t = Rising;
-        }
-
-        if (monthEnd) {
-            if (Track(FOpen.MonthEnd, t)) FOpen.MonthWeekEnd = FOpen.InMonth = false;
-        } else if (WeekEnd()) {
-            Track(FOpen.MonthWeekEnd, t);
-        } else {
-            Track(FOpen.InMonth, t);
-        }
-    }
-
-    TOpen FOpen, FOpenAtStart;
-};
-
 namespace kivclass {
 extern const TFunctionClassInfo TTermRateTSignal = MakeFunctionClass<::TTermRateTSignal>("TTermRateTSignal");
 }  // namespace kivclass
@@ -168,4 +38,109 @@ void TTermRateTSignal::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("기간수익율", "SELLBUY", 1), {ltStrategy, ltMode});
+}
+
+void TTermRateTSignal::Reset()
+{
+    const int period = Period();
+    FUseMon = period == 1;
+    FUseWek = period == 1 && Mode() != 0;
+    FUseDay = period == 5;
+    FOpen = FOpenAtStart = TOpen();
+    TInterFunction::Reset();
+}
+
+void TTermRateTSignal::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (!FQuoteValue) return;
+    RestartBar(FOpen, FOpenAtStart, {"매수", "매도"});
+    switch (Mode()) {
+    case 0: DayColour(); break;
+    case 1: WeekColour(); break;
+    default: MonthColour(); break;
+    }
+}
+
+bool TTermRateTSignal::Track(bool& Open, int Colour)
+{
+    if (!Open && Colour == Rising) {
+        Buy("매수", 0, "");
+        Open = true;
+    }
+    if (Open && Colour == Falling) {
+        Open = false;
+        Sell("매도", 0, "");
+        return true;
+    }
+    return false;
+}
+
+bool TTermRateTSignal::WeekEnd() const
+{
+    return !FIsLast && DateStrDayOfWeek(DateAt(FIndex + 1)) < DateStrDayOfWeek(DateAt(FIndex));
+}
+
+void TTermRateTSignal::DayColour()
+{
+    const int r = FMonC->Count() - 1;
+    if (r <= 2) {
+        FError = true;
+        return;
+    }
+    const int i = FIndex;
+    Track(FOpen.Day, PairColour(FMonO->GetValue(r), C(), Ma(FC, i, 4), Ma(FC, i - 1, 4), Ma(FC, i, 5)));
+}
+
+void TTermRateTSignal::WeekColour()
+{
+    if (FMonC->Count() < 4) {
+        FError = true;
+        return;
+    }
+    const int w = FWekC->Count() - 1;
+    const int e = PairColour(FirstWeekOpen(w), FWekC->GetValue(w), Ma(FWekC, w, 4), Ma(FWekC, w - 1, 4),
+                             Ma(FWekC, w, 5));
+    if (WeekEnd()) {
+        if (Track(FOpen.WeekEnd, e)) FOpen.InWeek = false;
+    } else {
+        Track(FOpen.InWeek, e);
+    }
+}
+
+void TTermRateTSignal::MonthColour()
+{
+    const int r = FMonC->Count() - 1;
+    if (r <= 2) {
+        FError = true;
+        return;
+    }
+    const double a6 = Ma(FMonC, r, 6), a6p = Ma(FMonC, r - 1, 6);
+    auto mc = [&](int k) { return FMonC->GetValue(r - k); };
+    const double mo0 = FMonO->GetValue(r), mo1 = FMonO->GetValue(r - 1);
+    const bool monthEnd = !FIsLast && DateAt(FIndex).substr(0, 6) != DateAt(FIndex + 1).substr(0, 6);
+
+    int t = 0;
+    if (a6 > a6p) t = mc(0) > a6 ? Rising : Undecided;
+    else if (a6 < a6p) t = mc(0) < a6 ? Falling : Undecided;
+    // A month that breaks out above the month before, its open and its
+    // average turns rising when the last peak of the closes before it
+    // lies lower.
+    if (mc(0) > mc(1) && mc(0) > a6 && mc(0) > mo0 && mc(1) < mo1) {
+        double peak = mc(0);
+        for (int k = 2; k <= 5; ++k)
+            if (mc(k) > mc(k - 1)) {
+                peak = mc(k);
+                if (mc(k + 1) < mc(k)) break;
+            }
+        if (peak < mc(0)) t = Rising;
+    }
+
+    if (monthEnd) {
+        if (Track(FOpen.MonthEnd, t)) FOpen.MonthWeekEnd = FOpen.InMonth = false;
+    } else if (WeekEnd()) {
+        Track(FOpen.MonthWeekEnd, t);
+    } else {
+        Track(FOpen.InMonth, t);
+    }
 }

@@ -93,33 +93,3 @@ protected:
 private:
     const bool FUseMinutes;
 };
-
-// "LevelOne": the trend entries labelled with the close (and "G" on the first
-// bar of a day away from the 20-bar average); mode "2" adds the add-on marks
-// "LevelOne2", mode "3" the clear marks as well.
-class TLevelOneSignal : public TTrendSignal {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-    void Execute(int Index) override;
-};
-
-// "레인": the trend entries on futures tick charts; mode "2" adds a "청산"
-// mark in the direction of the position on each candle that follows it.
-class TLeverInverSignal : public TTrendSignal {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-    static bool CheckStrategy(TQuoteValue* Value, int iPeriod, int iStep, std::string& Refusal);
-    void Execute(int Index) override;
-};
-
-// "BasicOne": the trend entries judged on the 30-minute closes, marked only
-// when the close lies between (buy) or above (sell) the 20- and 60-bucket
-// averages.
-class TBasicOneSignal : public TTrendSignal {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-    void Execute(int Index) override;
-};

@@ -1,11 +1,7 @@
-// "기준선": a line at a level the user types in the indicator settings. On
-// the last bar it blinks while the price is within 0.03 % of the level and
-// sounds the chart's buy sound (price at or below the level) or sell sound
-// (above), ten times in a row at most. Its legend shows the level. A chart
-// may hold several of them.
+#include "UKivSubLineBase.h"
+
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSubLineFrame.h"
 #include "UKivXmlUtil.h"
 
 #include <cmath>
@@ -15,46 +11,6 @@ using namespace kivreg;
 namespace {
 const std::string kName = "기준선";
 }
-
-class TBaseSubLine : public TSubLineFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        // The legend shows the level the user gave the line.
-        if (const TSetupChartBaseLine* line = SetupLine(kName)) {
-            TPlotOptions legend;
-            legend.ModeText = kivxml::FloatToText(line->Value());
-            SetPlotOptions(FindPlot(kName), legend);
-        }
-        FSound = 0;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        double v = 0;
-        if (!FIsLast || SetupLine(kName) == nullptr || !LineValue(kName, v)) return;
-        if (v == 0) {
-            BlinkLine(kName, false);
-            return;
-        }
-        const double c = C();
-        if (std::fabs((v - c) / v) < 0.0003) {
-            BlinkLine(kName, true, v >= c ? clBlinkPink : clBlinkAqua);
-            if (CountSound(true, FSound)) Sound(v >= c ? 2 : 1);
-        } else {
-            CountSound(false, FSound);
-            BlinkLine(kName, false);
-        }
-    }
-
-private:
-    int FSound = 0;
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TBaseSubLine = MakeFunctionClass<::TBaseSubLine>("TBaseSubLine");
@@ -71,4 +27,35 @@ void TBaseSubLine::RegSetup(TSetupChartItem& Item)
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("기준선", "LINE", 1), {ltStrategy, ltMode});
     SubLineBase(Item, "기준선", 2, 0);
+}
+
+void TBaseSubLine::Reset()
+{
+    // The legend shows the level the user gave the line.
+    if (const TSetupChartBaseLine* line = SetupLine(kName)) {
+        TPlotOptions legend;
+        legend.ModeText = kivxml::FloatToText(line->Value());
+        SetPlotOptions(FindPlot(kName), legend);
+    }
+    FSound = 0;
+    TInterFunction::Reset();
+}
+
+void TBaseSubLine::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    double v = 0;
+    if (!FIsLast || SetupLine(kName) == nullptr || !LineValue(kName, v)) return;
+    if (v == 0) {
+        BlinkLine(kName, false);
+        return;
+    }
+    const double c = C();
+    if (std::fabs((v - c) / v) < 0.0003) {
+        BlinkLine(kName, true, v >= c ? clBlinkPink : clBlinkAqua);
+        if (CountSound(true, FSound)) Sound(v >= c ? 2 : 1);
+    } else {
+        CountSound(false, FSound);
+        BlinkLine(kName, false);
+    }
 }

@@ -1,41 +1,13 @@
-// "현재가": a line at the latest close, red when the close rose against the
-// bar before, blue when it fell, black when unchanged (and on the first bar).
+#include "UKivSubLineClose.h"
+
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSubLineFrame.h"
 
 using namespace kivreg;
 
 namespace {
 const std::string kName = "현재가";
 }
-
-class TCloseSubLine : public TSubLineFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        // The class has no blinking mode.
-        if (TSetupChartBaseLine* line = SetupLine(kName)) line->Blink = Mode() == 1;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        const double c = C();
-        TColor color = clBlack;
-        if (FIndex > 0) {
-            const double cp = PrevClose();
-            color = c > cp ? clSignalRed : c < cp ? clSignalBlue : clBlack;
-        }
-        if (TSetupChartBaseLine* line = SetupLine(kName))
-            line->InvertColor = color == clSignalRed ? clBlinkPink : clBlinkAqua;
-        SetLine(kName, color, c);
-    }
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TCloseSubLine = MakeFunctionClass<::TCloseSubLine>("TCloseSubLine");
@@ -52,4 +24,25 @@ void TCloseSubLine::RegSetup(TSetupChartItem& Item)
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("현재가", "LINE", 1), {ltStrategy, ltMode});
     SubLineBase(Item, "현재가", 2, 0);
+}
+
+void TCloseSubLine::Reset()
+{
+    // The class has no blinking mode.
+    if (TSetupChartBaseLine* line = SetupLine(kName)) line->Blink = Mode() == 1;
+    TInterFunction::Reset();
+}
+
+void TCloseSubLine::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    const double c = C();
+    TColor color = clBlack;
+    if (FIndex > 0) {
+        const double cp = PrevClose();
+        color = c > cp ? clSignalRed : c < cp ? clSignalBlue : clBlack;
+    }
+    if (TSetupChartBaseLine* line = SetupLine(kName))
+        line->InvertColor = color == clSignalRed ? clBlinkPink : clBlinkAqua;
+    SetLine(kName, color, c);
 }

@@ -1,12 +1,7 @@
-// "시가": the opening price of the month (day and week charts), of the year
-// (month charts) or of the day (minute and tick charts, from the price
-// board), blue while the price stands at or below it and red above it, with
-// the caption "바람의방향" pointing the way. In mode "깜박" the line blinks
-// while the price is within 0.06 % of the level and sounds the chart's sell
-// sound (price above) or buy sound (at or below), ten times in a row at most.
+#include "UKivSubLineOpen.h"
+
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSubLineFrame.h"
 
 #include <cmath>
 
@@ -15,59 +10,6 @@ using namespace kivreg;
 namespace {
 const std::string kName = "시가";
 }
-
-class TOpenSubLine : public TSubLineFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        FSound = 0;
-        if (TSetupChartBaseLine* line = SetupLine(kName)) line->Blink = Mode() == 1;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        double x = 0;
-        switch (Period()) {
-        case 1:
-        case 2:
-            x = MonthOpen(-1);
-            break;
-        case 3:
-            x = YearOpen(-1);
-            break;
-        case 5:
-        case 6:
-            x = FQuoteValue && FQuoteValue->Group() ? FQuoteValue->Group()->OpenPrice() : 0;
-            break;
-        default:
-            FError = true;
-            return;
-        }
-        const double c = C();
-        const bool red = x < c;
-        if (TSetupChartBaseLine* line = SetupLine(kName)) line->InvertColor = red ? clBlinkPink : clBlinkAqua;
-        double drawn = 0;
-        if (LineValue(kName, drawn)) {
-            bool near = false;
-            if (Mode() == 1 && x != 0) {
-                near = std::fabs((x - c) / x) < 0.0006;
-                if (CountSound(near, FSound)) Sound(red ? 1 : 2);
-            }
-            BlinkLine(kName, near);
-            LineCaption(kName, red ? "바람의방향▲" : "바람의방향▼",
-                        red ? TLineCorner::RightBottom : TLineCorner::RightTop, 14);
-        }
-        SetLine(kName, red ? clSignalRed : clSignalBlue, x);
-    }
-
-private:
-    int FSound = 0;
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TOpenSubLine = MakeFunctionClass<::TOpenSubLine>("TOpenSubLine");
@@ -86,4 +28,48 @@ void TOpenSubLine::RegSetup(TSetupChartItem& Item)
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("시가", "LINE", 1), {ltStrategy, ltMode});
     SubLineBase(Item, "시가", 2, 0);
+}
+
+void TOpenSubLine::Reset()
+{
+    FSound = 0;
+    if (TSetupChartBaseLine* line = SetupLine(kName)) line->Blink = Mode() == 1;
+    TInterFunction::Reset();
+}
+
+void TOpenSubLine::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    double x = 0;
+    switch (Period()) {
+    case 1:
+    case 2:
+        x = MonthOpen(-1);
+        break;
+    case 3:
+        x = YearOpen(-1);
+        break;
+    case 5:
+    case 6:
+        x = FQuoteValue && FQuoteValue->Group() ? FQuoteValue->Group()->OpenPrice() : 0;
+        break;
+    default:
+        FError = true;
+        return;
+    }
+    const double c = C();
+    const bool red = x < c;
+    if (TSetupChartBaseLine* line = SetupLine(kName)) line->InvertColor = red ? clBlinkPink : clBlinkAqua;
+    double drawn = 0;
+    if (LineValue(kName, drawn)) {
+        bool near = false;
+        if (Mode() == 1 && x != 0) {
+            near = std::fabs((x - c) / x) < 0.0006;
+            if (CountSound(near, FSound)) Sound(red ? 1 : 2);
+        }
+        BlinkLine(kName, near);
+        LineCaption(kName, red ? "바람의방향▲" : "바람의방향▼",
+                    red ? TLineCorner::RightBottom : TLineCorner::RightTop, 14);
+    }
+    SetLine(kName, red ? clSignalRed : clSignalBlue, x);
 }

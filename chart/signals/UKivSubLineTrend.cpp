@@ -1,31 +1,9 @@
-// "추세선": on minute charts, a blue line at the 4-day average of the daily
-// closes ending at the last finished day.
+#include "UKivSubLineTrend.h"
+
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSubLineFrame.h"
 
 using namespace kivreg;
-
-class TTrendSubLine : public TSubLineFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        FUseDay = Period() == 5;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        const int n = FDayC ? FDayC->Count() : 0;
-        // Other charts, and too few days, draw nothing and are no error.
-        if (Period() != 5 || n - 1 <= 9) return;
-        SetLine("추세선", clSignalBlue, Ma(FDayC, n - 1 - (DayForming() ? 1 : 0), 4));
-    }
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TTrendSubLine = MakeFunctionClass<::TTrendSubLine>("TTrendSubLine");
@@ -42,4 +20,19 @@ void TTrendSubLine::RegSetup(TSetupChartItem& Item)
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("추세선", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "추세선", 3, 1);
+}
+
+void TTrendSubLine::Reset()
+{
+    FUseDay = Period() == 5;
+    TInterFunction::Reset();
+}
+
+void TTrendSubLine::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    const int n = FDayC ? FDayC->Count() : 0;
+    // Other charts, and too few days, draw nothing and are no error.
+    if (Period() != 5 || n - 1 <= 9) return;
+    SetLine("추세선", clSignalBlue, Ma(FDayC, n - 1 - (DayForming() ? 1 : 0), 4));
 }

@@ -1,46 +1,11 @@
-// "연초선": on day charts, a blue line at the open of the first bar of the
-// year (the first bar of the data for its first year).
+#include "UKivSubLineYOpen.h"
+
 #include "UKivFuncRegister.h"
 #include "UKivSetupItem.h"
-#include "UKivSubLineFrame.h"
 
 #include <charconv>
 
 using namespace kivreg;
-
-class TYOpenSubLine : public TSubLineFunction {
-public:
-    static void RegClass(TSetupChartItem& Item);
-    static void RegSetup(TSetupChartItem& Item);
-
-    void Reset() override
-    {
-        FYEAR = 0;
-        FYOpen = 0;
-        TInterFunction::Reset();
-    }
-
-    void Execute(int Index) override
-    {
-        TSignalFunction::Execute(Index);
-        if (Period() != 1) {
-            FError = true;
-            return;
-        }
-        const std::string_view date = DateAt(FIndex).substr(0, 4);
-        int year = 0;
-        std::from_chars(date.data(), date.data() + date.size(), year);
-        if (year != FYEAR) {
-            FYEAR = year;
-            FYOpen = O();
-        }
-        SetLine("연초선", clSignalBlue, FYOpen);
-    }
-
-private:
-    double FYOpen = 0;
-    int FYEAR = 0;
-};
 
 namespace kivclass {
 extern const TFunctionClassInfo TYOpenSubLine = MakeFunctionClass<::TYOpenSubLine>("TYOpenSubLine");
@@ -57,4 +22,28 @@ void TYOpenSubLine::RegSetup(TSetupChartItem& Item)
     TInterFunction::RegSetup(Item);
     Legend(Item.AddPlot("연초선", "LINE", 1), {ltStrategy});
     SubLineBase(Item, "연초선", 2, 0);
+}
+
+void TYOpenSubLine::Reset()
+{
+    FYEAR = 0;
+    FYOpen = 0;
+    TInterFunction::Reset();
+}
+
+void TYOpenSubLine::Execute(int Index)
+{
+    TSignalFunction::Execute(Index);
+    if (Period() != 1) {
+        FError = true;
+        return;
+    }
+    const std::string_view date = DateAt(FIndex).substr(0, 4);
+    int year = 0;
+    std::from_chars(date.data(), date.data() + date.size(), year);
+    if (year != FYEAR) {
+        FYEAR = year;
+        FYOpen = O();
+    }
+    SetLine("연초선", clSignalBlue, FYOpen);
 }
