@@ -203,8 +203,9 @@ TEST_F(ProcessLogin, LoginStartsTheMainProgramAndLeavesNoSecretInFiles)
     EXPECT_NE(readAll(kivtestRuntimeLog()).find("SUCESS MAIN START !"), std::string::npos);
     EXPECT_EQ(form->lb_RecvMsg.text(), "프로그램 구동중입니다. 잠시만 기다려 주십시요");
     EXPECT_TRUE(platform::isWindow(platform::findWindow(std::nullopt, "KIVCOM"))) << "KIVCOM stays for the main program";
-    // The main program holds the running mutex now.
-    EXPECT_TRUE(platform::kobj::Mutex::open("MUTEX_" + share));
+    // The main program takes the running mutex just after it answers the
+    // start event, so the launcher may end before it exists.
+    EXPECT_TRUE(eventually([&] { return bool(platform::kobj::Mutex::open("MUTEX_" + share)); }, kLimit));
 
     const auto requests = login.log().all();
     ASSERT_FALSE(requests.empty());
