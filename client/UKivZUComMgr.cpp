@@ -240,6 +240,11 @@ std::vector<std::uint8_t> TKivZUComMgr::BuildBlock(char svcType, int server, con
     return block;
 }
 
+std::vector<std::uint8_t> TKivZUComMgr::SubscriptionBlock(char svcType, const TTRItem* item)
+{
+    return BuildBlock(svcType, item->Server, item->TRID, item->Subject(), item, item->SendBuffer());
+}
+
 TPacketItem& TKivZUComMgr::AddEntry(TPacketItems& List, TTRItem* TRItem)
 {
     TPacketItem& entry = List.Add();
@@ -329,10 +334,8 @@ bool TKivZUComMgr::SendSb(TTRItem* TRItem)
     TPacketItem& entry = AddEntry(FSbList, TRItem);
     const std::uint64_t id = FSbList.IdOf(entry);
 
-    const auto block = BuildBlock(SVC_SUBSCRIBE, TRItem->Server, TRItem->TRID, TRItem->Subject(), TRItem,
-                                  TRItem->SendBuffer());
     bool sent = false;
-    SendEntry(FSbList, id, CD_SUBSCRIBE, block, sent);
+    SendEntry(FSbList, id, CD_SUBSCRIBE, SubscriptionBlock(SVC_SUBSCRIBE, TRItem), sent);
     return sent;
 }
 
@@ -344,10 +347,7 @@ bool TKivZUComMgr::SendSbc(TTRItem* TRItem)
     if (!entry)
         return false;
     const std::uint64_t id = FSbList.IdOf(*entry);
-    const TTRItem* item = entry->TRItem;
-    const auto block = BuildBlock(SVC_UNSUBSCRIBE, item->Server, item->TRID, item->Subject(), item,
-                                  item->SendBuffer());
-    const auto answer = SendBlock(CD_UNSUBSCRIBE, block);
+    const auto answer = SendBlock(CD_UNSUBSCRIBE, SubscriptionBlock(SVC_UNSUBSCRIBE, entry->TRItem));
     if (TPacketItem* sent = FSbList.FindId(id))
         FSbList.Remove(sent);
     return answer > 0;
@@ -388,6 +388,8 @@ std::intptr_t TKivZUComMgr::WndProc(const platform::Message& Message)
         return WMCopyData(Message);
     case WM_COMM_STATUS:
         return WMComStatus(Message);
+    case WM_COMM_REJOIN:
+        return WMComRejoin(Message);
     default:
         return 0; // module reply and push notices among them
     }
@@ -422,6 +424,36 @@ std::intptr_t TKivZUComMgr::WMComStatus(const platform::Message& Message)
     const TKivRecvStatusEvent event = OnRecvStatus;
     if (event)
         event(static_cast<int>(Message.wParam), static_cast<int>(Message.lParam), std::string());
+    return 0;
+}
+
+std::intptr_t TKivZUComMgr::WMComRejoin(const platform::Message&)
+{
+    // The process took this window out of its tables while it did not read
+    // (a long block of the thread): it registers for status again and sends
+    // every subscription it holds again, so its charts tick again.
+    platform::replyMessage(0);
+    trace("REJOIN >>" + std::to_string(FSbList.Count()));
+    if (FComWnd == 0)
+        return 0;
+    if (FActive)
+        SendControl(3);
+    else if (FServerActive)
+        SendControl(1);
+    std::vector<std::uint64_t> ids;
+    for (int i = 0; i < FSbList.Count(); ++i)
+        ids.push_back(FSbList.IdOf(FSbList.Items(i)));
+    for (const std::uint64_t id : ids) {
+        const TPacketItem* entry = FSbList.FindId(id);
+        if (!entry || !entry->TRItem)
+            continue;
+        const auto key = static_cast<int>(SendBlock(CD_SUBSCRIBE, SubscriptionBlock(SVC_SUBSCRIBE, entry->TRItem)));
+        // The key is the old one while other windows kept the subscription,
+        // a new one when it had ended with this window. Messages served
+        // during the send may have removed the entry.
+        if (TPacketItem* sent = FSbList.FindId(id); sent && key > 0)
+            sent->Serial = key;
+    }
     return 0;
 }
 

@@ -5,7 +5,9 @@
 // status notices on a hidden window of its own. Pending requests are matched
 // to replies by serial, subscriptions to pushes by key; replies that come
 // before their request's serial is known wait in a buffer, and a one-second
-// timer retries them and ages out requests that get no reply.
+// timer retries them and ages out requests that get no reply. A window that
+// the process dropped while it did not read its messages is told so when it
+// reads again, and registers and subscribes again what it holds.
 
 #include <QTimer>
 
@@ -145,6 +147,7 @@ public:
 private:
     std::intptr_t WMCopyData(const platform::Message& Message);
     std::intptr_t WMComStatus(const platform::Message& Message);
+    std::intptr_t WMComRejoin(const platform::Message& Message);
     void RecvReply(int iSerial, std::span<const std::uint8_t> block);
     void RecvPush(int iKey, std::span<const std::uint8_t> block);
     void RecvStatus(int iServer, std::span<const std::uint8_t> block);
@@ -167,6 +170,8 @@ private:
     std::vector<std::uint8_t> BuildBlock(char svcType, int server, const std::string& trid,
                                          const std::string& subject, const TTRItem* item,
                                          std::span<const std::uint8_t> data);
+    // The subscription or unsubscription block of a TR item.
+    std::vector<std::uint8_t> SubscriptionBlock(char svcType, const TTRItem* item);
     void EnableTimer();
     void ReleaseItem(TTRItem* item);
     std::string MessageText(std::span<const std::uint8_t> bytes) const;

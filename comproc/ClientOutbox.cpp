@@ -1,7 +1,6 @@
 #include "ClientOutbox.h"
 
 #include <algorithm>
-#include <condition_variable>
 
 #include "Trace.h"
 
@@ -9,56 +8,22 @@ namespace comproc {
 
 namespace {
 
-// Deliveries of a link whose sends return at once: each batch is delivered
-// in start(), its outcome handed out by the next wait.
-class CImmediateDeliveries : public IDeliveries {
-public:
-    explicit CImmediateDeliveries(IClientLink& link) : m_link(link) {}
-
-    void start(std::uint64_t batch, Handle to, std::span<const OutMessage> messages, TimePoint deadline) override
-    {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const Delivery result = m_link.deliverAll(to, messages, std::max(left, std::chrono::milliseconds(1)));
-        std::lock_guard guard(m_lock);
-        m_done.push_back({batch, result});
-    }
-    void wait(std::vector<Finished>& out, TimePoint until) override
-    {
-        std::unique_lock lock(m_lock);
-        m_changed.wait_until(lock, until, [this] { return m_woken || !m_done.empty(); });
-        m_woken = false;
-        out.insert(out.end(), m_done.begin(), m_done.end());
-        m_done.clear();
-    }
-    void wake() override
-    {
-        std::lock_guard guard(m_lock);
-        m_woken = true;
-        m_changed.notify_one();
-    }
-
-private:
-    IClientLink& m_link;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_woken = false;
-    std::vector<Finished> m_done;
-};
+bool isPush(std::uint32_t msg, std::uintptr_t code)
+{
+    return msg == WM_COPYDATA && code == CD_PUSH;
+}
 
 } // namespace
 
-std::unique_ptr<IDeliveries> IClientLink::deliveries()
+CClientOutbox::CClientOutbox(DeliveryLimits limits) : m_limits(limits)
 {
-    return std::make_unique<CImmediateDeliveries>(*this);
-}
-
-CClientOutbox::CClientOutbox(IClientLink& link, DeliveryLimits limits) : m_link(link), m_limits(limits)
-{
-    unsigned threads = m_limits.senderThreads;
-    if (threads == 0)
-        threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-    for (unsigned i = 0; i < threads; ++i)
-        m_senders.push_back(std::make_unique<Sender>());
+    unsigned lanes = m_limits.lanes;
+    if (lanes == 0)
+        lanes = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    for (unsigned i = 0; i < lanes; ++i)
+        m_lanes.push_back(std::make_unique<Lane>());
+    for (const auto& lane : m_lanes)
+        lane->thread = std::thread([this, &lane = *lane] { run(lane); });
 }
 
 CClientOutbox::~CClientOutbox()
@@ -78,275 +43,301 @@ std::function<void(Handle)> CClientOutbox::onGone()
     return m_onGone;
 }
 
-bool CClientOutbox::sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes)
+bool CClientOutbox::queueCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes)
 {
-    Sender& sender = senderOf(to);
-    std::shared_ptr<IDeliveries> waiting;
-    bool queued;
+    auto block = std::make_shared<const Packet>(bytes.begin(), bytes.end());
+    Lane& lane = laneOf(to);
+    bool queued, wake;
     {
-        std::lock_guard guard(sender.lock);
-        queued = enqueueLocked(sender, to, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
-        waiting = wakeLocked(sender);
+        std::lock_guard guard(lane.lock);
+        queued = enqueueLocked(lane, to, Item{WM_COPYDATA, wParam, code, 0, std::move(block)});
+        wake = wakeLocked(lane);
     }
-    wake(waiting);
+    if (wake)
+        lane.sender.wake();
     return queued;
 }
 
-bool CClientOutbox::sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
+void CClientOutbox::queueCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
+                                       Bytes bytes)
 {
-    Sender& sender = senderOf(to);
-    std::shared_ptr<IDeliveries> waiting;
-    bool queued;
-    {
-        std::lock_guard guard(sender.lock);
-        queued = enqueueLocked(sender, to, Item{msg, wParam, 0, lParam, {}});
-        waiting = wakeLocked(sender);
+    // One copy of the block for every window; each lane gets its share under
+    // one lock. The waiting lanes are woken once every share is queued: a
+    // thread woken first may take this one's processor, and the other shares
+    // would wait for it.
+    auto block = std::make_shared<const Packet>(bytes.begin(), bytes.end());
+    std::vector<Lane*> woken;
+    for (const auto& owned : m_lanes) {
+        Lane& lane = *owned;
+        bool any = false;
+        std::lock_guard guard(lane.lock);
+        for (const Handle window : to)
+            if (&laneOf(window) == &lane) {
+                enqueueLocked(lane, window, Item{WM_COPYDATA, wParam, code, 0, block});
+                any = true;
+            }
+        if (any && wakeLocked(lane))
+            woken.push_back(&lane);
     }
-    wake(waiting);
+    for (Lane* lane : woken)
+        lane->sender.wake();
+}
+
+bool CClientOutbox::queueMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
+{
+    Lane& lane = laneOf(to);
+    bool queued, wake;
+    {
+        std::lock_guard guard(lane.lock);
+        queued = enqueueLocked(lane, to, Item{msg, wParam, 0, lParam, nullptr});
+        wake = wakeLocked(lane);
+    }
+    if (wake)
+        lane.sender.wake();
     return queued;
 }
 
 bool CClientOutbox::replyMessage(std::intptr_t result)
 {
-    return m_link.replyMessage(result);
+    return platform::replyMessage(result);
 }
 
 std::size_t CClientOutbox::queued(Handle window)
 {
-    Sender& sender = senderOf(window);
-    std::lock_guard guard(sender.lock);
-    const auto it = sender.windows.find(window);
-    return it == sender.windows.end() ? 0 : it->second.queue.size();
+    Lane& lane = laneOf(window);
+    std::lock_guard guard(lane.lock);
+    const auto it = lane.windows.find(window);
+    return it == lane.windows.end() ? 0 : it->second.queue.size();
 }
 
-void CClientOutbox::sendCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
-                                      Bytes bytes)
+bool CClientOutbox::hasRoom(const Window& window, std::size_t bytes) const
 {
-    // A few windows: each that is idle gets it from this thread now.
-    std::vector<Handle> rest;
-    const std::vector<Handle>* queueFor = &to;
-    if (!to.empty() && to.size() <= m_limits.directWrites) {
-        for (const Handle window : to)
-            if (!writeNow(window, wParam, code, bytes))
-                rest.push_back(window);
-        if (rest.empty())
-            return;
-        queueFor = &rest;
-    }
-    // Each sender thread gets its share under one lock. The waiting ones
-    // are woken together once every share is queued: a woken thread may take
-    // this one's processor, and the others' shares would wait for it.
-    std::vector<std::shared_ptr<IDeliveries>> waiting;
-    for (const auto& owned : m_senders) {
-        Sender& sender = *owned;
-        std::lock_guard guard(sender.lock);
-        bool any = false;
-        for (const Handle window : *queueFor)
-            if (&senderOf(window) == &sender) {
-                enqueueLocked(sender, window, Item{WM_COPYDATA, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
-                any = true;
-            }
-        if (any)
-            if (auto deliveries = wakeLocked(sender))
-                waiting.push_back(std::move(deliveries));
-    }
-    // Most of them: one call wakes every sender thread (those with nothing
-    // to do look at their queues and wait again, a wasted round kept to a
-    // quarter of the threads at most).
-    if (waiting.size() >= 2 && waiting.size() * 4 >= m_senders.size() * 3 && m_link.wakeAllDeliveries())
-        return;
-    for (const auto& deliveries : waiting)
-        wake(deliveries);
+    return window.onTheirWay == 0
+           || (window.onTheirWay < m_limits.inFlight && window.bytesOnTheirWay + bytes <= m_limits.inFlightBytes);
 }
 
-bool CClientOutbox::writeNow(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes)
+bool CClientOutbox::enqueueLocked(Lane& lane, Handle to, Item item)
 {
-    Sender& sender = senderOf(to);
-    std::lock_guard guard(sender.lock);
-    if (sender.stopping || !sender.deliveries)
+    if (lane.stopping)
         return false;
-    // Only a window its sender thread knows and has nothing for: what is
-    // queued or on its way goes first, and a window timing out gets its
-    // pushes coalesced in the queue.
-    const auto it = sender.windows.find(to);
-    if (it == sender.windows.end())
+    Window& window = lane.windows[to];
+    // A window cut off takes nothing until it reads again: it is in no table
+    // by then, and registers and subscribes again once it does.
+    if (window.state != State::Live)
         return false;
-    Window& window = it->second;
-    if (window.sending || window.gone || window.timingOutSince || !window.queue.empty())
-        return false;
-    // A batch of one on its way like any other: its answer, time-out or
-    // failure comes out of the sender thread's wait.
-    const std::uint64_t id = sender.lastBatch + 1;
-    if (!sender.deliveries->startNow(id, to, wParam, code, bytes, Clock::now() + m_limits.sendTimeout))
-        return false;
-    sender.lastBatch = id;
-    window.sending = true;
-    sender.batches.emplace(id, to);
-    return true;
-}
-
-bool CClientOutbox::enqueueLocked(Sender& sender, Handle to, Item item)
-{
-    if (sender.stopping)
-        return false;
-    Window& window = sender.windows[to];
-    if (window.gone)
-        return false;
-    const bool isPush = item.msg == WM_COPYDATA && item.code == CD_PUSH;
-    if (isPush && (window.timingOutSince || window.queue.size() >= m_limits.behindAt)) {
+    if (isPush(item.msg, item.code) && (window.behind || window.queue.size() >= m_limits.behindAt)) {
         // Behind: the older pushes of this subscription are worth nothing
         // once a newer one waits.
         std::erase_if(window.queue, [&](const Item& queued) {
-            return queued.msg == WM_COPYDATA && queued.code == CD_PUSH && queued.wParam == item.wParam;
+            return isPush(queued.msg, queued.code) && queued.wParam == item.wParam;
         });
     }
     window.queue.push_back(std::move(item));
+    if (!window.listed && hasRoom(window, window.queue.front().size())) {
+        window.listed = true;
+        lane.ready.push_back(to);
+    }
     return true;
 }
 
-std::shared_ptr<IDeliveries> CClientOutbox::wakeLocked(Sender& sender)
+bool CClientOutbox::wakeLocked(Lane& lane)
 {
-    if (sender.stopping)
-        return nullptr;
-    if (!sender.thread.joinable()) {
-        sender.thread = std::thread([this, &sender] { run(sender); });
-        return nullptr;
-    }
-    // Only a thread that waits needs waking: a busy one looks at every queue
-    // before it waits again. A wake-up given after the thread has looked
-    // again and before it waits ends that wait at once (one idle round).
-    if (sender.waiting && sender.deliveries) {
-        sender.waiting = false;
-        return sender.deliveries;
-    }
-    return nullptr;
-}
-
-bool CClientOutbox::finishLocked(Handle to, Window& window, Delivery result, Clock::time_point now)
-{
-    window.sending = false;
-    window.lastUsed = now;
-    if (result == Delivery::Delivered) {
-        window.timingOutSince.reset();
+    // Only a thread that waits needs waking: a busy one looks at the ready
+    // list before it waits again. A wake-up given after it has looked and
+    // before it waits ends that wait at once.
+    if (!lane.waiting || lane.ready.empty())
         return false;
-    }
-    if (result == Delivery::TimedOut) {
-        // The messages stay with the window's connection (it gets them when
-        // it serves its messages again) or went with it; they are not sent
-        // again.
-        if (!window.timingOutSince)
-            window.timingOutSince = now;
-        if (now - *window.timingOutSince < m_limits.giveUpAfter)
-            return false;
-        Trace("[ERROR] CLIENT NOT ANSWERING [HWND:%d]", to);
-    } else {
-        Trace("[ERROR] CLIENT GONE [HWND:%d]", to);
-    }
-    window.gone = true;
-    window.queue.clear();
+    lane.waiting = false;
     return true;
 }
 
-void CClientOutbox::run(Sender& sender)
+void CClientOutbox::takeReadyLocked(Lane& lane, Clock::time_point now)
 {
-    const std::shared_ptr<IDeliveries> deliveries = m_link.deliveries();
-    std::vector<Batch> started;
-    std::vector<IDeliveries::Finished> finished;
-    std::vector<Handle> gone;
-    std::unique_lock lock(sender.lock);
-    sender.deliveries = deliveries;
-    while (!sender.stopping) {
-        // Every window with messages and nothing on its way gets its batch:
-        // everything waiting, in order, within the limits (at least one
-        // message, however large).
-        auto now = Clock::now();
-        started.clear();
-        for (auto it = sender.windows.begin(); it != sender.windows.end();) {
-            Window& window = it->second;
-            if (window.sending || window.gone) {
-                ++it;
-                continue;
-            }
-            if (window.queue.empty()) {
-                // Idle for long: the entry goes (a window closed for good
-                // leaves nothing behind).
-                if (window.lastUsed != Clock::time_point{} && now - window.lastUsed >= m_limits.idleEnd)
-                    it = sender.windows.erase(it);
-                else
-                    ++it;
-                continue;
-            }
-            Batch& batch = started.emplace_back();
-            batch.id = ++sender.lastBatch;
-            batch.to = it->first;
-            std::size_t bytes = 0;
-            while (!window.queue.empty() && batch.items.size() < std::max<std::size_t>(1, m_limits.batchMessages)
-                   && (batch.items.empty() || bytes + window.queue.front().bytes.size() <= m_limits.batchBytes)) {
-                bytes += window.queue.front().bytes.size();
-                batch.items.push_back(std::move(window.queue.front()));
-                window.queue.pop_front();
-            }
-            window.sending = true;
-            sender.batches.emplace(batch.id, batch.to);
-            ++it;
+    for (const Handle to : lane.ready) {
+        const auto it = lane.windows.find(to);
+        if (it == lane.windows.end())
+            continue;
+        Window& window = it->second;
+        window.listed = false;
+        if (window.state == State::Gone)
+            continue;
+        while (!window.queue.empty() && hasRoom(window, window.queue.front().size())) {
+            Item& front = window.queue.front();
+            ++window.onTheirWay;
+            window.bytesOnTheirWay += front.size();
+            lane.starts.push_back({to, std::move(front)});
+            window.queue.pop_front();
         }
-        sender.waiting = true;
+        window.lastUsed = now;
+    }
+    lane.ready.clear();
+}
+
+void CClientOutbox::finishLocked(Lane& lane, const std::vector<platform::AsyncSender::Finished>& finished,
+                                 std::vector<Handle>& dropped)
+{
+    const auto now = Clock::now();
+    for (const auto& done : finished) {
+        const auto owner = lane.windowOf.find(done.id);
+        if (owner == lane.windowOf.end())
+            continue;
+        const Handle to = owner->second;
+        lane.windowOf.erase(owner);
+        std::deque<Flight>& flights = lane.flights[to];
+        const auto flight =
+            std::find_if(flights.begin(), flights.end(), [&](const Flight& f) { return f.id == done.id; });
+        const std::size_t bytes = flight == flights.end() ? 0 : flight->bytes;
+        if (flight != flights.end())
+            flights.erase(flight);
+        if (flights.empty())
+            lane.flights.erase(to);
+        const auto it = lane.windows.find(to);
+        if (it == lane.windows.end())
+            continue;
+        Window& window = it->second;
+        --window.onTheirWay;
+        window.bytesOnTheirWay -= bytes;
+        window.lastUsed = now;
+        const platform::SendStatus status = done.outcome.status;
+        if (status == platform::SendStatus::InvalidWindow || status == platform::SendStatus::TargetDied) {
+            if (window.state != State::Gone) {
+                Trace("[ERROR] CLIENT GONE [HWND:%d]", to);
+                window.state = State::Gone;
+                window.queue.clear();
+                dropped.push_back(to);
+            }
+            continue;
+        }
+        // Answered (a handler that failed has still had the message): the
+        // window reads.
+        if (window.state == State::CutOff) {
+            Trace("CLIENT READS AGAIN [HWND:%d]", to);
+            window.state = State::Live;
+        }
+        const auto left = lane.flights.find(to);
+        window.behind = window.queue.size() >= m_limits.behindAt
+                        || (left != lane.flights.end() && now - left->second.front().startedAt >= m_limits.lateAfter);
+        if (!window.queue.empty() && !window.listed && hasRoom(window, window.queue.front().size())) {
+            window.listed = true;
+            lane.ready.push_back(to);
+        }
+    }
+}
+
+void CClientOutbox::cutOffLocked(Lane& lane, Handle to, Window& window)
+{
+    Trace("[ERROR] CLIENT NOT ANSWERING [HWND:%d]", to);
+    window.state = State::CutOff;
+    window.queue.clear();
+    // Waits behind what is on its way: the first thing the window handles
+    // after those once it reads again.
+    window.queue.push_back(Item{WM_COMM_REJOIN, 0, 0, 0, nullptr});
+    if (!window.listed && hasRoom(window, 0)) {
+        window.listed = true;
+        lane.ready.push_back(to);
+    }
+}
+
+void CClientOutbox::judgeLocked(Lane& lane, Clock::time_point now, std::vector<Handle>& dropped)
+{
+    auto next = now + m_limits.idleEnd;
+    for (auto& [to, flights] : lane.flights) {
+        const auto it = lane.windows.find(to);
+        if (it == lane.windows.end() || flights.empty())
+            continue;
+        Window& window = it->second;
+        const auto waited = now - flights.front().startedAt;
+        if (waited >= m_limits.lateAfter)
+            window.behind = true;
+        else
+            next = std::min(next, flights.front().startedAt + m_limits.lateAfter);
+        if (window.state == State::Live) {
+            if (waited >= m_limits.giveUpAfter) {
+                cutOffLocked(lane, to, window);
+                dropped.push_back(to);
+            } else {
+                next = std::min(next, flights.front().startedAt + m_limits.giveUpAfter);
+            }
+        }
+    }
+    // Windows with nothing queued or on their way for long leave the table
+    // (a window closed for good leaves nothing behind).
+    std::erase_if(lane.windows, [&](const auto& entry) {
+        const Window& window = entry.second;
+        return window.state != State::CutOff && window.queue.empty() && window.onTheirWay == 0 && !window.listed
+               && now - window.lastUsed >= m_limits.idleEnd;
+    });
+    lane.nextJudgement = next;
+}
+
+void CClientOutbox::run(Lane& lane)
+{
+    std::vector<platform::AsyncSender::Finished> finished;
+    std::vector<Handle> dropped;
+    std::unique_lock lock(lane.lock);
+    lane.nextJudgement = Clock::now() + m_limits.idleEnd;
+    while (!lane.stopping) {
+        auto now = Clock::now();
+        takeReadyLocked(lane, now);
+        lane.waiting = true;
         lock.unlock();
 
-        const auto deadline = now + m_limits.sendTimeout;
-        for (const Batch& batch : started)
-            deliveries->start(batch.id, batch.to, batch.items, deadline);
+        // Written without the lock; each answer comes out of a later wait.
+        for (Start& start : lane.starts) {
+            const Item& item = start.item;
+            const platform::AsyncSender::Id id =
+                item.msg == WM_COPYDATA
+                    ? lane.sender.startCopyData(start.to, item.wParam, item.code,
+                                                std::as_bytes(std::span<const std::uint8_t>(*item.block)))
+                    : lane.sender.start(start.to, item.msg, item.wParam, item.lParam);
+            lane.windowOf.emplace(id, start.to);
+            lane.flights[start.to].push_back({id, now, item.size()});
+        }
+        if (!lane.starts.empty()) {
+            lane.nextJudgement = std::min(lane.nextJudgement, now + m_limits.lateAfter);
+            lane.starts.clear();
+        }
         finished.clear();
-        deliveries->wait(finished, Clock::now() + m_limits.idleEnd);
+        lane.sender.wait(finished, lane.nextJudgement);
 
         lock.lock();
-        sender.waiting = false;
+        lane.waiting = false;
+        dropped.clear();
+        finishLocked(lane, finished, dropped);
         now = Clock::now();
-        gone.clear();
-        for (const IDeliveries::Finished& done : finished) {
-            const auto batch = sender.batches.find(done.batch);
-            if (batch == sender.batches.end())
-                continue;
-            const Handle to = batch->second;
-            sender.batches.erase(batch);
-            const auto window = sender.windows.find(to);
-            if (window != sender.windows.end() && finishLocked(to, window->second, done.result, now))
-                gone.push_back(to);
-        }
-        if (!gone.empty()) {
+        if (now >= lane.nextJudgement)
+            judgeLocked(lane, now, dropped);
+        if (!dropped.empty()) {
             const auto report = onGone();
             lock.unlock();
             if (report)
-                for (const Handle to : gone)
+                for (const Handle to : dropped)
                     report(to);
             lock.lock();
-            // The entries leave the table; a later message for the same
+            // A window gone leaves the table; a later message for the same
             // handle starts afresh.
-            for (const Handle to : gone)
-                if (auto it = sender.windows.find(to); it != sender.windows.end() && it->second.gone)
-                    sender.windows.erase(it);
+            for (const Handle to : dropped)
+                if (auto it = lane.windows.find(to); it != lane.windows.end() && it->second.state == State::Gone)
+                    lane.windows.erase(it);
         }
     }
-    sender.deliveries = nullptr;
-    lock.unlock();
 }
 
 void CClientOutbox::stop()
 {
-    for (const auto& owned : m_senders) {
-        Sender& sender = *owned;
-        std::lock_guard guard(sender.lock);
-        sender.stopping = true;
-        if (sender.deliveries)
-            sender.deliveries->wake();
+    for (const auto& owned : m_lanes) {
+        Lane& lane = *owned;
+        std::lock_guard guard(lane.lock);
+        lane.stopping = true;
     }
-    for (const auto& owned : m_senders) {
-        Sender& sender = *owned;
-        if (sender.thread.joinable() && sender.thread.get_id() != std::this_thread::get_id())
-            sender.thread.join();
-        std::lock_guard guard(sender.lock);
-        sender.windows.clear();
-        sender.batches.clear();
+    for (const auto& owned : m_lanes) {
+        Lane& lane = *owned;
+        lane.sender.wake();
+        if (lane.thread.joinable() && lane.thread.get_id() != std::this_thread::get_id())
+            lane.thread.join();
+        std::lock_guard guard(lane.lock);
+        lane.windows.clear();
+        lane.ready.clear();
     }
 }
 

@@ -13,8 +13,8 @@ const char* const StatusSubject = "STATUS";
 
 } // namespace
 
-CClientProtocol::CClientProtocol(CPacketTables& tables, IClientLink& link, SessionHooks hooks)
-    : m_tables(tables), m_link(link), m_hooks(std::move(hooks))
+CClientProtocol::CClientProtocol(CPacketTables& tables, IClientWindows& clients, SessionHooks hooks)
+    : m_tables(tables), m_clients(clients), m_hooks(std::move(hooks))
 {
 }
 
@@ -102,7 +102,7 @@ std::intptr_t CClientProtocol::onCopyData(std::intptr_t wParam, std::uintptr_t c
 
     Packet packet(block.begin(), block.end());
     if (code == CD_LOGIN || code == CD_LOGOUT)
-        m_link.replyMessage(0);
+        m_clients.replyMessage(0);
     else
         setClientWindow(packet, static_cast<Handle>(wParam));
 
@@ -125,7 +125,7 @@ std::intptr_t CClientProtocol::onCopyData(std::intptr_t wParam, std::uintptr_t c
 std::intptr_t CClientProtocol::onRequest(Packet packet)
 {
     const std::int32_t serial = m_tables.addRequest(packet);
-    m_link.replyMessage(serial);
+    m_clients.replyMessage(serial);
     route(std::move(packet));
     return serial;
 }
@@ -135,7 +135,7 @@ std::intptr_t CClientProtocol::onSubscribe(Packet packet)
     PacketDataPtr joined;
     const std::int32_t k = m_tables.subscribe(packet, &joined);
     const std::int32_t answer = std::abs(k);
-    m_link.replyMessage(answer);
+    m_clients.replyMessage(answer);
     if (k > 0) {
         route(std::move(packet));
     } else if (k < 0) {
@@ -153,7 +153,7 @@ std::intptr_t CClientProtocol::onSubscribe(Packet packet)
             Packet latest;
             std::int64_t number = 0;
             if (subscription->pushRing().latest(latest, number) && number == joined->joinedAt())
-                m_link.sendCopyData(window, answer, CD_PUSH, latest);
+                m_clients.queueCopyData(window, answer, CD_PUSH, latest);
         }
     }
     return answer;
@@ -163,7 +163,7 @@ std::intptr_t CClientProtocol::onUnsubscribe(Packet packet)
 {
     const int result = m_tables.unsubscribe(packet);
     if (result == 1) {
-        m_link.replyMessage(1);
+        m_clients.replyMessage(1);
         route(std::move(packet));
         return 1;
     }
@@ -212,7 +212,7 @@ void CClientProtocol::deliverReply(Bytes reply)
               view.trId().data());
         return;
     }
-    m_link.sendCopyData(window, serial, CD_REPLY, reply);
+    m_clients.queueCopyData(window, serial, CD_REPLY, reply);
     m_tables.dropRequest(serial);
 }
 
@@ -229,7 +229,7 @@ void CClientProtocol::deliverPush(Bytes push)
     const std::vector<Handle> windows = subscription->publish(push);
     if (view.subjectFlag() == 'Y')
         subscription->copyPushExtra(push);
-    m_link.sendCopyDataToAll(windows, subscription->key(), CD_PUSH, push);
+    m_clients.queueCopyDataToAll(windows, subscription->key(), CD_PUSH, push);
 }
 
 void CClientProtocol::sendStatus(int server, int status)
@@ -241,7 +241,7 @@ void CClientProtocol::sendStatus(int server, int status)
         return;
     }
     for (const Handle window : subscription->subscriberWindows())
-        m_link.sendMessage(window, WM_COMM_STATUS, server, status);
+        m_clients.queueMessage(window, WM_COMM_STATUS, server, status);
 }
 
 void CClientProtocol::sendStatusText(int server, int status, std::string_view text)
@@ -255,7 +255,7 @@ void CClientProtocol::sendStatusText(int server, int status, std::string_view te
     const std::string wire = m_hooks.toWireText ? m_hooks.toWireText(text) : std::string(text);
     const Packet block = buildStatusBlock(server, status, wire);
     for (const Handle window : subscription->subscriberWindows())
-        m_link.sendCopyData(window, server, CD_STATUS, block);
+        m_clients.queueCopyData(window, server, CD_STATUS, block);
 }
 
 void CClientProtocol::sendStatusWire(int server, int status, std::string_view wireText)
@@ -271,7 +271,7 @@ void CClientProtocol::sendStatusWire(int server, int status, std::string_view wi
     }
     const Packet block = buildStatusBlock(server, status, wireText);
     for (const Handle window : subscription->subscriberWindows())
-        m_link.sendCopyData(window, server, CD_STATUS, block);
+        m_clients.queueCopyData(window, server, CD_STATUS, block);
 }
 
 void CClientProtocol::removeWindow(Handle window)

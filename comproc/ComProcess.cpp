@@ -15,12 +15,10 @@ std::function<void(Packet)> moduleRoute(std::function<void(Packet)> given, CSecu
 
 } // namespace
 
-CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& window, ProcessHooks hooks,
-                         DeliveryLimits limits)
+CComProcess::CComProcess(CConfig config, IClientWindows& clients, IProcessWindow& window, ProcessHooks hooks)
     : m_window(window),
       m_hooks(std::move(hooks)),
-      m_outbox(link, limits),
-      m_protocol(m_tables, m_outbox,
+      m_protocol(m_tables, clients,
                  SessionHooks{
                      [this](Packet packet) { m_servers.route(std::move(packet)); },
                      [this](const LoginBlock& block) { return m_login.Login(block); },
@@ -37,7 +35,7 @@ CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& wind
                      },
                      m_hooks.toWireText,
                  }),
-      m_modules(m_tables, m_outbox),
+      m_modules(m_tables, clients),
       m_servers(m_info, window,
                 RecvRoutes{
                     {},
@@ -55,7 +53,6 @@ CComProcess::CComProcess(CConfig config, IClientLink& link, IProcessWindow& wind
         [this](int server, const CLoginInfo& login) { return m_modules.Login(server, login) == 0; },
     });
     m_info.config = std::move(config);
-    m_outbox.setOnGone([this](Handle window) { m_protocol.removeWindow(window); });
     if (m_hooks.askForcedLogin)
         m_login.setAskForcedLogin(m_hooks.askForcedLogin);
 }
@@ -64,7 +61,6 @@ CComProcess::~CComProcess()
 {
     m_servers.Finalize();
     m_modules.FreeAll();
-    m_outbox.stop();
 }
 
 int CComProcess::Initialize()

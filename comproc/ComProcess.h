@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include "ClientOutbox.h"
 #include "ClientProtocol.h"
 #include "Login.h"
 #include "LoginInfo.h"
@@ -35,10 +34,9 @@ public:
     // before it is taken as lost.
     static constexpr int AnswerWait = 15;
 
-    // Replies, pushes and status notices reach the client windows through
-    // `link`, from the delivery queues' sender threads.
-    CComProcess(CConfig config, IClientLink& link, IProcessWindow& window, ProcessHooks hooks = {},
-                DeliveryLimits limits = {});
+    // Replies, pushes and status notices are queued for the client windows
+    // through `clients` (a CClientOutbox in the program).
+    CComProcess(CConfig config, IClientWindows& clients, IProcessWindow& window, ProcessHooks hooks = {});
     ~CComProcess();
 
     // Starts the receive and send tasks.
@@ -63,12 +61,10 @@ public:
     CServerMap& servers() { return m_servers; }
     CLogin& login() { return m_login; }
     CSecurityMap& modules() { return m_modules; }
-    CClientOutbox& outbox() { return m_outbox; }
 
 private:
     IProcessWindow& m_window;
     ProcessHooks m_hooks;
-    CClientOutbox m_outbox;
     CPacketTables m_tables;
     CLoginInfo m_info;
     CClientProtocol m_protocol;

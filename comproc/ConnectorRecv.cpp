@@ -1,7 +1,5 @@
 #include "ConnectorRecv.h"
 
-#include <ace/Guard_T.h>
-
 #include "Trace.h"
 
 namespace comproc {
@@ -39,15 +37,12 @@ void CConnectorRecv::handle(Bytes packet)
         if (view.trId() == AnnouncementTrId) {
             m_routes.announcementAnswer(packet);
         } else {
-            ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_deliveryLock);
             m_routes.reply(packet);
         }
         break;
-    case SVC_PUSH: {
-        ACE_Guard<ACE_Recursive_Thread_Mutex> guard(m_deliveryLock);
+    case SVC_PUSH:
         m_routes.push(packet);
         break;
-    }
     case SVC_CONTROL:
         // Announcement answers may come as control packets too.
         if (view.trId() == AnnouncementTrId) {

@@ -1,11 +1,9 @@
 #pragma once
 // The receive task: THREAD_RECV threads take the packets the connections
 // read and route them by service type, each server's packets on one thread
-// in the order they came. Replies and pushes are handed to the delivery
-// queues of the client windows under one delivery lock, by the connection's
-// own thread when its server has nothing waiting in the lane.
-#include <ace/Recursive_Thread_Mutex.h>
-
+// in the order they came. Replies and pushes are only queued for the client
+// windows, by the connection's own thread when its server has nothing
+// waiting in the lane.
 #include <functional>
 
 #include "PacketTask.h"
@@ -38,7 +36,6 @@ protected:
 
 private:
     RecvRoutes m_routes;
-    ACE_Recursive_Thread_Mutex m_deliveryLock;
 };
 
 } // namespace comproc

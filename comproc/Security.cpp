@@ -94,8 +94,8 @@ std::string padded(const char* text, std::size_t width)
 
 } // namespace
 
-CSecurityMap::CSecurityMap(CPacketTables& tables, IClientLink& link)
-    : m_tables(tables), m_link(link), m_folder(platform::fs::exeDir())
+CSecurityMap::CSecurityMap(CPacketTables& tables, IClientWindows& clients)
+    : m_tables(tables), m_clients(clients), m_folder(platform::fs::exeDir())
 {
 }
 
@@ -252,7 +252,7 @@ void CSecurityMap::moduleReply(int requestKey, int resultCode, const char* messa
     if (length > 0)
         std::memcpy(reply.data() + hdr::ReplySize, data, static_cast<std::size_t>(length));
     entry->putIntoRing(reply);
-    m_link.sendMessage(entry->clientWindow(), WM_COMM_MODULE_REPLY, requestKey, length);
+    m_clients.queueMessage(entry->clientWindow(), WM_COMM_MODULE_REPLY, requestKey, length);
 }
 
 void CSecurityMap::modulePush(const char* trId, const char* subject, int length, const char* data)
@@ -282,8 +282,8 @@ void CSecurityMap::modulePush(const char* trId, const char* subject, int length,
     int slot = 0;
     const std::vector<Handle> windows = subscription->publish(push, &slot);
     for (const Handle window : windows)
-        m_link.sendMessage(window, WM_COMM_MODULE_PUSH, subscription->key() + slot,
-                           static_cast<std::intptr_t>(push.size()));
+        m_clients.queueMessage(window, WM_COMM_MODULE_PUSH, subscription->key() + slot,
+                             static_cast<std::intptr_t>(push.size()));
 }
 
 } // namespace comproc

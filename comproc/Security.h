@@ -56,7 +56,7 @@ public:
     // Largest data of a module push.
     static constexpr int MaxPushData = 65536;
 
-    CSecurityMap(CPacketTables& tables, IClientLink& link);
+    CSecurityMap(CPacketTables& tables, IClientWindows& clients);
     ~CSecurityMap() override;
 
     // The folder the libraries are loaded from: the program's own, unless set.
@@ -83,7 +83,7 @@ private:
     std::shared_ptr<CSecurity> find(int server) const;
 
     CPacketTables& m_tables;
-    IClientLink& m_link;
+    IClientWindows& m_clients;
     std::filesystem::path m_folder;
     mutable std::mutex m_mapLock;
     std::map<int, std::shared_ptr<CSecurity>> m_modules;

@@ -44,9 +44,9 @@ public:
 };
 
 // What reaches client windows: blocks of the sizes their readers rely on.
-class CheckingLink : public IClientLink {
+class CheckingWindows : public IClientWindows {
 public:
-    bool sendCopyData(Handle, std::intptr_t, std::uintptr_t code, Bytes bytes) override
+    bool queueCopyData(Handle, std::intptr_t, std::uintptr_t code, Bytes bytes) override
     {
         if (code == CD_REPLY)
             require(bytes.size() >= hdr::ReplySize);
@@ -59,7 +59,7 @@ public:
             m_sum += b;
         return true;
     }
-    bool sendMessage(Handle, std::uint32_t, std::intptr_t, std::intptr_t) override { return true; }
+    bool queueMessage(Handle, std::uint32_t, std::intptr_t, std::intptr_t) override { return true; }
     bool replyMessage(std::intptr_t) override { return true; }
 
 private:
@@ -123,10 +123,10 @@ public:
     }
 
     CPacketTables tables;
-    CheckingLink link;
+    CheckingWindows clients;
     NullWindow window;
     CLoginInfo info;
-    CClientProtocol protocol{tables, link,
+    CClientProtocol protocol{tables, clients,
                              SessionHooks{
                                  [](Packet packet) { checkFramed(packet); },
                                  [](const LoginBlock&) { return -1; },

@@ -30,6 +30,7 @@
 #include <platform/message_loop.h>
 #include <platform/window.h>
 
+#include "ClientOutbox.h"
 #include "ComProcess.h"
 #include "PlatformLink.h"
 #include "StandIn.h"
@@ -58,7 +59,8 @@ public:
         CConfig config;
         config.threadRecv = 1;
         config.threadSend = 1;
-        m_process = std::make_unique<CComProcess>(config, m_link, m_link);
+        m_process = std::make_unique<CComProcess>(config, m_outbox, m_link);
+        m_outbox.setOnGone([this](Handle window) { m_process->protocol().removeWindow(window); });
         m_process->Initialize();
 
         std::promise<platform::Handle> own;
@@ -155,6 +157,7 @@ public:
         }
         m_windowLoop->quit();
         m_windowThread.join();
+        m_outbox.stop();
         m_process.reset();
         m_server.stop();
     }
@@ -231,6 +234,7 @@ private:
     const int m_windows;
     kivservers::DataServer m_server{301};
     CPlatformLink m_link;
+    CClientOutbox m_outbox;
     std::unique_ptr<CComProcess> m_process;
     platform::MessageLoop* m_windowLoop = nullptr;
     std::thread m_windowThread;
@@ -289,5 +293,149 @@ void BM_PushFanoutWithStuckClient(benchmark::State& state)
     runFanout(state, true);
 }
 BENCHMARK(BM_PushFanoutWithStuckClient)->Arg(10)->UseRealTime()->MinTime(1.0);
+
+// Requests of one client window to the version server while another
+// window floods the market-data server, which has stopped reading: the
+// message thread never waits for room in that server's send queue, so the
+// requests go on as before. Items are requests; p50 and p99 are a request's
+// round trip (from the client's SendMessage to the reply in its handler).
+class Flooded {
+public:
+    Flooded()
+    {
+        privateRuntime();
+        m_market.start();
+        m_version.start();
+        CConfig config;
+        config.threadRecv = 2;
+        config.threadSend = 2;
+        m_process = std::make_unique<CComProcess>(config, m_outbox, m_link);
+        m_outbox.setOnGone([this](Handle window) { m_process->protocol().removeWindow(window); });
+        m_process->Initialize();
+        m_processWindow = startWindow(m_windowThread, m_windowLoop, "KIVCOM", [this](const platform::Message& m) {
+            return dispatchWindowMessage(*m_process, m);
+        });
+        m_link.setOwnWindow(m_processWindow);
+        m_client = startWindow(m_clientThread, m_clientLoop, "client", [this](const platform::Message& m) {
+            const platform::CopyData* copy = m.copyData();
+            if (m.msg == platform::WM_COPYDATA && copy && copy->dwData == CD_REPLY) {
+                std::lock_guard guard(m_lock);
+                m_replied = m.wParam;
+                m_arrived.notify_all();
+            }
+            return std::intptr_t(0);
+        });
+        m_process->servers().Start(301, "127.0.0.1", m_market.port(), {});
+        m_process->servers().Start(201, "127.0.0.1", m_version.port(), {});
+        const auto connected = Clock::now() + std::chrono::seconds(10);
+        const auto isConnected = [this](int server) {
+            const auto connection = m_process->servers().find(server);
+            return connection && connection->connected();
+        };
+        while (!(isConnected(301) && isConnected(201)) && Clock::now() < connected)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_ready = isConnected(301) && isConnected(201);
+        m_market.stopReadingConnections();
+        m_flood = std::thread([this] {
+            Packet big = blankPacket(hdr::RequestSize + hdr::MaxDataLength);
+            setDataLength(big, hdr::MaxDataLength);
+            setServerNo(big, 301);
+            setTrId(big, "TRN03001");
+            setSvcType(big, SVC_REQUEST);
+            while (!m_stop)
+                platform::sendCopyData(m_processWindow, m_client + 1, CD_REQUEST, std::as_bytes(std::span(big)));
+        });
+    }
+
+    ~Flooded()
+    {
+        m_stop = true;
+        m_flood.join();
+        m_process->servers().Finalize();
+        m_clientLoop->quit();
+        m_clientThread.join();
+        m_windowLoop->quit();
+        m_windowThread.join();
+        m_outbox.stop();
+        m_process.reset();
+        m_market.stop();
+        m_version.stop();
+    }
+
+    bool ready() const { return m_ready; }
+
+    // One request's round trip in microseconds; negative when no reply came.
+    double request()
+    {
+        Packet rq = blankPacket(hdr::RequestSize + 8);
+        setDataLength(rq, 8);
+        setServerNo(rq, 201);
+        setTrId(rq, "TRN05001");
+        setSvcType(rq, SVC_REQUEST);
+        const auto start = Clock::now();
+        const std::intptr_t serial =
+            platform::sendCopyData(m_processWindow, m_client, CD_REQUEST, std::as_bytes(std::span(rq))).result;
+        std::unique_lock lock(m_lock);
+        if (!m_arrived.wait_for(lock, std::chrono::seconds(30), [&] { return m_replied == serial; }))
+            return -1;
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+
+private:
+    static platform::Handle startWindow(std::thread& thread, platform::MessageLoop*& loop, const std::string& title,
+                                        platform::Handler handler)
+    {
+        std::promise<platform::Handle> made;
+        thread = std::thread([&, title, handler = std::move(handler)]() mutable {
+            platform::MessageLoop own;
+            loop = &own;
+            auto window = platform::Window::create({"Client", title, true}, std::move(handler));
+            made.set_value(window.handle());
+            own.run();
+        });
+        return made.get_future().get();
+    }
+
+    kivservers::DataServer m_market{301};
+    kivservers::DataServer m_version{201};
+    CPlatformLink m_link;
+    CClientOutbox m_outbox;
+    std::unique_ptr<CComProcess> m_process;
+    std::thread m_windowThread, m_clientThread, m_flood;
+    platform::MessageLoop* m_windowLoop = nullptr;
+    platform::MessageLoop* m_clientLoop = nullptr;
+    platform::Handle m_processWindow = 0;
+    platform::Handle m_client = 0;
+    bool m_ready = false;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::intptr_t m_replied = 0;
+};
+
+void BM_RequestWhileAServerStopsReading(benchmark::State& state)
+{
+    Flooded flooded;
+    if (!flooded.ready()) {
+        state.SkipWithError("the servers did not connect");
+        return;
+    }
+    std::vector<double> us;
+    for (auto _ : state) {
+        const double took = flooded.request();
+        if (took < 0) {
+            state.SkipWithError("a request was not answered");
+            break;
+        }
+        us.push_back(took);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(us.size()));
+    if (!us.empty()) {
+        std::sort(us.begin(), us.end());
+        state.counters["p50_us"] = us[us.size() / 2];
+        state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    }
+}
+BENCHMARK(BM_RequestWhileAServerStopsReading)->UseRealTime()->MinTime(1.0);
 
 } // namespace

@@ -13,6 +13,9 @@ inline constexpr std::uint32_t WM_COMM_CONTROL = 3024;
 inline constexpr std::uint32_t WM_COMM_STATUS = 3025;
 inline constexpr std::uint32_t WM_COMM_MODULE_REPLY = 3030;
 inline constexpr std::uint32_t WM_COMM_MODULE_PUSH = 3032;
+// To a client window the process dropped from its tables while it did not
+// read its messages: register for status and subscribe again.
+inline constexpr std::uint32_t WM_COMM_REJOIN = 3027;
 
 // dwData codes of the WM_COPYDATA blocks.
 inline constexpr std::uintptr_t CD_REQUEST = 100;

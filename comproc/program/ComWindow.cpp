@@ -76,22 +76,42 @@ CComWindow::~CComWindow()
     m_timer.stop();
     m_tray.remove();
     // The window goes first: worker threads blocked in a send to it are
-    // released, so ending the tasks below cannot wait on this thread.
+    // released, so ending the tasks below cannot wait on this thread. The
+    // delivery to the client windows ends before the process it reports to.
     m_window.destroy();
+    m_outbox.stop();
     m_process.reset();
     setTraceSink({});
     m_logger.reset();
 }
 
-std::chrono::milliseconds CComWindow::tickPeriod()
+namespace {
+
+// Milliseconds from the environment variable, within its bounds; the
+// default otherwise.
+std::chrono::milliseconds environmentMs(const char* name, long low, long high, std::chrono::milliseconds fallback)
 {
-    if (const char* v = std::getenv("KIV_COM_TICK_MS"); v && *v) {
+    if (const char* v = std::getenv(name); v && *v) {
         char* end = nullptr;
         const long ms = std::strtol(v, &end, 10);
-        if (end && *end == '\0' && ms >= 1 && ms <= 60000)
+        if (end && *end == '\0' && ms >= low && ms <= high)
             return std::chrono::milliseconds(ms);
     }
-    return std::chrono::milliseconds(1000);
+    return fallback;
+}
+
+} // namespace
+
+std::chrono::milliseconds CComWindow::tickPeriod()
+{
+    return environmentMs("KIV_COM_TICK_MS", 1, 60000, std::chrono::milliseconds(1000));
+}
+
+DeliveryLimits CComWindow::deliveryLimits()
+{
+    DeliveryLimits limits;
+    limits.giveUpAfter = environmentMs("KIV_COM_GIVE_UP_MS", 100, 600000, limits.giveUpAfter);
+    return limits;
 }
 
 bool CComWindow::create()
@@ -124,7 +144,8 @@ bool CComWindow::create()
     hooks.stopTimer = [this] { stopTimer(); };
     hooks.toWireText = [](std::string_view utf8) { return platform::text::utf8ToCp949(utf8); };
     hooks.askForcedLogin = [this] { return askForcedLogin(); };
-    m_process = std::make_unique<CComProcess>(config, m_link, m_link, std::move(hooks));
+    m_process = std::make_unique<CComProcess>(config, m_outbox, m_link, std::move(hooks));
+    m_outbox.setOnGone([process = m_process.get()](Handle window) { process->protocol().removeWindow(window); });
     // A task that cannot start is traced; the process goes on.
     m_process->Initialize();
 

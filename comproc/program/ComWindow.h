@@ -13,6 +13,7 @@
 #include <platform/qt.h>
 #include <platform/window.h>
 
+#include "ClientOutbox.h"
 #include "ComProcess.h"
 #include "Logger.h"
 #include "PlatformLink.h"
@@ -39,6 +40,10 @@ public:
     // The timer's period: one second, or KIV_COM_TICK_MS milliseconds
     // (1-60000) where the environment sets it (tests run a fast clock).
     static std::chrono::milliseconds tickPeriod();
+    // How long a client window may leave a message unanswered before it is
+    // cut off: 30 seconds, or KIV_COM_GIVE_UP_MS milliseconds (100-600000)
+    // where the environment sets it (tests cut a window off sooner).
+    static DeliveryLimits deliveryLimits();
 
 private:
     std::intptr_t windowProc(const platform::Message& message);
@@ -52,6 +57,7 @@ private:
     std::filesystem::path m_folder;
     int m_exitCode = 0;
     CPlatformLink m_link;
+    CClientOutbox m_outbox{deliveryLimits()};
     std::unique_ptr<CLogger> m_logger;
     platform::kobj::Mutex m_mutex;
     std::unique_ptr<CComProcess> m_process;

@@ -1,7 +1,7 @@
 // AsyncSender: sends started by one thread and collected by its waits.
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
+#include <utility>
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -17,6 +17,14 @@ namespace platform {
 
 namespace detail {
 
+namespace {
+
+// A connect held up by a full backlog gives up after this.
+constexpr std::chrono::milliseconds kConnectWait{1000};
+
+} // namespace
+
+// The sender's connection to one thread's port.
 struct AsyncConn {
     int fd = -1;
     std::string path;
@@ -25,17 +33,15 @@ struct AsyncConn {
     // frames started after it, in order.
     std::vector<std::byte> tail;
     std::size_t tailOff = 0;
-    std::uint64_t queued = 0;    // bytes of frames handed to this connection
-    std::uint64_t written = 0;   // of them, bytes the socket took
-    std::size_t open = 0;        // sends on it not finished yet
+    std::size_t open = 0;   // sends on it not finished yet
+    bool watchingOut = false;   // its epoll entry asks for room
+    bool pending() const { return tailOff < tail.size(); }
 };
 
 struct AsyncSend {
     AsyncSender::Id id = 0;
     Handle to = 0;
     std::shared_ptr<AsyncConn> conn;
-    SteadyClock::time_point deadline;
-    std::uint64_t frameEnd = 0;   // conn->queued once this frame was handed over
 };
 
 struct AsyncSenderImpl {
@@ -43,45 +49,45 @@ struct AsyncSenderImpl {
     ~AsyncSenderImpl();
 
     AsyncSender::Id start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
-                          std::uintptr_t dwData, std::span<const std::byte> bytes, SteadyClock::time_point deadline);
-    std::optional<AsyncSender::Id> startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
-                                            std::span<const std::byte> bytes, SteadyClock::time_point deadline);
+                          std::uintptr_t dwData, std::span<const std::byte> bytes);
     void wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until);
 
-    // Busy: nothing written, the socket is full (only when asked not to keep
-    // the frame).
-    enum class Append { Ok, Stale, Failed, Busy };
-    Append append(AsyncConn& c, const FrameHeader& h, std::span<const std::byte> payload, bool keepUnwritten = true);
+    std::shared_ptr<AsyncConn> connectionTo(ThreadState& ts, Handle to, const std::string& path, SendStatus& failure);
+    enum class Append { Ok, Stale, Failed };
+    Append append(AsyncConn& c, const FrameHeader& h, std::span<const std::byte> payload);
     bool flush(AsyncConn& c);
     void readReplies(const std::shared_ptr<AsyncConn>& c);
     void finish(std::uint32_t seq, SendOutcome outcome);
-    void dropConnection(const std::shared_ptr<AsyncConn>& c, SendStatus status);
+    void dropConnection(const std::shared_ptr<AsyncConn>& c);
 
-    // Everything below, for startNow() from other threads; the owner lets
-    // go of it only while it polls, looks up a window's port, connects or
-    // calls a window directly.
-    std::mutex lock;
+    // Each connection's fd and the wake-up are watched by one epoll set, so
+    // a wait costs what is ready, not what is open.
+    int epollFd = -1;
     int wakeFd = -1;
-    // A wake() was asked for (the wake counter also ends a poll for startNow).
-    std::atomic<bool> wakeAsked{false};
-    // Edge-triggered on the wake group's counter: readable once after each
-    // wakeAll(), until a wait takes the edge.
-    int groupFd = -1;
-    // The owner is in poll() over `polled`, until `pollUntil`.
-    bool polling = false;
-    SteadyClock::time_point pollUntil;
     std::unordered_map<std::string, std::shared_ptr<AsyncConn>> conns;
-    // The connection of each window's last send (startNow goes only there).
+    // The connection each window's sends went on: a window's next send
+    // needs no look-up of its port.
     std::unordered_map<Handle, std::shared_ptr<AsyncConn>> connOf;
     std::unordered_map<std::uint32_t, AsyncSend> open;   // by seq
     std::vector<AsyncSender::Finished> finished;         // for the next wait
     AsyncSender::Id lastId = 0;
     std::uint32_t seq = 0;
-    std::vector<pollfd> fds;
-    std::vector<std::shared_ptr<AsyncConn>> polled;
+    std::vector<epoll_event> events = std::vector<epoll_event>(64);
+    std::vector<std::pair<std::shared_ptr<AsyncConn>, std::uint32_t>> ready;
+
+    // Watches the connection for replies, and for room while it has
+    // something left to write.
+    void watch(AsyncConn& c, int op);
 };
 
-AsyncSenderImpl::AsyncSenderImpl() : wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+AsyncSenderImpl::AsyncSenderImpl()
+    : epollFd(::epoll_create1(EPOLL_CLOEXEC)), wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = nullptr;   // the wake-up
+    ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
+}
 
 AsyncSenderImpl::~AsyncSenderImpl()
 {
@@ -90,15 +96,22 @@ AsyncSenderImpl::~AsyncSenderImpl()
             ::close(c->fd);
     if (wakeFd >= 0)
         ::close(wakeFd);
-    if (groupFd >= 0)
-        ::close(groupFd);
+    if (epollFd >= 0)
+        ::close(epollFd);
+}
+
+void AsyncSenderImpl::watch(AsyncConn& c, int op)
+{
+    epoll_event ev{};
+    ev.events = EPOLLIN | (c.pending() ? EPOLLOUT : 0u);
+    ev.data.ptr = &c;
+    ::epoll_ctl(epollFd, op, c.fd, &ev);
+    c.watchingOut = c.pending();
 }
 
 AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
-                                       std::uintptr_t dwData, std::span<const std::byte> bytes,
-                                       SteadyClock::time_point deadline)
+                                       std::uintptr_t dwData, std::span<const std::byte> bytes)
 {
-    std::unique_lock guard(lock);
     const AsyncSender::Id id = ++lastId;
     const auto done = [&](SendOutcome outcome) {
         finished.push_back({id, outcome});
@@ -109,122 +122,92 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
     ThreadState* ts = threadState();
     if (!ts || to <= 0)
         return done({0, SendStatus::InvalidWindow});
-    const CopyData cd{dwData, bytes};
-    if (ts->port) {
-        if (auto it = ts->port->windows.find(to); it != ts->port->windows.end() && !it->second->destroyed) {
-            auto win = it->second;
-            guard.unlock();
-            const SendOutcome outcome = directCall(win, msg, wParam, lParam, msg == WM_COPYDATA ? &cd : nullptr);
-            guard.lock();
-            return done(outcome);
-        }
-    }
-    // The window table is shared by every process: not under the lock.
-    std::string path;
-    guard.unlock();
-    const bool known = resolvePort(*ts, to, path);
-    guard.lock();
-    if (!known)
-        return done({0, SendStatus::InvalidWindow});
-
     const std::span<const std::byte> payload = msg == WM_COPYDATA ? bytes : std::span<const std::byte>{};
     FrameHeader header = sendHeader(to, msg, wParam, lParam, dwData, payload.size());
-
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::shared_ptr<AsyncConn> c;
-        if (auto it = conns.find(path); it != conns.end()) {
-            c = it->second;
-        } else {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
-            int err = 0;
-            // A connect may wait for a full backlog: startNow never touches
-            // a connection that is not in the table yet.
-            guard.unlock();
-            const int fd = openConnection(path, std::max(left, std::chrono::milliseconds(1)), &err);
-            if (fd < 0) {
-                if (err == ENOENT || err == ECONNREFUSED)
-                    sweepRowOf(to, path);
-                ts->handlePaths.erase(to);
-                guard.lock();
-                return done({0, err == EAGAIN ? SendStatus::Timeout : SendStatus::InvalidWindow});
+    std::shared_ptr<AsyncConn> known;
+    if (auto it = connOf.find(to); it != connOf.end())
+        known = it->second;
+    std::string path;
+    if (!known) {
+        const CopyData cd{dwData, bytes};
+        if (ts->port) {
+            if (auto it = ts->port->windows.find(to); it != ts->port->windows.end() && !it->second->destroyed) {
+                auto win = it->second;
+                return done(directCall(win, msg, wParam, lParam, msg == WM_COPYDATA ? &cd : nullptr));
             }
-            guard.lock();
-            c = std::make_shared<AsyncConn>();
-            c->fd = fd;
-            c->path = path;
-            conns[path] = c;
+        }
+        if (!resolvePort(*ts, to, path))
+            return done({0, SendStatus::InvalidWindow});
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::shared_ptr<AsyncConn> c = std::exchange(known, nullptr);
+        if (!c) {
+            SendStatus failure = SendStatus::Ok;
+            c = connectionTo(*ts, to, path, failure);
+            if (!c)
+                return done({0, failure});
         }
         if (++seq == 0)
             ++seq;
         header.seq = seq;
         const Append result = append(*c, header, payload);
         if (result == Append::Ok) {
+            if (c->pending() && !c->watchingOut)
+                watch(*c, EPOLL_CTL_MOD);
             ++c->open;
-            open[seq] = AsyncSend{id, to, c, deadline, c->queued};
+            open[seq] = AsyncSend{id, to, c};
             connOf[to] = c;
             return id;
         }
         // The port closed the connection: what it answered before counts,
         // the sends still open on it are lost with it.
         readReplies(c);
-        dropConnection(c, SendStatus::TargetDied);
-        if (result == Append::Stale)
-            continue;   // nothing of this frame reached anybody: connect afresh once
+        dropConnection(c);
+        if (result == Append::Stale) {
+            // Nothing of this frame reached anybody: connect afresh once.
+            path = c->path;
+            continue;
+        }
         return done({0, SendStatus::TargetDied});
     }
     return done({0, SendStatus::InvalidWindow});
 }
 
-std::optional<AsyncSender::Id> AsyncSenderImpl::startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
-                                                         std::span<const std::byte> bytes,
-                                                         SteadyClock::time_point deadline)
+// The connection to the port at Path, which serves window To: the one open,
+// or a new one. None when nobody listens there (Failure tells why; where the
+// port is gone, To's row is swept from the window table).
+std::shared_ptr<AsyncConn> AsyncSenderImpl::connectionTo(ThreadState& ts, Handle to, const std::string& path,
+                                                         SendStatus& failure)
 {
-    std::unique_lock guard(lock);
-    if (bytes.size() > kMaxCopyData)
-        return std::nullopt;
-    const auto known = connOf.find(to);
-    if (known == connOf.end())
-        return std::nullopt;
-    const std::shared_ptr<AsyncConn> c = known->second;
-    if (c->fd < 0 || c->tailOff < c->tail.size())
-        return std::nullopt;
-    FrameHeader header = sendHeader(to, WM_COPYDATA, wParam, 0, dwData, bytes.size());
-    std::uint32_t s = seq + 1;
-    if (s == 0)
-        ++s;
-    header.seq = s;
-    // A full socket or a broken connection: the owner's own start finds
-    // out what to do about it.
-    if (append(*c, header, bytes, false) != Append::Ok)
-        return std::nullopt;
-    seq = s;
-    const AsyncSender::Id id = ++lastId;
-    ++c->open;
-    open[s] = AsyncSend{id, to, c, deadline, c->queued};
-    // The owner's poll must see this send: its connection (replies, and the
-    // rest of the frame when the socket took only part) and its deadline.
-    // Woken once the lock is let go: it takes the lock at once.
-    if (polling
-        && (c->tailOff < c->tail.size() || deadline < pollUntil
-            || std::find(polled.begin(), polled.end(), c) == polled.end())) {
-        guard.unlock();
-        const std::uint64_t one = 1;
-        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-        }
+    if (auto it = conns.find(path); it != conns.end())
+        return it->second;
+    int err = 0;
+    const int fd = openConnection(path, kConnectWait, &err);
+    if (fd < 0) {
+        if (err == ENOENT || err == ECONNREFUSED)
+            sweepRowOf(to, path);
+        ts.handlePaths.erase(to);
+        failure = err == EAGAIN ? SendStatus::Timeout : SendStatus::InvalidWindow;
+        return nullptr;
     }
-    return id;
+    auto c = std::make_shared<AsyncConn>();
+    c->fd = fd;
+    c->path = path;
+    conns[path] = c;
+    watch(*c, EPOLL_CTL_ADD);
+    return c;
 }
 
 // Hands the frame to the connection: written at once when nothing waits
 // before it, the rest kept for later.
 AsyncSenderImpl::Append AsyncSenderImpl::append(AsyncConn& c, const FrameHeader& h,
-                                                std::span<const std::byte> payload, bool keepUnwritten)
+                                                std::span<const std::byte> payload)
 {
     std::uint8_t hb[kHeaderBytes];
     encodeHeader(h, hb);
     const std::size_t total = kHeaderBytes + payload.size();
     std::size_t off = 0;
-    if (c.tail.size() == c.tailOff) {
+    if (!c.pending()) {
         c.tail.clear();
         c.tailOff = 0;
         for (;;) {
@@ -243,18 +226,11 @@ AsyncSenderImpl::Append AsyncSenderImpl::append(AsyncConn& c, const FrameHeader&
             }
             if (errno == EINTR)
                 continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!keepUnwritten)
-                    return Append::Busy;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
                 break;
-            }
             return (errno == EPIPE || errno == ECONNRESET) && c.open == 0 ? Append::Stale : Append::Failed;
         }
-    } else if (!keepUnwritten) {
-        return Append::Busy;
     }
-    c.queued += total;
-    c.written += off;
     if (off < total) {
         const auto* hp = reinterpret_cast<const std::byte*>(hb);
         if (off < kHeaderBytes) {
@@ -271,12 +247,11 @@ AsyncSenderImpl::Append AsyncSenderImpl::append(AsyncConn& c, const FrameHeader&
 // Writes what the socket takes of the tail; false when the connection broke.
 bool AsyncSenderImpl::flush(AsyncConn& c)
 {
-    while (c.tailOff < c.tail.size()) {
+    while (c.pending()) {
         const ssize_t w =
             ::send(c.fd, c.tail.data() + c.tailOff, c.tail.size() - c.tailOff, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (w > 0) {
             c.tailOff += static_cast<std::size_t>(w);
-            c.written += static_cast<std::uint64_t>(w);
             continue;
         }
         if (w < 0 && errno == EINTR)
@@ -310,15 +285,14 @@ void AsyncSenderImpl::readReplies(const std::shared_ptr<AsyncConn>& c)
     if (c->fd < 0)
         return;
     const bool alive = takeReplies(c->fd, c->in, [&](const FrameHeader& h) {
-        // A reply no open send knows (late, after a time-out) is dropped.
         if (auto it = open.find(h.seq); it != open.end() && it->second.conn == c)
             finish(h.seq, {static_cast<std::intptr_t>(h.lParam), static_cast<SendStatus>(h.status)});
     });
     if (!alive)
-        dropConnection(c, SendStatus::TargetDied);
+        dropConnection(c);
 }
 
-void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c, SendStatus status)
+void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c)
 {
     if (c->fd >= 0) {
         ::close(c->fd);
@@ -333,99 +307,48 @@ void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c, SendSt
     for (const auto& [s, send] : open)
         if (send.conn == c)
             lost.push_back(s);
+    // In the order the sends were started.
+    std::sort(lost.begin(), lost.end(), [&](std::uint32_t a, std::uint32_t b) { return open[a].id < open[b].id; });
     for (const std::uint32_t s : lost)
-        finish(s, {0, status});
+        finish(s, {0, SendStatus::TargetDied});
 }
 
 void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until)
 {
-    std::unique_lock guard(lock);
     for (;;) {
-        bool woken = false;
-        polled.clear();
-        fds.clear();
-        fds.push_back({wakeFd, POLLIN, 0});
-        fds.push_back({groupFd, POLLIN, 0});   // ignored by poll while -1
-        for (const auto& [path, c] : conns) {
-            const bool pending = c->tailOff < c->tail.size();
-            if (c->open == 0 && !pending)
-                continue;
-            polled.push_back(c);
-            fds.push_back({c->fd, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0});
-        }
-        auto next = until;
-        for (const auto& [s, send] : open)
-            next = std::min(next, send.deadline);
-        const int timeout = finished.empty() ? remainingMs(false, next) : 0;
-        polling = true;
-        pollUntil = finished.empty() ? next : SteadyClock::time_point{};
-        guard.unlock();
-        const int rc = ::poll(fds.data(), fds.size(), timeout);
-        const int pollErr = errno;
-        guard.lock();
-        polling = false;
-        if (rc < 0 && pollErr != EINTR)
+        const int n = ::epoll_wait(epollFd, events.data(), static_cast<int>(events.size()),
+                                   finished.empty() ? remainingMs(false, until) : 0);
+        if (n < 0 && errno != EINTR)
             break;
-        if (rc > 0) {
-            if (fds[0].revents) {
+        bool woken = false;
+        // The connections this round found ready, kept alive while they are
+        // served (a drop takes them out of the table).
+        ready.clear();
+        for (int k = 0; k < n; ++k) {
+            auto* c = static_cast<AsyncConn*>(events[k].data.ptr);
+            if (!c) {
                 std::uint64_t count = 0;
                 while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
                 }
-                // Else a startNow only asked for a new look at the sends.
-                woken = wakeAsked.exchange(false);
-            }
-            if (fds[1].revents) {
-                // Takes the edge; the group's counter itself is never read,
-                // so the other listeners see their edges too.
-                epoll_event ev{};
-                while (::epoll_wait(groupFd, &ev, 1, 0) < 0 && errno == EINTR) {
-                }
                 woken = true;
-            }
-            for (std::size_t k = 0; k < polled.size(); ++k) {
-                const short ev = fds[k + 2].revents;
-                const std::shared_ptr<AsyncConn>& c = polled[k];
-                if (!ev || c->fd < 0)
-                    continue;
-                if ((ev & POLLOUT) && !flush(*c)) {
-                    readReplies(c);
-                    dropConnection(c, SendStatus::TargetDied);
-                    continue;
-                }
-                if (ev & (POLLIN | POLLHUP | POLLERR))
-                    readReplies(c);
+            } else if (auto it = conns.find(c->path); it != conns.end() && it->second.get() == c) {
+                ready.emplace_back(it->second, std::uint32_t{events[k].events});
             }
         }
-        // Sends past their deadline. What the poll saw may be old by now
-        // (this thread may have waited for a processor, or for the lock, since
-        // it returned), and a send started by another thread meanwhile was
-        // not watched by it at all: the connection of a send that looks late
-        // is read first, and an answer found there counts.
-        const auto now = SteadyClock::now();
-        std::vector<std::shared_ptr<AsyncConn>> overdue;
-        for (const auto& [s, send] : open)
-            if (send.deadline <= now && std::find(overdue.begin(), overdue.end(), send.conn) == overdue.end())
-                overdue.push_back(send.conn);
-        for (const auto& c : overdue)
-            readReplies(c);
-        // Half a frame cannot be withdrawn: a connection that has not
-        // written a late send's frame whole goes, with every send still open
-        // on it (those frames are stuck behind).
-        std::vector<std::uint32_t> late;
-        std::vector<std::shared_ptr<AsyncConn>> stuck;
-        for (const auto& [s, send] : open) {
-            if (send.deadline > now)
+        for (const auto& [c, ev] : ready) {
+            if (c->fd < 0)
                 continue;
-            late.push_back(s);
-            if (send.frameEnd > send.conn->written
-                && std::find(stuck.begin(), stuck.end(), send.conn) == stuck.end())
-                stuck.push_back(send.conn);
+            if ((ev & EPOLLOUT) && !flush(*c)) {
+                readReplies(c);
+                dropConnection(c);
+                continue;
+            }
+            if (c->watchingOut && !c->pending())
+                watch(*c, EPOLL_CTL_MOD);
+            if (ev & (EPOLLIN | EPOLLHUP | EPOLLERR))
+                readReplies(c);
         }
-        for (const auto& c : stuck)
-            dropConnection(c, SendStatus::Timeout);
-        for (const std::uint32_t s : late)
-            finish(s, {0, SendStatus::Timeout});
-        if (!finished.empty() || woken || now >= until)
+        if (!finished.empty() || woken || SteadyClock::now() >= until)
             break;
     }
     out.insert(out.end(), finished.begin(), finished.end());
@@ -440,22 +363,15 @@ AsyncSender::AsyncSender() : impl_(std::make_unique<AsyncSenderImpl>()) {}
 
 AsyncSender::~AsyncSender() = default;
 
-AsyncSender::Id AsyncSender::start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
-                                   TimePoint deadline)
+AsyncSender::Id AsyncSender::start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
 {
-    return impl_->start(to, msg, wParam, lParam, 0, {}, deadline);
+    return impl_->start(to, msg, wParam, lParam, 0, {});
 }
 
 AsyncSender::Id AsyncSender::startCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
-                                           std::span<const std::byte> bytes, TimePoint deadline)
+                                           std::span<const std::byte> bytes)
 {
-    return impl_->start(to, WM_COPYDATA, wParam, 0, dwData, bytes, deadline);
-}
-
-std::optional<AsyncSender::Id> AsyncSender::startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
-                                                     std::span<const std::byte> bytes, TimePoint deadline)
-{
-    return impl_->startNow(to, wParam, dwData, bytes, deadline);
+    return impl_->start(to, WM_COPYDATA, wParam, 0, dwData, bytes);
 }
 
 void AsyncSender::wait(std::vector<Finished>& out, TimePoint until)
@@ -465,61 +381,13 @@ void AsyncSender::wait(std::vector<Finished>& out, TimePoint until)
 
 void AsyncSender::wake()
 {
-    impl_->wakeAsked = true;
     const std::uint64_t one = 1;
     while (::write(impl_->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 
-bool AsyncSender::listen(const AsyncWakeGroup& group)
-{
-    if (group.fd_ < 0)
-        return false;
-    if (impl_->groupFd >= 0)
-        ::close(impl_->groupFd);
-    impl_->groupFd = ::epoll_create1(EPOLL_CLOEXEC);
-    if (impl_->groupFd < 0)
-        return false;
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLET;
-    if (::epoll_ctl(impl_->groupFd, EPOLL_CTL_ADD, group.fd_, &ev) != 0) {
-        ::close(impl_->groupFd);
-        impl_->groupFd = -1;
-        return false;
-    }
-    return true;
-}
-
-AsyncWakeGroup::AsyncWakeGroup() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-
-AsyncWakeGroup::~AsyncWakeGroup()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-void AsyncWakeGroup::wakeAll()
-{
-    // Every write is an edge for each listener's epoll set, however high the
-    // counter already is. The counter is never read (a read would take the
-    // readiness from listeners that have not looked yet); in the unlikely
-    // case that it is full, it starts again from zero.
-    const std::uint64_t one = 1;
-    for (;;) {
-        if (::write(fd_, &one, sizeof one) >= 0)
-            return;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN)
-            return;
-        std::uint64_t count = 0;
-        [[maybe_unused]] auto n = ::read(fd_, &count, sizeof count);
-    }
-}
-
 std::size_t AsyncSender::unfinished() const
 {
-    std::lock_guard guard(impl_->lock);
     return impl_->open.size() + impl_->finished.size();
 }
 

@@ -356,6 +356,44 @@ TEST_F(ComMgrTest, PushesReachTheirSubscriptionByKey)
     EXPECT_FALSE(mgr->SendSbc(item.get())); // nothing left to cancel
 }
 
+// The process dropped this window while it did not read: told so, the
+// client registers for status again and sends every subscription it holds
+// again, keeping the key the process answers; nothing reaches the program's
+// status event, and pushes under the new key reach the item.
+TEST_F(ComMgrTest, RejoinRegistersAndSubscribesAgainWhatItHolds)
+{
+    mgr->Initialize();
+    ASSERT_TRUE(mgr->Start());
+    const auto first = makeItem("005930");
+    const auto second = makeItem("000660");
+    ASSERT_TRUE(mgr->SendSb(first.get()));
+    ASSERT_TRUE(mgr->SendSb(second.get()));
+    com.clear();
+
+    platform::sendMessage(mgr->Handle(), comproc::WM_COMM_REJOIN, 0, 0);
+    const auto got = com.received();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].msg, comproc::WM_COMM_CONTROL);
+    EXPECT_EQ(got[0].lParam, 3);
+    for (std::size_t i : {1, 2}) {
+        EXPECT_EQ(got[i].dwData, comproc::CD_SUBSCRIBE);
+        EXPECT_EQ(got[i].bytes[comproc::hdr::SvcType], comproc::SVC_SUBSCRIBE);
+    }
+    EXPECT_EQ(bytesText(Bytes(got[1].bytes.begin() + comproc::hdr::Subject, got[1].bytes.begin() + comproc::hdr::Subject + 6)),
+              "005930");
+    EXPECT_EQ(bytesText(Bytes(got[2].bytes.begin() + comproc::hdr::Subject, got[2].bytes.begin() + comproc::hdr::Subject + 6)),
+              "000660");
+    EXPECT_TRUE(statusEvents.empty());
+    ASSERT_EQ(mgr->SubscriptionList().Count(), 2);
+
+    const int key = nextSerial;   // the answer to the last subscription
+    Bytes push(88, ' ');
+    const Bytes price = le32(654);
+    push.insert(push.end(), price.begin(), price.end());
+    deliver(comproc::CD_PUSH, key, push);
+    EXPECT_EQ(itemEvents, std::vector<std::string>{"TRN03001/5/0/0//654"});
+}
+
 TEST_F(ComMgrTest, FailedSubscriptionOrRequestLeavesNoEntry)
 {
     mgr->Initialize();

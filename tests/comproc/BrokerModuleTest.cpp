@@ -167,7 +167,7 @@ TEST_F(BrokerModuleTest, ModuleNamedOutsideTheFolderIsRefused)
     // Straight to the loader, from a folder with no module in it: paths
     // that would reach the real module beside it are refused as well.
     CPacketTables tables;
-    FakeClientLink link;
+    FakeClientWindows link;
     CSecurityMap modules(tables, link);
     modules.setFolder(std::filesystem::path(KIV_BIN_DIR) / "INF");
     const std::string outside[] = {
@@ -185,9 +185,9 @@ TEST_F(BrokerModuleTest, ModuleNamedOutsideTheFolderIsRefused)
 }
 
 // A client window that takes its time over the first notice.
-class SlowClientLink : public FakeClientLink {
+class SlowClientLink : public FakeClientWindows {
 public:
-    bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
+    bool queueMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
     {
         {
             std::unique_lock lock(m_lock);
@@ -199,7 +199,7 @@ public:
                 m_inside = false;
             }
         }
-        return FakeClientLink::sendMessage(to, msg, wParam, lParam);
+        return FakeClientWindows::queueMessage(to, msg, wParam, lParam);
     }
     bool waitInside()
     {

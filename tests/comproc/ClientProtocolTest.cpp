@@ -1,11 +1,11 @@
 // The client messages of the communication process and the delivery of
-// replies, pushes and status notices, against a recording client link.
+// replies, pushes and status notices, against recording client windows.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "ClientProtocol.h"
-#include "FakeClientLink.h"
+#include "FakeClientWindows.h"
 
 using namespace comproc;
 using namespace comproc::test;
@@ -57,7 +57,7 @@ protected:
     }
 
     CPacketTables tables;
-    FakeClientLink link;
+    FakeClientWindows link;
     CClientProtocol protocol;
     int loginResult = 1;
     std::vector<std::string> loginCalls;

@@ -1,8 +1,10 @@
 // Delivery to client windows on the platform's windows: a window that stops
-// serving its messages, a client process that is killed, a window that never
-// answers again, and the order of many pushes from two servers. The process
-// runs in this test process with its window on a thread of its own; the
-// stand-in servers push on loopback.
+// serving its messages, a window cut off for not reading that reads again, a
+// client process that is killed, a slow window, and the order of many pushes
+// from two servers. The process runs in this test process with its window on
+// a thread of its own; the stand-in servers push on loopback. Every wait is
+// for an event (a window's message, a server's packet), with a generous
+// limit.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,9 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <future>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -21,6 +21,7 @@
 #include <platform/proc.h>
 
 #include "../client/FakeWindows.h"
+#include "ClientOutbox.h"
 #include "ClientWindows.h"
 #include "ComProcess.h"
 #include "PlatformLink.h"
@@ -59,62 +60,12 @@ private:
     std::once_flag m_once;
 };
 
-// The platform link, counting the batches that carried pushes and the most
-// pushes one batch carried.
-class CountingLink : public CPlatformLink {
-public:
-    std::unique_ptr<IDeliveries> deliveries() override
-    {
-        return std::make_unique<Counting>(*this, CPlatformLink::deliveries());
-    }
-    std::atomic<long> pushSends{0};
-    std::atomic<std::size_t> mostPushes{0};
-    // Pushes written by the thread that had them, not by a sender thread,
-    // per window.
-    long directTo(Handle window)
-    {
-        std::lock_guard guard(directLock);
-        return direct[window];
-    }
-    std::mutex directLock;
-    std::map<Handle, long> direct;
-
-private:
-    class Counting : public IDeliveries {
-    public:
-        Counting(CountingLink& link, std::unique_ptr<IDeliveries> inner) : m_link(link), m_inner(std::move(inner)) {}
-        void start(std::uint64_t batch, Handle to, std::span<const OutMessage> messages, TimePoint deadline) override
-        {
-            const auto pushes = static_cast<std::size_t>(std::count_if(
-                messages.begin(), messages.end(), [](const OutMessage& m) { return m.code == CD_PUSH; }));
-            if (pushes > 0) {
-                ++m_link.pushSends;
-                std::size_t seen = m_link.mostPushes.load();
-                while (pushes > seen && !m_link.mostPushes.compare_exchange_weak(seen, pushes)) {
-                }
-            }
-            m_inner->start(batch, to, messages, deadline);
-        }
-        bool startNow(std::uint64_t batch, Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes,
-                      TimePoint deadline) override
-        {
-            if (!m_inner->startNow(batch, to, wParam, code, bytes, deadline))
-                return false;
-            if (code == CD_PUSH) {
-                ++m_link.pushSends;
-                std::lock_guard guard(m_link.directLock);
-                ++m_link.direct[to];
-            }
-            return true;
-        }
-        void wait(std::vector<Finished>& out, TimePoint until) override { m_inner->wait(out, until); }
-        void wake() override { m_inner->wake(); }
-
-    private:
-        CountingLink& m_link;
-        std::unique_ptr<IDeliveries> m_inner;
-    };
-};
+std::vector<long> numbersUpTo(long last)
+{
+    std::vector<long> all(static_cast<std::size_t>(last));
+    std::iota(all.begin(), all.end(), 1L);
+    return all;
+}
 
 class Delivery : public ::testing::Test {
 protected:
@@ -125,7 +76,9 @@ protected:
         CConfig config;
         config.threadRecv = threads;
         config.threadSend = threads;
-        process = std::make_unique<CComProcess>(config, link, link, ProcessHooks{}, limits);
+        outbox = std::make_unique<CClientOutbox>(limits);
+        process = std::make_unique<CComProcess>(config, *outbox, link);
+        outbox->setOnGone([this](Handle window) { process->protocol().removeWindow(window); });
         ASSERT_EQ(process->Initialize(), 0);
         window = std::make_unique<kivtest::WindowThread>(
             platform::WindowOptions{"VEZCOM", title}, [this](const platform::Message& m) {
@@ -146,6 +99,8 @@ protected:
         if (process)
             process->servers().Finalize();
         window.reset();
+        if (outbox)
+            outbox->stop();
         process.reset();
     }
 
@@ -164,20 +119,21 @@ protected:
     const std::string title = "KIVCOM-delivery-" + std::to_string(::getpid());
     kivservers::DataServer market{301};
     kivservers::DataServer version{201};
-    CountingLink link;
+    CPlatformLink link;
+    std::unique_ptr<CClientOutbox> outbox;
     std::unique_ptr<CComProcess> process;
     std::unique_ptr<kivtest::WindowThread> window;
 };
 
-// One window stops serving its messages: the others, served by the same
-// sender thread, get every push as it comes, the reply to the stuck one
-// waits for it, and when it serves again it gets the reply and the latest
-// push.
+// One window stops serving its messages: the others get the pushes in
+// their order up to the last one while it is stuck, no more than a few
+// pushes are sent to it or wait for it, the reply to it waits for it, and
+// when it serves again it gets the reply and the latest push.
 TEST_F(Delivery, StuckWindowHoldsUpNobodyAndGetsTheLatestWhenItWakes)
 {
     DeliveryLimits limits;
-    limits.sendTimeout = 200ms;
-    limits.senderThreads = 1;   // the stuck window shares its sender thread with the others
+    limits.inFlight = 8;
+    limits.behindAt = 4;   // what waits beyond this is coalesced at once
     start(limits);
     Gate wake;
     std::atomic<bool> stuck{false};
@@ -205,69 +161,91 @@ TEST_F(Delivery, StuckWindowHoldsUpNobodyAndGetsTheLatestWhenItWakes)
     ASSERT_GE(serial, 200);
 
     constexpr long Pushes = 300;
-    for (long i = 2; i <= Pushes; ++i) {
+    for (long i = 2; i <= Pushes; ++i)
         ASSERT_EQ(market.pushNow(), 1);
-        if (i % 50 == 0)
-            std::this_thread::sleep_for(10ms);
-    }
-    std::vector<long> all(Pushes);
-    std::iota(all.begin(), all.end(), 1L);
     for (FakeWindow* w : {&a, &b}) {
-        ASSERT_TRUE(w->waitFor([&](const auto& got) { return test::pushNumbers(got, key).size() >= Pushes; }, kLimit));
-        EXPECT_EQ(test::pushNumbers(w->received(), key), all);
+        ASSERT_TRUE(w->waitFor(
+            [&](const auto& got) {
+                const auto numbers = test::pushNumbers(got, key);
+                return !numbers.empty() && numbers.back() == Pushes;
+            },
+            kLimit));
+        const auto numbers = test::pushNumbers(w->received(), key);
+        EXPECT_TRUE(std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<long>()) == numbers.end());
     }
     EXPECT_EQ(test::pushNumbers(sleeper.received(), key), std::vector<long>{1});
+    EXPECT_LE(outbox->queued(sleeper.handle()), limits.behindAt + 1);
 
     wake.open();
+    const auto replied = [&](const std::vector<Received>& got) {
+        return std::any_of(got.begin(), got.end(),
+                           [&](const Received& r) { return r.dwData == CD_REPLY && r.wParam == serial; });
+    };
     ASSERT_TRUE(sleeper.waitFor(
         [&](const auto& got) {
             const auto numbers = test::pushNumbers(got, key);
-            return !numbers.empty() && numbers.back() == Pushes;
+            return !numbers.empty() && numbers.back() == Pushes && replied(got);
         },
         kLimit));
-    const auto got = sleeper.received();
-    const auto numbers = test::pushNumbers(got, key);
-    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    const auto numbers = test::pushNumbers(sleeper.received(), key);
+    EXPECT_TRUE(std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<long>()) == numbers.end());
     // Far fewer than every push: the ones it missed were replaced by later ones.
-    EXPECT_LT(numbers.size(), static_cast<std::size_t>(Pushes));
-    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const Received& r) {
-        return r.dwData == CD_REPLY && r.wParam == serial;
-    }));
+    EXPECT_LT(numbers.size(), static_cast<std::size_t>(Pushes / 2));
     // It is still a subscriber.
     EXPECT_EQ(process->tables().findByKey(static_cast<std::int32_t>(key))->subscriberCount(), 3u);
 }
 
-// A window whose sends keep timing out is dropped from every table, and
-// the subscription it held alone is ended at the server.
-TEST_F(Delivery, WindowThatNeverAnswersAgainIsRemoved)
+// A window that leaves a message unanswered past the give-up time is cut
+// off: it leaves every table, and the subscription it held alone is ended at
+// the server while the other subscriber goes on receiving. Once it reads
+// again it is told, and a subscription it makes then brings it pushes again.
+TEST_F(Delivery, WindowCutOffForNotReadingIsToldWhenItReadsAgain)
 {
     DeliveryLimits limits;
-    limits.sendTimeout = 100ms;
-    limits.giveUpAfter = 1s;
-    limits.senderThreads = 1;
+    limits.lateAfter = 100ms;
+    limits.giveUpAfter = 500ms;
     start(limits);
     Gate release;
-    FakeWindow frozen("Frozen", [&](const Received& r) -> std::intptr_t {
-        if (r.dwData == CD_PUSH)
+    std::atomic<bool> frozen{true};
+    FakeWindow sleeper("Frozen", [&](const Received& r) -> std::intptr_t {
+        if (r.dwData == CD_PUSH && frozen.exchange(false))
             release.wait();
         return 0;
     });
     FakeWindow other("Other");
     const auto releaseOnExit = release.openOnExit();
-    ASSERT_GE(subscribe(frozen.handle(), 301, "005930"), 200);
-    const std::intptr_t shared = subscribe(frozen.handle(), 301, "000660");
+    const std::intptr_t alone = subscribe(sleeper.handle(), 301, "005930");
+    ASSERT_GE(alone, 200);
+    const std::intptr_t shared = subscribe(sleeper.handle(), 301, "000660");
     ASSERT_EQ(subscribe(other.handle(), 301, "000660"), shared);
     ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 2; }));
 
-    market.setPushInterval(50ms);
-    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 1; }, kLimit));
-    EXPECT_EQ(market.log().all().back()[hdr::SvcType], SVC_UNSUBSCRIBE);
+    market.setPushInterval(20ms);
+    ASSERT_TRUE(market.log().waitFor(
+        [](const auto& log) { return PacketView(log.back()).svcType() == SVC_UNSUBSCRIBE; }, kLimit));
     EXPECT_EQ(PacketView(market.log().all().back()).subjectText().substr(0, 6), "005930");
+    EXPECT_EQ(market.subscriptionCount(), 1u);
     EXPECT_EQ(process->tables().subscriptionCount(), 1u);
-    EXPECT_FALSE(process->tables().isClientWindow(frozen.handle()));
+    EXPECT_FALSE(process->tables().isClientWindow(sleeper.handle()));
     // The other subscriber goes on receiving.
     const std::size_t before = test::pushNumbers(other.received(), shared).size();
     EXPECT_TRUE(other.waitFor([&](const auto& got) { return test::pushNumbers(got, shared).size() > before + 3; }, kLimit));
+
+    release.open();
+    ASSERT_TRUE(sleeper.waitFor(
+        [](const auto& got) {
+            return std::any_of(got.begin(), got.end(), [](const Received& r) { return r.msg == WM_COMM_REJOIN; });
+        },
+        kLimit));
+    // Told once, after what was on its way.
+    const auto told = sleeper.received();
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const Received& r) { return r.msg == WM_COMM_REJOIN; }), 1);
+    EXPECT_EQ(told.back().msg, WM_COMM_REJOIN);
+    EXPECT_EQ(subscribe(sleeper.handle(), 301, "000660"), shared);
+    const std::size_t was = test::pushNumbers(sleeper.received(), shared).size();
+    EXPECT_TRUE(sleeper.waitFor([&](const auto& got) { return test::pushNumbers(got, shared).size() > was + 3; }, kLimit));
+    const auto numbers = test::pushNumbers(sleeper.received(), shared);
+    EXPECT_TRUE(std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<long>()) == numbers.end());
     market.setPushInterval(0ms);
 }
 
@@ -302,17 +280,17 @@ TEST_F(Delivery, KilledClientProcessLeavesNoSubscriptionBehind)
     EXPECT_TRUE(other.waitFor([&](const auto& got) { return test::pushNumbers(got, shared).size() == 2; }, kLimit));
 }
 
-// Two servers push 10,000 numbered pushes each at the same time through two
-// receive threads: every window gets each server's pushes in their order.
-// A window slower than the pushes: what waited for it goes in one send, so
-// it needs fewer sends than pushes, and still gets every push once, in order.
-TEST_F(Delivery, SlowWindowGetsEveryPushInOrderSeveralPerSend)
+// A window slower than the pushes, never late: it gets every push once, in
+// order, though only a few are on their way to it at any time.
+TEST_F(Delivery, SlowWindowGetsEveryPushInOrder)
 {
     DeliveryLimits limits;
-    limits.sendTimeout = 10s;      // slow, never late
-    limits.behindAt = 1000000;     // nothing counts as behind: every push must come
+    limits.lateAfter = 60s;     // slow, never late
+    limits.giveUpAfter = 120s;
+    limits.behindAt = 1000000;  // nothing counts as behind: every push must come
+    limits.inFlight = 8;
     start(limits);
-    FakeWindow slow("Slow", [](const Received& r) -> std::intptr_t {
+    FakeWindow slow("Slow", [&](const Received& r) -> std::intptr_t {
         if (r.dwData == CD_PUSH)
             std::this_thread::sleep_for(300us);
         return 0;
@@ -325,13 +303,11 @@ TEST_F(Delivery, SlowWindowGetsEveryPushInOrderSeveralPerSend)
     for (long i = 0; i < Pushes; ++i)
         ASSERT_EQ(market.pushNow(), 1);
     ASSERT_TRUE(slow.waitFor([&](const auto& got) { return test::pushNumbers(got, key).size() >= Pushes; }, 60s));
-    std::vector<long> all(Pushes);
-    std::iota(all.begin(), all.end(), 1L);
-    EXPECT_EQ(test::pushNumbers(slow.received(), key), all);
-    EXPECT_GT(link.mostPushes.load(), 1u);
-    EXPECT_LT(link.pushSends.load(), Pushes);
+    EXPECT_EQ(test::pushNumbers(slow.received(), key), numbersUpTo(Pushes));
 }
 
+// Two servers push 10,000 numbered pushes each at the same time through two
+// receive threads: every window gets each server's pushes in their order.
 TEST_F(Delivery, PushesOfEachServerArriveInOrderAtEveryWindow)
 {
     start({}, 2);
@@ -363,80 +339,6 @@ TEST_F(Delivery, PushesOfEachServerArriveInOrderAtEveryWindow)
                 << "a push overtook the one before it";
         }
     }
-}
-
-} // namespace
-
-namespace {
-
-// A push for a window with nothing queued and nothing on its way is written
-// by the thread that read it; a window that has a push on its way (asleep
-// in its handler) gets the new ones through its queue, after what it has,
-// while the other window of its sender thread still gets each at once; once
-// it has answered everything it is written to directly again.
-TEST_F(Delivery, IdleWindowGetsAPushFromTheReadingThreadABusyOneAfterWhatItHas)
-{
-    DeliveryLimits limits;
-    limits.sendTimeout = 20s;     // the sleeper is never late here
-    limits.behindAt = 1000000;    // nothing is coalesced: every push must come
-    limits.senderThreads = 1;     // both windows share one sender thread
-    start(limits);
-    Gate wake;
-    std::atomic<bool> asleep{false};
-    std::atomic<bool> sleepNext{false};
-    FakeWindow sleeper("Sleeper", [&](const Received& r) -> std::intptr_t {
-        if (r.dwData == CD_PUSH && sleepNext.exchange(false)) {
-            asleep = true;
-            wake.wait();
-        }
-        return 0;
-    });
-    FakeWindow a("A");
-    const auto wakeOnExit = wake.openOnExit();
-    const std::intptr_t key = subscribe(a.handle(), 301, "005930");
-    ASSERT_GE(key, 200);
-    ASSERT_EQ(subscribe(sleeper.handle(), 301, "005930"), key);
-    ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == 1; }));
-
-    // One push at a time, each after the windows had time to answer the one
-    // before.
-    long pushed = 0;
-    const auto pushAndWait = [&](std::initializer_list<FakeWindow*> windows) {
-        ASSERT_EQ(market.pushNow(), 1);
-        ++pushed;
-        for (FakeWindow* w : windows)
-            ASSERT_TRUE(w->waitFor([&](const auto& got) { return test::pushNumbers(got, key).size() >= static_cast<std::size_t>(pushed); }, kLimit));
-        std::this_thread::sleep_for(10ms);
-    };
-    constexpr long Idle = 20;
-    for (long i = 0; i < Idle; ++i)
-        pushAndWait({&a, &sleeper});
-    // The first push of each window made its connection; under load an
-    // answer may come late and send one the usual way.
-    EXPECT_GE(link.directTo(a.handle()), Idle / 2);
-    EXPECT_GE(link.directTo(sleeper.handle()), Idle / 2);
-
-    sleepNext = true;
-    pushAndWait({&a, &sleeper});
-    ASSERT_TRUE(asleep.load());
-    const long sleeperDirect = link.directTo(sleeper.handle());
-    const long aDirect = link.directTo(a.handle());
-    constexpr long Busy = 20;
-    for (long i = 0; i < Busy; ++i)
-        pushAndWait({&a});
-    EXPECT_EQ(link.directTo(sleeper.handle()), sleeperDirect) << "a push overtook the one on its way";
-    EXPECT_GE(link.directTo(a.handle()) - aDirect, Busy / 2) << "the sleeper held up the other window";
-    EXPECT_EQ(test::pushNumbers(sleeper.received(), key).size(), static_cast<std::size_t>(Idle + 1));
-
-    wake.open();
-    ASSERT_TRUE(sleeper.waitFor([&](const auto& got) { return test::pushNumbers(got, key).size() >= static_cast<std::size_t>(pushed); }, kLimit));
-    std::this_thread::sleep_for(200ms);
-    pushAndWait({&a, &sleeper});
-    EXPECT_EQ(link.directTo(sleeper.handle()), sleeperDirect + 1);
-    std::vector<long> all(static_cast<std::size_t>(pushed));
-    std::iota(all.begin(), all.end(), 1L);
-    EXPECT_EQ(test::pushNumbers(a.received(), key), all);
-    EXPECT_EQ(test::pushNumbers(sleeper.received(), key), all);
 }
 
 } // namespace

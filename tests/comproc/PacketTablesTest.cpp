@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "ClientProtocol.h"
-#include "FakeClientLink.h"
+#include "FakeClientWindows.h"
 
 using namespace comproc;
 using namespace comproc::test;
@@ -64,7 +64,7 @@ TEST(PacketTables, IdentityIsTrIdAndSubjectWithTheirBlanks)
 TEST(PacketTables, ConcurrentSubscribePushAndUnsubscribe)
 {
     CPacketTables tables;
-    FakeClientLink link;
+    FakeClientWindows link;
     std::atomic<int> routed{0};
     CClientProtocol protocol(tables, link, SessionHooks{[&](Packet) { ++routed; }, {}, {}, {}, {}, {}});
     constexpr Handle Anchor = 0x2000;

@@ -14,13 +14,13 @@
 #include <platform/text.h>
 
 #include "ComProcess.h"
-#include "FakeClientLink.h"
+#include "FakeClientWindows.h"
 
 namespace comproc::test {
 
 using namespace std::chrono_literals;
 
-class WindowThread : public IProcessWindow, public IClientLink {
+class WindowThread : public IProcessWindow, public IClientWindows {
 public:
     WindowThread() : m_thread([this] { run(); }) {}
     ~WindowThread() override { stop(); }
@@ -70,13 +70,13 @@ public:
         return call([=, this] { return m_process->windowProc(msg, wParam, lParam); });
     }
 
-    // IClientLink: what reaches the client windows.
-    bool sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override
+    // IClientWindows: what is queued for the client windows, in order.
+    bool queueCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override
     {
         record({Sent::CopyData, to, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
         return true;
     }
-    bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
+    bool queueMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
     {
         record({Sent::Plain, to, wParam, msg, lParam, {}});
         return true;

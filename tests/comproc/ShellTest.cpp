@@ -8,7 +8,7 @@
 #include "../client/FakeWindows.h"
 #include "ComProcess.h"
 #include "Config.h"
-#include "FakeClientLink.h"
+#include "FakeClientWindows.h"
 #include "Logger.h"
 #include "test_env.h"
 
@@ -51,7 +51,7 @@ TEST(Shell, ConfigurationValuesAndDefaults)
 
 TEST(Shell, HeartbeatGoesToIdleLoggedInServersEveryFiveSeconds)
 {
-    FakeClientLink link;
+    FakeClientWindows link;
     NoWindow window;
     CComProcess process(CConfig{}, link, window);
     process.info().setServers({{SERVER_LOGGED_IN, 0, 101, 0, ""},

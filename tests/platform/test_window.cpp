@@ -11,6 +11,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -201,23 +202,23 @@ TEST(WindowsProcess, AsyncSendsCollectAnswersAcrossConnectionsInOrder)
     const Handle targets[] = {a.handle(), other, b.handle()};
 
     AsyncSender sender;
-    const auto deadline = SteadyClock::now() + 20s;
+    const auto limit = SteadyClock::now() + 60s;
     std::vector<std::vector<std::byte>> blocks;
     std::map<AsyncSender::Id, int> sendOf;
     constexpr int kBlocks = 240;
     for (int i = 0; i < kBlocks; ++i)
         blocks.push_back(pattern(i % 10 == 0 ? 200000 : 1 + (i * 977) % 9000));
     for (int i = 0; i < kBlocks; ++i)
-        sendOf[sender.startCopyData(targets[i % 3], i, static_cast<std::uintptr_t>(i), blocks[i], deadline)] = i;
-    const AsyncSender::Id unknown = sender.startCopyData(0x7FFFFF00, 0, 1, blocks[1], deadline);
-    const AsyncSender::Id tooLarge = sender.startCopyData(other, 0, 1, pattern(kMaxCopyData + 1), deadline);
+        sendOf[sender.startCopyData(targets[i % 3], i, static_cast<std::uintptr_t>(i), blocks[i])] = i;
+    const AsyncSender::Id unknown = sender.startCopyData(0x7FFFFF00, 0, 1, blocks[1]);
+    const AsyncSender::Id tooLarge = sender.startCopyData(other, 0, 1, pattern(kMaxCopyData + 1));
     EXPECT_EQ(sender.unfinished(), static_cast<std::size_t>(kBlocks + 2));
 
     std::map<AsyncSender::Id, SendOutcome> outcomes;
     std::vector<AsyncSender::Finished> done;
-    while (outcomes.size() < static_cast<std::size_t>(kBlocks + 2) && SteadyClock::now() < deadline) {
+    while (outcomes.size() < static_cast<std::size_t>(kBlocks + 2) && SteadyClock::now() < limit) {
         done.clear();
-        sender.wait(done, deadline);
+        sender.wait(done, limit);
         for (const auto& f : done)
             EXPECT_TRUE(outcomes.emplace(f.id, f.outcome).second) << "handed out twice: " << f.id;
     }
@@ -248,298 +249,119 @@ static std::intptr_t asyncAnswer(const Message& m)
 
 // A window whose thread has stopped serving: sends to it, even far more than
 // its socket takes, neither block start() nor hold up the answers of another
-// window; they end with Timeout at their deadline, and once the window
-// serves again a new send reaches it. A plain message goes the same way, and
-// wake() from another thread ends a wait at once.
+// window; they stay on their way (a send has no time-out of its own) and
+// are all answered, in order, once the window serves again. A plain message
+// goes the same way, and a wake() given before a wait ends it at once.
 TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
 {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> asleep{false};
+    std::mutex lock;
+    std::vector<std::intptr_t> stuckOrder;
     WindowThread stuck([&](const Message& m) -> std::intptr_t {
         if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1 && !asleep.exchange(true))
-            released.wait();
+            released.wait_for(60s);
+        std::lock_guard guard(lock);
+        stuckOrder.push_back(m.wParam);
         return asyncAnswer(m);
     });
+    std::atomic<bool> answeredWhileStuck{false};
     WindowThread quick([&](const Message& m) -> std::intptr_t {
+        answeredWhileStuck = asleep.load() && released.wait_for(0s) != std::future_status::ready;
         return asyncAnswer(m);
     });
 
     AsyncSender sender;
-    const auto start = SteadyClock::now();
-    const auto stuckDeadline = start + 1500ms;
+    const auto limit = SteadyClock::now() + 60s;
     const auto block = pattern(200000);
-    std::vector<AsyncSender::Id> toStuck{sender.startCopyData(stuck.handle(), 0, 1, block, stuckDeadline)};
+    std::vector<AsyncSender::Id> toStuck{sender.startCopyData(stuck.handle(), 0, 1, block)};
     // About 8 MB: far beyond what a socket holds.
-    for (int i = 0; i < 40; ++i)
-        toStuck.push_back(sender.startCopyData(stuck.handle(), 0, 2, block, stuckDeadline));
-    EXPECT_LT(SteadyClock::now() - start, 1000ms) << "start() waited for the stuck window";
+    for (int i = 1; i <= 40; ++i)
+        toStuck.push_back(sender.startCopyData(stuck.handle(), i, 2, block));
+    toStuck.push_back(sender.start(stuck.handle(), WM_USER + 5, 41, 0));
 
-    const AsyncSender::Id plain = sender.start(quick.handle(), WM_USER + 5, 41, 0, start + 20s);
-    const AsyncSender::Id copy = sender.startCopyData(quick.handle(), 0, 3, block, start + 20s);
+    const AsyncSender::Id plain = sender.start(quick.handle(), WM_USER + 5, 41, 0);
+    const AsyncSender::Id copy = sender.startCopyData(quick.handle(), 0, 3, block);
     std::map<AsyncSender::Id, SendOutcome> outcomes;
     std::vector<AsyncSender::Finished> done;
-    while (!(outcomes.contains(plain) && outcomes.contains(copy)) && SteadyClock::now() < start + 20s) {
+    while (!(outcomes.contains(plain) && outcomes.contains(copy)) && SteadyClock::now() < limit) {
         done.clear();
-        sender.wait(done, start + 20s);
+        sender.wait(done, limit);
         for (const auto& f : done)
             outcomes.emplace(f.id, f.outcome);
     }
     ASSERT_TRUE(outcomes.contains(plain) && outcomes.contains(copy));
+    EXPECT_TRUE(answeredWhileStuck.load()) << "the other window waited for the stuck one";
     EXPECT_EQ(outcomes[plain].status, SendStatus::Ok);
     EXPECT_EQ(outcomes[plain].result, 42);
     EXPECT_EQ(outcomes[copy].result, copyDataDigest(3, block));
     for (const AsyncSender::Id id : toStuck)
-        EXPECT_FALSE(outcomes.contains(id)) << "a send to the stuck window finished before its deadline";
+        EXPECT_FALSE(outcomes.contains(id)) << "a send to the stuck window finished while it was stuck";
+    EXPECT_EQ(sender.unfinished(), toStuck.size());
 
-    while (outcomes.size() < toStuck.size() + 2 && SteadyClock::now() < start + 20s) {
+    release.set_value();
+    while (outcomes.size() < toStuck.size() + 2 && SteadyClock::now() < limit) {
         done.clear();
-        sender.wait(done, start + 20s);
+        sender.wait(done, limit);
         for (const auto& f : done)
             outcomes.emplace(f.id, f.outcome);
     }
-    EXPECT_GE(SteadyClock::now(), stuckDeadline);
-    for (const AsyncSender::Id id : toStuck)
-        EXPECT_EQ(outcomes[id].status, SendStatus::Timeout);
-
-    release.set_value();
-    const AsyncSender::Id again = sender.start(stuck.handle(), WM_USER + 5, 6, 0, SteadyClock::now() + 20s);
-    done.clear();
-    while (done.empty())
-        sender.wait(done, SteadyClock::now() + 20s);
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].id, again);
-    EXPECT_EQ(done[0].outcome.status, SendStatus::Ok);
-    EXPECT_EQ(done[0].outcome.result, 7);
-
-    std::thread waker([&] {
-        std::this_thread::sleep_for(50ms);
-        sender.wake();
-    });
-    const auto before = SteadyClock::now();
-    done.clear();
-    sender.wait(done, before + 20s);
-    waker.join();
-    EXPECT_TRUE(done.empty());
-    EXPECT_LT(SteadyClock::now() - before, 10s);
-}
-
-// startNow() from another thread: nothing for a window no send has reached
-// yet, nor behind frames a full socket has not taken; on a known idle
-// connection the frame goes at once and its answer comes out of the
-// owner's wait, which is woken for it.
-TEST(Windows, AsyncStartNowGoesOnlyOnAKnownIdleConnection)
-{
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    WindowThread stuck([&](const Message& m) -> std::intptr_t {
-        // Asleep in its first block with dwData 1 until released.
-        if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1)
-            released.wait();
-        return asyncAnswer(m);
-    });
-    std::atomic<int> quickGot{0};
-    WindowThread quick([&](const Message& m) -> std::intptr_t {
-        ++quickGot;
-        return asyncAnswer(m);
-    });
-    AsyncSender sender;
-    const auto limit = SteadyClock::now() + 20s;
-    const auto small = pattern(100);
-    const auto collect = [&](std::map<AsyncSender::Id, SendOutcome>& outcomes, auto&& until) {
-        std::vector<AsyncSender::Finished> done;
-        while (!until() && SteadyClock::now() < limit) {
-            done.clear();
-            sender.wait(done, limit);
-            for (const auto& f : done)
-                outcomes.emplace(f.id, f.outcome);
-        }
-        return until();
-    };
-
-    // No connection to the window yet: the usual way only.
-    EXPECT_FALSE(sender.startNow(quick.handle(), 0, 4, small, limit));
-    EXPECT_EQ(quickGot.load(), 0);
-    std::map<AsyncSender::Id, SendOutcome> outcomes;
-    const AsyncSender::Id first = sender.startCopyData(quick.handle(), 0, 4, small, limit);
-    ASSERT_TRUE(collect(outcomes, [&] { return outcomes.contains(first); }));
-
-    // Another thread starts a send while the owner waits: the owner hands it
-    // out answered.
-    std::optional<AsyncSender::Id> now;
-    std::thread other([&] {
-        std::this_thread::sleep_for(50ms);
-        now = sender.startNow(quick.handle(), 0, 5, small, limit);
-    });
-    std::vector<AsyncSender::Finished> done;
-    while (done.empty() && SteadyClock::now() < limit)
-        sender.wait(done, limit);
-    other.join();
-    ASSERT_TRUE(now.has_value());
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].id, *now);
-    EXPECT_EQ(done[0].outcome.status, SendStatus::Ok);
-    EXPECT_EQ(done[0].outcome.result, copyDataDigest(5, small));
-
-    // Frames the stuck window's socket has not taken: a send by startNow
-    // would have to wait behind them, so it is refused and nothing is sent.
-    const auto block = pattern(200000);
-    std::vector<AsyncSender::Id> toStuck{sender.startCopyData(stuck.handle(), 0, 1, block, limit)};
-    for (int i = 0; i < 40; ++i)
-        toStuck.push_back(sender.startCopyData(stuck.handle(), 0, 2, block, limit));
-    EXPECT_FALSE(sender.startNow(stuck.handle(), 0, 3, small, limit));
-    // The other window is not held up by it.
-    const auto quickNow = sender.startNow(quick.handle(), 0, 6, small, limit);
-    ASSERT_TRUE(quickNow.has_value());
-    ASSERT_TRUE(collect(outcomes, [&] { return outcomes.contains(*quickNow); }));
-    EXPECT_EQ(outcomes[*quickNow].result, copyDataDigest(6, small));
-
-    release.set_value();
-    ASSERT_TRUE(collect(outcomes, [&] {
-        return std::all_of(toStuck.begin(), toStuck.end(), [&](AsyncSender::Id id) { return outcomes.contains(id); });
-    }));
     for (const AsyncSender::Id id : toStuck)
         EXPECT_EQ(outcomes[id].status, SendStatus::Ok);
-    // Idle again: the next one goes at once.
-    const auto after = sender.startNow(stuck.handle(), 0, 3, small, limit);
-    ASSERT_TRUE(after.has_value());
-    ASSERT_TRUE(collect(outcomes, [&] { return outcomes.contains(*after); }));
-    EXPECT_EQ(outcomes[*after].result, copyDataDigest(3, small));
-}
+    EXPECT_EQ(outcomes[toStuck.back()].result, 42);
+    {
+        std::lock_guard guard(lock);
+        std::vector<std::intptr_t> inOrder(41);
+        std::iota(inOrder.begin(), inOrder.end(), 0);
+        inOrder.push_back(41);
+        EXPECT_EQ(stuckOrder, inOrder);
+    }
 
-// A send is timed out only when no answer for it has come: the owner that
-// looks late (here held up by a signal handler right after another thread
-// started a send while it waited, so its poll did not watch the send's
-// connection) still finds the answer that came before the deadline.
-// Set once the window of the test below has had the block it answers late.
-static std::atomic<bool> lateLookHad{false};
-
-TEST(Windows, AsyncSendAnsweredInTimeIsNotTimedOutByALateLook)
-{
-    lateLookHad = false;
-    WindowThread quick([](const Message& m) -> std::intptr_t {
-        if (m.msg == WM_COPYDATA && m.copyData()->dwData == 5)
-            lateLookHad = true;
-        return asyncAnswer(m);
-    });
-    AsyncSender sender;
-    const auto limit = SteadyClock::now() + 20s;
-    const auto small = pattern(100);
-    std::vector<AsyncSender::Finished> done;
-    // startNow goes only on a connection a send has made.
-    const AsyncSender::Id first = sender.startCopyData(quick.handle(), 0, 4, small, limit);
-    while (done.empty() && SteadyClock::now() < limit)
-        sender.wait(done, limit);
-    ASSERT_EQ(done.size(), 1u);
-    ASSERT_EQ(done[0].id, first);
-
-    struct sigaction held {}, before {};
-    // Holds the owner until the window has had the block, and then past
-    // the send's deadline: the answer is in by then.
-    held.sa_handler = [](int) {
-        const timespec step{0, 5'000'000};
-        for (int i = 0; i < 2000 && !lateLookHad; ++i)
-            ::nanosleep(&step, nullptr);
-        const timespec pause{0, 200'000'000};
-        ::nanosleep(&pause, nullptr);
-    };
-    ::sigemptyset(&held.sa_mask);
-    ASSERT_EQ(::sigaction(SIGUSR1, &held, &before), 0);
-    const pthread_t owner = ::pthread_self();
-    std::optional<AsyncSender::Id> now;
-    std::thread other([&] {
-        std::this_thread::sleep_for(50ms);
-        now = sender.startNow(quick.handle(), 0, 5, small, SteadyClock::now() + 100ms);
-        ::pthread_kill(owner, SIGUSR1);
-    });
+    sender.wake();
+    const auto before = SteadyClock::now();
     done.clear();
-    while (done.empty() && SteadyClock::now() < limit)
-        sender.wait(done, limit);
-    other.join();
-    ::sigaction(SIGUSR1, &before, nullptr);
-    ASSERT_TRUE(now.has_value());
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].id, *now);
-    EXPECT_EQ(done[0].outcome.status, SendStatus::Ok);
-    EXPECT_EQ(done[0].outcome.result, copyDataDigest(5, small));
+    sender.wait(done, before + 60s);
+    EXPECT_TRUE(done.empty());
+    EXPECT_LT(SteadyClock::now(), before + 60s) << "the wake-up given before the wait did not end it";
 }
 
-// One wakeAll() ends the waits of every sender that listens, each once: a
-// wake given before a wait ends that wait at once, and once taken it ends no
-// further wait (an idle sender stays asleep until its time is up). A sender
-// that does not listen is not woken.
-TEST(Windows, AsyncWakeGroupEndsEveryListenersWaitOnce)
+// A window whose program ends while sends to it are on their way: the ones
+// it answered before are answered, every one after fails, and a later send
+// to it fails at once.
+TEST(WindowsProcess, AsyncSendsToAWindowWhoseProgramEndsFail)
 {
-    AsyncWakeGroup group;
-    constexpr int kListeners = 3;
-    std::atomic<int> ready{0};
-    std::promise<void> go;
-    std::shared_future<void> started = go.get_future().share();
-    std::vector<std::future<std::chrono::milliseconds>> tookFirst, tookSecond;
-    std::vector<std::thread> threads;
-    std::vector<std::promise<std::chrono::milliseconds>> first(kListeners + 1), second(kListeners + 1);
-    for (int i = 0; i <= kListeners; ++i) {
-        tookFirst.push_back(first[i].get_future());
-        tookSecond.push_back(second[i].get_future());
-        // The last one does not listen.
-        threads.emplace_back([&, i] {
-            AsyncSender sender;
-            if (i < kListeners) {
-                EXPECT_TRUE(sender.listen(group));
-            }
-            ++ready;
-            started.wait();
-            std::vector<AsyncSender::Finished> done;
-            auto t0 = SteadyClock::now();
-            sender.wait(done, t0 + 3s);
-            first[i].set_value(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0));
-            t0 = SteadyClock::now();
-            sender.wait(done, t0 + 300ms);
-            second[i].set_value(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0));
-            EXPECT_TRUE(done.empty());
-        });
+    HelperProcess helper({"window", "Dead", "async"});
+    const Handle target = helper.ready();
+    ASSERT_NE(target, 0);
+    AsyncSender sender;
+    const std::vector<AsyncSender::Id> ids{
+        sender.start(target, kAdd, 1, 2),
+        sender.start(target, kExitInHandler, 0, 0),
+        sender.start(target, kAdd, 3, 4),
+        sender.startCopyData(target, 0, 1, pattern(1000)),
+    };
+    std::map<AsyncSender::Id, SendOutcome> outcomes;
+    std::vector<AsyncSender::Finished> done;
+    const auto limit = SteadyClock::now() + 60s;
+    while (outcomes.size() < ids.size() && SteadyClock::now() < limit) {
+        done.clear();
+        sender.wait(done, limit);
+        for (const auto& f : done)
+            outcomes.emplace(f.id, f.outcome);
     }
-    while (ready.load() < kListeners + 1)
-        std::this_thread::sleep_for(1ms);
-    // Before anybody waits: the edge is kept for each listener's next wait.
-    group.wakeAll();
-    go.set_value();
-    for (int i = 0; i <= kListeners; ++i) {
-        const auto waited = tookFirst[i].get();
-        if (i < kListeners)
-            EXPECT_LT(waited, 2s) << "listener " << i << " was not woken";
-        else
-            EXPECT_GE(waited, 3s) << "a sender that does not listen was woken";
-        EXPECT_GE(tookSecond[i].get(), 300ms) << "sender " << i << " woken twice by one wakeAll";
-    }
-    for (auto& t : threads)
-        t.join();
-
-    // While they wait: one call ends every wait.
-    std::vector<std::thread> waiters;
-    std::atomic<int> waiting{0};
-    std::vector<std::promise<std::chrono::milliseconds>> took(kListeners);
-    std::vector<std::future<std::chrono::milliseconds>> tookNow;
-    for (int i = 0; i < kListeners; ++i) {
-        tookNow.push_back(took[i].get_future());
-        waiters.emplace_back([&, i] {
-            AsyncSender sender;
-            EXPECT_TRUE(sender.listen(group));
-            ++waiting;
-            std::vector<AsyncSender::Finished> done;
-            const auto t0 = SteadyClock::now();
-            sender.wait(done, t0 + 10s);
-            took[i].set_value(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0));
-        });
-    }
-    while (waiting.load() < kListeners)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(100ms);
-    group.wakeAll();
-    for (auto& f : tookNow)
-        EXPECT_LT(f.get(), 5s);
-    for (auto& t : waiters)
-        t.join();
+    ASSERT_EQ(outcomes.size(), ids.size());
+    EXPECT_EQ(outcomes[ids[0]].status, SendStatus::Ok);
+    EXPECT_EQ(outcomes[ids[0]].result, 3);
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        EXPECT_EQ(outcomes[ids[i]].status, SendStatus::TargetDied) << i;
+    EXPECT_EQ(helper.wait(), 3);
+    const AsyncSender::Id late = sender.start(target, kAdd, 0, 0);
+    done.clear();
+    sender.wait(done, SteadyClock::now() + 60s);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].id, late);
+    EXPECT_EQ(done[0].outcome.status, SendStatus::InvalidWindow);
 }
 
 TEST(WindowsProcess, CopyDataBothWaysAtOnceDoesNotDeadlock)

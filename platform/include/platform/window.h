@@ -126,42 +126,20 @@ KIV_PLATFORM_API SendOutcome sendCopyData(Handle to, std::intptr_t wParam, std::
 namespace detail {
 struct AsyncSenderImpl;
 }
-class AsyncSender;
-
-// Ends the waits of several AsyncSenders with one call: each sender that
-// listens to the group (AsyncSender::listen) has its wait going on, or else
-// its next one, end at once, as by its own wake(). One system call wakes
-// them all, so the threads start together instead of one after another
-// (a thread woken first may take the caller's processor before the caller
-// has woken the next). Any thread may call wakeAll(); the group must outlive
-// the senders that listen to it.
-class KIV_PLATFORM_API AsyncWakeGroup {
-public:
-    AsyncWakeGroup();
-    ~AsyncWakeGroup();
-    AsyncWakeGroup(const AsyncWakeGroup&) = delete;
-    AsyncWakeGroup& operator=(const AsyncWakeGroup&) = delete;
-
-    void wakeAll();
-
-private:
-    friend class AsyncSender;
-    int fd_ = -1;
-};
 
 // Sends that one thread starts now and collects later, so that it keeps many
-// windows busy at once without a thread per window. start() writes the
-// frame at once; what the socket does not take yet is kept and written by
-// later waits, so a window whose thread has stopped reading holds up no
-// other. wait() hands out the sends answered, failed or past their deadline.
-// Sends to the windows of one thread travel on one connection in the order
-// started, so each window gets its messages in that order. The object
-// belongs to the thread that made it (wake() excepted); it keeps connections
-// of its own, and its waits serve none of the thread's windows (as a send
-// with serveIncoming = false). A send to a window of the calling thread is a
-// direct call, made in start(). Another thread may start a send with
-// startNow() when it can go out at once; everything else belongs to the
-// owner.
+// windows busy at once without a thread per window. start() writes what the
+// window's connection takes at once and keeps the rest, which later waits
+// write as the socket makes room: a window whose thread has stopped reading
+// holds up no other. A send has no time-out of its own: it finishes when the
+// window answers it, or fails when the window, its thread or its connection
+// is gone (the owner judges a long wait by its own clock). Sends to the
+// windows of one thread travel on one connection in the order started, so
+// each window gets its messages in that order. The object belongs to the
+// thread that made it, wake() excepted; it keeps connections of its own, and
+// its waits serve none of the thread's windows (as a send with
+// serveIncoming = false). A send to a window of the calling thread is a
+// direct call, made in start().
 class KIV_PLATFORM_API AsyncSender {
 public:
     using Id = std::uint64_t;
@@ -177,33 +155,18 @@ public:
     AsyncSender(const AsyncSender&) = delete;
     AsyncSender& operator=(const AsyncSender&) = delete;
 
-    // Starts a send of a message without a block; a send past `deadline`
-    // finishes with Timeout. A send that fails at once (unknown window, a
-    // block too large) finishes at once: the next wait hands it out.
-    Id start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam, TimePoint deadline);
+    // Starts a send of a message without a block. A send that fails at once
+    // (unknown window, a block too large) finishes at once: the next wait
+    // hands it out.
+    Id start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam);
     // Starts a WM_COPYDATA send; the bytes are copied where the socket does
     // not take them at once.
-    Id startCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData, std::span<const std::byte> bytes,
-                     TimePoint deadline);
-    // From any thread: starts a WM_COPYDATA send as startCopyData does, but
-    // only when it can go at once on the connection an earlier send to the
-    // same window used: that connection is open, nothing waits to be written
-    // on it, and its socket takes the frame (or its start: the owner's waits
-    // write the rest). The send then finishes through the owner's waits like
-    // any other (the owner's wait going on is woken when it must watch the
-    // send). Nothing when the send must go the usual way; nothing was
-    // written then.
-    std::optional<Id> startNow(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
-                               std::span<const std::byte> bytes, TimePoint deadline);
+    Id startCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData, std::span<const std::byte> bytes);
     // Waits until a started send has finished, wake() is called or `until`
     // passes, and appends every finished send to `out`.
     void wait(std::vector<Finished>& out, TimePoint until);
     // From any thread: ends the wait going on, or else the next one, at once.
     void wake();
-    // From now on the group's wakeAll() ends this sender's waits as wake()
-    // does; false when the group cannot be listened to (the waits then end
-    // only by wake()). Called by the sender's own thread.
-    bool listen(const AsyncWakeGroup& group);
     // Sends started and not handed out by a wait yet.
     std::size_t unfinished() const;
 

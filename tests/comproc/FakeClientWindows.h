@@ -1,7 +1,8 @@
 #pragma once
-// A stand-in for the process's window messaging: records every message the
-// protocol sends to client windows and every early answer, in order.
+// A stand-in for the client windows: records every message the protocol
+// queues for them and every early answer, in order.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,14 +21,14 @@ struct Sent {
     Packet bytes;
 };
 
-class FakeClientLink : public IClientLink {
+class FakeClientWindows : public IClientWindows {
 public:
-    bool sendCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override
+    bool queueCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override
     {
         record({Sent::CopyData, to, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
         return true;
     }
-    bool sendMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
+    bool queueMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
     {
         record({Sent::Plain, to, wParam, msg, lParam, {}});
         return true;
@@ -69,30 +70,35 @@ private:
     std::vector<Sent> m_sent;
 };
 
-// Collects trace lines while it lives.
+// Collects trace lines while it lives. A thread may still be inside the
+// sink when the recorder goes (a trace takes its sink out of the lock before
+// it writes): the lines live as long as the last call.
 class TraceRecorder {
 public:
     TraceRecorder()
     {
-        m_previous = setTraceSink([this](std::string_view line) {
-            std::lock_guard guard(m_lock);
-            m_lines.emplace_back(line);
+        m_previous = setTraceSink([lines = m_lines](std::string_view line) {
+            std::lock_guard guard(lines->lock);
+            lines->all.emplace_back(line);
         });
     }
     ~TraceRecorder() { setTraceSink(std::move(m_previous)); }
     bool contains(std::string_view text)
     {
-        std::lock_guard guard(m_lock);
-        for (const auto& l : m_lines)
+        std::lock_guard guard(m_lines->lock);
+        for (const auto& l : m_lines->all)
             if (l.find(text) != std::string::npos)
                 return true;
         return false;
     }
 
 private:
+    struct Lines {
+        std::mutex lock;
+        std::vector<std::string> all;
+    };
+    std::shared_ptr<Lines> m_lines = std::make_shared<Lines>();
     TraceSink m_previous;
-    std::mutex m_lock;
-    std::vector<std::string> m_lines;
 };
 
 // A client packet with an 88-byte header and `data`.
