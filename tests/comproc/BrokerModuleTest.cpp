@@ -17,7 +17,7 @@ using namespace comproc::test;
 
 namespace {
 
-constexpr Handle A = 0x2001, B = 0x2002;
+constexpr Handle A = 0x2001, B = 0x2002, C = 0x2003;
 
 bool isNotice(const Sent& s, Handle to, std::uint32_t msg)
 {
@@ -84,6 +84,8 @@ TEST_F(BrokerModuleTest, RequestIsAnsweredAndPushesReachEverySubscriberAsNotices
     const std::intptr_t key = window.clientSend(A, CD_SUBSCRIBE, subscription);
     ASSERT_GE(key, 200);
     EXPECT_EQ(window.clientSend(B, CD_SUBSCRIBE, subscription), key);
+    // C keeps a subscription of its own throughout.
+    ASSERT_GE(window.clientSend(C, CD_SUBSCRIBE, clientPacket(901, "TRN02001", "000660", SVC_SUBSCRIBE)), 200);
     const std::intptr_t serial = window.clientSend(A, CD_REQUEST, clientPacket(901, "TRN05001", "", SVC_REQUEST, "HELLO"));
     ASSERT_GE(serial, 200);
 
@@ -94,13 +96,28 @@ TEST_F(BrokerModuleTest, RequestIsAnsweredAndPushesReachEverySubscriberAsNotices
     const SubscriptionPtr subscriptionRecord = process->tables().findByKey(static_cast<std::int32_t>(key));
     ASSERT_TRUE(subscriptionRecord);
     // The last subscriber leaving sends the unsubscription to the module:
-    // its pushes stop.
+    // its pushes stop. The module answers a request sent after it once it
+    // has taken the unsubscription, and pushes to every subscription it
+    // still has in one round: a round after that answer reaches C, and
+    // reaches A or B no more.
     window.clientSend(A, CD_UNSUBSCRIBE, clientPacket(901, "TRN02001", "005930", SVC_UNSUBSCRIBE));
     window.clientSend(B, CD_UNSUBSCRIBE, clientPacket(901, "TRN02001", "005930", SVC_UNSUBSCRIBE));
-    std::this_thread::sleep_for(150ms);
-    const std::vector<Sent> in = window.inbox();
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(notices(window.inbox(), A, WM_COMM_MODULE_PUSH).size(), notices(in, A, WM_COMM_MODULE_PUSH).size());
+    const std::intptr_t after = window.clientSend(A, CD_REQUEST, clientPacket(901, "TRN05001", "", SVC_REQUEST, "AFTER"));
+    ASSERT_GE(after, 200);
+    const auto answeredAfter = [&](const std::vector<Sent>& in) {
+        return indexOf(in, [&](const Sent& s) { return isNotice(s, A, WM_COMM_MODULE_REPLY) && s.wParam == after; });
+    };
+    ASSERT_TRUE(window.waitFor([&](const auto& in) {
+        const auto answered = answeredAfter(in);
+        return answered >= 0
+               && std::any_of(in.begin() + answered, in.end(), [](const Sent& s) { return isNotice(s, C, WM_COMM_MODULE_PUSH); });
+    }));
+    const std::vector<Sent> all = window.inbox();
+    const auto answered = answeredAfter(all);
+    EXPECT_FALSE(std::any_of(all.begin() + answered, all.end(), [](const Sent& s) {
+        return isNotice(s, A, WM_COMM_MODULE_PUSH) || isNotice(s, B, WM_COMM_MODULE_PUSH);
+    }));
+    const std::vector<Sent> in(all.begin(), all.begin() + answered);
 
     // The reply: one notice with the serial and the data length; the reply
     // itself waits in the request entry's ring.
@@ -124,10 +141,13 @@ TEST_F(BrokerModuleTest, RequestIsAnsweredAndPushesReachEverySubscriberAsNotices
     // subscription.
     const std::vector<Sent> toA = notices(in, A, WM_COMM_MODULE_PUSH);
     const std::vector<Sent> toB = notices(in, B, WM_COMM_MODULE_PUSH);
-    ASSERT_GE(toA.size(), toB.size());
-    // Pushes before B joined: how many depends on the machine's pace.
-    const std::size_t early = toA.size() - toB.size();
-    for (std::size_t i = 0; i < toB.size(); ++i) {
+    ASSERT_FALSE(toB.empty());
+    // Pushes before B joined, and after A left: how many depends on the
+    // machine's pace.
+    const auto first = std::find_if(toA.begin(), toA.end(), [&](const Sent& s) { return s.wParam == toB.front().wParam; });
+    ASSERT_NE(first, toA.end());
+    const auto early = static_cast<std::size_t>(first - toA.begin());
+    for (std::size_t i = 0; i < toB.size() && early + i < toA.size(); ++i) {
         EXPECT_EQ(toA[early + i].wParam, toB[i].wParam);
         EXPECT_EQ(toA[early + i].lParam, toB[i].lParam);
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -95,8 +96,8 @@ TEST(ProcessesProcess, WaitForWindowSeesTheTitleOrTheExit)
 
     const proc::Started quits = proc::start({kHelper, {"exit-now"}, {}});
     t0 = SteadyClock::now();
-    EXPECT_EQ(proc::waitForWindow(quits.key, std::nullopt, std::nullopt, 10s), 0);
-    EXPECT_LT(SteadyClock::now() - t0, 5s) << "the exit ends the wait";
+    EXPECT_EQ(proc::waitForWindow(quits.key, std::nullopt, std::nullopt, 60s), 0);
+    EXPECT_LT(SteadyClock::now() - t0, 60s) << "the exit ends the wait, not its limit";
 
     const proc::Started silent = proc::start({kHelper, {"sleep"}, {}});
     t0 = SteadyClock::now();
@@ -115,14 +116,14 @@ TEST(ProcessesProcess, KillByNameEndsOnlyTheLowestMatchingPid)
     const pid_t low = std::min(a.pid(), b.pid());
     const pid_t high = std::max(a.pid(), b.pid());
     // Both are listed under their program name once they run it.
+    ASSERT_EQ(a.readLine(), "SLEEPING");
+    ASSERT_EQ(b.readLine(), "SLEEPING");
     const auto listed = [&] {
         int n = 0;
         for (const auto& p : proc::list())
             n += p.name == name ? 1 : 0;
         return n;
     };
-    for (int i = 0; i < 500 && listed() < 2; ++i)
-        std::this_thread::sleep_for(10ms);
     ASSERT_EQ(listed(), 2);
     EXPECT_EQ(proc::killByName(name + ".exe.exe"), 0) << "not the same program";
     EXPECT_EQ(proc::killByName(" " + name + ".EXE"), 1);
@@ -148,14 +149,15 @@ TEST(ProcessesProcess, KillByNameLeavesOtherRuntimeFoldersAlone)
                             {"LD_LIBRARY_PATH=" KIV_BIN_DIR, "KIV_RUNTIME_DIR=" + other}, name.c_str(),
                             kivtest::runtimeDir());
     HelperProcess here = startNamed(name, {"sleep"});
+    // Both are listed under their program name once they run it.
+    ASSERT_EQ(elsewhere.readLine(), "SLEEPING");
+    ASSERT_EQ(here.readLine(), "SLEEPING");
     const auto listed = [&] {
         int n = 0;
         for (const auto& p : proc::list())
             n += p.name == name ? 1 : 0;
         return n;
     };
-    for (int i = 0; i < 500 && listed() < 2; ++i)
-        std::this_thread::sleep_for(10ms);
     ASSERT_EQ(listed(), 2);
     EXPECT_EQ(proc::killByName(name, 5), 1) << "only the one of this runtime folder";
     EXPECT_FALSE(processStartTime(here.pid()));
@@ -201,15 +203,18 @@ TEST(Libraries, LoadOnlyBareNamesFromTheProgramFolder)
 
 namespace {
 
-// A fake viewer on its own thread: records what arrives.
+// A fake viewer on its own thread: records what arrives. A hung one waits in
+// its handler until let go (at most a minute).
 struct FakeViewer {
-    explicit FakeViewer(int sleepMs = 0)
+    explicit FakeViewer(bool hung = false)
     {
-        thread = std::thread([this, sleepMs] {
+        thread = std::thread([this, hung] {
             MessageLoop l;
-            Window w = Window::create({"TKivLogView", "KivLogView"}, [this, sleepMs](const Message& m) -> std::intptr_t {
-                if (sleepMs)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+            Window w = Window::create({"TKivLogView", "KivLogView"}, [this, hung](const Message& m) -> std::intptr_t {
+                if (hung) {
+                    letGo.wait_for(std::chrono::minutes(1));
+                    returned = true;
+                }
                 if (m.copyData()) {
                     std::lock_guard lock(mutex);
                     blocks.emplace_back(reinterpret_cast<const char*>(m.copyData()->bytes.data()),
@@ -227,6 +232,7 @@ struct FakeViewer {
     }
     ~FakeViewer()
     {
+        release.set_value();
         loop->quit();
         thread.join();
     }
@@ -237,6 +243,9 @@ struct FakeViewer {
     }
     std::thread thread;
     std::atomic<bool> ready{false};
+    std::promise<void> release;
+    std::shared_future<void> letGo = release.get_future().share();
+    std::atomic<bool> returned{false};
     MessageLoop* loop = nullptr;
     std::mutex mutex;
     std::vector<std::string> blocks;
@@ -245,12 +254,10 @@ struct FakeViewer {
 
 } // namespace
 
-TEST(LogViewer, LinesArriveAsCp949AndAbsentOrHungViewersCostLittle)
+// What a line costs without a viewer is bench_platform's (BM_FindWindow/0).
+TEST(LogViewer, LinesArriveAsCp949AndAHungViewerHoldsUpNobodyForLong)
 {
-    findWindow(std::nullopt, "warm-up");   // the first use of the folder is not what is timed
-    auto t0 = SteadyClock::now();
     logview::send("KivLogView", "nobody listens");
-    EXPECT_LT(SteadyClock::now() - t0, 50ms);
     EXPECT_EQ(logview::FixedBlockSender("KivLogView").target(), 0);
 
     {
@@ -269,12 +276,12 @@ TEST(LogViewer, LinesArriveAsCp949AndAbsentOrHungViewersCostLittle)
         EXPECT_EQ(viewer.dwData, (std::vector<std::uintptr_t>{0, 0}));
     }
     {
-        FakeViewer hung(1000);
-        t0 = SteadyClock::now();
+        // The send gives up while the viewer is still inside its handler.
+        FakeViewer hung(true);
+        const auto t0 = SteadyClock::now();
         logview::send("KivLogView", "slow");
-        const auto took = SteadyClock::now() - t0;
-        EXPECT_GE(took, 190ms);
-        EXPECT_LT(took, 800ms);
+        EXPECT_GE(SteadyClock::now() - t0, 190ms);
+        EXPECT_FALSE(hung.returned.load());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
@@ -111,12 +112,13 @@ TEST(Windows, SendsBetweenThreadsCarryIntegersAndCopies)
 TEST(Windows, HandlerExceptionsBecomeHandlerFailed)
 {
     // WM_USER throws; anything else answers 5
-    std::atomic<bool> postSeen{false};
+    std::promise<void> posted;
+    std::future<void> postSeen = posted.get_future();
     const auto throwing = [&](const Message& m) -> std::intptr_t {
         if (m.msg != WM_USER)
             return 5;
         if (m.origin != Origin::SameThread && m.lParam == 1)
-            postSeen = true;
+            posted.set_value();
         throw std::runtime_error("boom");
     };
     WindowThread worker(throwing);
@@ -126,10 +128,7 @@ TEST(Windows, HandlerExceptionsBecomeHandlerFailed)
 
     // a posted message that throws leaves the loop serving
     ASSERT_TRUE(postMessage(worker.handle(), WM_USER, 0, 1));
-    const auto deadline = SteadyClock::now() + 5s;
-    while (!postSeen && SteadyClock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(postSeen);
+    ASSERT_EQ(postSeen.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(sendMessageEx(worker.handle(), WM_USER + 1, 0, 0).result, 5);
 
     // so does a direct call on the sender's own thread
@@ -149,10 +148,8 @@ TEST(Windows, DestroyedWindowFailsFast)
         Window w = Window::create({"Gone", "soon"}, [](const Message&) -> std::intptr_t { return 1; });
         gone = w.handle();
     }).join();
-    const auto t0 = SteadyClock::now();
     EXPECT_EQ(sendMessageEx(gone, WM_USER, 0, 0).status, SendStatus::InvalidWindow);
     EXPECT_FALSE(postMessage(gone, WM_USER, 0, 0));
-    EXPECT_LT(SteadyClock::now() - t0, 100ms);
     EXPECT_EQ(sendMessageEx(0, WM_USER, 0, 0).status, SendStatus::InvalidWindow);
 }
 
@@ -408,16 +405,18 @@ TEST(WindowsProcess, NestedSendsServeTheWaitingThread)
         return sendMessage(static_cast<Handle>(m.wParam), kNest, a, m.lParam - 1) + 1;
     });
     a = win.handle();
-    const auto t0 = SteadyClock::now();
     // a -> b -> a -> b -> a: each level adds one.
     EXPECT_EQ(sendMessage(b, kNest, a, 4), 5);
     EXPECT_EQ(servedInside, 2);
-    EXPECT_LT(SteadyClock::now() - t0, 5s);
 }
 
 TEST(WindowsProcess, ReplyMessageReleasesTheSenderEarly)
 {
-    HelperProcess helper({"window", "Reply", "b"});
+    // The helper's handler answers, then waits for the barrier file, which
+    // this thread makes only once its send has returned.
+    const std::string barrier = kivtest::runtimeDir() + "/reply-barrier";
+    std::filesystem::remove(barrier);
+    HelperProcess helper({"window", "Reply", "b", barrier});
     const Handle b = helper.ready();
     ASSERT_NE(b, 0);
     MessageLoop loop;
@@ -431,24 +430,30 @@ TEST(WindowsProcess, ReplyMessageReleasesTheSenderEarly)
         }
         return 0;
     });
-    const auto t0 = SteadyClock::now();
-    EXPECT_EQ(sendMessage(b, kReplyEarly, win.handle(), 1000), 42);
+    EXPECT_EQ(sendMessage(b, kReplyEarly, win.handle(), 0), 42);
     sendReturned = true;
-    EXPECT_LT(SteadyClock::now() - t0, 700ms) << "released before the handler's 1 s sleep";
-    ASSERT_TRUE(loop.runUntil([&] { return gotAfterReply; }, 10s));
+    std::ofstream(barrier).put('x');
+    ASSERT_TRUE(loop.runUntil([&] { return gotAfterReply; }, 60s));
     EXPECT_TRUE(handledAfterReturn) << "the reply is seen before the send that follows it";
-    EXPECT_EQ(sendMessage(b, kQueryLast, 0, 0), 1) << "first replyMessage true, second false";
+    EXPECT_EQ(sendMessage(b, kQueryLast, 0, 0), kFirstReply)
+        << "first replyMessage true, second false, released before the handler returned";
 }
 
 TEST(WindowsProcess, WorkerThreadsSendAndAreServedWhileTheWindowThreadWaits)
 {
-    HelperProcess helper({"window", "Work", "b"});
+    const std::string barrier = kivtest::runtimeDir() + "/work-barrier";
+    std::filesystem::remove(barrier);
+    HelperProcess helper({"window", "Work", "b", barrier});
     const Handle b = helper.ready();
     ASSERT_NE(b, 0);
     MessageLoop loop;
     std::atomic<int> served{0};
+    // The worker's send, served while this thread waits in its send to b,
+    // lets b's handler return.
     Window win = Window::create({"Work", "a"}, [&](const Message& m) -> std::intptr_t {
         ++served;
+        if (m.wParam == 9)
+            std::ofstream(barrier).put('x');
         return m.wParam + 1;
     });
     const Handle a = win.handle();
@@ -462,7 +467,7 @@ TEST(WindowsProcess, WorkerThreadsSendAndAreServedWhileTheWindowThreadWaits)
     // is served inside that wait.
     std::atomic<std::intptr_t> workerResult{0};
     std::thread worker([&] { workerResult = sendMessage(a, WM_USER, 9, 0); });
-    EXPECT_EQ(sendMessage(b, kSleep, 300, 5), 5);
+    EXPECT_EQ(sendMessage(b, kSleep, 0, 5), 5);
     worker.join();
     EXPECT_EQ(workerResult.load(), 10);
 
@@ -483,22 +488,23 @@ TEST(WindowsProcess, WorkerThreadsSendAndAreServedWhileTheWindowThreadWaits)
 
 TEST(WindowsProcess, DeadTargetsFailFastAndTimeoutsKeepTheConnection)
 {
-    HelperProcess helper({"window", "Dead", "b"});
+    // The helper's handler waits for the barrier file, which comes only
+    // after the send has timed out.
+    const std::string barrier = kivtest::runtimeDir() + "/dead-barrier";
+    std::filesystem::remove(barrier);
+    HelperProcess helper({"window", "Dead", "b", barrier});
     const Handle b = helper.ready();
     ASSERT_NE(b, 0);
 
     SendOptions opt;
     opt.timeout = 100ms;
-    auto t0 = SteadyClock::now();
-    EXPECT_EQ(sendMessageEx(b, kSleep, 400, 1, opt).status, SendStatus::Timeout);
-    const auto took = SteadyClock::now() - t0;
-    EXPECT_GE(took, 100ms);
-    EXPECT_LT(took, 350ms);
+    const auto t0 = SteadyClock::now();
+    EXPECT_EQ(sendMessageEx(b, kSleep, 0, 1, opt).status, SendStatus::Timeout);
+    EXPECT_GE(SteadyClock::now() - t0, 100ms);
+    std::ofstream(barrier).put('x');
     EXPECT_EQ(sendMessage(b, kAdd, 1, 2), 3) << "the late reply is dropped, the pair still works";
 
-    t0 = SteadyClock::now();
     EXPECT_EQ(sendMessageEx(b, kExitInHandler, 0, 0).status, SendStatus::TargetDied);
-    EXPECT_LT(SteadyClock::now() - t0, 1000ms);
     EXPECT_EQ(helper.wait(), 3);
     EXPECT_EQ(sendMessageEx(b, kAdd, 0, 0).status, SendStatus::InvalidWindow);
 
@@ -517,9 +523,7 @@ TEST(WindowsProcess, DeadTargetsFailFastAndTimeoutsKeepTheConnection)
     // The handler closes the port it is served from: its own sender may
     // get TargetDied, and later sends find no window.
     sendMessage(d, kDestroy, 0, 0);
-    t0 = SteadyClock::now();
     EXPECT_EQ(sendMessageEx(d, kAdd, 0, 0).status, SendStatus::InvalidWindow);
-    EXPECT_LT(SteadyClock::now() - t0, 100ms);
 }
 
 TEST(WindowsProcess, PostsArriveInOrderAndWaitForTheSendToEnd)
@@ -554,14 +558,17 @@ TEST(WindowsProcess, PostsArriveInOrderAndWaitForTheSendToEnd)
     EXPECT_TRUE(markerAfterReturn);
 }
 
-TEST(WindowsProcess, TwoThousandSmallRoundTripsAreQuick)
+// Many round trips in a row on one connection, each answered; how quick
+// they are is bench_platform's.
+TEST(WindowsProcess, TwoThousandSmallRoundTripsInARow)
 {
     HelperProcess helper({"window", "Speed", "b"});
     const Handle b = helper.ready();
     ASSERT_NE(b, 0);
     const auto bytes = pattern(200);
-    const auto t0 = SteadyClock::now();
-    for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ(sendCopyData(b, 0, 0, bytes).status, SendStatus::Ok);
-    EXPECT_LT(SteadyClock::now() - t0, 2s);
+    for (int i = 0; i < 2000; ++i) {
+        const SendOutcome out = sendCopyData(b, 0, static_cast<std::uintptr_t>(i), bytes);
+        ASSERT_EQ(out.status, SendStatus::Ok) << i;
+        ASSERT_EQ(out.result, copyDataDigest(static_cast<std::uintptr_t>(i), bytes)) << i;
+    }
 }

@@ -2,7 +2,8 @@
 // prints "READY ..." on stdout once it is in place, and then serves or waits
 // until the test ends it (by message, or by its pid).
 //
-//   window <class> <title> [barrier]   an echo window (plat_protocol.h)
+//   window <class> <title> [barrier]   an echo window (plat_protocol.h); some of its messages
+//                                      wait for the barrier file (at most a minute)
 //   hold <prefix>                      owned mutex, event, 3 MiB mapping and a window, then waits
 //   hold-lock <title>                  a window, then sits inside the table lock
 //   event-set <name>                   creates a manual event, prints EXISTED 0|1, sets it, exits
@@ -11,7 +12,7 @@
 //   argv-cwd <file> [args...]         writes its arguments, working folder and open fds above 2 to <file>
 //   late-title <ms> <title>            a window titled "early", retitled <title> after <ms> ms
 //   exit-now                           exits at once, without a window
-//   sleep                              sleeps without a window until killed
+//   sleep                              prints SLEEPING, sleeps without a window until killed
 //   kill-own-name                      ends processes of its own program name; prints KILLED <n>
 //   reader <name>                      takes the read side of the shared-block lock (MTX_, EVT_, SMP_ + name),
 //                                      waits for the event GO_<name>, gives it back and prints ENDED
@@ -57,6 +58,19 @@ const char* resultName(kobj::WaitResult r)
     return "?";
 }
 
+// Waits until the barrier file exists; false when it has not come within a
+// minute (or there is none).
+bool waitForBarrier(const std::string& barrier)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!barrier.empty() && access(barrier.c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return !barrier.empty();
+}
+
 int runWindow(const std::string& cls, const std::string& title, const std::string& barrier)
 {
     MessageLoop loop;
@@ -77,20 +91,20 @@ int runWindow(const std::string& cls, const std::string& title, const std::strin
         case kReplyEarly: {
             const bool first = replyMessage(42);
             const bool second = replyMessage(43);
-            last = (first ? 1 : 0) | (second ? 2 : 0);
+            last = (first ? kFirstReply : 0) | (second ? kSecondReply : 0);
             if (m.wParam != 0)
                 sendMessage(static_cast<Handle>(m.wParam), kAfterReply, 0, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(m.lParam));
+            if (!waitForBarrier(barrier))
+                last |= kNoBarrier;
             return 7;
         }
         case kSleep:
-            std::this_thread::sleep_for(std::chrono::milliseconds(m.wParam));
+            waitForBarrier(barrier);
             return m.lParam;
         case kExitInHandler:
             std::_Exit(3);
         case kBlast: {
-            while (!barrier.empty() && access(barrier.c_str(), F_OK) != 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            waitForBarrier(barrier);
             const std::vector<std::byte> bytes = pattern(kBlastBytes);
             const SendOutcome out = sendCopyData(static_cast<Handle>(m.wParam), 0, 5, bytes);
             last = out.status == SendStatus::Ok ? out.result : -1;
@@ -273,6 +287,7 @@ int main(int argc, char** argv)
     if (cmd == "exit-now")
         return 0;
     if (cmd == "sleep") {
+        say("SLEEPING");
         for (;;)
             pause();
     }

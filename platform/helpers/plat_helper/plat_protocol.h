@@ -12,8 +12,8 @@ namespace plattest {
 enum : std::uint32_t {
     kAdd = platform::WM_USER + 1,        // returns wParam + lParam
     kNest = platform::WM_USER + 2,       // wParam: window to send back to, lParam: depth left
-    kReplyEarly = platform::WM_USER + 3, // replyMessage(42), then sleeps lParam ms; wParam: window to send kAfterReply to
-    kSleep = platform::WM_USER + 4,      // sleeps wParam ms, returns lParam
+    kReplyEarly = platform::WM_USER + 3, // replyMessage(42), then waits for the barrier file; wParam: window to send kAfterReply to
+    kSleep = platform::WM_USER + 4,      // waits for the barrier file, returns lParam
     kExitInHandler = platform::WM_USER + 5,
     kBlast = platform::WM_USER + 6,      // posted: waits for the barrier file, sends kBlastBytes to window wParam
     kQueryLast = platform::WM_USER + 7,  // returns the value the last handler recorded
@@ -28,6 +28,9 @@ enum : std::uint32_t {
 };
 
 inline constexpr std::size_t kBlastBytes = 262144;
+// What kQueryLast answers after kReplyEarly: the first replyMessage answered
+// true, the second true, the barrier never came.
+inline constexpr std::intptr_t kFirstReply = 1, kSecondReply = 2, kNoBarrier = 4;
 
 inline std::uint32_t crc32(std::span<const std::byte> bytes, std::uint32_t crc = 0)
 {
