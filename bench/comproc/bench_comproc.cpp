@@ -42,6 +42,19 @@ using Clock = std::chrono::steady_clock;
 
 using kivbench::privateRuntime;
 
+// The process with `threads` receive and send threads, its client windows
+// reached through `outbox`.
+std::unique_ptr<CComProcess> startProcess(CClientOutbox& outbox, CPlatformLink& link, int threads)
+{
+    CConfig config;
+    config.threadRecv = threads;
+    config.threadSend = threads;
+    auto process = std::make_unique<CComProcess>(config, outbox, link);
+    outbox.setOnGone([relay = process.get()](Handle window) { relay->protocol().removeWindow(window); });
+    process->Initialize();
+    return process;
+}
+
 class FanOut {
 public:
     // `stuck`: one more subscribed window whose thread stops serving its
@@ -56,12 +69,7 @@ public:
             std::memcpy(data.data(), &now, sizeof now);
             return data;
         });
-        CConfig config;
-        config.threadRecv = 1;
-        config.threadSend = 1;
-        m_process = std::make_unique<CComProcess>(config, m_outbox, m_link);
-        m_outbox.setOnGone([this](Handle window) { m_process->protocol().removeWindow(window); });
-        m_process->Initialize();
+        m_process = startProcess(m_outbox, m_link, 1);
 
         std::promise<platform::Handle> own;
         m_windowThread = std::thread([&] {
@@ -306,12 +314,7 @@ public:
         privateRuntime();
         m_market.start();
         m_version.start();
-        CConfig config;
-        config.threadRecv = 2;
-        config.threadSend = 2;
-        m_process = std::make_unique<CComProcess>(config, m_outbox, m_link);
-        m_outbox.setOnGone([this](Handle window) { m_process->protocol().removeWindow(window); });
-        m_process->Initialize();
+        m_process = startProcess(m_outbox, m_link, 2);
         m_processWindow = startWindow(m_windowThread, m_windowLoop, "KIVCOM", [this](const platform::Message& m) {
             return dispatchWindowMessage(*m_process, m);
         });

@@ -60,12 +60,15 @@ public:
         return out;
     }
 
-private:
-    void record(Sent s)
+protected:
+    // Keeps what was queued or answered, in order.
+    virtual void record(Sent s)
     {
         std::lock_guard guard(m_lock);
         m_sent.push_back(std::move(s));
     }
+
+private:
     std::mutex m_lock;
     std::vector<Sent> m_sent;
 };

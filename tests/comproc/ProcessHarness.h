@@ -20,7 +20,7 @@ namespace comproc::test {
 
 using namespace std::chrono_literals;
 
-class WindowThread : public IProcessWindow, public IClientWindows {
+class WindowThread : public IProcessWindow, public FakeClientWindows {
 public:
     WindowThread() : m_thread([this] { run(); }) {}
     ~WindowThread() override { stop(); }
@@ -70,17 +70,7 @@ public:
         return call([=, this] { return m_process->windowProc(msg, wParam, lParam); });
     }
 
-    // IClientWindows: what is queued for the client windows, in order.
-    bool queueCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override
-    {
-        record({Sent::CopyData, to, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
-        return true;
-    }
-    bool queueMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
-    {
-        record({Sent::Plain, to, wParam, msg, lParam, {}});
-        return true;
-    }
+    // The early answer releases the client's call.
     bool replyMessage(std::intptr_t result) override
     {
         if (m_current && !m_answered) {
@@ -155,7 +145,8 @@ private:
             m_current.reset();
         }
     }
-    void record(Sent s)
+    // What is queued for the client windows goes to the inbox, in order.
+    void record(Sent s) override
     {
         {
             std::lock_guard guard(m_inboxLock);

@@ -77,6 +77,33 @@ protected:
         }));
     }
 
+    // Logs in with every send to a server bounded by `sendTimeout`; then
+    // server 301 stops reading, and A sends it large requests (each answered
+    // with its serial at once) until `done` says so. `paced`: each request
+    // only once the send task has taken the one before, so its queue never
+    // fills.
+    void floodStoppedServer(std::chrono::milliseconds sendTimeout, bool paced, const std::function<bool()>& done)
+    {
+        startProcess();
+        process->servers().setTimeouts(sendTimeout, 10s);
+        window.control(A, 1);
+        ASSERT_EQ(window.clientSend(A, CD_LOGIN, loginBlock("kim")), 0);
+        ASSERT_TRUE(window.waitFor([](const auto& in) {
+            return has(in, [](const Sent& s) { return isStatus(s, A, 101, 1); });
+        }));
+        data301.stopReadingConnections();
+        window.clearInbox();
+        const Packet big = clientPacket(301, "TRN03001", "", SVC_REQUEST, std::string(90000, 'x'));
+        bool finished = false;
+        for (int i = 0; i < 1000 && !finished; ++i) {
+            ASSERT_GE(window.clientSend(A, CD_REQUEST, big), 200);
+            if (paced)
+                process->servers().sender().drain(10s);
+            finished = done();
+        }
+        ASSERT_TRUE(finished);
+    }
+
     bool waitForStatusText(Handle to, int server, int status)
     {
         return window.waitFor([&](const auto& in) {
@@ -436,25 +463,12 @@ TEST_F(ServerSessionTest, ServerConnectionsKeepAlive)
 // connection.
 TEST_F(ServerSessionTest, FullSendQueueNeverHoldsUpTheMessageThread)
 {
-    startProcess();
+    TraceRecorder traces;
     // The send to the server that stopped reading stays blocked for the
     // whole test: only a wrong judgement could end the connection.
-    process->servers().setTimeouts(60s, 10s);
-    window.control(A, 1);
-    ASSERT_EQ(window.clientSend(A, CD_LOGIN, loginBlock("kim")), 0);
-    ASSERT_TRUE(window.waitFor([](const auto& in) {
-        return has(in, [](const Sent& s) { return isStatus(s, A, 101, 1); });
-    }));
-    data301.stopReadingConnections();
-    window.clearInbox();
-    TraceRecorder traces;
-    const Packet big = clientPacket(301, "TRN03001", "", SVC_REQUEST, std::string(90000, 'x'));
-    bool refused = false;
-    for (int i = 0; i < 1000 && !refused; ++i) {
-        ASSERT_GE(window.clientSend(A, CD_REQUEST, big), 200);
-        refused = traces.contains("[ERROR] SEND NOT QUEUED [301] [TRN03001]");
-    }
-    ASSERT_TRUE(refused);
+    ASSERT_NO_FATAL_FAILURE(
+        floodStoppedServer(60s, false, [&] { return traces.contains("[ERROR] SEND NOT QUEUED [301] [TRN03001]"); }));
+    // The subscription finds the room that requests may not take.
     const std::intptr_t key =
         window.clientSend(A, CD_SUBSCRIBE, clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930"));
     ASSERT_GT(key, 0);
@@ -482,26 +496,11 @@ TEST_F(ServerSessionTest, FullSendQueueNeverHoldsUpTheMessageThread)
 // is replaced through the re-login.
 TEST_F(ServerSessionTest, ServerThatStopsReadingMakesTheSendsTimeOut)
 {
-    startProcess();
-    process->servers().setTimeouts(300ms, 10s);
-    window.control(A, 1);
-    ASSERT_EQ(window.clientSend(A, CD_LOGIN, loginBlock("kim")), 0);
-    ASSERT_TRUE(window.waitFor([](const auto& in) {
-        return has(in, [](const Sent& s) { return isStatus(s, A, 101, 1); });
-    }));
-    data301.stopReadingConnections();
-    window.clearInbox();
     TraceRecorder traces;
-    const Packet big = clientPacket(301, "TRN03001", "", SVC_REQUEST, std::string(90000, 'x'));
-    bool lost = false;
-    for (int i = 0; i < 1000 && !lost; ++i) {
-        window.clientSend(A, CD_REQUEST, big);
-        // The send task takes each request before the next comes: its queue
-        // never fills, and only the send's time-out ends the connection.
-        process->servers().sender().drain(10s);
-        lost = has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 301, 4); });
-    }
-    ASSERT_TRUE(waitForStatusText(A, 301, 4));
+    // Only the send's time-out can end the connection.
+    ASSERT_NO_FATAL_FAILURE(floodStoppedServer(300ms, true, [&] {
+        return has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 301, 4); });
+    }));
     EXPECT_TRUE(traces.contains("SEND TIME OUT"));
     ASSERT_TRUE(window.waitFor([](const auto& in) {
         return has(in, [](const Sent& s) { return isStatus(s, A, 301, 1); });

@@ -51,6 +51,15 @@ HelperProcess startNamed(const std::string& name, std::vector<std::string> args)
                          kivtest::runtimeDir());
 }
 
+// How many processes run under the program name.
+int listedAs(const std::string& name)
+{
+    int n = 0;
+    for (const auto& p : proc::list())
+        n += p.name == name ? 1 : 0;
+    return n;
+}
+
 std::vector<std::string> readLines(const std::string& path)
 {
     std::vector<std::string> lines;
@@ -118,13 +127,7 @@ TEST(ProcessesProcess, KillByNameEndsOnlyTheLowestMatchingPid)
     // Both are listed under their program name once they run it.
     ASSERT_EQ(a.readLine(), "SLEEPING");
     ASSERT_EQ(b.readLine(), "SLEEPING");
-    const auto listed = [&] {
-        int n = 0;
-        for (const auto& p : proc::list())
-            n += p.name == name ? 1 : 0;
-        return n;
-    };
-    ASSERT_EQ(listed(), 2);
+    ASSERT_EQ(listedAs(name), 2);
     EXPECT_EQ(proc::killByName(name + ".exe.exe"), 0) << "not the same program";
     EXPECT_EQ(proc::killByName(" " + name + ".EXE"), 1);
     EXPECT_FALSE(processStartTime(low)) << "the lower pid is gone when the call returns";
@@ -152,13 +155,7 @@ TEST(ProcessesProcess, KillByNameLeavesOtherRuntimeFoldersAlone)
     // Both are listed under their program name once they run it.
     ASSERT_EQ(elsewhere.readLine(), "SLEEPING");
     ASSERT_EQ(here.readLine(), "SLEEPING");
-    const auto listed = [&] {
-        int n = 0;
-        for (const auto& p : proc::list())
-            n += p.name == name ? 1 : 0;
-        return n;
-    };
-    ASSERT_EQ(listed(), 2);
+    ASSERT_EQ(listedAs(name), 2);
     EXPECT_EQ(proc::killByName(name, 5), 1) << "only the one of this runtime folder";
     EXPECT_FALSE(processStartTime(here.pid()));
     EXPECT_TRUE(processStartTime(elsewhere.pid())) << "the other session's program still runs";
