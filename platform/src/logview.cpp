@@ -15,6 +15,15 @@ namespace {
 // A trace never re-enters its caller and never waits long for a hung viewer.
 const SendOptions kTraceOptions{std::chrono::milliseconds(200), false};
 
+// One line's bytes to the viewer, when there is one.
+void deliver(std::string_view title, std::string_view bytes)
+{
+    const Handle h = findWindow(std::nullopt, title);
+    if (h == 0)
+        return;
+    sendCopyData(h, 0, 0, std::as_bytes(std::span(bytes.data(), bytes.size())), kTraceOptions);
+}
+
 } // namespace
 
 bool copiesToStderr()
@@ -30,11 +39,14 @@ void send(std::string_view title, std::string_view utf8Line)
 {
     if (copiesToStderr())
         debugOutput(utf8Line);
-    const Handle h = findWindow(std::nullopt, title);
-    if (h == 0)
-        return;
-    const std::string bytes = text::utf8ToCp949(utf8Line);
-    sendCopyData(h, 0, 0, std::as_bytes(std::span(bytes.data(), bytes.size())), kTraceOptions);
+    deliver(title, text::utf8ToCp949(utf8Line));
+}
+
+void sendCp949(std::string_view title, std::string_view cp949Line)
+{
+    if (copiesToStderr())
+        debugOutput(text::cp949ToUtf8(cp949Line));
+    deliver(title, cp949Line);
 }
 
 FixedBlockSender::FixedBlockSender(std::string_view title, std::size_t blockSize)

@@ -16,6 +16,8 @@ namespace platform::logview {
 // Looks the viewer up for every line and sends the line's bytes, without
 // a terminator.
 KIV_PLATFORM_API void send(std::string_view title, std::string_view utf8Line);
+// The same for a line that already is CP949 text.
+KIV_PLATFORM_API void sendCp949(std::string_view title, std::string_view cp949Line);
 
 // Looks the viewer up once, at construction; each line then goes in a
 // zero-filled block of blockSize bytes, zero-terminated, cut on a CP949
