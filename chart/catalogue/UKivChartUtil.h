@@ -25,9 +25,9 @@ using platform::text::roundHalfEven;
 
 // ---- Trace line -------------------------------------------------------------
 
-// Where trace lines go. The default sender drops them; the program that has
-// a message loop installs one that sends each line to the "KivLogView"
-// window (and does nothing when that window is absent).
+// Where trace lines go. Without a sender they are dropped; the chart
+// library installs one when it is loaded that sends each line to the
+// "KivLogView" window (and does nothing when that window is absent).
 class ILogViewerSender {
 public:
     virtual ~ILogViewerSender() = default;

@@ -170,6 +170,9 @@ public:
     // The chart setting that keeps state words off the right edge (the gap
     // left of a pane's right corner point), in pixels.
     virtual int RightMargin() const { return 20; }
+    // Where the pane's own button (its close box) sits; empty when none.
+    // Drawings at the pane's edge keep clear of it.
+    virtual QRect PaneButton() const { return {}; }
     // An ellipse outline in R with a pen of Color and Width.
     virtual void Ellipse(const QRect& R, TColor Color, int Width)
     {

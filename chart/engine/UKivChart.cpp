@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "UKivChartItem.h"
 #include "UKivChartSetup.h"
 #include "UKivChartPen.h"
+#include "UKivChartSetupBand.h"
+#include "UKivDrawShapeTool.h"
 #include "UKivChartUtil.h"
 #include "UKivSetupItem.h"
 #include "platform/clock.h"
@@ -214,8 +217,26 @@ void TKivChart::Delete(TChartType ChartType, const std::string& Strategy)
 
 void TKivChart::Reset()
 {
+    // The user's drawings stay where they are: each is kept in the values of
+    // its pane's axis, and takes the axis of the new pane of the same band.
+    TDrawShapeTool* draw = FChartCursor ? FChartCursor->DrawTool() : nullptr;
+    std::vector<std::pair<TDrawShape*, const TChartSetupBand*>> kept;
+    if (draw) {
+        for (int i = 0; i < draw->Count(); ++i)
+            for (int p = 0; p < FChartGroup->Count(); ++p)
+                if (TChartItem* pane = FChartGroup->Items(p); pane->RightAxis() == draw->Lines(i)->VertAxis)
+                    kept.emplace_back(draw->Lines(i), pane->SetupBand());
+        draw->Hold();
+    }
     FChartGroup->Clear();
     FChartGroup->Reset();
+    if (draw) {
+        for (const auto& [shape, band] : kept)
+            for (int p = 0; p < FChartGroup->Count(); ++p)
+                if (TChartItem* pane = FChartGroup->Items(p); band && pane->SetupBand() == band)
+                    draw->Reattach(shape, pane->RightAxis());
+        draw->Release();
+    }
 }
 
 void TKivChart::ResetField()

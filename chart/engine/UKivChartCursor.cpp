@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "KitMagnifyTool.h"
 #include "KitMarksTipTool.h"
 #include "KitResources.h"
@@ -66,6 +68,7 @@ TChartCursor::TChartCursor(TKivChart* AOwner) : fChart(AOwner)
     fChart->onMouseDown = [this](const kit::MouseEvent& e) { MouseDown(e); };
     fChart->onMouseMove = [this](const kit::MouseEvent& e) { MouseMove(e); };
     fChart->onMouseUp = [this](const kit::MouseEvent& e) { MouseUp(e); };
+    fChart->onMouseLeave = [this] { MouseLeave(); };
     fChart->onDrawOverlay = [this](kit::Canvas& c) { DrawCrossLabels(c); };
     TChartFactory& factory = fChart->ChartFactory();
     factory.OnMenuClick = [this](TSubChartItem* Item, int Tag) { MenuClick(Item, Tag); };
@@ -85,6 +88,7 @@ TChartCursor::~TChartCursor()
     fChart->onMouseDown = nullptr;
     fChart->onMouseMove = nullptr;
     fChart->onMouseUp = nullptr;
+    fChart->onMouseLeave = nullptr;
     fChart->onDrawOverlay = nullptr;
 }
 
@@ -171,6 +175,7 @@ void TChartCursor::SetMode(TCursorMode Value)
         break;
     case cmDataView:
         if (fCursorTool) {
+            fCursorTool->pen = kit::Pen{FCrossHairColor, 1, kit::PenStyle::Solid};
             fCursorTool->calcValuePositions(FMouse.x(), FMouse.y());
             fCursorTool->calcScreenPositions();
             fCursorTool->setActive(true);
@@ -201,7 +206,7 @@ void TChartCursor::ShowCrossHair(int X, int Y)
     fCursorTool->followMouse = true;
     fCursorTool->setSeries(nullptr);
     fCursorTool->SetStyle(kit::CursorTool::Style::Both);
-    fCursorTool->pen = kit::Pen{0x000000, 1, kit::PenStyle::Solid};
+    fCursorTool->pen = kit::Pen{FCrossHairColor, 1, kit::PenStyle::Solid};
     fCursorTool->horizSize = 0;
     fCursorTool->vertSize = 0;
     fChart->setChartCursor(kit::CursorId::Default);
@@ -209,6 +214,16 @@ void TChartCursor::ShowCrossHair(int X, int Y)
     fCursorTool->calcValuePositions(X, Y);
     fCursorTool->calcScreenPositions();
     fChart->updateOverlay();
+}
+
+void TChartCursor::SetCrossHairColor(kit::Color Value)
+{
+    FCrossHairColor = Value;
+    // A separator being dragged keeps its own black line until it is let go.
+    if (fCursorTool && fMode != cmColorLine) {
+        fCursorTool->pen.color = Value;
+        fChart->updateOverlay();
+    }
 }
 
 void TChartCursor::HideCrossHair()
@@ -288,6 +303,18 @@ void TChartCursor::MouseMove(const kit::MouseEvent& e)
         fChart->setChartCursor(kit::CursorId::Default);
         break;
     }
+}
+
+void TChartCursor::MouseLeave()
+{
+    // The cross-hair and its axis labels follow the mouse: they go when it
+    // leaves the chart and come back with its next move over a pane.
+    if (fMode != cmCrossLine && fMode != cmDataView)
+        return;
+    FLabels = false;
+    if (fCursorTool)
+        fCursorTool->setActive(false);
+    fChart->updateOverlay();
 }
 
 void TChartCursor::MouseUp(const kit::MouseEvent& e)
@@ -571,16 +598,31 @@ void TChartCursor::DrawCrossLabels(kit::Canvas& c)
     fCrossLabel.brush.color = static_cast<kit::Color>(prop.CrossLabelColor);
     fCrossLabel.font.color = static_cast<kit::Color>(prop.CrossLabelFontColor);
     fCrossLabel.width = 10;
+    // Each label lies wholly on the chart: one that would run past an edge
+    // is moved in, along its axis or off it.
+    const int width = fChart->width(), height = fChart->height();
+    auto extent = [this](const QString& Text) {
+        kit::TextShape shape = fCrossLabel;
+        shape.text = Text;
+        shape.autoSize = true;
+        return shape.extent(kit::TextMetrics(shape.font));
+    };
+    const QSize size = extent(value);
+    const int y = std::clamp(FLabelY, size.height() / 2, std::max(size.height() / 2, height - (size.height() + 1) / 2));
     if (prop.LeftLable)
-        FOldLeft = fChart->leftAxis().drawAxisLabel(c, 51, FLabelY, value, fCrossLabel);
+        FOldLeft = fChart->leftAxis().drawAxisLabel(c, std::max(51, size.width()), y, value, fCrossLabel);
     if (prop.RightLable)
-        FOldRight = fChart->rightAxis().drawAxisLabel(c, fChart->width() - 50, FLabelY, value, fCrossLabel);
+        FOldRight = fChart->rightAxis().drawAxisLabel(c, std::max(0, std::min(width - 50, width - size.width())), y,
+                                                      value, fCrossLabel);
     if (bar >= 0 && static_cast<std::size_t>(bar) < quote->Date().size()) {
         const std::size_t b = static_cast<std::size_t>(bar);
-        const std::string text = prop.Period == 5 || prop.Period == 6
-                                     ? FormatTimeText(b < quote->Time().size() ? quote->Time()[b] : std::string())
-                                     : FormatDateText(quote->Date()[b]);
-        FOldBottom = fChart->bottomAxis().drawAxisLabel(c, FLabelX, fChart->rightAxis().iEndPos(),
-                                                         QString::fromStdString(text), fCrossLabel);
+        const QString text = QString::fromStdString(
+            prop.Period == 5 || prop.Period == 6
+                ? FormatTimeText(b < quote->Time().size() ? quote->Time()[b] : std::string())
+                : FormatDateText(quote->Date()[b]));
+        const QSize date = extent(text);
+        const int x = std::clamp(FLabelX, date.width() / 2, std::max(date.width() / 2, width - (date.width() + 1) / 2));
+        const int top = std::min(fChart->rightAxis().iEndPos(), std::max(0, height - date.height()));
+        FOldBottom = fChart->bottomAxis().drawAxisLabel(c, x, top, text, fCrossLabel);
     }
 }

@@ -70,6 +70,11 @@ public:
     kit::MarksTipTool* MarksTipTool() const { return fMarksTipTool.get(); }
     TKivSelectorTool* SelectorTool() const { return FSelectorTool.get(); }
     TDragPointToolEx* DragTool() const { return FDragTool.get(); }
+    // The colour of the cross-hair's lines (the data view's pen): kept
+    // through every show of the cross-hair; a separator drag draws its own
+    // black line meanwhile.
+    kit::Color CrossHairColor() const { return FCrossHairColor; }
+    void SetCrossHairColor(kit::Color Value);
 
     // Where the mouse last was: its pixel, the pane under it (-1: none) and
     // the bar under it (-1: none).
@@ -87,6 +92,7 @@ public:
     void MouseDown(const kit::MouseEvent& e);
     void MouseMove(const kit::MouseEvent& e);
     void MouseUp(const kit::MouseEvent& e);
+    void MouseLeave();
     // The factory's legend, menu and separator events.
     void LegendClick(TLegendTool* Sender, kit::MouseButton Button, const kit::ShiftState& Shift, int X, int Y);
     void LegendDblClick(TLegendTool* Sender, kit::MouseButton Button, const kit::ShiftState& Shift, int X, int Y);
@@ -126,6 +132,7 @@ private:
     int FXValue = -1;
     TCursorMode fMode = cmNormal;
     TCursorMode fOldMode = cmNormal;
+    kit::Color FCrossHairColor = 0x000000;
     // The cross labels shown in the overlay, and the values they show.
     bool FLabels = false;
     int FLabelX = 0, FLabelY = 0;

@@ -147,6 +147,8 @@ bool TDrawShape::HasHandles() const
 
 bool TDrawShape::Clicked(int X, int Y, TDrawShapeHandle AHandle, int t) const
 {
+    if (FOrphan)
+        return false;
     if (AHandle == chStart)
         return StartHandle().contains(X, Y);
     if (AHandle == chEnd)
@@ -259,10 +261,34 @@ void TDrawShapeTool::DeleteSelected()
     IDrawing = false;
     IHandle = chNone;
     ISelected = nullptr;
-    FLines.erase(std::remove_if(FLines.begin(), FLines.end(),
-                                [shape](const std::unique_ptr<TDrawShape>& s) { return s.get() == shape; }),
-                 FLines.end());
+    RemoveIf([shape](const TDrawShape& s) { return &s == shape; });
     Repaint();
+}
+
+void TDrawShapeTool::RemoveIf(const std::function<bool(const TDrawShape&)>& Gone)
+{
+    FLines.erase(std::remove_if(FLines.begin(), FLines.end(),
+                                [&Gone](const std::unique_ptr<TDrawShape>& s) { return Gone(*s); }),
+                 FLines.end());
+}
+
+void TDrawShapeTool::Hold()
+{
+    FHolding = true;
+}
+
+void TDrawShapeTool::Reattach(TDrawShape* Shape, kit::Axis* Axis)
+{
+    if (Shape == nullptr || Axis == nullptr)
+        return;
+    Shape->VertAxis = Axis;
+    Shape->FOrphan = false;
+}
+
+void TDrawShapeTool::Release()
+{
+    FHolding = false;
+    RemoveIf([](const TDrawShape& s) { return s.FOrphan; });
 }
 
 TDrawShape* TDrawShapeTool::Clicked(int X, int Y) const
@@ -436,6 +462,8 @@ void TDrawShapeTool::chartEvent(kit::DrawPhase Phase, kit::Canvas& c)
     c.setClipRect(chart()->chartRect());
     c.setBrush(kit::Brush{0xFFFFFF, true});
     for (const auto& s : FLines) {
+        if (s->FOrphan)
+            continue;
         kit::Pen pen = s->OwnPen() ? *s->OwnPen() : Pen;
         pen.color = s->Color;
         c.setPen(pen);
@@ -480,9 +508,15 @@ void TDrawShapeTool::axisRemoved(kit::Axis* Axis)
         VertAxis = nullptr;
     if (FSelectedAxis == Axis)
         FSelectedAxis = nullptr;
+    // A drawing is kept in its pane's values: without that pane's axis its
+    // place is unknown, so it waits for the pane's successor or goes.
     for (const auto& s : FLines)
-        if (s->VertAxis == Axis)
+        if (s->VertAxis == Axis) {
             s->VertAxis = nullptr;
+            s->FOrphan = true;
+        }
+    if (!FHolding)
+        RemoveIf([](const TDrawShape& s) { return s.FOrphan; });
 }
 
 void TDrawShapeTool::mouseEvent(const kit::MouseEvent& e)

@@ -70,10 +70,15 @@ public:
     bool Clicked(int X, int Y, TDrawShapeHandle AHandle, int PixelsTolerance) const;
     // Whether the style shows handles (strokes and arrows do not).
     bool HasHandles() const;
+    // Whether its pane's axis went while the panes were being rebuilt and no
+    // new one was given yet: it is neither drawn nor hit meanwhile.
+    bool Orphan() const { return FOrphan; }
 
 private:
+    friend class TDrawShapeTool;
     TDrawShapeTool* FParent;
     std::optional<kit::Pen> FPen;
+    bool FOrphan = false;
 };
 
 class TDrawShapeTool : public kit::SeriesTool {
@@ -115,6 +120,14 @@ public:
     TDrawShape* Clicked(int X, int Y) const;
     TDrawShape* Clicked(int X, int Y, int Tolerance, TDrawShapeHandle* Handle = nullptr) const;
 
+    // While the chart rebuilds its panes: a drawing whose vertical axis goes
+    // stays (an orphan) until Reattach gives it the axis of its pane's
+    // successor; Release then removes the drawings still orphaned. Outside
+    // a hold, drawings go with their pane's axis.
+    void Hold();
+    void Reattach(TDrawShape* Shape, kit::Axis* Axis);
+    void Release();
+
     // Axis values <-> pixels through the tool's axes (the series' or the
     // chart's bottom and left axes).
     QPoint AxisPoint(const TFloatPoint& P) const;
@@ -141,8 +154,12 @@ private:
     void Repaint();
     bool SingleClickStyle(TDrawShapeStyle S) const;
 
+    // Removes the drawings for which Gone answers true.
+    void RemoveIf(const std::function<bool(const TDrawShape&)>& Gone);
+
     bool FEnableDraw = true;
     bool FEnableSelect = true;
+    bool FHolding = false;
     std::vector<std::unique_ptr<TDrawShape>> FLines;
     bool IDrawing = false;
     bool IMoved = false;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KitAnnotationTool.h"
 #include "KitAxis.h"
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
 #include "UKivCandleExSeries.h"
 #include "UKivChart.h"
+#include "UKivChartItem.h"
 #include "UKivDarvasExSeries.h"
 #include "UKivChartFunction.h"
 #include "UKivChartShape.h"
@@ -630,7 +632,14 @@ TFunctionCanvas* TKivScriptObject::Canvas()
     if (canvas == nullptr) return nullptr;
     TFunctionParent* owner = FFunc ? FFunc->Parent() : nullptr;
     TKivChart* settings = owner ? owner->Chart() : nullptr;
-    FCanvas.Bind(canvas, parent, settings ? settings->Prop().RightMargin() : 20);
+    QRect button;
+    if (TSubChartItem* sub = owner ? owner->SubItem() : nullptr; sub && sub->ChartItem())
+        if (const kit::AnnotationTool* close = sub->ChartItem()->CloseButton();
+            close && close->active() && settings && !settings->Prop().CloseButton.isNull()) {
+            const kit::TextShape& shape = close->shape();
+            button = QRect(shape.left, shape.top, shape.width, shape.height);
+        }
+    FCanvas.Bind(canvas, parent, settings ? settings->Prop().RightMargin() : 20, button);
     return &FCanvas;
 }
 

@@ -122,11 +122,12 @@ private:
 class TScriptCanvas : public TFunctionCanvas {
 public:
     // Nothing is drawn unless Canvas and Parent are given.
-    void Bind(kit::Canvas* Canvas, kit::Series* Parent, int RightMargin = 20)
+    void Bind(kit::Canvas* Canvas, kit::Series* Parent, int RightMargin = 20, QRect PaneButton = {})
     {
         FCanvas = Canvas;
         FParent = Parent;
         FRightMargin = RightMargin;
+        FPaneButton = PaneButton;
     }
     int TextWidth(const std::string& Text, const TTextStyle& Style) override;
     int TextHeight(const std::string& Text, const TTextStyle& Style) override;
@@ -145,6 +146,7 @@ public:
     int BottomEnd() const override;
     int ChartWidth() const override;
     int RightMargin() const override { return FRightMargin; }
+    QRect PaneButton() const override { return FPaneButton; }
     void Ellipse(const QRect& R, TColor Color, int Width) override;
 
 private:
@@ -157,6 +159,7 @@ private:
     kit::Canvas* FCanvas = nullptr;
     kit::Series* FParent = nullptr;
     int FRightMargin = 20;
+    QRect FPaneButton;
 };
 
 class TKivScriptObject : public TFunctionOutput {

@@ -667,6 +667,8 @@ void Chart::mouseReleaseEvent(QMouseEvent* e) { dispatch(translate(e, MouseActio
 void Chart::leaveEvent(QEvent* e)
 {
     QWidget::leaveEvent(e);
+    if (onMouseLeave)
+        onMouseLeave();
     std::vector<std::pair<Tool*, std::shared_ptr<bool>>> snapshot;
     for (Tool* t : tools_)
         snapshot.emplace_back(t, t->aliveToken());

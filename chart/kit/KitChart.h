@@ -119,6 +119,8 @@ public:
     // ---- mouse ----
     std::function<void(const MouseEvent&)> onMouseDown, onMouseMove, onMouseUp;
     std::function<void()> onClick;
+    // The mouse left the chart's window (before the tools hear of it).
+    std::function<void()> onMouseLeave;
     bool cancelMouse() const { return cancelMouse_; }
     void setCancelMouse(bool v) { cancelMouse_ = v; }
     void setPopupMenu(QMenu* menu);

@@ -183,9 +183,10 @@ TEST_F(CursorFixture, CrossLabelsAndMovesRedrawOnlyTheOverlay)
 
     const QImage shot = Chart->snapshot();
     EXPECT_EQ(Chart->frameRenders(), frames);
-    // Labels at the left margin, the right margin and under the time axis.
-    EXPECT_NEAR(c.OldLeft().right(), 51, 1);
-    EXPECT_NEAR(c.OldRight().left(), Chart->width() - 50, 1);
+    // Labels at the left margin, the right margin (each moved in as far as
+    // the chart's edge needs) and under the time axis.
+    EXPECT_NEAR(c.OldLeft().right(), std::max(51, c.OldLeft().width()), 1);
+    EXPECT_NEAR(c.OldRight().left(), std::min(Chart->width() - 50, Chart->width() - c.OldRight().width()), 1);
     EXPECT_NEAR(c.OldBottom().top(), Chart->rightAxis().iEndPos(), 1);
     EXPECT_TRUE(c.OldBottom().contains(690, c.OldBottom().center().y()));
     const QPoint inside(c.OldRight().left() + 1, c.OldRight().top() + 1);
@@ -196,6 +197,22 @@ TEST_F(CursorFixture, CrossLabelsAndMovesRedrawOnlyTheOverlay)
               kit::Color(Chart->Prop().CrossLabelColor));
     Send(Mouse(kit::MouseAction::Up, 690, y));
     EXPECT_TRUE(c.OldRight().isValid());
+
+    // At the chart's corners every label lies wholly on the chart.
+    const QRect chart = Chart->rect();
+    const kit::Axis* pane = Chart->ChartGroup().Items(0)->RightAxis();
+    const int top = std::min(pane->iStartPos(), pane->iEndPos());
+    const int left = Chart->bottomAxis().iStartPos(), right = Chart->bottomAxis().iEndPos();
+    for (const QPoint at : {QPoint(left + 1, top), QPoint(right - 1, top)}) {
+        SCOPED_TRACE(at.x());
+        Send(Mouse(kit::MouseAction::Down, at.x(), at.y()));
+        Send(Mouse(kit::MouseAction::Move, at.x(), at.y()));
+        Chart->snapshot();
+        for (const QRect& label : {c.OldLeft(), c.OldRight(), c.OldBottom()})
+            EXPECT_TRUE(chart.contains(label)) << label.x() << "," << label.y() << " " << label.width() << "x"
+                                               << label.height();
+        Send(Mouse(kit::MouseAction::Up, at.x(), at.y()));
+    }
 }
 
 TEST_F(CursorFixture, TheDataViewFollowsTheMouseWithoutAButtonInsidePanes)

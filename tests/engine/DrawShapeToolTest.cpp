@@ -165,10 +165,31 @@ TEST_F(DrawFixture, AFullWidthLineStaysAtItsPriceWhenThePaneIsRescaled)
     const int row = axis->calcPosValue(price);
     EXPECT_EQ(pixel(img, 3, row), kit::Color(0x0000FF));
     EXPECT_EQ(pixel(img, 990, row), kit::Color(0x0000FF));
-    // The deleted axis leaves the drawing on the tool's axis, not dangling.
+
+    // While the panes are rebuilt the line waits, unseen, for its pane's new
+    // axis and stays at its price there; a line whose pane has no successor
+    // goes, as does one whose pane is closed outside a rebuild.
+    tool->Hold();
     chart->deleteCustomAxis(axis);
+    ASSERT_EQ(tool->Count(), 1);
+    EXPECT_TRUE(s->Orphan());
+    EXPECT_EQ(tool->Clicked(400, row, 2), nullptr);
+    axis = chart->addCustomAxis(kit::Axis::Orientation::Vertical);
+    axis->setMinMax(200, 400);
+    tool->Reattach(s, axis);
+    tool->Release();
+    ASSERT_EQ(tool->Count(), 1);
+    EXPECT_FALSE(s->Orphan());
+    EXPECT_EQ(s->P0().y(), axis->calcPosValue(price));
+    tool->Hold();
+    chart->deleteCustomAxis(axis);
+    tool->Release();
+    EXPECT_EQ(tool->Count(), 0);
+    Mouse(kit::MouseAction::Down, 400, 250);
+    Mouse(kit::MouseAction::Up, 400, 250);
+    ASSERT_EQ(tool->Count(), 1);
     axis = nullptr;
-    EXPECT_EQ(s->VertAxis, nullptr);
+    EXPECT_EQ(tool->Lines(0)->VertAxis, nullptr);   // drawn on the tool's own axis: kept
 }
 
 TEST_F(DrawFixture, SelectDragAHandleAndDelete)

@@ -294,7 +294,8 @@ TEST(CandleOnChart, PriceBoxShowsTheCloseWhereThePaneHasRoomForIt)
         double Low, High;  // the pane's range; the last close is 1100
         bool Shown;
     };
-    const Case cases[] = {{1000, 1200, true}, {1095, 1300, false}, {900, 1102, false}};
+    // Near the pane's end the box rises until its last row is inside.
+    const Case cases[] = {{1000, 1200, true}, {1095, 1300, false}, {900, 1102, false}, {1085, 1300, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Low);
         TKivChartQuote store;
@@ -303,7 +304,8 @@ TEST(CandleOnChart, PriceBoxShowsTheCloseWhereThePaneHasRoomForIt)
         auto run = StartOnChart(&kivclass::TCandleFunction, store, series);
         const TDrawn d = Render(*run, c.Low, c.High);
         const int x = run->Pane.Widget.bottomAxis().iEndPos() + 6;
-        const int y = run->Pane.Axis->calcPosValue(1100) - 6;
+        const int end = std::max(run->Pane.Axis->iStartPos(), run->Pane.Axis->iEndPos());
+        const int y = std::min(run->Pane.Axis->calcPosValue(1100) - 6, end - 42);
         const QRect margin(x, 0, 800 - x, 400);
         if (!c.Shown) {
             EXPECT_EQ(Ink(d.Image, margin, kRed), 0);
@@ -357,6 +359,13 @@ TEST(CandleOnChart, ExtremeLabelsPointAtTheHighestHighAndLowestLowFromTheSideWit
             const int side = right ? 1 : -1;
             EXPECT_GT(Ink(d.Image, QRect(px + side * 20, py, 1, 1), color), 0) << "the arrow's shaft";
             EXPECT_EQ(Ink(d.Image, QRect(px - side * 20, py, 1, 1), color), 0) << "nothing on the other side";
+            // The text beyond the arrow stands above the high and hangs below
+            // the low, off the candles' level.
+            const QRect text = right ? QRect(px + 42, py - 20, 60, 41) : QRect(px - 102, py - 20, 60, 41);
+            const QRect above(text.left(), text.top(), text.width(), 16), below(text.left(), py + 5, text.width(), 16);
+            const bool high = color == kRed;
+            EXPECT_GT(Ink(d.Image, high ? above : below, color), 0) << "the text";
+            EXPECT_EQ(Ink(d.Image, high ? below : above, color), 0) << "nothing across the level";
         }
         auto& f = run->As<TCandleFunction>();
         EXPECT_EQ(f.HighLabel(c.Peak), " 최고가 1,101 (" + FormatDateText(bars[size_t(c.Peak)].Date) + ") ");

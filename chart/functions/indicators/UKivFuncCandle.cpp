@@ -226,10 +226,18 @@ void TCandleFunction::DrawPriceBox(TFunctionCanvas& Canvas)
     if (!box.Valid || !Canvas.HasPaneAxis()) return;
     const int rowHeight = 14;
     const int x = Canvas.BottomEnd() + 6;
-    const int y = Canvas.ValuePixel(FC->GetValue(FIndex)) - 6;
+    int y = Canvas.ValuePixel(FC->GetValue(FIndex)) - 6;
     const int right = Canvas.ChartWidth();
-    if (y < std::min(Canvas.PaneStart(), Canvas.PaneEnd()) || y + 24 > std::max(Canvas.PaneStart(), Canvas.PaneEnd()))
+    const int top = std::min(Canvas.PaneStart(), Canvas.PaneEnd());
+    const int bottom = std::max(Canvas.PaneStart(), Canvas.PaneEnd());
+    if (y < top || y + 24 > bottom)
         return;
+    // Every row inside the pane, and none under the pane's close box.
+    const int height = (box.Rate.empty() ? 2 : 3) * rowHeight;
+    y = std::max(top, std::min(y, bottom - height));
+    const QRect button = Canvas.PaneButton();
+    if (button.isValid() && button.intersects(QRect(x, y, right - x, height)))
+        y = button.bottom() + 2;
     TTextStyle style;
     style.SizePt = 8;
     auto row = [&](int Row, TColor Fill, TColor Text, const std::string& Value) {
