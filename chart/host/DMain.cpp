@@ -1,7 +1,6 @@
 #include "DMain.h"
 
 #include <QAction>
-#include <QColorDialog>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QMenu>
@@ -11,9 +10,11 @@
 #include <pugixml.hpp>
 
 #include "HostCommon.h"
+#include "HostWidgets.h"
 #include "UChartFormMgr.h"
 #include "UChartLib.h"
 #include "UKivChart.h"
+#include "UKivChartUtil.h"
 #include "UMain.h"
 
 namespace {
@@ -44,9 +45,8 @@ bool ReadBool(pugi::xml_node node, const char* name, bool def)
 
 TdmMain::TdmMain(TfrmMain* Owner) : FfrmMain(Owner)
 {
-    FPath = DataFolder(ProgramFolder(), ChartLib().SubPath);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::u8path(FPath), ec);
+    if (!MakeDataFolder(ChartLib().SubPath, FPath))
+        SendToLogViewer("DATA PATH FAILED >> " + FPath);
     BuildMenu();
 }
 
@@ -72,6 +72,15 @@ std::string TdmMain::DataFolder(const std::string& ExeFolder, const std::string&
             folder += '/';
     }
     return folder;
+}
+
+bool TdmMain::MakeDataFolder(const std::string& SubPath, std::string& Folder)
+{
+    Folder = DataFolder(ProgramFolder(), SubPath);
+    const std::filesystem::path path = std::filesystem::u8path(Folder);
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
 }
 
 std::string TdmMain::MainFile() const
@@ -202,12 +211,8 @@ void TdmMain::BuildMenu()
     m->addSeparator();
     m->addAction(QStringLiteral("수치조회"));
     m->addAction(QStringLiteral("수치조회선색상"), [this] {
-        TKivChart* chart = ActiveChart();
-        if (chart == nullptr)
-            return;
-        const QColor c = QColorDialog::getColor(Qt::black, FfrmMain);
-        if (c.isValid())
-            chart->setProperty("DataViewPenColor", c);
+        if (TKivChart* chart = ActiveChart())
+            ChooseDataViewColor(chart, FfrmMain);
     });
     m->addSeparator();
     m->addAction(QStringLiteral("색상설정&&옵션"), [this] {

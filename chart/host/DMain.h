@@ -26,6 +26,10 @@ public:
 
     // The data folder for a program folder and a sub-folder.
     static std::string DataFolder(const std::string& ExeFolder, const std::string& SubPath);
+    // Makes the data folder of a sub-folder of the program's folder, with
+    // its missing parents; false (with Folder still named) when it cannot
+    // be made or something else than a folder stands there.
+    static bool MakeDataFolder(const std::string& SubPath, std::string& Folder);
 
 private:
     void BuildMenu();

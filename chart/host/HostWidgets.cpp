@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QBoxLayout>
+#include <QColorDialog>
 #include <QDialog>
 #include <QGlyphRun>
 #include <QImage>
@@ -16,14 +17,11 @@
 #include <cmath>
 #include <string_view>
 
+#include "KitTypes.h"
+#include "UKivChart.h"
 #include "UKivChartUtil.h"
 
 namespace {
-
-QColor ToQColor(int Rgb)
-{
-    return QColor((Rgb >> 16) & 0xFF, (Rgb >> 8) & 0xFF, Rgb & 0xFF);
-}
 
 QIcon LinePicture(int Code)
 {
@@ -60,12 +58,12 @@ private:
 
 struct NamedColor {
     const char* name;
-    int rgb;
+    int color;   // 0x00BBGGRR
 };
 constexpr NamedColor kColors[] = {
-    {"검정", 0x000000}, {"흰색", 0xFFFFFF}, {"빨강", 0xFF0000}, {"파랑", 0x0000FF}, {"초록", 0x008000},
-    {"노랑", 0xFFFF00}, {"자주", 0x800080}, {"청록", 0x008080}, {"회색", 0x808080}, {"은색", 0xC0C0C0},
-    {"주황", 0xFFA500}, {"갈색", 0x800000}, {"남색", 0x000080}, {"연두", 0x00FF00}, {"하늘", 0x00FFFF},
+    {"검정", 0x000000}, {"흰색", 0xFFFFFF}, {"빨강", 0x0000FF}, {"파랑", 0xFF0000}, {"초록", 0x008000},
+    {"노랑", 0x00FFFF}, {"자주", 0x800080}, {"청록", 0x808000}, {"회색", 0x808080}, {"은색", 0xC0C0C0},
+    {"주황", 0x00A5FF}, {"갈색", 0x000080}, {"남색", 0x800000}, {"연두", 0x00FF00}, {"하늘", 0xFFFF00},
     {"분홍", 0xFF00FF},
 };
 
@@ -86,13 +84,13 @@ void TLineStyleCombo::SetStyle(int Code)
 TColorCombo::TColorCombo(QWidget* Parent) : QComboBox(Parent)
 {
     for (const NamedColor& c : kColors)
-        addItem(Swatch(c.rgb), QString::fromUtf8(c.name), c.rgb);
+        addItem(Swatch(c.color), QString::fromUtf8(c.name), c.color);
 }
 
-QIcon TColorCombo::Swatch(int Rgb)
+QIcon TColorCombo::Swatch(int ChartColor)
 {
     QPixmap pm(16, 12);
-    pm.fill(ToQColor(Rgb));
+    pm.fill(kit::toQColor(static_cast<kit::Color>(ChartColor & 0xFFFFFF)));
     QPainter p(&pm);
     p.setPen(Qt::black);
     p.drawRect(0, 0, 15, 11);
@@ -104,12 +102,12 @@ int TColorCombo::Color() const
     return currentIndex() < 0 ? 0 : currentData().toInt();
 }
 
-void TColorCombo::SetColor(int Rgb)
+void TColorCombo::SetColor(int ChartColor)
 {
-    Rgb &= 0xFFFFFF;
-    int index = findData(Rgb);
+    ChartColor &= 0xFFFFFF;
+    int index = findData(ChartColor);
     if (index < 0) {
-        addItem(Swatch(Rgb), QStringLiteral("사용자 정의"), Rgb);
+        addItem(Swatch(ChartColor), QStringLiteral("사용자 정의"), ChartColor);
         index = count() - 1;
     }
     setCurrentIndex(index);
@@ -425,4 +423,14 @@ void AddDialogButtons(QDialog* Dialog, QBoxLayout* Box, const QString& OkText, c
         Dialog->accept();
     });
     QObject::connect(cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
+}
+
+void ChooseDataViewColor(TKivChart* Chart, QWidget* Parent)
+{
+    if (Chart == nullptr)
+        return;
+    const QColor c = QColorDialog::getColor(kit::toQColor(Chart->ChartCursor().CrossHairColor()), Parent,
+                                            QStringLiteral("수치조회선색상"));
+    if (c.isValid())
+        Chart->ChartCursor().SetCrossHairColor(kit::fromQColor(c));
 }

@@ -34,16 +34,23 @@ public:
     void SetStyle(int Code);
 };
 
-// Colours as swatches with their names; a colour that is not listed is
-// appended once as "사용자 정의".
+// Chart colours, as the charts and their settings keep them: 0x00BBGGRR.
+namespace chartcolor {
+constexpr int Black = 0x000000, White = 0xFFFFFF, Red = 0x0000FF, Blue = 0xFF0000, Green = 0x008000,
+              Aqua = 0xFFFF00, Purple = 0x800080;
+}
+
+// The colour list of every dialog of the host: chart colours (0x00BBGGRR,
+// as settings and charts keep them) shown as swatches with their names; a
+// colour that is not listed is appended once as "사용자 정의".
 class TColorCombo : public QComboBox {
     Q_OBJECT
 public:
     explicit TColorCombo(QWidget* Parent = nullptr);
-    // The colour as 0xRRGGBB.
+    // The chosen chart colour.
     int Color() const;
-    void SetColor(int Rgb);
-    static QIcon Swatch(int Rgb);
+    void SetColor(int ChartColor);
+    static QIcon Swatch(int ChartColor);
 };
 
 // Buttons of one group where at most one is down and, unlike an exclusive
@@ -136,6 +143,12 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
 };
+
+class TKivChart;
+
+// "수치조회선색상": the colour dialog opened on the chart's data-view pen
+// colour; a confirmed colour becomes that pen's.
+void ChooseDataViewColor(TKivChart* Chart, QWidget* Parent);
 
 // The button row at the bottom of a dialog: OK (named OkName, captioned
 // OkText) runs Apply and closes the dialog accepted; "취소" (named

@@ -1,7 +1,6 @@
 #include "UChart.h"
 
 #include <QAction>
-#include <QColorDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
@@ -18,10 +17,10 @@
 #include <algorithm>
 
 #include "HostCommon.h"
+#include "HostWidgets.h"
 #include "UChartFormMgr.h"
 #include "UChartLib.h"
 #include "UKivChart.h"
-#include "UKivCursorTool.h"
 #include "UKivChartUtil.h"
 #include "UMain.h"
 
@@ -282,20 +281,15 @@ void TfrmChart::BuildMenus()
         if (tool && !tool->DataViewVisible())
             tool->PressDataView();
     });
-    pm_Setup->addAction(QStringLiteral("수치조회선색상"), this, [this] {
-        const QColor c = QColorDialog::getColor(Qt::black, this);
-        if (c.isValid())
-            if (TCursorToolEx* tool = FChart->ChartCursor().CursorTool())
-                tool->pen.color = kit::Color(c.rgb() & 0xFFFFFF);
-    });
+    pm_Setup->addAction(QStringLiteral("수치조회선색상"), this, [this] { ChooseDataViewColor(FChart, this); });
     pm_Setup->addSeparator();
     pm_Setup->addAction(QStringLiteral("색상설정&&옵션"), this, [this] {
         if (FfrmMain && FfrmMain->Dialogs())
             FfrmMain->Dialogs()->AxesSetup(FChart);
     });
-    FChart->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FChart, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pm_Setup->popup(FChart->mapToGlobal(p)); });
+    // The chart opens the cell's menu itself at a right click, unless a
+    // legend under the mouse opened its indicator's menu for that click.
+    FChart->setPopupMenu(pm_Setup);
 }
 
 QString TfrmChart::LayoutFolder() const

@@ -22,6 +22,7 @@
 #include "UKivChart.h"
 #include "UKivChartItem.h"
 #include "UKivChartSetup.h"
+#include "UKivChartSetupBand.h"
 #include "UKivChartUtil.h"
 #include "UKivSetupStrategy.h"
 #include "UProp.h"
@@ -199,6 +200,12 @@ void TfmSetupTech::btn_AddClick()
                 if (row.chart_name == entry->Strategy)
                     return;
     }
+    // The row stands for the entry that "확인" will copy onto the chart: the
+    // catalogue's entry of the chart's period, which holds the parameters
+    // (the master lists hold none), so that they show and can be set now.
+    if (TChartSetupBands* bands = FChart ? FChart->Prop().CurrentBands() : nullptr; bands && bands->SetupGroup())
+        if (TSetupChartItem* own = bands->SetupGroup()->Find(entry->ChartType, entry->Strategy))
+            entry = own;
     const TRow row{entry->Strategy, entry->DespSetup(), entry, 0};
     if (cb_TopInsert && cb_TopInsert->isChecked())
         md_Tech.insert(md_Tech.begin(), row);

@@ -29,7 +29,7 @@ TfrmAxesSetup::TfrmAxesSetup(TKivChart* Chart, QWidget* Parent)
         check = new QCheckBox(caption, lines);
         style = new TLineStyleCombo(lines);
         color = new TColorCombo(lines);
-        color->SetColor(0x0000FF);
+        color->SetColor(chartcolor::Blue);
         grid->addWidget(check, r, 0);
         grid->addWidget(style, r, 1);
         grid->addWidget(color, r, 2);

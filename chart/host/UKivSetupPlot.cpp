@@ -19,9 +19,9 @@ using V = TfrmSetupPlot::TVarControl;
 
 // The four editors of the area-like styles are alike.
 const std::vector<V> kAreaControls = {
-    {"COLOR_UP", "상승 색상", V::Color, 0xFF0000, nullptr},
-    {"COLOR", "중립 색상", V::Color, 0x0000FF, nullptr},
-    {"COLOR_DOWN", "하락 색상", V::Color, 0x0000FF, nullptr},
+    {"COLOR_UP", "상승 색상", V::Color, chartcolor::Red, nullptr},
+    {"COLOR", "중립 색상", V::Color, chartcolor::Blue, nullptr},
+    {"COLOR_DOWN", "하락 색상", V::Color, chartcolor::Blue, nullptr},
     {"TRANSPARENT", "투명도", V::Spin, 0, nullptr},
 };
 
@@ -161,16 +161,16 @@ void TfrmSetupPlot::ForEachVar(const std::function<void(TSetupChartVar&, const T
 }
 
 TfrmSetupLine::TfrmSetupLine(QWidget* Parent)
-    : TfrmSetupPlot({{"COLOR", "선 색상", V::Color, 0x0000FF, nullptr},
+    : TfrmSetupPlot({{"COLOR", "선 색상", V::Color, chartcolor::Blue, nullptr},
                      {"LINESTYLE", "선 모양", V::LineStyle, 0, nullptr},
                      {"LINEWIDTH", "선 굵기", V::Spin, 1, nullptr},
                      {"TRANSPARENT", "투명도", V::Spin, 0, nullptr},
-                     {"COLOR_UP", "상승 색상", V::Color, 0xFF0000, nullptr},
-                     {"COLOR_CENTER", "중립 색상", V::Color, 0x000000, nullptr},
-                     {"COLOR_DOWN", "하락 색상", V::Color, 0x0000FF, nullptr},
+                     {"COLOR_UP", "상승 색상", V::Color, chartcolor::Red, nullptr},
+                     {"COLOR_CENTER", "중립 색상", V::Color, chartcolor::Black, nullptr},
+                     {"COLOR_DOWN", "하락 색상", V::Color, chartcolor::Blue, nullptr},
                      {"BLINK", "깜박이", V::Check, 0, nullptr},
-                     {"COLOR_TARGET", "깜박 대상", V::Color, 0xFF0000, nullptr},
-                     {"COLOR_INVERT", "깜박 반전", V::Color, 0x0000FF, nullptr}},
+                     {"COLOR_TARGET", "깜박 대상", V::Color, chartcolor::Red, nullptr},
+                     {"COLOR_INVERT", "깜박 반전", V::Color, chartcolor::Blue, nullptr}},
                     Parent)
 {
     setObjectName("frmSetupLine");
@@ -197,10 +197,10 @@ TfrmSetupUDArea::TfrmSetupUDArea(QWidget* Parent) : TfrmSetupPlot(kAreaControls,
 }
 
 TfrmSetupCandle::TfrmSetupCandle(QWidget* Parent)
-    : TfrmSetupPlot({{"COLOR_UP", "양봉 색상", V::Color, 0xFF0000, nullptr},
-                     {"COLOR_DOWN", "음봉 색상", V::Color, 0x0000FF, nullptr},
-                     {"EFFECT_COLOR_UP", "양봉 효과", V::Color, 0x8000FF, nullptr},
-                     {"EFFECT_COLOR_DOWN", "음봉 효과", V::Color, 0x00FFFF, nullptr},
+    : TfrmSetupPlot({{"COLOR_UP", "양봉 색상", V::Color, chartcolor::Red, nullptr},
+                     {"COLOR_DOWN", "음봉 색상", V::Color, chartcolor::Blue, nullptr},
+                     {"EFFECT_COLOR_UP", "양봉 효과", V::Color, 0xFF0080, nullptr},
+                     {"EFFECT_COLOR_DOWN", "음봉 효과", V::Color, chartcolor::Aqua, nullptr},
                      {"EFFECT_TIME", "깜박이주기", V::Spin, 30, "1/10초"},
                      {"EFFECT_KEEP", "깜박이유지", V::Spin, 2, "1/10초"}},
                     Parent)
@@ -209,7 +209,7 @@ TfrmSetupCandle::TfrmSetupCandle(QWidget* Parent)
 }
 
 TfrmSetupPoint::TfrmSetupPoint(QWidget* Parent)
-    : TfrmSetupPlot({{"COLOR", "선 색상", V::Color, 0x0000FF, nullptr},
+    : TfrmSetupPlot({{"COLOR", "선 색상", V::Color, chartcolor::Blue, nullptr},
                      {"LINEWIDTH", "선 굵기", V::Spin, 1, nullptr},
                      {"TRANSPARENT", "투명도", V::Spin, 0, nullptr}},
                     Parent)

@@ -109,10 +109,10 @@ TfrmSetupStrategy::TfrmSetupStrategy(QWidget* Parent) : QDialog(Parent)
     auto* form = new QFormLayout;
     cb_Color = new TColorCombo(FBasePage);
     cb_Color->setObjectName("cb_Color");
-    cb_Color->SetColor(0x0000FF);
+    cb_Color->SetColor(chartcolor::Blue);
     cb_InvertColor = new TColorCombo(FBasePage);
     cb_InvertColor->setObjectName("cb_InvertColor");
-    cb_InvertColor->SetColor(0x0000FF);
+    cb_InvertColor->SetColor(chartcolor::Blue);
     cb_LineStyle = new TLineStyleCombo(FBasePage);
     cb_LineStyle->setObjectName("cb_LineStyle");
     edt_LineWidth = new QSpinBox(FBasePage);
@@ -358,15 +358,14 @@ void TfrmSetupStrategy::btn_OkClick()
         AssignInPlace(FSetupItem->Plots, FPlots);
         AssignInPlace(FSetupItem->Bases, FBases);
     }
-    // 5. The indicator recomputes and redraws with the new settings. On a
-    // chart the panes are rebuilt from their entries, so that a new series
-    // style gets its series; the entry itself stays the same object.
-    if (FChart && FSetupItem->SubItem) {
-        FSubItem = nullptr;
-        FChart->Reset();
-        FChart->ChartGroup().FindYMinMax();
-        FChart->update();
-    } else if (FSetupItem->Func) {
+    // 5. The indicator alone recomputes and redraws with the new settings (a
+    // plot whose style changed gets a series of the new kind); the other
+    // indicators, the panes and the drawings on them stay as they are.
+    if (FSetupItem->Func) {
         FSetupItem->Func->Reset();
+        if (TSubChartItem* sub = FSetupItem->SubItem; sub && sub->ChartItem())
+            sub->ChartItem()->FindYMinMax();
+        if (FChart)
+            FChart->repaintChart();
     }
 }

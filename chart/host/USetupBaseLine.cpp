@@ -23,7 +23,7 @@ TfrmSetupBaseLine::TfrmSetupBaseLine(TSetupChartItem* SetupItem, QWidget* Parent
     edt_Value->setObjectName("edt_Value");
     cb_Color = new TColorCombo(this);
     cb_Color->setObjectName("cb_Color");
-    cb_Color->SetColor(0x0000FF);
+    cb_Color->SetColor(chartcolor::Blue);
     cb_LineStyle = new TLineStyleCombo(this);
     cb_LineStyle->setObjectName("cb_LineStyle");
     edt_LineWidth = new QSpinBox(this);

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "HostWidgets.h"
@@ -86,8 +87,26 @@ void TfrmDataView::ShowView()
 {
     if (fChart)
         fChart->ChartCursor().SetMode(cmDataView);
+    if (!fPlaced && fChart)
+        PlaceOver(*fChart);
     show();
     raise();
+}
+
+void TfrmDataView::PlaceOver(const QWidget& Chart)
+{
+    // At first the window opens over the top right of the chart it reads,
+    // clear of the value axis, and inside the chart's screen.
+    fPlaced = true;
+    const QRect chart(Chart.mapToGlobal(QPoint(0, 0)), Chart.size());
+    const QSize frame = frameGeometry().size();
+    QPoint at(chart.right() - frame.width() - 60, chart.top() + 20);
+    if (const QScreen* screen = Chart.screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - frame.width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    }
+    move(at);
 }
 
 void TfrmDataView::HideView()
@@ -131,11 +150,25 @@ void TfrmDataView::OnChangeCursor(void* Sender, int, int, int, double XValue, do
         ShowBar(index);
 }
 
+namespace {
+
+// A price as the chart writes it: the code's decimals, or its fraction of
+// eighths, sixteenths or thirty-seconds.
+std::string PriceText(const TQuoteGroup* Group, double Value)
+{
+    if (Group != nullptr && Group->BaseLen() > 0)
+        return PriceToText(Group->Float(), Group->Base(), Group->BaseLen(), Value);
+    return FormatNumberTextA(Group != nullptr ? Group->Float() : 0, Value);
+}
+
+}  // namespace
+
 void TfrmDataView::ShowBar(int a)
 {
     if (fChart == nullptr || !fChart->QuoteValue())
         return;
     const TQuoteValue& value = *fChart->QuoteValue();
+    const TQuoteGroup* code = value.Group();
     const int count = value.Count();
     if (a < 0 || a >= count)
         return;
@@ -168,21 +201,30 @@ void TfrmDataView::ShowBar(int a)
                 kit::Series* series = plot ? plot->ChartSeries() : nullptr;
                 if (series == nullptr)
                     continue;
+                // Only what the chart shows: a hidden line has no row.
+                if (!series->active())
+                    continue;
                 if (auto* candle = dynamic_cast<kit::CandleSeries*>(series)) {
                     const int n = candle->count();
                     if (a < n) {
-                        add("시가", FormatNumberTextA(2, candle->open(a)));
-                        add("고가", FormatNumberTextA(2, candle->high(a)));
-                        add("저가", FormatNumberTextA(2, candle->low(a)));
-                        add("종가", FormatNumberTextA(2, candle->close(a)));
+                        add("시가", PriceText(code, candle->open(a)));
+                        add("고가", PriceText(code, candle->high(a)));
+                        add("저가", PriceText(code, candle->low(a)));
+                        add("종가", PriceText(code, candle->close(a)));
                     }
                     continue;
                 }
                 if (plot->SeriesClass() == TPlotSeriesClass::Signal || plot->SeriesClass() == TPlotSeriesClass::SellBuy)
                     continue;
+                // Prices (the price pane's lines) as prices, volumes in whole
+                // shares, other indicators with two decimals.
+                const TBandType band = sub->SetupItem() ? sub->SetupItem()->BandType : csChart;
                 const int at = a + (series->count() - count);
-                add(plot->ChartName(),
-                    at < 0 || at >= series->count() ? std::string("N/A") : FormatNumberTextA(2, series->y(at)));
+                const double v = at < 0 || at >= series->count() ? 0 : series->y(at);
+                add(plot->ChartName(), at < 0 || at >= series->count() ? std::string("N/A")
+                                       : band == csCandle          ? PriceText(code, v)
+                                       : band == csVolume          ? FormatNumberTextA(0, v)
+                                                                   : FormatNumberTextA(2, v));
             }
         }
     }

@@ -34,6 +34,8 @@ public:
     void CheckPos(const QPoint& Mouse, int ScreenWidth);
     // Rebuilds the rows for bar a.
     void ShowBar(int a);
+    // Moves the window over the top right of Chart (the first show does).
+    void PlaceOver(const QWidget& Chart);
 
     int fIndex = -1;
     std::vector<std::string> fTitle;
@@ -45,4 +47,5 @@ protected:
 
 private:
     QPointer<TKivChart> fChart;
+    bool fPlaced = false;
 };

@@ -717,7 +717,7 @@ TfrmDrawShapeTool::TfrmDrawShapeTool(TDrawShapeTool* DrawTool, QWidget* Parent)
     cb_LineStyle->setObjectName("cb_LineStyle");
     cb_LineColor = new TColorCombo(this);
     cb_LineColor->setObjectName("cb_LineColor");
-    cb_LineColor->SetColor(0x0000FF);
+    cb_LineColor->SetColor(chartcolor::Blue);
     row(QStringLiteral("선 굵기"), edt_LineWidth);
     row(QStringLiteral("선 모양"), cb_LineStyle);
     row(QStringLiteral("선 색상"), cb_LineColor);

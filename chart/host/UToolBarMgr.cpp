@@ -1,6 +1,7 @@
 #include "UToolBarMgr.h"
 
 #include <QBoxLayout>
+#include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QToolButton>
@@ -23,11 +24,57 @@ namespace {
 struct SpecialButton {
     const char* name;
     int modes;
-    int pictures;   // pictures drawn: NAME0..NAME(pictures-1); 0: NAME only
 };
 constexpr SpecialButton kSpecial[] = {
-    {"박스", 3, 4}, {"상하", 0, 0}, {"번개", 1, 1}, {"쌍번개", 1, 1}, {"오바디", 0, 0},
+    {"박스", 3}, {"상하", 0}, {"번개", 1}, {"쌍번개", 1}, {"오바디", 0},
 };
+
+// The pictures the library carries, by name: a strategy with modes has
+// NAME0 (no mode on) to NAMEn, one without modes the single picture NAME
+// (Last -1). Each shows a caption of one or two short lines that stays
+// legible on a 20 x 20 picture; the button's hint gives the full name.
+struct PictureName {
+    const char* Name;
+    int Last;
+    const char* Caption;
+};
+constexpr PictureName kPictures[] = {
+    {"3중2필", 3, "3중\n2필"}, {"EPS", 2, "EPS"}, {"FORECASTING", 2, "FC"}, {"GLOBAL30", 3, "G30"},
+    {"GLOBALONE", 3, "G1"}, {"GLOBALTWO", 3, "G2"}, {"LEVELONE", 3, "L1"}, {"공격3중2필", 3, "공격\n3중"},
+    {"공격형레인보우", 3, "공격\n레인"}, {"기간수익률", 3, "기간\n수익"}, {"더블차트", 3, "더블\n차트"},
+    {"딱1", 3, "딱1"}, {"레인", 2, "레인"}, {"레인오버", 2, "레인\n오버"}, {"롱숏차트", 5, "롱숏\n차트"},
+    {"박스", 3, "박스"}, {"밤야", 2, "밤야"}, {"배기", 3, "배기"}, {"번개", 0, "번개"}, {"시가", 2, "시가"},
+    {"신호등", 2, "신호\n등"}, {"쌍번개", 0, "쌍\n번개"}, {"안전형레인보우", 4, "안전\n레인"}, {"오강제", 2, "오강\n제"},
+    {"오북", 3, "오북"}, {"파워60", 2, "파워\n60"}, {"해선분봉추세", 2, "해선\n분봉"},
+    {"20TT", -1, "20\nTT"}, {"3크라운", -1, "3크\n라운"}, {"5TT", -1, "5TT"}, {"BASICONE", -1, "B1"},
+    {"CROSS", -1, "CRS"}, {"DT", -1, "DT"}, {"HIGHLOW", -1, "H/L"}, {"LEVELTWO", -1, "L2"},
+    {"OPTIONBAND", -1, "OB"}, {"PRICE", -1, "PRC"}, {"경보", -1, "경보"}, {"공격형꿀벌", -1, "공격\n꿀벌"},
+    {"과열구간", -1, "과열\n구간"}, {"기준선", -1, "기준\n선"}, {"녹색꿀벌", -1, "녹색\n꿀벌"},
+    {"녹색캔들", -1, "녹색\n캔들"}, {"다이버", -1, "다이\n버"}, {"대자", -1, "대자"}, {"대천정", -1, "대천\n정"},
+    {"데이매도", -1, "데이\n매도"}, {"데이트레이드", -1, "데이\n트레"}, {"동방향", -1, "동방\n향"},
+    {"동캔들", -1, "동캔\n들"}, {"듀얼차트", -1, "듀얼\n차트"}, {"레인단타", -1, "레인\n단타"},
+    {"레인차트", -1, "레인\n차트"}, {"물결", -1, "물결"}, {"배열매매", -1, "배열\n매매"}, {"빅", -1, "빅"},
+    {"삼박자", -1, "삼박\n자"}, {"상하", -1, "상하"}, {"색깔매매", -1, "색깔\n매매"}, {"색깔매매1", -1, "색깔\n1"},
+    {"색깔매매2", -1, "색깔\n2"}, {"선물삼색", -1, "선물\n삼색"}, {"슈퍼사이클", -1, "슈퍼\n사이"},
+    {"시5", -1, "시5"}, {"시가매매", -1, "시가\n매매"}, {"시오", -1, "시오"}, {"안정형꿀벌", -1, "안정\n꿀벌"},
+    {"오바디", -1, "오바\n디"}, {"오상하", -1, "오상\n하"}, {"온리1", -1, "온리\n1"}, {"올킬", -1, "올킬"},
+    {"원웨이", -1, "원웨\n이"}, {"월시가", -1, "월시\n가"}, {"월일동", -1, "월일\n동"}, {"육각형", -1, "육각\n형"},
+    {"육이오", -1, "625"}, {"육이오1", -1, "625\n1"}, {"육이오2", -1, "625\n2"},
+    {"일중KOSPI순매매", -1, "일중\nKP"}, {"일중순매매", -1, "일중\n순매"}, {"장단기수급", -1, "장단\n수급"},
+    {"정렬", -1, "정렬"}, {"종목분석", -1, "종목\n분석"}, {"종합분석", -1, "종합\n분석"},
+    {"주식비율", -1, "주식\n비율"}, {"중방", -1, "중방"}, {"추세이탈(손등형)", -1, "추세\n이탈"},
+    {"추세전환", -1, "추세\n전환"}, {"캔", -1, "캔"}, {"탑다운", -1, "탑다\n운"}, {"탑캔들", -1, "탑캔\n들"},
+    {"포캐스팅", -1, "포캐\n스팅"}, {"합격불합격", -1, "합격\n불합"}, {"해선시가매매", -1, "해선\n시가"},
+    {"해선원웨이", -1, "해선\n원웨"}, {"해선육이오", -1, "해\n625"}, {"해선육이오1", -1, "해1\n625"},
+    {"해선육이오2", -1, "해2\n625"}, {"현재가", -1, "현재\n가"},
+};
+
+// Tiles: a plain button's, a mode button's with no mode on, and one colour
+// per mode that is on.
+const QColor kPlainTile(30, 110, 130);
+const QColor kOffTile(95, 95, 95);
+const QColor kModeTiles[] = {QColor(30, 110, 130), QColor(190, 100, 20), QColor(120, 60, 150),
+                             QColor(40, 125, 55), QColor(160, 45, 45)};
 
 std::string Trim(const std::string& s)
 {
@@ -45,79 +92,62 @@ std::string TStrategyPictures::NormalName(const std::string& Strategy)
     return s.toStdString();
 }
 
-QPixmap TStrategyPictures::Draw(const std::string& Strategy, TChartType ChartType, int Mode)
+QFont TStrategyPictures::CaptionFont(const QString& Caption)
 {
-    QPixmap pm(20, 20);
+    const QStringList lines = Caption.split('\n');
+    QFont f(QStringLiteral("NanumGothic"));
+    f.setBold(true);
+    // As large as the lines allow: two lines share the picture's height.
+    for (int size = lines.size() > 1 ? 10 : 12; size >= kCaptionMinPixels; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics fm(f);
+        bool fits = fm.height() * lines.size() <= kPictureSize + 2 * (lines.size() - 1);
+        for (const QString& line : lines)
+            fits = fits && fm.horizontalAdvance(line) <= kPictureSize - 1;
+        if (fits)
+            break;
+    }
+    return f;
+}
+
+QPixmap TStrategyPictures::Draw(const QString& Caption, int Mode)
+{
+    QPixmap pm(kPictureSize, kPictureSize);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    // Indicators on blue-green, signals on violet; an inactive mode button grey.
-    const std::uint32_t hash = static_cast<std::uint32_t>(std::hash<std::string>{}(Strategy));
-    QColor tile = ChartType == ctSignal ? QColor(120, 60, 150) : QColor(30, 110, 130);
-    tile = tile.lighter(90 + static_cast<int>(hash % 40));
-    if (Mode == 0)
-        tile = QColor(95, 95, 95);
+    const QColor tile = Mode < 0 ? kPlainTile : Mode == 0 ? kOffTile : kModeTiles[(Mode - 1) % 5];
     p.setPen(Qt::NoPen);
     p.setBrush(tile);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 3, 3);
-    // The caption: as many leading characters of the name as fit.
-    QString name = QString::fromStdString(Strategy);
-    name.remove(' ');
-    QFont f(QStringLiteral("NanumGothic"));
-    f.setBold(true);
-    f.setPixelSize(9);
-    QFontMetrics fm(f);
-    int n = 1;
-    while (n < name.size() && n < 4 && fm.horizontalAdvance(name.left(n + 1)) <= 19)
-        ++n;
-    if (n < 3 && name.size() >= 3 && fm.horizontalAdvance(name.left(3)) > 19) {
-        f.setPixelSize(7);
-        fm = QFontMetrics(f);
-        while (n < name.size() && n < 4 && fm.horizontalAdvance(name.left(n + 1)) <= 19)
-            ++n;
-    }
-    p.setFont(f);
+    p.drawRoundedRect(QRectF(0.5, 0.5, kPictureSize - 1, kPictureSize - 1), 3, 3);
+    const QStringList lines = Caption.split('\n');
+    p.setFont(CaptionFont(Caption));
     p.setPen(Qt::white);
-    const QRect textRect = Mode > 0 ? QRect(0, 0, 20, 15) : QRect(0, 0, 20, 20);
-    p.drawText(textRect, Qt::AlignCenter, name.left(n));
-    // A mode picture shows which mode is active as lit marks at the bottom.
-    if (Mode > 0) {
-        p.setBrush(QColor(255, 220, 60));
-        for (int i = 0; i < Mode && i < 5; ++i)
-            p.drawRect(QRectF(2 + i * 3.5, 16, 2.5, 2.5));
-    }
+    const int rowHeight = kPictureSize / static_cast<int>(lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRect(0, i * rowHeight, kPictureSize, rowHeight), Qt::AlignCenter, lines[i]);
     return pm;
 }
 
-void TStrategyPictures::Build(const TKivChartSetup& Setup)
+void TStrategyPictures::Build()
 {
     FList.clear();
-    for (const SpecialButton& s : kSpecial) {
-        if (s.pictures == 0)
-            FList[NormalName(s.name)] = Draw(s.name, ctChart, -1);
-        for (int k = 0; k < s.pictures; ++k)
-            FList[NormalName(s.name) + std::to_string(k)] = Draw(s.name, ctChart, k);
+    for (const PictureName& n : kPictures) {
+        const QString caption = QString::fromUtf8(n.Caption);
+        if (n.Last < 0)
+            FList[n.Name] = Draw(caption, -1);
+        for (int k = 0; k <= n.Last; ++k)
+            FList[n.Name + std::to_string(k)] = Draw(caption, k);
     }
-    auto add = [this](const TSetupChartItems& list) {
-        for (const TSetupChartItem* e : list) {
-            if (e == nullptr)
-                continue;
-            const std::string name = NormalName(Trim(e->Strategy));
-            if (name.empty())
-                continue;
-            if (e->ModeCount() == 0) {
-                if (!FList.count(name))
-                    FList[name] = Draw(Trim(e->Strategy), e->ChartType, -1);
-                continue;
-            }
-            for (int k = 0; k <= e->ModeCount(); ++k)
-                if (!FList.count(name + std::to_string(k)))
-                    FList[name + std::to_string(k)] = Draw(Trim(e->Strategy), e->ChartType, k);
-        }
-    };
-    add(Setup.ChartSetup());
-    add(Setup.SignalSetup());
+}
+
+QString TStrategyPictures::Caption(const std::string& Name)
+{
+    for (const PictureName& n : kPictures)
+        if (Name == n.Name)
+            return QString::fromUtf8(n.Caption);
+    return {};
 }
 
 QPixmap TStrategyPictures::Picture(const std::string& Name) const
@@ -218,7 +248,7 @@ void TToolBarMgr::Initialize()
     if (FChart == nullptr || FChart->Setup() == nullptr || FInitialized)
         return;
     FInitialized = true;
-    FPictures.Build(*FChart->Setup());
+    FPictures.Build();
     FBmpList = FPictures.Names();
     for (const SpecialButton& s : kSpecial)
         AddItem(ctChart, s.modes, s.name);

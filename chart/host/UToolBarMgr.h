@@ -4,14 +4,14 @@
 // buttons. A button adds, removes or steps the mode of its strategy on the
 // active chart, switches a setting of the moving average, or changes the
 // active cell's period; after a change of the active cell the buttons show
-// what that chart holds. The pictures are drawn by the library itself, one
-// per strategy (and per mode), named after the strategy in upper case
-// without blanks.
+// what that chart holds. The pictures are the library's own (drawn when the
+// strip is made), named after their strategy in upper case without blanks.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
@@ -27,20 +27,30 @@ class TKivChartSetup;
 class TToolBarMgr;
 class TfrmMain;
 
-// The library's button pictures by name.
+// The library's button pictures by name: the pictures it carries (NAME, or
+// NAME0..NAMEn for a strategy with modes); a strategy without one of them
+// gets no button.
 class TStrategyPictures {
 public:
-    // Draws the pictures of every catalogue entry (NAME, or NAME0..NAMEn for
-    // an entry of n modes) and of the special buttons.
-    void Build(const TKivChartSetup& Setup);
+    static constexpr int kPictureSize = 20;
+    // The smallest caption text, in pixels.
+    static constexpr int kCaptionMinPixels = 9;
+
+    void Build();
     bool Exists(const std::string& Name) const { return FList.count(Name) != 0; }
     QPixmap Picture(const std::string& Name) const;
     std::vector<std::string> Names() const;
     // The picture name of a strategy: upper case, blanks removed.
     static std::string NormalName(const std::string& Strategy);
-    // One picture: the strategy's caption on a tile; Mode -1 a plain
-    // button, 0 "no mode active", k mode k - 1 active.
-    static QPixmap Draw(const std::string& Strategy, TChartType ChartType, int Mode);
+    // The caption drawn on a carried picture (lines split by a line feed);
+    // empty for a name the library has no picture of.
+    static QString Caption(const std::string& Name);
+    // The font a caption is drawn in: the largest whose lines fit the
+    // picture, never below kCaptionMinPixels.
+    static QFont CaptionFont(const QString& Caption);
+    // One picture: the caption on a tile; Mode -1 a plain button's, 0 "no
+    // mode on", k mode k - 1 on.
+    static QPixmap Draw(const QString& Caption, int Mode);
 
 private:
     std::map<std::string, QPixmap> FList;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -519,21 +520,66 @@ TEST_F(PanelFixture, LeftPanelTreesListsAndNotices)
 
 // ---- quick strategy buttons ---------------------------------------------------------------------------
 
-TEST_F(PanelFixture, QuickButtonsForEveryRegisteredStrategy)
+TEST_F(PanelFixture, QuickButtonsOnlyForTheStrategiesTheLibraryCarriesPicturesOf)
 {
     Start();
     TToolBarMgr& mgr = *form->frmTool()->ToolBarMgr();
-    auto trim = [](const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); };
-    for (TSetupChartItem* e : form->Setup().ChartSetup())
-        EXPECT_NE(mgr.Find(ctChart, trim(e->Strategy)), nullptr) << e->Strategy;
-    for (TSetupChartItem* e : form->Setup().SignalSetup())
-        EXPECT_NE(mgr.Find(ctSignal, trim(e->Strategy)), nullptr) << e->Strategy;
-    for (const char* s : {"박스", "상하", "번개", "쌍번개", "오바디"})
-        EXPECT_NE(mgr.Find(ctChart, s), nullptr) << s;
-    // A strategy with n modes has pictures NAME0..NAMEn.
-    TToolBarItem* box = mgr.Find(ctChart, "박스");
-    EXPECT_EQ(box->FImages.size(), 4u);
-    EXPECT_TRUE(mgr.Pictures().Exists("일중순매매"));
+    std::vector<std::string> names;
+    for (int i = 0; i < mgr.Count(); ++i)
+        names.push_back((mgr.Items(i)->FChartType == ctSignal ? "S:" : "C:") + mgr.Items(i)->FStrategy);
+    // The five special buttons, then the catalogue's indicators and signals
+    // whose picture (NAME, or NAME0 for one with modes) is among the
+    // library's; the catalogue's other entries (MACD, RSI, ...) get none.
+    const std::vector<std::string> expected = {
+        "C:박스", "C:상하", "C:번개", "C:쌍번개", "C:오바디", "C:더블차트", "C:신호등", "C:동방향", "C:물결",
+        "C:육각형", "C:시5", "C:일중 순매매", "C:일중KOSPI순매매", "C:Option Band", "C:빅", "C:탑캔들", "C:동캔들",
+        "C:합격불합격", "C:종목분석", "C:EPS", "C:종합분석", "C:녹색캔들", "C:주식비율", "C:3크라운", "C:탑다운",
+        "C:포캐스팅", "C:정렬", "C:롱숏차트", "C:듀얼차트", "C:장단기수급", "C:레인차트", "C:올킬", "C:시가",
+        "C:현재가", "C:월시가", "C:기준선", "C:과열구간", "C:선물삼색", "C:FORECASTING", "C:HIGHLOW", "S:대천정",
+        "S:3중2필", "S:공격3중2필", "S:배기", "S:파워60", "S:딱1", "S:밤야", "S:캔", "S:오강제", "S:오상하",
+        "S:공격형레인보우", "S:안전형레인보우", "S:LevelOne", "S:DT", "S:추세전환", "S:원웨이", "S:해선원웨이",
+        "S:데이트레이드", "S:Cross", "S:중방", "S:BasicOne", "S:녹색꿀벌", "S:GlobalOne", "S:GlobalTwo", "S:레인",
+        "S:레인단타", "S:레인오버", "S:5TT", "S:20TT", "S:Global30", "S:월일동", "S:데이매도", "S:육이오", "S:오북",
+        "S:색깔매매", "S:시가매매", "S:해선시가매매", "S:배열매매", "S:해선육이오", "S:해선분봉추세", "S:대자",
+        "S:온리1", "S:공격형 꿀벌", "S:안정형 꿀벌", "S:슈퍼사이클", "S:기간수익률", "S:추세이탈(손등형)", "S:삼박자"};
+    EXPECT_EQ(names, expected);
+    // A strategy with n modes shows NAME0..NAMEn (박스: four pictures).
+    EXPECT_EQ(mgr.Find(ctChart, "박스")->FImages.size(), 4u);
+
+    // Every picture legible on its 22 x 22 button: a 20 x 20 picture whose
+    // caption fits it whole, in letters at least 7 pixels tall, a font of
+    // at least 9 pixels.
+    const int across = 16;
+    QImage strip(across * 66, (mgr.Count() + across - 1) / across * 66, QImage::Format_ARGB32);
+    strip.fill(QColor(67, 67, 67));
+    QPainter paint(&strip);
+    for (int i = 0; i < mgr.Count(); ++i) {
+        TToolBarItem* item = mgr.Items(i);
+        SCOPED_TRACE(item->FStrategy);
+        EXPECT_EQ(item->FBtn->size(), QSize(22, 22));
+        EXPECT_EQ(item->Glyph.size(), QSize(20, 20));
+        const QString caption = TStrategyPictures::Caption(TStrategyPictures::NormalName(item->FStrategy));
+        ASSERT_FALSE(caption.isEmpty());
+        const QFont font = TStrategyPictures::CaptionFont(caption);
+        EXPECT_GE(font.pixelSize(), TStrategyPictures::kCaptionMinPixels);
+        const QStringList lines = caption.split('\n');
+        for (const QString& line : lines)
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), 19) << line.toStdString();
+        // The letters' height: the white rows of the first line's half.
+        const QImage glyph = item->Glyph.toImage();
+        const int rows = lines.size() > 1 ? 10 : 20;
+        int top = rows, bottom = -1;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (qGray(glyph.pixel(x, y)) > 200 && qAlpha(glyph.pixel(x, y)) == 255) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_GE(bottom - top + 1, 7);
+        paint.drawPixmap(QRect(i % across * 66 + 3, i / across * 66 + 3, 60, 60), item->Glyph);
+    }
+    paint.end();
+    ASSERT_TRUE(strip.save(QString::fromStdString((kivtest::outputDir() / "quick_strip_x3.png").string())));
 }
 
 TEST_F(PanelFixture, QuickButtonsActOnTheActiveChart)
@@ -542,15 +588,15 @@ TEST_F(PanelFixture, QuickButtonsActOnTheActiveChart)
     TToolBarMgr& mgr = *form->frmTool()->ToolBarMgr();
     TKivChart* chart = Active();
     // An on/off button adds and removes its indicator; two may be down.
-    TToolBarItem* macd = mgr.Find(ctChart, "MACD");
-    TToolBarItem* rsi = mgr.Find(ctChart, "RSI");
-    ASSERT_TRUE(macd && rsi);
-    macd->FBtn->click();
-    rsi->FBtn->click();
-    EXPECT_TRUE(macd->FBtn->isChecked() && rsi->FBtn->isChecked());
-    EXPECT_NE(chart->ChartGroup().Find(ctChart, "MACD"), nullptr);
-    macd->FBtn->click();
-    EXPECT_EQ(chart->ChartGroup().Find(ctChart, "MACD"), nullptr);
+    TToolBarItem* highLow = mgr.Find(ctChart, "HIGHLOW");
+    TToolBarItem* wave = mgr.Find(ctChart, "물결");
+    ASSERT_TRUE(highLow && wave);
+    highLow->FBtn->click();
+    wave->FBtn->click();
+    EXPECT_TRUE(highLow->FBtn->isChecked() && wave->FBtn->isChecked());
+    EXPECT_NE(chart->ChartGroup().Find(ctChart, "HIGHLOW"), nullptr);
+    highLow->FBtn->click();
+    EXPECT_EQ(chart->ChartGroup().Find(ctChart, "HIGHLOW"), nullptr);
 
     // The box button steps the moving average through its modes and never removes it.
     TToolBarItem* box = mgr.Find(ctChart, "박스");
@@ -570,8 +616,8 @@ TEST_F(PanelFixture, QuickButtonsActOnTheActiveChart)
     form->ChartMgr().SetActiveItem(form->ChartMgr().Items(1));
     form->ChartMgr().SetActiveItem(form->ChartMgr().Items(0));
     EXPECT_TRUE(ud->FBtn->isChecked());
-    EXPECT_TRUE(rsi->FBtn->isChecked());
-    EXPECT_FALSE(macd->FBtn->isChecked());
+    EXPECT_TRUE(wave->FBtn->isChecked());
+    EXPECT_FALSE(highLow->FBtn->isChecked());
 
     // The base-line button: cancel removes the new indicator, OK keeps it.
     TToolBarItem* base = mgr.Find(ctChart, "기준선");
@@ -603,14 +649,14 @@ TEST_F(PanelFixture, QuickButtonEditorSavesAndReloadsTheButtonList)
         ASSERT_NE(editor, nullptr);
         for (QListWidget* list : {editor->lst_Chart, editor->lst_Signal})
             for (int r = 0; r < list->count(); ++r)
-                if (list->item(r)->text() == "일중 순매매" || list->item(r)->text() == "MACD")
+                if (list->item(r)->text() == "일중 순매매" || list->item(r)->text() == "HIGHLOW")
                     list->item(r)->setCheckState(Qt::Unchecked);
         editor->findChild<QPushButton*>("btn_Ok")->click();
     });
     tool.btn_BtnSetup->click();
-    EXPECT_FALSE(mgr.Find(ctChart, "MACD")->Visible());
+    EXPECT_FALSE(mgr.Find(ctChart, "HIGHLOW")->Visible());
     EXPECT_FALSE(mgr.Find(ctChart, "일중 순매매")->Visible());
-    EXPECT_TRUE(mgr.Find(ctChart, "RSI")->Visible());
+    EXPECT_TRUE(mgr.Find(ctChart, "정렬")->Visible());
 
     // Cancel changes nothing.
     OnModal([](QWidget* w) {
@@ -620,13 +666,13 @@ TEST_F(PanelFixture, QuickButtonEditorSavesAndReloadsTheButtonList)
         editor->findChild<QPushButton*>("btn_Cancel")->click();
     });
     tool.btn_BtnSetup->click();
-    EXPECT_TRUE(mgr.Find(ctChart, "RSI")->Visible());
+    EXPECT_TRUE(mgr.Find(ctChart, "정렬")->Visible());
 
     pugi::xml_document doc;
     pugi::xml_node node = doc.append_child("TOOLBAR");
     tool.SaveXml(node);
     EXPECT_STREQ(node.attribute("COUNT").value(), "2");
-    EXPECT_STREQ(node.child("CHARTMACD").attribute("VISIBLE").value(), "0");
+    EXPECT_STREQ(node.child("CHARTHIGHLOW").attribute("VISIBLE").value(), "0");
     std::ostringstream text;
     doc.save(text);
     pugi::xml_document again;
@@ -635,11 +681,11 @@ TEST_F(PanelFixture, QuickButtonEditorSavesAndReloadsTheButtonList)
     // A fresh form reads the list back.
     TfrmTool other(form.get());
     other.InitializeQuickButtons(Active());
-    ASSERT_TRUE(other.ToolBarMgr()->Find(ctChart, "MACD")->Visible());
+    ASSERT_TRUE(other.ToolBarMgr()->Find(ctChart, "HIGHLOW")->Visible());
     other.LoadXml(again.child("TOOLBAR"));
-    EXPECT_FALSE(other.ToolBarMgr()->Find(ctChart, "MACD")->Visible());
+    EXPECT_FALSE(other.ToolBarMgr()->Find(ctChart, "HIGHLOW")->Visible());
     EXPECT_FALSE(other.ToolBarMgr()->Find(ctChart, "일중 순매매")->Visible());
-    EXPECT_TRUE(other.ToolBarMgr()->Find(ctChart, "RSI")->Visible());
+    EXPECT_TRUE(other.ToolBarMgr()->Find(ctChart, "정렬")->Visible());
 }
 
 TEST_F(PanelFixture, PictureOfTheWholeHost)

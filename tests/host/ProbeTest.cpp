@@ -13,7 +13,15 @@
 #include <filesystem>
 #include <thread>
 
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+
 #include "host_fixture.h"
+#include "platform/qt.h"
+#include "platform/text.h"
+#include "platform/window.h"
 #include "test_env.h"
 
 using namespace hosttest;
@@ -47,13 +55,15 @@ int RunProbe(const std::vector<std::string>& args, std::chrono::seconds limit)
     }
     const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
+    // The test's own windows are served meanwhile.
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > end) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -62,6 +72,18 @@ int RunProbe(const std::vector<std::string>& args, std::chrono::seconds limit)
 
 TEST(HostProbe, EmbedsFeedsNotifiesReloadsAndDrawsTheGrid)
 {
+    // A log viewer of this process: the library's traces reach it from the
+    // probe's process as WM_COPYDATA.
+    platform::qt::install();
+    QWidget viewer;
+    std::vector<std::string> traces;
+    platform::Window logView = platform::qt::createWindowFor(
+        &viewer, {"TfrmLogView", "KivLogView", true}, [&traces](const platform::Message& m) {
+            if (const platform::CopyData* data = m.copyData(); m.msg == platform::WM_COPYDATA && data)
+                traces.push_back(platform::text::cp949ToUtf8(
+                    std::string_view(reinterpret_cast<const char*>(data->bytes.data()), data->bytes.size())));
+            return std::intptr_t{0};
+        });
     const fs::path layout = WriteProbeLayout();
     const fs::path out = kivtest::outputDir();
     fs::remove(out / "host_grid_2x2.png");
@@ -69,4 +91,10 @@ TEST(HostProbe, EmbedsFeedsNotifiesReloadsAndDrawsTheGrid)
     EXPECT_EQ(RunProbe({ZELCHART_SO, layout.string(), out.string()}, std::chrono::seconds(240)), 0);
     EXPECT_TRUE(fs::exists(out / "host_grid_2x2.png"));
     EXPECT_TRUE(fs::exists(out / "host_grid_2x2_shared.png"));
+    auto traced = [&traces](const std::string& Start) {
+        return std::any_of(traces.begin(), traces.end(), [&](const std::string& t) { return t.rfind(Start, 0) == 0; });
+    };
+    EXPECT_TRUE(traced("Not Found Value !! >>1/999999/1/0"));
+    EXPECT_TRUE(traced("SetSubPath FAILED >> no folder can be made at "));
+    EXPECT_TRUE(traced("SetFileSave FAILED >> empty name: lpDefault"));
 }

@@ -4,8 +4,11 @@
 #include "ZELCHART.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <vector>
 
+#include "DMain.h"
 #include "HostCommon.h"
 #include "UChartFormMgr.h"
 #include "UChartLib.h"
@@ -13,20 +16,31 @@
 #include "UKivChartQuote.h"
 #include "UKivChartUtil.h"
 #include "UMain.h"
+#include "platform/logview.h"
 #include "platform/text.h"
 
 using namespace zelhost;
 
 namespace {
 
+// Runs the body of an export: an error that escapes it is traced with the
+// export's name and answered with the export's failure result, so that no
+// error reaches the host and none goes unseen.
 template <class R, class F>
-R Guard(R Fallback, F&& Body)
+R Guard(const char* Export, R Failure, F&& Body)
 {
+    std::string what = "unknown error";
     try {
         return Body();
+    } catch (const std::exception& e) {
+        what = e.what();
     } catch (...) {
-        return Fallback;
     }
+    try {
+        SendToLogViewer(std::string(Export) + " FAILED >> " + what);
+    } catch (...) {
+    }
+    return Failure;
 }
 
 // The series of an export: the form's store, the key of market, code,
@@ -85,9 +99,9 @@ zc_int ColumnValue(bool Real, zc_int pForm, const char* lpMarket, const char* lp
 
 // A per-form export whose result is -1 when the handle names no form.
 template <class F>
-zc_int OnForm(zc_int pForm, F&& Body)
+zc_int OnForm(const char* Export, zc_int pForm, F&& Body)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>(Export, -1, [&] {
         TfrmMain* form = FindMainForm(pForm);
         return form ? static_cast<zc_int>(Body(*form)) : zc_int{-1};
     });
@@ -113,8 +127,15 @@ extern "C" {
 
 zc_bool SetSubPath(const char* lpPath)
 {
-    return Guard<zc_bool>(1, [&] {
+    return Guard<zc_bool>("SetSubPath", 0, [&] {
         ChartLib().SubPath = FromHost(lpPath);
+        // The folder is made now, so that a sub-folder the forms could not
+        // keep their files in is reported here rather than lost later.
+        std::string folder;
+        if (!TdmMain::MakeDataFolder(ChartLib().SubPath, folder)) {
+            SendToLogViewer("SetSubPath FAILED >> no folder can be made at " + folder);
+            return zc_bool{0};
+        }
         return zc_bool{1};
     });
 }
@@ -128,13 +149,27 @@ zc_bool SetMaxChart(zc_int iCount)
 zc_bool SetFileSave(const char* lpMain, const char* lpDefault, const char* lpAuto, const char* lpSaveExt,
                     const char* lpDefaultExt)
 {
-    return Guard<zc_bool>(1, [&] {
+    return Guard<zc_bool>("SetFileSave", 0, [&] {
         TChartLibState& lib = ChartLib();
-        lib.MainFileName = FromHost(lpMain);
-        lib.DefaultFileName = FromHost(lpDefault);
-        lib.AutoFileName = FromHost(lpAuto);
-        lib.SaveExt = FromHost(lpSaveExt);
-        lib.DefaultExt = FromHost(lpDefaultExt);
+        // An empty name would leave the files without a name: that one keeps
+        // the name it had, and the call reports the failure.
+        std::string refused;
+        auto take = [&refused](std::string& Name, const char* Given, const char* Argument) {
+            std::string value = FromHost(Given);
+            if (value.empty())
+                refused += refused.empty() ? Argument : std::string(", ") + Argument;
+            else
+                Name = std::move(value);
+        };
+        take(lib.MainFileName, lpMain, "lpMain");
+        take(lib.DefaultFileName, lpDefault, "lpDefault");
+        take(lib.AutoFileName, lpAuto, "lpAuto");
+        take(lib.SaveExt, lpSaveExt, "lpSaveExt");
+        take(lib.DefaultExt, lpDefaultExt, "lpDefaultExt");
+        if (!refused.empty()) {
+            SendToLogViewer("SetFileSave FAILED >> empty name: " + refused);
+            return zc_bool{0};
+        }
         return zc_bool{1};
     });
 }
@@ -148,7 +183,7 @@ zc_bool SetPropOpt(zc_int iType, zc_int iOpt)
 
 void SetMarketCode(const char* lpMarket, const char* lpCode, const char* lpNewCode)
 {
-    Guard<int>(0, [&] {
+    Guard<int>("SetMarketCode", 0, [&] {
         if (FromHostTrimmed(lpMarket) == "2" && FromHostTrimmed(lpCode) == "001")
             ChartLib().KospiCode[0] = FromHostTrimmed(lpNewCode);
         return 0;
@@ -159,12 +194,12 @@ void SetMarketCode(const char* lpMarket, const char* lpCode, const char* lpNewCo
 
 zc_int LoadForm(zc_int hParent, zc_int hWnd, const char*)
 {
-    return Guard<zc_int>(0, [&] { return CreateMainForm(hParent, hWnd); });
+    return Guard<zc_int>("LoadForm", 0, [&] { return CreateMainForm(hParent, hWnd); });
 }
 
 zc_int FreeForm(zc_int pForm)
 {
-    return Guard<zc_int>(0, [&] {
+    return Guard<zc_int>("FreeForm", 0, [&] {
         FreeMainForm(pForm);
         return zc_int{0};
     });
@@ -172,7 +207,7 @@ zc_int FreeForm(zc_int pForm)
 
 zc_int SizeForm(zc_int pForm, zc_int iTop, zc_int iLeft, zc_int iWidth, zc_int iHeight)
 {
-    return Guard<zc_int>(0, [&] {
+    return Guard<zc_int>("SizeForm", 0, [&] {
         if (TfrmMain* form = FindMainForm(pForm))
             form->SizeForm(iTop, iLeft, iWidth, iHeight);
         return zc_int{0};
@@ -181,7 +216,7 @@ zc_int SizeForm(zc_int pForm, zc_int iTop, zc_int iLeft, zc_int iWidth, zc_int i
 
 zc_int Save(zc_int pForm, const char* lpFile)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>("Save", -1, [&] {
         if (TfrmMain* form = FindMainForm(pForm))
             form->ChartMgr().Save(FromHost(lpFile));
         return zc_int{-1};
@@ -190,7 +225,7 @@ zc_int Save(zc_int pForm, const char* lpFile)
 
 zc_int Load(zc_int pForm, const char* lpFile)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>("Load", -1, [&] {
         if (TfrmMain* form = FindMainForm(pForm)) {
             form->ChartMgr().ClearDraw();
             form->ChartMgr().Load(FromHost(lpFile));
@@ -201,7 +236,7 @@ zc_int Load(zc_int pForm, const char* lpFile)
 
 zc_int ChangeMaxCount(zc_int pForm, zc_int iMaxCount)
 {
-    return OnForm(pForm, [&](TfrmMain& form) {
+    return OnForm("ChangeMaxCount", pForm, [&](TfrmMain& form) {
         form.ChartMgr().ChangeMaxCount(iMaxCount);
         return 0;
     });
@@ -209,7 +244,7 @@ zc_int ChangeMaxCount(zc_int pForm, zc_int iMaxCount)
 
 zc_int ChangeViewCount(zc_int pForm, zc_int iViewCount)
 {
-    return OnForm(pForm, [&](TfrmMain& form) {
+    return OnForm("ChangeViewCount", pForm, [&](TfrmMain& form) {
         form.ChartMgr().ChangeViewCount(iViewCount);
         return 0;
     });
@@ -218,7 +253,7 @@ zc_int ChangeViewCount(zc_int pForm, zc_int iViewCount)
 zc_int ChangeCode(zc_int pForm, zc_int iType, const char* lpMarket, const char* lpCode, zc_int iPeriod,
                   zc_int iStep, zc_int iFloat, zc_int iMaxCount, const char* lpCodeName, const char* lpSubCode)
 {
-    return OnForm(pForm, [&](TfrmMain& form) {
+    return OnForm("ChangeCode", pForm, [&](TfrmMain& form) {
         form.ChartMgr().ChangeCode(iType, iPeriod, iStep, iFloat, iMaxCount, FromHost(lpMarket), FromHost(lpCode),
                                    FromHost(lpCodeName), FromHost(lpSubCode), std::string());
         return 0;
@@ -227,7 +262,7 @@ zc_int ChangeCode(zc_int pForm, zc_int iType, const char* lpMarket, const char* 
 
 zc_int ChangeAttr(zc_int pForm, zc_int iGroup, zc_int iKey, double dValue)
 {
-    return OnForm(pForm, [&](TfrmMain& form) { return form.ChangeAttr(iGroup, iKey, dValue); });
+    return OnForm("ChangeAttr", pForm, [&](TfrmMain& form) { return form.ChangeAttr(iGroup, iKey, dValue); });
 }
 
 // ---- Data ------------------------------------------------------------------------------
@@ -236,7 +271,7 @@ zc_int AddOHLC(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iP
                zc_int iTime, double dOpen, double dHigh, double dLow, double dClose, double dVolume, double dMoney,
                double dLock)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>("AddOHLC", -1, [&] {
         return AddBar(false, pForm, lpMarket, lpCode, iPeriod, iStep, iDate, iTime, dOpen, dHigh, dLow, dClose,
                       dVolume, dMoney, dLock);
     });
@@ -246,7 +281,7 @@ zc_int AddHeadOHLC(zc_int pForm, const char* lpMarket, const char* lpCode, zc_in
                    zc_int iDate, zc_int iTime, double dOpen, double dHigh, double dLow, double dClose, double dVolume,
                    double dMoney, double dLock)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>("AddHeadOHLC", -1, [&] {
         return AddBar(true, pForm, lpMarket, lpCode, iPeriod, iStep, iDate, iTime, dOpen, dHigh, dLow, dClose,
                       dVolume, dMoney, dLock);
     });
@@ -256,7 +291,7 @@ zc_int RealOHLC(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int i
                 zc_int iTime, double dOpen, double dHigh, double dLow, double dClose, double dVolume, double dMoney,
                 double)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>("RealOHLC", -1, [&] {
         TQuoteValuePtr value =
             FindSeries(FindMainForm(pForm), FromHost(lpMarket), FromHost(lpCode), iPeriod, iStep);
         if (!value)
@@ -276,7 +311,7 @@ zc_int RealOHLC(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int i
 zc_int AddValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iPeriod, zc_int iStep,
                 const char* lpField, zc_int iDate, zc_int iTime, double dValue)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>("AddValue", -1, [&] {
         return ColumnValue(false, pForm, lpMarket, lpCode, iPeriod, iStep, lpField, iDate, iTime, dValue);
     });
 }
@@ -284,7 +319,7 @@ zc_int AddValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int i
 zc_int RealValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iPeriod, zc_int iStep,
                  const char* lpField, zc_int iDate, zc_int iTime, double dValue)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>("RealValue", -1, [&] {
         return ColumnValue(true, pForm, lpMarket, lpCode, iPeriod, iStep, lpField, iDate, iTime, dValue);
     });
 }
@@ -298,7 +333,7 @@ zc_int UpdateBatch(zc_int pForm)
 zc_int UpdateChart(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iPeriod, zc_int iStep,
                    const char* lpField)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>("UpdateChart", -1, [&] {
         TfrmMain* form = FindMainForm(pForm);
         if (form == nullptr)
             return zc_int{-1};
@@ -331,7 +366,7 @@ zc_int UpdateChart(zc_int pForm, const char* lpMarket, const char* lpCode, zc_in
 zc_int UpdateChartLast(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iPeriod, zc_int iStep,
                        const char* lpField)
 {
-    return Guard<zc_int>(-1, [&] {
+    return Guard<zc_int>("UpdateChartLast", -1, [&] {
         TfrmMain* form = FindMainForm(pForm);
         TQuoteValuePtr value = FindSeries(form, FromHost(lpMarket), FromHost(lpCode), iPeriod, iStep);
         if (!value)
@@ -345,7 +380,7 @@ zc_int UpdateChartLast(zc_int pForm, const char* lpMarket, const char* lpCode, z
 zc_bool UpdateGroupValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iDate, zc_int iTime,
                          double dPrice, double dVolume, double dMoney, double dExPrice)
 {
-    return Guard<zc_bool>(0, [&] {
+    return Guard<zc_bool>("UpdateGroupValue", 0, [&] {
         TfrmMain* form = FindMainForm(pForm);
         TQuoteGroupPtr group = FindFormGroup(form, lpMarket, lpCode);
         if (!group)
@@ -365,7 +400,7 @@ zc_int GetMaxCount(zc_int pForm)
 zc_bool SetGroupValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iCount, const zc_int* aKeys,
                       zc_int aKeysHigh, const double* aValues, zc_int aValuesHigh)
 {
-    return Guard<zc_bool>(0, [&] {
+    return Guard<zc_bool>("SetGroupValue", 0, [&] {
         TfrmMain* form = FindMainForm(pForm);
         TQuoteGroupPtr group = FindFormGroup(form, lpMarket, lpCode);
         if (!group)
@@ -391,7 +426,7 @@ zc_bool SetGroupValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc
 zc_bool GetGroupValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iCount, const zc_int* aKeys,
                       zc_int aKeysHigh, double* aValues, zc_int aValuesHigh)
 {
-    return Guard<zc_bool>(0, [&] {
+    return Guard<zc_bool>("GetGroupValue", 0, [&] {
         TfrmMain* form = FindMainForm(pForm);
         TQuoteGroupPtr group = FindFormGroup(form, lpMarket, lpCode);
         if (!group)
@@ -405,7 +440,7 @@ zc_bool GetGroupValue(zc_int pForm, const char* lpMarket, const char* lpCode, zc
 
 zc_int SetDigitNum(zc_int pForm, const char* lpMarket, const char* lpCode, zc_int iFloat)
 {
-    return Guard<zc_int>(0, [&] {
+    return Guard<zc_int>("SetDigitNum", 0, [&] {
         if (TQuoteGroupPtr group = FindFormGroup(FindMainForm(pForm), lpMarket, lpCode))
             group->SetValue(kQuoteFloat, iFloat);
         return zc_int{0};
@@ -416,7 +451,7 @@ zc_int SetDigitNum(zc_int pForm, const char* lpMarket, const char* lpCode, zc_in
 
 zc_int ClearGroup(zc_int pForm, zc_int iType, const char*)
 {
-    return Guard<zc_int>(0, [&] {
+    return Guard<zc_int>("ClearGroup", 0, [&] {
         TfrmMain* form = FindMainForm(pForm);
         if (form == nullptr || (iType != 2 && iType != 3))
             return zc_int{0};
@@ -433,7 +468,7 @@ zc_int ClearGroup(zc_int pForm, zc_int iType, const char*)
 
 zc_int AddGroupName(zc_int pForm, zc_int iType, const char* lpGroupName)
 {
-    return Guard<zc_int>(0, [&] {
+    return Guard<zc_int>("AddGroupName", 0, [&] {
         TfrmMain* form = FindMainForm(pForm);
         if (form == nullptr || (iType != 2 && iType != 3))
             return zc_int{0};
@@ -448,7 +483,7 @@ zc_int AddGroupName(zc_int pForm, zc_int iType, const char* lpGroupName)
 zc_int AddGroupList(zc_int pForm, zc_int iType, zc_int iFloat, zc_int iTime, const char*, const char* lpMarket,
                     const char* lpCode, const char* lpCodeName, const char*)
 {
-    return Guard<zc_int>(0, [&] {
+    return Guard<zc_int>("AddGroupList", 0, [&] {
         TfrmMain* form = FindMainForm(pForm);
         if (form == nullptr || (iType != 2 && iType != 3))
             return zc_int{0};
@@ -479,10 +514,36 @@ zc_int AddGroupList(zc_int pForm, zc_int iType, zc_int iFloat, zc_int iTime, con
 
 }  // extern "C"
 
+namespace {
+
+// The library's traces go to the log-viewer window "KivLogView" (nothing
+// happens while there is none).
+class TLogViewWindowSender final : public ILogViewerSender {
+public:
+    void Send(std::string_view Cp949Text) override { platform::logview::sendCp949("KivLogView", Cp949Text); }
+};
+
+TLogViewWindowSender& LogViewSender()
+{
+    // Never destroyed: a trace sent while the library ends still finds it.
+    static auto* sender = new TLogViewWindowSender;
+    return *sender;
+}
+
+}  // namespace
+
+// The library's start: traces reach the log viewer from the first export on.
+__attribute__((constructor)) static void ZelChartLoad()
+{
+    SetLogViewerSender(&LogViewSender());
+}
+
 // The library's end: every form still listed is freed while the application
 // object exists (each saves its auto-save layout), and the hooks into the
 // application go, so nothing reaches this library's code after it is unloaded.
 __attribute__((destructor)) static void ZelChartUnload()
 {
     ChartLibraryDetach();
+    if (GetLogViewerSender() == &LogViewSender())
+        SetLogViewerSender(nullptr);
 }

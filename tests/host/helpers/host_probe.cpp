@@ -332,6 +332,14 @@ int main(int argc, char** argv)
     }
     {
         Host host(lib);
+        // Configuration that cannot be kept fails, and says so to the log
+        // viewer: a sub-folder where a file stands, an empty file name.
+        const std::string blocked = "probe-file-" + std::to_string(getpid());
+        std::fclose(std::fopen((exeDir / blocked).c_str(), "w"));
+        Check(lib.x.SetSubPath(blocked.c_str()) == 0, "SetSubPath where a file stands answers False");
+        fs::remove(exeDir / blocked);
+        Check(lib.x.SetFileSave("ZOLCHART.XML", "", Cp("자동저장_V2.XML").c_str(), "XMS", "DMS") == 0,
+              "SetFileSave with an empty name answers False");
         Configure(lib, sub);
         // Unknown handles: the constant answers.
         Check(lib.x.FreeForm(12345) == 0 && lib.x.SizeForm(12345, 0, 0, 1, 1) == 0, "unknown form: 0");
@@ -390,6 +398,7 @@ int main(int argc, char** argv)
               "GetGroupValue reads the stored close");
         Check(lib.x.AddOHLC(form, nullptr, "005930", 1, 0, 20250101, 0, 1, 1, 1, 1, 1, 1, 0) == -1,
               "AddOHLC without a market: -1");
+        Check(lib.x.UpdateChart(form, "1", "999999", 1, 0, "") == -1, "UpdateChart of an unknown series: -1");
         Pump();
         SaveShot(host.Main(), out / "host_grid_2x2.png");
 
