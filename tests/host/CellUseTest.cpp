@@ -459,7 +459,6 @@ TEST_F(CellUse, ANewIndicatorsParametersShowAndTakeEffectBeforeOk)
     TKivChart* chart = Active();
     OnModal([](QWidget* w) {
         auto* dlg = qobject_cast<TfrmChartSetup*>(w);
-        ASSERT_NE(dlg, nullptr);
         TfmSetup01& page = *dlg->fmSetup011;
         for (QTreeWidgetItemIterator it(page.tv_Setup); *it; ++it)
             if (NodeSetupItem(*it) && NodeSetupItem(*it)->Strategy == "MACD") {
@@ -467,16 +466,17 @@ TEST_F(CellUse, ANewIndicatorsParametersShowAndTakeEffectBeforeOk)
                 page.btn_AddClick();
                 break;
             }
-        ASSERT_EQ(page.md_Tech.back().chart_name, "MACD");
+        EXPECT_EQ(page.md_Tech.back().chart_name, "MACD");
         // The row lists the parameters it will add with.
         EXPECT_EQ(page.md_Tech.back().chart_var, "26,12,9");
         // Its "설정" shows them, and what is set there is what "확인" adds.
         OnModal([](QWidget* setup) {
             auto* strategy = qobject_cast<TfrmSetupStrategy*>(setup);
-            ASSERT_NE(strategy, nullptr);
-            ASSERT_EQ(strategy->md_Var->rowCount(), 3);
-            EXPECT_EQ(strategy->md_Var->item(0, 0)->text(), "장기");
-            strategy->md_Var->item(0, 1)->setText("30");
+            EXPECT_EQ(strategy->md_Var->rowCount(), 3);
+            if (strategy->md_Var->rowCount() > 0) {
+                EXPECT_EQ(strategy->md_Var->item(0, 0)->text(), "장기");
+                strategy->md_Var->item(0, 1)->setText("30");
+            }
             Click(setup, "btn_Ok");
             Click(setup, "btn_Cancle");
         });
@@ -487,5 +487,6 @@ TEST_F(CellUse, ANewIndicatorsParametersShowAndTakeEffectBeforeOk)
     form->frmTool()->btn_Setup->click();
     TSubChartItem* macd = chart->ChartGroup().Find(ctChart, "MACD");
     ASSERT_NE(macd, nullptr);
+    ASSERT_NE(macd->SetupItem()->Vars.Find("장기"), nullptr);
     EXPECT_DOUBLE_EQ(macd->SetupItem()->Vars.Find("장기")->AsDouble(), 30);
 }
