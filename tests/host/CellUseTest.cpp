@@ -21,6 +21,7 @@
 #include "UChartSetupEditor.h"
 #include "UKivAxesEditor.h"
 #include "UKivChartItem.h"
+#include "UKivChartUtil.h"
 #include "UProp.h"
 #include "UKivCursorTool.h"
 #include "UKivDrawShapeTool.h"
@@ -38,13 +39,6 @@
 using namespace hosttest;
 
 namespace {
-
-void Click(QWidget* Dialog, const char* Name)
-{
-    auto* b = Dialog->findChild<QPushButton*>(Name);
-    ASSERT_NE(b, nullptr) << Name;
-    b->click();
-}
 
 // Picks the entry of a colour list by its name, as a user does.
 void Choose(TColorCombo* Combo, const char* Name)

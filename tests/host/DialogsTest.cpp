@@ -34,13 +34,6 @@ using namespace hosttest;
 
 namespace {
 
-void Click(QWidget* Dialog, const char* Name)
-{
-    auto* b = Dialog->findChild<QPushButton*>(Name);
-    ASSERT_NE(b, nullptr) << Name;
-    b->click();
-}
-
 void SetCell(QTableWidget* t, int r, int c, const QString& text)
 {
     t->item(r, c)->setText(text);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,6 +23,14 @@
 #include "test_env.h"
 
 namespace hosttest {
+
+// Clicks the push button of that name in a dialog.
+inline void Click(QWidget* Dialog, const char* Name)
+{
+    auto* b = Dialog->findChild<QPushButton*>(Name);
+    ASSERT_NE(b, nullptr) << Name;
+    b->click();
+}
 
 struct PanelFixture : ::testing::Test {
     void SetUp() override
