@@ -14,6 +14,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QWindow>
 
 #include "KitSeriesKinds.h"
 
@@ -315,10 +316,15 @@ TEST_F(CellUse, ARightClickOpensOneMenu)
         if (auto* tool = dynamic_cast<TLegendTool*>(chart->tool(i)); tool && tool->ownerAs<TSetupChartItem>() == ma->SetupItem())
             legend = tool->Bounds();
     ASSERT_FALSE(legend.isEmpty());
-    auto rightClick = [chart](QPoint At) {
-        QTest::mouseMove(chart, At);
-        QTest::mousePress(chart, Qt::RightButton, {}, At);
-        QTest::mouseRelease(chart, Qt::RightButton, {}, At);
+    // Through the cell's window, as a user's click comes: the window makes a
+    // context-menu event of the right button besides the mouse events.
+    QWindow* window = chart->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto rightClick = [chart, window](QPoint At) {
+        const QPoint at = chart->mapTo(chart->window(), At);
+        QTest::mouseMove(window, at);
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
         Pump();
     };
 
