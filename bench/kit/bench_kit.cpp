@@ -68,9 +68,20 @@ struct FullChart {
         }
         for (int i = kBars - 2000; i < kBars; i += 20)
             b.addCustomLabel(i - 0.5, QStringLiteral("12/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')));
-        panes[0]->setMinMax(8000, 12000);
+        // Each pane's range holds its visible points, as the engine sets it.
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (int i = kBars - visible; i < kBars; ++i) {
+            lo[0] = std::min(lo[0], candles.low(i));
+            hi[0] = std::max(hi[0], candles.high(i));
+            for (int k = 0; k < 8; ++k) {
+                const int p = k < 6 ? 0 : 1;
+                lo[p] = std::min(lo[p], lines[std::size_t(k)]->y(i));
+                hi[p] = std::max(hi[p], lines[std::size_t(k)]->y(i));
+            }
+        }
+        panes[0]->setMinMax(lo[0], hi[0]);
         panes[1]->setMinMax(1000, 51000);
-        panes[2]->setMinMax(9000, 11000);
+        panes[2]->setMinMax(lo[1], hi[1]);
         panes[3]->setMinMax(0, 100);
         // legends, drawn after the frame as the engine does
         chart.onAfterDraw = [this](kit::Canvas& c) {
@@ -101,10 +112,11 @@ void BM_LastBarRepaint(benchmark::State& state)
 {
     FullChart f(200);
     const int last = FullChart::kBars - 1;
+    const double close = f.candles.close(last);   // ticks stay in the pane's range
     double tick = 0;
     for (auto _ : state) {
         tick = tick > 50 ? 0 : tick + 1;
-        f.candles.setClose(last, 10000 + tick);
+        f.candles.setClose(last, close + tick);
         f.volume.setY(last, 20000 + tick);
         for (auto& l : f.lines)
             l->setY(last, l->y(last) + (tick > 25 ? 1 : -1));
@@ -114,31 +126,45 @@ void BM_LastBarRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_LastBarRepaint)->Unit(benchmark::kMillisecond);
 
-// A tick whose volume is the pane's largest: the volume pane's range moves
-// with it, so the pane's rows are drawn again with every visible bar.
+// A tick whose volume is the pane's largest (second argument 1): the volume
+// pane's range moves with it, so the pane's rows are drawn again with every
+// visible bar; against the same tick with a volume inside the range (0).
 void BM_VolumeRescaleRepaint(benchmark::State& state)
 {
     FullChart f(int(state.range(0)));
-    // clipped to its pane, as the engine draws its series
-    f.volume.onBeforeDraw = [&f](kit::Series& s, kit::Canvas& c) {
+    const bool rescale = state.range(1) != 0;
+    // every series clipped to its pane, as the engine draws them
+    const auto clip = [&f](kit::Series& s, kit::Canvas& c) {
         const kit::Axis* v = s.vertAxis();
         const QRect plot = f.chart.chartRect();
         c.setClipRect(QRect(QPoint(plot.left(), v->iStartPos()), QPoint(plot.right(), v->iEndPos())));
     };
+    f.candles.onBeforeDraw = clip;
+    f.volume.onBeforeDraw = clip;
+    for (auto& l : f.lines)
+        l->onBeforeDraw = clip;
     f.chart.repaintChart();
     f.chart.renderFrameIfDirty();
     const int last = FullChart::kBars - 1;
+    const double close = f.candles.close(last);   // ticks stay in the pane's range
     double tick = 0;
     for (auto _ : state) {
         tick = tick > 50 ? 0 : tick + 1;
-        f.candles.setClose(last, 10000 + tick);
-        f.volume.setY(last, 51000 + 100 * tick);
-        f.panes[1]->setMinMax(1000, 51000 + 100 * tick);
+        f.candles.setClose(last, close + tick);
+        if (rescale) {
+            f.volume.setY(last, 51000 + 100 * tick);
+            f.panes[1]->setMinMax(1000, 51000 + 100 * tick);
+        } else {
+            f.volume.setY(last, 20000 + 100 * tick);
+        }
         f.chart.renderFrameIfDirty();
     }
     state.counters["partial"] = double(f.chart.partialRenders());
 }
-BENCHMARK(BM_VolumeRescaleRepaint)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VolumeRescaleRepaint)
+    ->ArgsProduct({{200, 2000}, {0, 1}})
+    ->ArgNames({"visible", "rescale"})
+    ->Unit(benchmark::kMicrosecond);
 
 // The text share of a frame: the 250 or so texts one frame draws (pane
 // labels three times over, bottom labels, legends), alone.

@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -376,6 +377,149 @@ bool fillWideLine(QPainter& painter, CanvasCache& cache, const Pen& pen, const Q
     }
     return true;
 }
+
+// The length in pixels after which a thin pen's dash pattern repeats (the
+// dash patterns of the pen styles, in pixels at width 1); 1 for solid pens;
+// 0 where it is not known (wide dashed pens).
+int dashPeriod(const Pen& p)
+{
+    if (p.style == PenStyle::Solid)
+        return 1;
+    if (p.width > 1)
+        return 0;
+    switch (p.style) {
+    case PenStyle::Dot: return 3;
+    case PenStyle::Dash: return 6;
+    case PenStyle::DashDot: return 9;
+    case PenStyle::DashDotDot: return 12;
+    default: return 0;
+    }
+}
+
+// The pixels of a one-pixel pen drawn along a row or a column: the offsets
+// from the line's first point that are drawn repeat every `period` pixels,
+// up to and including the last point. Learnt once per pen and direction from
+// the painter's own drawing of a line of every length up to three periods;
+// period 0 (the painter draws) where any of them comes out otherwise.
+struct ThinPattern {
+    int period = 0;
+    std::array<bool, 12> on{};
+};
+
+const ThinPattern& thinPattern(CanvasCache& cache, const Pen& p, bool vertical, bool backwards)
+{
+    // The pixels do not depend on the colour.
+    const Pen key{0, std::min(p.width, 1), p.style, p.cap, true};
+    thread_local std::vector<std::tuple<Pen, int, ThinPattern>> known;
+    const int direction = int(vertical) * 2 + int(backwards);
+    for (const auto& [pen, d, pattern] : known)
+        if (pen == key && d == direction)
+            return pattern;
+    ThinPattern pattern;
+    pattern.period = dashPeriod(key);
+    const int period = pattern.period;
+    constexpr int kMargin = 4;
+    const QPen& qp = cache.pen(key);
+    // Draws a line of `length` + 1 pixels and reads which of them came out
+    // (by their offset from the first point); false when anything else was
+    // drawn or a pixel is not the pen's colour.
+    const auto probe = [&](int length, std::array<bool, 40>& drawn) {
+        const int along = length + 2 * kMargin + 1, across = 2 * kMargin + 1;
+        QImage image(vertical ? across : along, vertical ? along : across, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(qp);
+            const int a = backwards ? kMargin + length : kMargin, b = backwards ? kMargin : kMargin + length;
+            if (vertical)
+                painter.drawLine(kMargin, a, kMargin, b);
+            else
+                painter.drawLine(a, kMargin, b, kMargin);
+        }
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                if (qAlpha(px) == 0)
+                    continue;
+                const int along = vertical ? y : x, other = vertical ? x : y;
+                const int k = backwards ? kMargin + length - along : along - kMargin;
+                if (other != kMargin || k < 0 || k > length || px != 0xFF000000u)
+                    return false;
+                drawn[std::size_t(k)] = true;
+            }
+        return true;
+    };
+    if (period > 0) {
+        std::array<bool, 40> drawn{};
+        bool same = probe(3 * period, drawn);
+        for (int k = 0; k < period; ++k)
+            pattern.on[std::size_t(k)] = drawn[std::size_t(k)];
+        for (int length = 0; same && length <= 3 * period; ++length) {
+            drawn.fill(false);
+            same = probe(length, drawn);
+            for (int k = 0; same && k <= length; ++k)
+                same = drawn[std::size_t(k)] == pattern.on[std::size_t(k % period)];
+        }
+        if (!same)
+            pattern.period = 0;
+    }
+    if (known.size() >= 64)
+        known.clear();
+    known.emplace_back(key, direction, pattern);
+    return std::get<2>(known.back());
+}
+
+// A one-pixel line along a row or a column, into an image of 32-bit pixels
+// at full opacity without a transform: the pixels the painter would draw
+// (its dashes in step from the line's first point, as thinPattern learnt
+// them), written directly within the clip. The raster engine walks a dotted
+// line dot by dot, and a clip by span tables. False where the painter must
+// draw.
+bool writeThinLine(QPainter& painter, CanvasCache& cache, const Pen& pen, const QLine& l, const QRect* clipRect,
+                   const QRegion& baseClip)
+{
+    if (pen.width > 1 || (l.x1() != l.x2() && l.y1() != l.y2()))
+        return false;
+    QImage* image = plainImage(painter);
+    if (!image)
+        return false;
+    const bool vertical = l.x1() == l.x2() && l.y1() != l.y2();
+    const int first = vertical ? l.y1() : l.x1(), last = vertical ? l.y2() : l.x2();
+    const bool backwards = last < first;
+    const ThinPattern& pattern = thinPattern(cache, pen, vertical, backwards);
+    if (pattern.period == 0)
+        return false;
+    QRect bounds = image->rect();
+    if (clipRect)
+        bounds &= *clipRect;
+    const quint32 pixel = toQColor(pen.color).rgba();
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    const int across = vertical ? l.x1() : l.y1();
+    const auto write = [&](const QRect& area) {
+        const QRect part = area & bounds;
+        if (part.isEmpty() || across < (vertical ? part.left() : part.top())
+            || across > (vertical ? part.right() : part.bottom()))
+            return;
+        const int from = std::max(std::min(first, last), vertical ? part.top() : part.left());
+        const int to = std::min(std::max(first, last), vertical ? part.bottom() : part.right());
+        const int period = pattern.period;
+        for (int a = from; a <= to; ++a) {
+            const int k = backwards ? first - a : a - first;
+            if (!pattern.on[std::size_t(k % period)])
+                continue;
+            const int x = vertical ? across : a, y = vertical ? a : across;
+            reinterpret_cast<quint32*>(bits + y * stride)[x] = pixel;
+        }
+    };
+    if (baseClip.isEmpty())
+        write(bounds);
+    else
+        for (const QRect& r : baseClip)
+            write(r);
+    return true;
+}
 } // namespace
 
 void Canvas::record(const QRect& bounds, std::size_t digest)
@@ -465,8 +609,7 @@ void Canvas::textOut(int x, int y, const QString& text)
         else if (align_ == HAlign::Right)
             band.setRight(x - 1);
         if (!baseClip_.intersects(band)) {
-            if (touched_)
-                *touched_ |= band;
+            touch(band);
             return;
         }
     }
@@ -676,8 +819,11 @@ void Canvas::line(int x0, int y0, int x1, int y1)
         penBounds(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1))), pen_);
     if (recorder_)
         record(bounds, mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
-    if (culled(bounds))
+    if (hidden(bounds))
         return;
+    if (writeThinLine(painter_, *cache_, pen_, QLine(x0, y0, x1, y1), hasClipRect_ ? &clipRect_ : nullptr, baseClip_))
+        return;
+    applyClip();
     applyPen();
     if (baseClip_.isEmpty()) {
         if (!fillWideLine(painter_, *cache_, pen_, QLine(x0, y0, x1, y1)))
@@ -702,24 +848,6 @@ void Canvas::line(int x0, int y0, int x1, int y1)
 }
 
 namespace {
-// The length in pixels after which a thin pen's dash pattern repeats (the
-// dash patterns of the pen styles, in pixels at width 1); 1 for solid pens;
-// 0 where it is not known (wide dashed pens).
-int dashPeriod(const Pen& p)
-{
-    if (p.style == PenStyle::Solid)
-        return 1;
-    if (p.width > 1)
-        return 0;
-    switch (p.style) {
-    case PenStyle::Dot: return 3;
-    case PenStyle::Dash: return 6;
-    case PenStyle::DashDot: return 9;
-    case PenStyle::DashDotDot: return 12;
-    default: return 0;
-    }
-}
-
 // Moves the start of the span a -> b (a <= b when 'up', else a >= b) to the
 // last whole dash period before lo (or after hi when going down), and its end
 // to hi (or lo): the pixels inside [lo, hi] stay as drawn from a.
@@ -881,8 +1009,7 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
         }
         if (recorder_)
             record(r, mix(mixRect(kFill, r), std::size_t(c)));
-        if (touched_)
-            *touched_ |= r;
+        touch(r);
         visible = visible || ((!hasClipRect_ || clipRect_.intersects(r)) && (baseClip_.isEmpty() || baseClip_.intersects(r)));
     }
     if (!visible)
@@ -974,9 +1101,16 @@ void Canvas::applyClip()
     if (hasClipRect_) {
         if (appliedClip_ == AppliedClip::Rect && appliedRect_ == clipRect_)
             return;
-        painter_.setClipRect(clipRect_);
-        if (!baseClip_.isEmpty())
-            painter_.setClipRegion(baseClip_, Qt::IntersectClip);
+        // The part of the base clip within the rectangle is often one
+        // rectangle itself (a pane's columns of a tick): the raster engine
+        // draws under a rectangle far faster than under a region. (Only
+        // then: a region of several rectangles cut down to one around a
+        // wide line can move the line's edge pixels.)
+        const QRegion within = baseClip_.isEmpty() ? QRegion() : baseClip_ & clipRect_;
+        if (baseClip_.isEmpty() || within.rectCount() <= 1)
+            painter_.setClipRect(baseClip_.isEmpty() ? clipRect_ : within.boundingRect());
+        else
+            painter_.setClipRegion(within);
         appliedClip_ = AppliedClip::Rect;
         appliedRect_ = clipRect_;
     } else {
@@ -990,11 +1124,21 @@ void Canvas::applyClip()
     }
 }
 
-bool Canvas::culled(const QRect& bounds)
+void Canvas::touch(const QRect& bounds)
 {
     if (touched_)
         *touched_ |= bounds;
-    if ((hasClipRect_ && !clipRect_.intersects(bounds)) || (!baseClip_.isEmpty() && !baseClip_.intersects(bounds)))
+}
+
+bool Canvas::hidden(const QRect& bounds)
+{
+    touch(bounds);
+    return (hasClipRect_ && !clipRect_.intersects(bounds)) || (!baseClip_.isEmpty() && !baseClip_.intersects(bounds));
+}
+
+bool Canvas::culled(const QRect& bounds)
+{
+    if (hidden(bounds))
         return true;
     applyClip();
     return false;

@@ -171,6 +171,11 @@ private:
     // first, so the renders still compare it). Otherwise the painter gets
     // the clip now.
     bool culled(const QRect& bounds);
+    // culled() without giving the painter the clip, for a primitive that
+    // may write its pixels itself.
+    bool hidden(const QRect& bounds);
+    // Joins bounds to the touched rectangle.
+    void touch(const QRect& bounds);
     void applyClip();
     // The pieces of a horizontal or vertical line that cross the base clip
     // (none when it misses it); any other line whole.

@@ -390,7 +390,7 @@ void Series::drawSeries(Canvas& c)
                 within &= QRect(QPoint(-kFar, drawnBounds_.top()), QPoint(kFar, drawnBounds_.bottom()));
             chart_->renderColumnsWithin(within, clipColumns_);
             if (!clipColumns_.empty() && localPoints())
-                drawColumns(c, first, last, clipColumns_);
+                drawColumns(c, first, last, clipColumns_, within);
             else if (!clipColumns_.empty())
                 drawAllPoints(c, first, last);
             drawnBounds_ |= touched;
@@ -408,8 +408,28 @@ void Series::drawSeries(Canvas& c)
         onAfterDraw(*this, c);
 }
 
-void Series::drawColumns(Canvas& c, int first, int last, const std::vector<std::pair<int, int>>& cols)
+void Series::drawColumns(Canvas& c, int first, int last, const std::vector<std::pair<int, int>>& cols,
+                         const QRect& within)
 {
+    // Where the render takes only some of the rows the points drew in (a
+    // band across the pane), the points that reach them; where it takes
+    // whole columns, every point in them.
+    QRect extent;
+    QRegion target;
+    if (pointExtent(first, extent)) {
+        target = chart_->renderRegion_ & within;
+        const QRect rows = target.boundingRect();
+        if (std::all_of(target.begin(), target.end(), [&](const QRect& r) {
+                return r.top() <= rows.top() && r.bottom() >= rows.bottom();
+            }))
+            target = QRegion();
+    }
+    const auto draw = [&](int f, int l) {
+        if (target.isEmpty())
+            drawAllPoints(c, f, l);
+        else
+            drawMeeting(c, f, l, target);
+    };
     const Axis* h = horizAxis();
     // Past the columns by the point's reach and a few more points, so that
     // lines and merged pixel columns come out as in a whole render there.
@@ -426,6 +446,35 @@ void Series::drawColumns(Canvas& c, int first, int last, const std::vector<std::
         l = std::min(last, l + extra);
         if (f > l)
             continue;
+        if (runFirst >= 0 && f <= runLast + 1) {
+            runLast = std::max(runLast, l);
+            continue;
+        }
+        if (runFirst >= 0)
+            draw(runFirst, runLast);
+        runFirst = f;
+        runLast = l;
+    }
+    if (runFirst >= 0)
+        draw(runFirst, runLast);
+}
+
+void Series::drawMeeting(Canvas& c, int first, int last, const QRegion& target)
+{
+    const int pad = pointPadding() + 4;
+    const int extra = neighbourPoints() + 2;
+    const auto column = [this](int i) { return paintX(x(i)); };
+    int runFirst = -1, runLast = -1;
+    QRect extent;
+    for (int i = first; i <= last; ++i) {
+        if (!pointExtent(i, extent) || !target.intersects(extent.adjusted(-pad, -pad, pad, pad)))
+            continue;
+        int f = std::max(first, i - extra), l = std::min(last, i + extra);
+        // A pixel column's points are drawn together (merged), or not at all.
+        while (f > first && column(f - 1) == column(f))
+            --f;
+        while (l < last && column(l + 1) == column(l))
+            ++l;
         if (runFirst >= 0 && f <= runLast + 1) {
             runLast = std::max(runLast, l);
             continue;

@@ -155,6 +155,13 @@ protected:
     virtual int pointPadding() const { return std::max(1, pen.width); }
     // Points beyond the visible ones drawn on each side (lines: 1).
     virtual int neighbourPoints() const { return 0; }
+    // For a series of local points: the pixels point i's drawing spans,
+    // with what joins it to its neighbours, before pointPadding. A render
+    // of part of the frame then draws only the points whose pixels meet it
+    // (a band of rows across a pane leaves the rest of the pane's points
+    // alone). False (the default): not known, and every point in the
+    // render's columns draws.
+    virtual bool pointExtent(int, QRect&) const { return false; }
     // Candidates for a hit test at pixel x: the index range to look at.
     std::pair<int, int> hitRange(int x, int extraPixels) const;
 
@@ -193,7 +200,12 @@ private:
     int insertPoint(double x, double y, Color c);
     // Draws the visible points that fall into the columns a render of part
     // of the frame redraws.
-    void drawColumns(Canvas& c, int first, int last, const std::vector<std::pair<int, int>>& cols);
+    void drawColumns(Canvas& c, int first, int last, const std::vector<std::pair<int, int>>& cols,
+                     const QRect& within);
+    // Draws the points first..last whose pixels (pointExtent) meet target,
+    // in runs that start and end a few points away from any that meets it
+    // and never inside the points of one pixel column.
+    void drawMeeting(Canvas& c, int first, int last, const QRegion& target);
 
     Chart* chart_ = nullptr;
     Axis::Mapping paintX_, paintY_;

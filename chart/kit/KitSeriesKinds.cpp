@@ -28,6 +28,24 @@ double pointDistance2(QPoint a, QPoint b)
     return dx * dx + dy * dy;
 }
 
+// The pixels of the segments from point i to its neighbours, of a line of
+// `count` points at these pixels.
+template <class Pixel>
+QRect segmentExtent(int i, int count, Pixel pixel)
+{
+    const QPoint p = pixel(i);
+    QRect r(p, p);
+    for (const int j : {i - 1, i + 1})
+        if (j >= 0 && j < count) {
+            const QPoint q = pixel(j);
+            r.setLeft(std::min(r.left(), q.x()));
+            r.setRight(std::max(r.right(), q.x()));
+            r.setTop(std::min(r.top(), q.y()));
+            r.setBottom(std::max(r.bottom(), q.y()));
+        }
+    return r;
+}
+
 // The line hit test shared by the line kinds: the nearer end point of the
 // first segment within the tolerance.
 int lineClicked(const Series& s, int x, int y, std::pair<int, int> range)
@@ -162,6 +180,12 @@ void FastLineSeries::drawAllPoints(Canvas& c, int first, int last)
 
 int FastLineSeries::clicked(int x, int y) const { return lineClicked(*this, x, y, hitRange(x, 0)); }
 
+bool FastLineSeries::pointExtent(int i, QRect& r) const
+{
+    r = segmentExtent(i, count(), [this](int j) { return QPoint(paintX(x(j)), paintY(y(j))); });
+    return true;
+}
+
 // ---- LineSeries ----
 
 void LineSeries::drawAllPoints(Canvas& c, int first, int last)
@@ -200,6 +224,12 @@ void LineSeries::drawAllPoints(Canvas& c, int first, int last)
 }
 
 int LineSeries::clicked(int x, int y) const { return lineClicked(*this, x, y, hitRange(x, 0)); }
+
+bool LineSeries::pointExtent(int i, QRect& r) const
+{
+    r = segmentExtent(i, count(), [this](int j) { return QPoint(paintX(x(j)), paintY(y(j))); });
+    return true;
+}
 
 // ---- CandleSeries ----
 

@@ -41,6 +41,7 @@ public:
 protected:
     void drawAllPoints(Canvas& c, int first, int last) override;
     int neighbourPoints() const override { return 1; }
+    bool pointExtent(int i, QRect& r) const override;
     PolylineBuffer buffer_;
 };
 
@@ -57,6 +58,7 @@ public:
 protected:
     void drawAllPoints(Canvas& c, int first, int last) override;
     int neighbourPoints() const override { return 1; }
+    bool pointExtent(int i, QRect& r) const override;
     PolylineBuffer buffer_;
 };
 

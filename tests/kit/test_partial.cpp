@@ -19,16 +19,19 @@
 
 namespace {
 
-// Candles that count the points they draw.
-struct CountedCandles : kit::CandleSeries {
-    using kit::CandleSeries::CandleSeries;
+// A series that counts the points it draws.
+template <class S>
+struct Counted : S {
+    using S::S;
     void drawAllPoints(kit::Canvas& c, int first, int last) override
     {
         drawn += last - first + 1;
-        kit::CandleSeries::drawAllPoints(c, first, last);
+        S::drawAllPoints(c, first, last);
     }
     int drawn = 0;
 };
+using CountedCandles = Counted<kit::CandleSeries>;
+using CountedLine = Counted<kit::LineSeries>;
 
 // 300 bars with 200 in view: candles and two averages (1 and 2 px) on the
 // price pane with a dotted grid, volume bars below, a legend of the last
@@ -418,6 +421,56 @@ TEST(PartialRender, ARangeChangeOfOnePaneRedrawsThatPane)
             t.chart->renderFrameIfDirty();
         }
     }
+}
+
+// A range change of a pane between two others: its labels reach into both,
+// and a line of the pane below sits on the row the two panes share at a few
+// spikes (above its range, held in by the clip). The other panes' lines and
+// candles draw only the points where the redrawn rows or the tick's columns
+// meet them, and the frame is the whole render's.
+TEST(PartialRender, ARangeChangeOfAMiddlePaneLeavesTheOtherPanesPoints)
+{
+    TickChart t;
+    t.asPanes();
+    t.lower->setEndPosition(80);
+    t.lower->setMaximumOffset(0);
+    kit::Axis* third = t.chart->addCustomAxis(kit::Axis::Orientation::Vertical);
+    third->setStartPosition(80);
+    third->setEndPosition(100);
+    third->labelsSize = 55;
+    third->setMinMax(0, 100);
+    third->onDrawLabel = t.price->onDrawLabel;
+    const auto clip = t.volume->onBeforeDraw;
+    std::vector<std::unique_ptr<CountedLine>> lines;
+    for (kit::Axis* pane : {t.price, third}) {
+        lines.push_back(std::make_unique<CountedLine>(t.chart.get()));
+        CountedLine& l = *lines.back();
+        l.setVertAxis(pane);
+        l.pen.width = 2;
+        l.onBeforeDraw = clip;
+        for (int i = 0; i < TickChart::kBars; ++i)
+            l.addXY(i, pane == t.price ? t.lines[0]->y(i) - 10 : (i % 50 == 25 ? 150 : 50 + 20 * std::sin(i * 0.3)));
+    }
+    t.chart->repaintChart();
+    t.chart->renderFrameIfDirty();
+    const quint64 partial = t.chart->partialRenders();
+    const double tops[] = {62000, 75000, 99000, 140000};
+    for (double top : tops) {
+        SCOPED_TRACE(testing::Message() << "volume pane up to " << top);
+        t.tick(10000 + top / 10000);
+        t.volume->setY(TickChart::kBars - 1, top);
+        t.lower->setMinMax(0, top);
+        t.candles->drawn = 0;
+        for (auto& l : lines)
+            l->drawn = 0;
+        t.chart->renderFrameIfDirty();
+        EXPECT_LT(t.candles->drawn, 20);
+        EXPECT_LT(lines[0]->drawn, 20) << "the price pane's line";
+        // The four spikes with their neighbours, and the tick's columns.
+        EXPECT_LT(lines[1]->drawn, 60) << "the lowest pane's line";
+    }
+    EXPECT_EQ(t.chart->partialRenders() - partial, std::size(tops));
+    EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render_middle_pane"), 0);
 }
 
 TEST(PartialRender, RangeChangesAndNewPointsRedrawTheWholeFrame)

@@ -387,6 +387,55 @@ TEST(CanvasFill, WideStraightLinesEqualTheStrokedLine)
     EXPECT_EQ(compared, 6 * 5 * 2 * 3);
 }
 
+// Thin dotted and dashed lines along a row or a column (grid lines) are
+// written as pixels: the painter's own dots and dashes, from either end,
+// of any length, under a clip rectangle and a base clip.
+TEST(CanvasFill, ThinDashedLinesEqualThePaintersLines)
+{
+    const QRegion base = QRegion(0, 0, 45, 120) + QRegion(70, 30, 50, 20) + QRegion(60, 90, 60, 30);
+    const QRect clipRect(3, 3, 100, 100);
+    kit::CanvasCache cache;
+    int compared = 0;
+    for (kit::PenStyle style : {kit::PenStyle::Dot, kit::PenStyle::Dash, kit::PenStyle::DashDot,
+                                kit::PenStyle::DashDotDot, kit::PenStyle::Solid})
+        for (int length : {0, 1, 2, 5, 13, 47, 110})
+            for (int direction = 0; direction < 4; ++direction)
+                for (int clip = 0; clip < 3; ++clip) {
+                    SCOPED_TRACE(testing::Message() << "style " << int(style) << ", length " << length
+                                                    << ", direction " << direction << ", clip " << clip);
+                    const kit::Pen pen{0xC0C0C0, 1, style};
+                    const bool vertical = direction >= 2, backwards = direction % 2 == 1;
+                    QLine l = vertical ? QLine(95, 5, 95, 5 + length) : QLine(5, 40, 5 + length, 40);
+                    if (backwards)
+                        l = QLine(l.p2(), l.p1());
+                    QImage written(120, 120, QImage::Format_RGB32), painted(120, 120, QImage::Format_RGB32);
+                    written.fill(Qt::white);
+                    painted.fill(Qt::white);
+                    {
+                        QPainter p(&written);
+                        kit::Canvas c(p);
+                        c.reset(kit::Font{});
+                        if (clip > 0)
+                            c.setBaseClip(base);
+                        if (clip == 2)
+                            c.setClipRect(clipRect);
+                        c.setPen(pen);
+                        c.line(l.x1(), l.y1(), l.x2(), l.y2());
+                    }
+                    {
+                        QPainter p(&painted);
+                        p.setRenderHint(QPainter::Antialiasing, false);
+                        if (clip > 0)
+                            p.setClipRegion(clip == 2 ? base & clipRect : base);
+                        p.setPen(cache.pen(pen));
+                        p.drawLine(l);
+                    }
+                    EXPECT_TRUE(written == painted);
+                    ++compared;
+                }
+    EXPECT_EQ(compared, 5 * 7 * 4 * 3);
+}
+
 TEST(SeriesPixels, LaterSeriesIsOnTopUntilExchanged)
 {
     Drawn d;
