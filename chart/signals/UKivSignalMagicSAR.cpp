@@ -28,7 +28,7 @@ void TMagicSARSignal::Reset()
 {
     FStop = TStop{};
     FStopAtStart = TStop{};
-    FSignal = FSignal_1 = 0;
+    FSignal = FSignal_1 = FSignalAtStart = 0;
     TInterFunction::Reset();
 }
 
@@ -40,12 +40,16 @@ void TMagicSARSignal::Execute(int Index)
         return;
     }
     // The level moves once per bar: an update of the bar starts again
-    // from where the bars before it left it.
+    // from where the bars before it left the level and the bar's mark
+    // state, so that a tick that found a level leaves nothing behind
+    // when the bar ends without one.
     if (FIsAdd) {
         CommitPair(FSignal, FSignal_1);
         FStopAtStart = FStop;
+        FSignalAtStart = FSignal_1;
     } else {
         FStop = FStopAtStart;
+        FSignal_1 = FSignalAtStart;
     }
     const double s = StopStep();
     if (s == 0) {

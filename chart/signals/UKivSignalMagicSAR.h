@@ -33,5 +33,5 @@ private:
     double StopStep();
 
     TStop FStop, FStopAtStart;
-    int FSignal = 0, FSignal_1 = 0;
+    int FSignal = 0, FSignal_1 = 0, FSignalAtStart = 0;
 };
