@@ -61,6 +61,18 @@ bool TTrafficLightFunction::InLastPeriod(int i, size_t Width) const
     return DateAt(i).substr(0, Width) == last || (i + 1 < BarCount() && DateAt(i + 1).substr(0, Width) == last);
 }
 
+void TTrafficLightFunction::LastAdd(int aIndex, const std::vector<std::string>& Keys)
+{
+    const int period = Period();
+    const size_t width = period == 5 ? std::string::npos : 6;
+    const bool filtered = FMode == 0 && (period == 1 || period == 2 || period == 5);
+    if (Keys.empty() && filtered && aIndex > 0 && DateAt(aIndex).substr(0, width) != DateAt(aIndex - 1).substr(0, width)) {
+        Reset();
+        return;
+    }
+    TInterFunction::LastAdd(aIndex, Keys);
+}
+
 void TTrafficLightFunction::Execute(int Index)
 {
     TInterFunction::Execute(Index);

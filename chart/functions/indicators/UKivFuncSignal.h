@@ -13,6 +13,11 @@ public:
 
     void Reset() override;
     void Execute(int Index) override;
+    // In the current-period mode a bar that opens a new month (a new day on
+    // minute charts) moves the area to that period: every bar is computed
+    // again, so that the bars of the period before leave it as they do on a
+    // reload.
+    void LastAdd(int aIndex, const std::vector<std::string>& Keys) override;
 
 private:
     // The plots of the registration, found in Reset.
