@@ -287,6 +287,7 @@ void TSetupChartPlot::Assign(const TSetupChartPlot& Source)
     Period = Source.Period;
     LegendType = Source.LegendType;
     PlotVars.Assign(Source.PlotVars);
+    LiveOnly = Source.LiveOnly;
 }
 
 void TSetupChartPlot::SaveXml(pugi::xml_node aNode) const

@@ -167,6 +167,11 @@ public:
     int Period = 1;
     TLegendType LegendType{ltTitle};
     TSetupChartVars PlotVars;
+    // Set by a class's registration where the plot's values on a bar come
+    // from the ticks the bar received while it was the last one, which
+    // history does not carry: a reload shows other values on the bars that
+    // were followed live. Not saved.
+    bool LiveOnly = false;
 
     const std::string& SeriesName() const { return FSeriesName; }
     // Stores the style name and replaces the variables by the style's defaults.

@@ -195,7 +195,10 @@ void TUpDownVolumeFunction::RegClass(TSetupChartItem& Item)
 void TUpDownVolumeFunction::RegSetup(TSetupChartItem& Item)
 {
     TInterFunction::RegSetup(Item);
-    Legend(Item.AddPlot(kUpDownPlot, "UPDOWN", 1), {ltTitle, ltValue});
+    // The plot sums the trades of the last bar as its ticks arrive (the
+    // price board's volume steps, signed by the best bid); history carries no
+    // trades, so a reload shows 0 on the bars that were followed live.
+    Legend(Item.AddPlot(kUpDownPlot, "UPDOWN", 1), {ltTitle, ltValue})->LiveOnly = true;
     Item.AddVar("수량제한", N(0));
     Item.AddBase("기준", 0.0, 0, 1, 0, false);
 }
