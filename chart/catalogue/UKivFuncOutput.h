@@ -467,9 +467,11 @@ public:
     // EndRun.
     virtual void BeginRun(int Bars) { (void)Bars; }
     virtual void EndRun() {}
-    // The last bar, Bar, is executed again (a tick) between these two: what
-    // its earlier execution plotted and this one no longer plots is taken
-    // away at the end, as a full run over the same prices would not have it.
+    // The last bar, Bar, is executed again (a tick) between these two: the
+    // output first puts back what the bar held before its first execution,
+    // so that whatever an earlier execution wrote and this one does not
+    // write again is gone, as a full run over the same prices would not have
+    // it (see ExecuteBar).
     virtual void BeginRepeat(int Bar) { (void)Bar; }
     virtual void EndRepeat() {}
 };

@@ -366,6 +366,14 @@ void TChartGroup::ReExecute(const std::string& Key, const std::vector<std::strin
     }
 }
 
+void ExecuteBar(TChartFunction& Func, int Bar)
+{
+    TFunctionOutput* output = Func.Index() == Bar ? Func.Script() : nullptr;
+    if (output) output->BeginRepeat(Bar);
+    Func.Execute(Bar);
+    if (output) output->EndRepeat();
+}
+
 bool TChartGroup::LastUpdate(const std::string& Key, const std::vector<std::string>& Fields)
 {
     TKivChartQuote* quote = FChart->Quote();
@@ -384,7 +392,7 @@ bool TChartGroup::LastUpdate(const std::string& Key, const std::vector<std::stri
         if (b >= 0)
             for (TSubChartItem* sub : SubItems())
                 if (TChartFunction* func = sub->Func(); func && func->ExecuteKey() == Key)
-                    func->Execute(b);
+                    ExecuteBar(*func, b);
         return false;
     }
     const int n = series->Count();
@@ -397,10 +405,7 @@ bool TChartGroup::LastUpdate(const std::string& Key, const std::vector<std::stri
         if (func == nullptr || !func->ExecuteKey().empty())
             continue;
         if (func->Index() + 1 == n) {
-            TFunctionOutput* output = func->Script();
-            if (output) output->BeginRepeat(b);
-            func->Execute(b);
-            if (output) output->EndRepeat();
+            ExecuteBar(*func, b);
         } else {
             func->LastAdd(b, Fields);
             added = true;

@@ -10,6 +10,7 @@
 #include "UKivChartItem.h"
 #include "UKivSetupObject.h"
 
+class TChartFunction;
 class TKivChart;
 class TKivChartSetup;
 class TChartSetupProp;
@@ -91,3 +92,10 @@ private:
     TKivChartSetup* FSetup = nullptr;
     std::vector<std::unique_ptr<TChartItem>> FItems;
 };
+
+// Executes bar Bar of Func. When Func executed that bar last (a tick on the
+// last bar), the bar runs again from what it held before its first
+// execution: its output first puts back what the earlier executions wrote,
+// and afterwards tells the chart only of what came out different. Every
+// path that executes a bar of a function again goes through here.
+void ExecuteBar(TChartFunction& Func, int Bar);

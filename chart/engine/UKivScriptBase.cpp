@@ -75,6 +75,36 @@ void TBaseItem::SetBlink(bool Value)
     if (FBase) FBase->SetBlink(Value);
 }
 
+TBaseItem::TLook TBaseItem::Look() const
+{
+    TLook look{FValue, FColor, FInvertColor, FWidth, FStyle, FValueVisible, FBlink};
+    if (FBase) {
+        look.Shown = FBase->active();
+        look.Text = FBase->Text;
+        look.TextVisible = FBase->TextVisible;
+        look.TextPos = FBase->TextPos;
+        look.FontSize = FBase->FontSize;
+    }
+    return look;
+}
+
+void TBaseItem::SetLook(const TLook& Look)
+{
+    if (FValue != Look.Value) SetValue(Look.Value);
+    if (FColor != Look.Color) SetColor(Look.Color);
+    if (FInvertColor != Look.InvertColor) SetInvertColor(Look.InvertColor);
+    if (FWidth != Look.Width) SetWidth(Look.Width);
+    if (FStyle != Look.Style) SetStyle(Look.Style);
+    if (FValueVisible != Look.ValueVisible) SetValueVisible(Look.ValueVisible);
+    if (FBlink != Look.Blink) SetBlink(Look.Blink);
+    if (FBase == nullptr) return;
+    if (FBase->active() != Look.Shown) FBase->setActive(Look.Shown);
+    FBase->Text = Look.Text;
+    FBase->TextVisible = Look.TextVisible;
+    FBase->TextPos = static_cast<TColorLineTextPos>(Look.TextPos);
+    FBase->FontSize = Look.FontSize;
+}
+
 // ---- TBaseList ------------------------------------------------------------------
 
 TBaseItem* TBaseList::Add(std::string_view BaseName, double Value, kit::Color Color, int LineWidth, int LineStyle,

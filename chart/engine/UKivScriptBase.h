@@ -53,6 +53,22 @@ public:
     bool Blink() const { return FBlink; }
     void SetBlink(bool Value);
 
+    // Everything the line shows: its value, colours, pen and value label,
+    // its blinking, and whether its tool shows with which caption.
+    struct TLook {
+        double Value = 0;
+        kit::Color Color = 0, InvertColor = 0;
+        int Width = 1, Style = 0;
+        bool ValueVisible = false, Blink = false;
+        bool Shown = true;
+        std::string Text;
+        bool TextVisible = false;
+        int TextPos = 0, FontSize = 9;
+    };
+    TLook Look() const;
+    // The line shows Look again (only what differs is set).
+    void SetLook(const TLook& Look);
+
 private:
     std::string FBaseName;
     kit::Series* FParentSeries = nullptr;

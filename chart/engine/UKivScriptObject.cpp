@@ -32,7 +32,7 @@ constexpr int kBuy = 2;
 
 }  // namespace
 
-TKivScriptObject::TKivScriptObject(TChartFunction* AOwner) : FFunc(AOwner) {}
+TKivScriptObject::TKivScriptObject(TChartFunction* AOwner) : FFunc(AOwner) { FPlotList.SetJournal(&FJournal); }
 
 TKivScriptObject::~TKivScriptObject()
 {
@@ -98,8 +98,23 @@ void TKivScriptObject::Initialize()
     Reset();
 }
 
+void TKivScriptObject::SetIndex(int Value)
+{
+    if (Value != FIndex) {
+        // A bar executed for the first time: what the bars before it wrote
+        // stands. Only the last bar can run again, so a full run records
+        // nothing before its last bar.
+        if (FRunDepth == 0 || Value == FRunLast)
+            FJournal.Start(Value);
+        else if (FJournal.Recording())
+            FJournal.Stop();
+    }
+    FIndex = Value;
+}
+
 bool TKivScriptObject::Reset()
 {
+    FJournal.Stop();
     if (FUsedSignal) ClearSignal();
     if (FSetupItem == nullptr) return false;
     bool recreated = false;
@@ -129,6 +144,7 @@ bool TKivScriptObject::Reset()
 
 void TKivScriptObject::Clear()
 {
+    FJournal.Stop();
     FIndex = -1;
     FPlotList.ClearData();
     FTradeList.Clear();
@@ -147,6 +163,7 @@ void TKivScriptObject::BeginRun(int Bars)
 {
     for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->Reserve(Bars);
     if (FRunDepth++ > 0) return;
+    FRunLast = Bars - 1;
     // Nothing during a run adds or removes functions of the pane, so the
     // signal plot found now stands until the run ends.
     FRunSignal = PriceSignal();
@@ -160,6 +177,7 @@ void TKivScriptObject::EndRun()
 {
     if (FRunDepth == 0 || --FRunDepth > 0) return;
     FRunSignal = nullptr;
+    FRunLast = -1;
     for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->EndFill();
     if (FRunParent) FRunParent->endFill();
     FRunParent = nullptr;
@@ -167,13 +185,12 @@ void TKivScriptObject::EndRun()
 
 void TKivScriptObject::BeginRepeat(int Bar)
 {
-    for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->BeginRepeat(Bar);
+    if (Bar != FJournal.Bar()) return;
+    TPlotItem* signal = PriceSignal();
+    FJournal.Rewind(signal ? static_cast<TSignalSeries*>(signal->ChartSeries()) : nullptr, FFunc);
 }
 
-void TKivScriptObject::EndRepeat()
-{
-    for (int i = 0; i < FPlotList.Count(); ++i) FPlotList[i]->EndRepeat();
-}
+void TKivScriptObject::EndRepeat() { FJournal.Finish(); }
 
 void TKivScriptObject::ChangeVertAxis(TSetupChartItem* SetupItem)
 {
@@ -233,6 +250,7 @@ void TKivScriptObject::SetBaseLine(const std::string& Name, double Value, TColor
 {
     TSetupChartBaseLine* definition = FSetupItem ? FSetupItem->Bases.Find(Name) : nullptr;
     if (TBaseItem* line = FBaseList.Find(Name)) {
+        FJournal.BaseChanging(*line);
         if (Color != clNone) line->SetColor(static_cast<kit::Color>(Color));
         if (Width >= 0) line->SetWidth(Width);
         if (Style >= 0) line->SetStyle(Style);
@@ -313,6 +331,7 @@ bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClo
     const double lastX = plot->LastX();
     if (kit::CandleSeries* candle = plot->CandleSeries()) {
         auto setLast = [&](int i) {
+            plot->Changing(i);
             candle->setOpen(i, dOpen);
             candle->setHigh(i, dHigh);
             candle->setLow(i, dLow);
@@ -320,7 +339,7 @@ bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClo
         };
         if (XValue < 0) {
             if (candle->count() == 0 || lastX < FIndex)
-                candle->addOHLC(FIndex, dOpen, dHigh, dLow, dClose);
+                plot->Added(candle->addOHLC(FIndex, dOpen, dHigh, dLow, dClose));
             else
                 setLast(candle->count() - 1);
         } else if (XValue < candle->count()) {
@@ -334,11 +353,12 @@ bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClo
             // Fills the bars between the newest candle and XValue; an empty
             // series gets the one candle at XValue.
             const int from = candle->count() == 0 ? XValue : static_cast<int>(lastX) + 1;
-            for (int x = from; x <= XValue; ++x) candle->addOHLC(x, dOpen, dHigh, dLow, dClose);
+            for (int x = from; x <= XValue; ++x) plot->Added(candle->addOHLC(x, dOpen, dHigh, dLow, dClose));
         }
         return true;
     }
     if (auto* box = dynamic_cast<kit::ShapeSeries*>(s)) {
+        FJournal.BoxChanging(*plot);
         box->setPoints(dOpen, dHigh, dLow, dClose);
         return true;
     }
@@ -347,7 +367,7 @@ bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClo
     if (s->count() == 0 || n < FIndex)
         plot->PlotEx(FIndex, dClose, kit::clDefault);
     else
-        s->setY(s->count() - 1, dClose);
+        SetLastY(*plot, dClose);
     return true;
 }
 
@@ -363,9 +383,10 @@ bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClo
     if (auto* candle = dynamic_cast<TCandleExSeries*>(s)) {
         const double x = Cnt > 1 ? FIndex - Cnt / 2.0 + 0.5 : FIndex;
         if (append) {
-            candle->AddOHLCEx(x, dOpen, dHigh, dLow, dClose, Cnt, Effect);
+            plot->Added(candle->AddOHLCEx(x, dOpen, dHigh, dLow, dClose, Cnt, Effect));
         } else {
             const int i = candle->count() - 1;
+            plot->Changing(i);
             candle->setX(i, x);
             candle->setOpen(i, dOpen);
             candle->setHigh(i, dHigh);
@@ -379,8 +400,15 @@ bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClo
     if (append)
         plot->PlotEx(FIndex, dClose, kit::clDefault);
     else
-        s->setY(s->count() - 1, dClose);
+        SetLastY(*plot, dClose);
     return true;
+}
+
+void TKivScriptObject::SetLastY(TPlotItem& Plot, double Value)
+{
+    kit::Series* s = Plot.ChartSeries();
+    Plot.Changing(s->count() - 1);
+    s->setY(s->count() - 1, Value);
 }
 
 bool TKivScriptObject::OwnMark(TPlotHandle Plot, int Kind, double YValue, int Image, const std::string& Mark,
@@ -390,6 +418,7 @@ bool TKivScriptObject::OwnMark(TPlotHandle Plot, int Kind, double YValue, int Im
     auto* marks = plot ? dynamic_cast<TSellBuySeries*>(plot->ChartSeries()) : nullptr;
     const int bar = XValue < 0 ? FIndex : XValue;
     if (marks == nullptr || bar < 0) return false;
+    FJournal.OwnMarksChanging(*plot, bar);
     marks->AddSellBuy(bar, YValue, Kind, plot->ChartName(), Image, Mark);
     return true;
 }
@@ -430,7 +459,9 @@ TPlotItem* TKivScriptObject::PaneMark(const std::string& SignalName, int Bar, in
     TPlotItem* signal = FRunDepth > 0 ? FRunSignal : PriceSignal();
     if (signal == nullptr) return nullptr;
     FUsedSignal = true;
-    static_cast<TSignalSeries*>(signal->ChartSeries())->Signal(FFunc, Bar, Kind, YValue, SignalName, Image, Mark);
+    auto* marks = static_cast<TSignalSeries*>(signal->ChartSeries());
+    FJournal.PaneMarksChanging(*marks, FFunc, Bar);
+    marks->Signal(FFunc, Bar, Kind, YValue, SignalName, Image, Mark);
     return signal;
 }
 
@@ -543,6 +574,7 @@ void TKivScriptObject::SetBaseLineText(const std::string& Name, bool Visible, co
     TBaseItem* line = FBaseList.Find(Name);
     TColorLineToolEx* tool = line ? line->Base() : nullptr;
     if (tool == nullptr) return;
+    FJournal.BaseChanging(*line);
     tool->setActive(Visible);
     tool->Text = Text;
     tool->TextVisible = TextVisible;
@@ -560,6 +592,7 @@ void TKivScriptObject::SetBaseLineBlink(const std::string& Name, bool Blink, TCo
 {
     TBaseItem* line = FBaseList.Find(Name);
     if (line == nullptr) return;
+    FJournal.BaseChanging(*line);
     if (InvertColor != clNone) line->SetInvertColor(static_cast<kit::Color>(InvertColor));
     line->SetBlink(Blink);
 }
@@ -571,6 +604,7 @@ void TKivScriptObject::SetBaseLineCaption(const std::string& Name, const std::st
     TColorLineToolEx* tool = line ? line->Base() : nullptr;
     if (tool == nullptr) return;
     static constexpr TColorLineTextPos kPos[] = {clLeftTop, clLeftBottom, clRightTop, clRightBottom};
+    FJournal.BaseChanging(*line);
     tool->Text = Text;
     tool->TextPos = kPos[static_cast<int>(Corner)];
     tool->FontSize = FontSize;
@@ -597,8 +631,11 @@ TColor TKivScriptObject::PointColor(TPlotHandle Plot, int i) const
 
 void TKivScriptObject::SetPointColor(TPlotHandle Plot, int i, TColor Color)
 {
-    kit::Series* series = SeriesOf(Plot);
-    if (series && i >= 0 && i < series->count()) series->setPointColor(i, static_cast<kit::Color>(Color));
+    TPlotItem* plot = PlotOf(Plot);
+    kit::Series* series = plot ? plot->ChartSeries() : nullptr;
+    if (series == nullptr || i < 0 || i >= series->count()) return;
+    plot->Changing(i);
+    series->setPointColor(i, static_cast<kit::Color>(Color));
 }
 
 void TKivScriptObject::SetBlinkColors(TPlotHandle Plot, TColor TargetColor, TColor InvertColor)

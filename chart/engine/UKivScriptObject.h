@@ -18,6 +18,7 @@
 
 #include "KitSeriesKinds.h"
 #include "UKivAnnotationTool.h"
+#include "UKivBarJournal.h"
 #include "UKivChartQuote.h"
 #include "UKivFuncOutput.h"
 #include "UKivQuoteList.h"
@@ -184,7 +185,10 @@ public:
     const std::string& Path() const { return FPath; }
     void SetPath(const std::string& Value) { FPath = Value; }
     int Index() const { return FIndex; }
-    void SetIndex(int Value) override { FIndex = Value; }
+    // The bar being executed. The first execution of the last bar starts a
+    // record of what the bar changes in the output, so that the bar can run
+    // again from what it held before (BeginRepeat).
+    void SetIndex(int Value) override;
     // The first bar that may receive output.
     int Start() const { return FStart; }
     void SetStart(int Value) { FStart = Value; }
@@ -229,8 +233,9 @@ public:
     // pane's signal plot is found once for the run instead of on every mark.
     void BeginRun(int Bars) override;
     void EndRun() override;
-    // A repeat of the last bar: every value plot drops at the end the points
-    // of the bar that the repeat did not write again.
+    // A repeat of the last bar: what its earlier executions wrote is put
+    // back first (points, colours, candles, marks, base lines); at the end
+    // the chart is told of the points that came out different.
     void BeginRepeat(int Bar) override;
     void EndRepeat() override;
     void ChangeVertAxis(TSetupChartItem* SetupItem) override;
@@ -311,6 +316,8 @@ public:
 
 private:
     bool BarRefused() const { return FSetupItem == nullptr || FIndex < FStart; }
+    // The newest point of the plot's series takes Value.
+    void SetLastY(TPlotItem& Plot, double Value);
     bool OwnMark(TPlotHandle Plot, int Kind, double YValue, int Image, const std::string& Mark, int XValue);
     // The signal plot of the price function of this function's pane.
     TPlotItem* PriceSignal() const;
@@ -339,6 +346,8 @@ private:
     // found when the run began.
     int FRunDepth = 0;
     TPlotItem* FRunSignal = nullptr;
+    // The run's last bar (-1 outside a run).
+    int FRunLast = -1;
     // and the parent series, filled in bulk with the plots' series.
     kit::Series* FRunParent = nullptr;
     std::vector<std::unique_ptr<TScriptShape>> FShapes;
@@ -350,4 +359,6 @@ private:
     std::unique_ptr<QTimer> FBlink;
     int FShownMs = 0, FHiddenMs = 0;
     bool FBlinkHidden = false;
+    // What the executions of the last bar changed.
+    TBarJournal FJournal;
 };

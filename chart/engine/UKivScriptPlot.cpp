@@ -7,6 +7,7 @@
 
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
+#include "UKivBarJournal.h"
 #include "UKivCandleExSeries.h"
 #include "UKivChart.h"
 #include "UKivDarvasExSeries.h"
@@ -161,22 +162,24 @@ TPlotItem::TAppend TPlotItem::AppendOf(const kit::Series& s)
 void TPlotItem::AppendValue(double x, double y, kit::Color c)
 {
     kit::Series& s = *FChartSeries;
+    int i = -1;
     switch (FAppend) {
-    case TAppend::Line: static_cast<kit::LineSeries&>(s).addXY(x, y, c); break;
-    case TAppend::Volume: static_cast<kit::VolumeSeries&>(s).addXY(x, y, c); break;
-    case TAppend::Area: static_cast<kit::AreaSeries&>(s).addXY(x, y, c); break;
-    case TAppend::Point: static_cast<kit::PointSeries&>(s).addXY(x, y, c); break;
-    case TAppend::Bar: static_cast<kit::BarSeries&>(s).addBar(x, y, 0, c); break;
-    case TAppend::HighLow: static_cast<kit::HighLowSeries&>(s).addHighLow(x, y, y, c); break;
+    case TAppend::Line: i = static_cast<kit::LineSeries&>(s).addXY(x, y, c); break;
+    case TAppend::Volume: i = static_cast<kit::VolumeSeries&>(s).addXY(x, y, c); break;
+    case TAppend::Area: i = static_cast<kit::AreaSeries&>(s).addXY(x, y, c); break;
+    case TAppend::Point: i = static_cast<kit::PointSeries&>(s).addXY(x, y, c); break;
+    case TAppend::Bar: i = static_cast<kit::BarSeries&>(s).addBar(x, y, 0, c); break;
+    case TAppend::HighLow: i = static_cast<kit::HighLowSeries&>(s).addHighLow(x, y, y, c); break;
     case TAppend::Candle: {
         auto& candle = static_cast<kit::CandleSeries&>(s);
-        const int i = candle.addOHLC(x, y, y, y, y);
+        i = candle.addOHLC(x, y, y, y, y);
         if (c != kit::clDefault) candle.setPointColor(i, c);
         break;
     }
-    case TAppend::FastLine: static_cast<kit::FastLineSeries&>(s).addXY(x, y); break;
+    case TAppend::FastLine: i = static_cast<kit::FastLineSeries&>(s).addXY(x, y); break;
     case TAppend::None: break;
     }
+    if (i >= 0) Added(i);
 }
 
 TPlotItem::~TPlotItem() = default;
@@ -381,8 +384,6 @@ void TPlotItem::ApplyStyle(kit::Series& s, int BarWidth)
 void TPlotItem::DataClear()
 {
     if (FChartSeries) FChartSeries->clear();
-    FBarX = -1;
-    FBarStart = 0;
 }
 
 void TPlotItem::SetProp(std::string_view PropName, const TSetupValue& Value)
@@ -458,30 +459,41 @@ void TPlotItem::EndFill()
     FFilling = nullptr;
 }
 
+TBarJournal* TPlotItem::Journal() const
+{
+    TBarJournal* journal = FPlotList ? FPlotList->Journal() : nullptr;
+    return journal && journal->Recording() ? journal : nullptr;
+}
+
+void TPlotItem::Changing(int i)
+{
+    if (TBarJournal* journal = Journal()) journal->PointChanging(*this, i);
+}
+
+void TPlotItem::Added(int i)
+{
+    if (TBarJournal* journal = Journal()) journal->PointAdded(*this, i);
+}
+
 void TPlotItem::Plot(int XValue, double YValue)
 {
     kit::Series* s = FChartSeries.get();
     if (s == nullptr || FAppend == TAppend::None) return;
-    FWritten = true;
     const double offset = FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0;
     if (s->count() == 0) {
-        NewBar(XValue);
         AppendValue(XValue + offset, YValue, kit::clDefault);
         return;
     }
     const int b = static_cast<int>(LastX());  // towards zero
     if (b >= XValue) {
-        // A repeated bar gives its value again to the gap it filled; a plain
-        // value drops a colour an earlier write of the bar gave the point, so
-        // a live bar shows what a recalculation would.
-        const int first = FRepeatBar >= 0 && XValue == FBarX ? FBarStart : s->count() - 1;
-        for (int i = first; i < s->count(); ++i) {
-            s->setY(i, YValue);
-            if (s->pointColor(i) != kit::clDefault) s->setPointColor(i, kit::clDefault);
-        }
+        // A plain value drops a colour an earlier write of the bar gave the
+        // point.
+        const int last = s->count() - 1;
+        Changing(last);
+        s->setY(last, YValue);
+        if (s->pointColor(last) != kit::clDefault) s->setPointColor(last, kit::clDefault);
         return;
     }
-    NewBar(XValue);
     for (int bar = b + 1; bar <= XValue; ++bar) AppendValue(bar + offset, YValue, kit::clDefault);
 }
 
@@ -489,14 +501,13 @@ void TPlotItem::PlotEx(int XValue, double YValue, kit::Color Color)
 {
     kit::Series* s = FChartSeries.get();
     if (s == nullptr || FAppend == TAppend::None) return;
-    FWritten = true;
     const double target = XValue + (FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0);
     if (LastX() != target) {
-        NewBar(XValue);
         AppendValue(target, YValue, Color);
         return;
     }
     const int last = s->count() - 1;
+    Changing(last);
     s->setY(last, YValue);
     s->setPointColor(last, Color);
 }
@@ -507,18 +518,17 @@ void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Co
     if (s == nullptr || FAppend == TAppend::None) return;
     auto* band = FAppend == TAppend::HighLow ? static_cast<kit::HighLowSeries*>(s) : nullptr;
     auto* bar = FAppend == TAppend::Bar ? static_cast<kit::BarSeries*>(s) : nullptr;
-    FWritten = true;
     if (s->count() == 0 || std::nearbyint(LastX()) < XValue) {
-        NewBar(XValue);
         if (band)
-            band->addHighLow(XValue, YValue1, YValue2, Color);
+            Added(band->addHighLow(XValue, YValue1, YValue2, Color));
         else if (bar)
-            bar->addBar(XValue, YValue1, YValue2, Color);
+            Added(bar->addBar(XValue, YValue1, YValue2, Color));
         else
             AppendValue(XValue, YValue1, Color);
         return;
     }
     const int last = s->count() - 1;
+    Changing(last);
     s->setY(last, YValue1);
     if (band) band->setLow(last, YValue2);
     if (bar) {
@@ -526,23 +536,6 @@ void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Co
         bar->setX(last, XValue);
     }
     s->setPointColor(last, Color);
-}
-
-void TPlotItem::BeginRepeat(int Bar)
-{
-    FRepeatBar = Bar;
-    FWritten = false;
-}
-
-void TPlotItem::EndRepeat()
-{
-    kit::Series* s = FChartSeries.get();
-    const bool takeBack = s && FAppend != TAppend::None && !FWritten && FBarX == FRepeatBar && FBarX >= 0;
-    FRepeatBar = -1;
-    if (!takeBack) return;
-    while (s->count() > FBarStart) s->deletePoint(s->count() - 1);
-    FBarX = -1;
-    FBarStart = s->count();
 }
 
 // ---- TPlotList ------------------------------------------------------------------

@@ -22,6 +22,7 @@ namespace kit {
 class CandleSeries;
 class Series;
 }
+class TBarJournal;
 class TChartFunction;
 class TSetupChartItem;
 class TSetupChartPlot;
@@ -122,12 +123,13 @@ public:
     void BeginFill();
     void EndFill();
 
-    // The last bar executed again (a tick): before it, the plot notes that
-    // nothing has been written yet; after it, what the bar's earlier
-    // execution wrote and this one no longer wrote is taken away, so the
-    // series shows what a full run over the same prices shows.
-    void BeginRepeat(int Bar);
-    void EndRepeat();
+    // Every change of a point goes through these while the last bar
+    // executes, so that the output can put the bar back as it was before
+    // (see TBarJournal): point i is about to change; point i was added.
+    void Changing(int i);
+    void Added(int i);
+    // The journal of the plot list when it records, else nullptr.
+    TBarJournal* Journal() const;
 
     // ---- what the legend reads --------------------------------------------------
     const TSetupChartPlot* PlotSetup() const override { return FSetupPlot; }
@@ -148,14 +150,6 @@ private:
     enum class TAppend : unsigned char { None, Line, Volume, Area, Point, Bar, HighLow, Candle, FastLine };
     static TAppend AppendOf(const kit::Series& s);
     void AppendValue(double x, double y, kit::Color c);
-    // Points are about to be appended for bar XValue: a bar other than the
-    // newest one written starts there.
-    void NewBar(int XValue)
-    {
-        if (XValue == FBarX) return;
-        FBarX = XValue;
-        FBarStart = FChartSeries ? FChartSeries->count() : 0;
-    }
 
     void ApplyStyle(kit::Series& s, int BarWidth);
     void CreateLegend(kit::Chart* Chart);
@@ -172,14 +166,6 @@ private:
     // What the series takes: None for mark and shape series, which take no
     // values.
     TAppend FAppend = TAppend::None;
-    // The newest bar points were appended for, and the index of its first
-    // point (points that filled a gap up to it included); -1 before any.
-    int FBarX = -1;
-    int FBarStart = 0;
-    // Inside a repeat of bar FRepeatBar (-1 outside one), and whether the
-    // repeat wrote the plot.
-    int FRepeatBar = -1;
-    bool FWritten = false;
     // The series a fill began on; nullptr outside a fill and once the
     // series is made anew.
     kit::Series* FFilling = nullptr;
@@ -210,6 +196,9 @@ public:
     TPlotItem* SignalPlot() const { return FSignal.get(); }
     // Empties the signal plot's series and every plot's series.
     void ClearData();
+    // Where the plots record the changes of their points (nullptr: nowhere).
+    TBarJournal* Journal() const { return FJournal; }
+    void SetJournal(TBarJournal* Value) { FJournal = Value; }
 
     int Count() const { return static_cast<int>(FList.size()); }
     // nullptr outside 0..Count-1.
@@ -255,4 +244,5 @@ private:
     kit::Series* FParentSeries = nullptr;
     TSetupChartItem* FSetupItem = nullptr;
     TLegendClick FOnClick, FOnDblClick;
+    TBarJournal* FJournal = nullptr;
 };

@@ -42,6 +42,12 @@ int TSellBuyList::NotSellBuy(std::string_view Name, int SellBuy)
     return 0;
 }
 
+void TSellBuyList::Append(const TSellBuyInfo& Item)
+{
+    FList.push_back(std::make_unique<TSellBuyInfo>(Item));
+    FList.back()->FOwner = this;
+}
+
 TSellBuyInfo* TSellBuyList::Items(int i) const
 {
     if (i < 0 || i >= Count())
@@ -108,6 +114,35 @@ TSellBuyList* TSellBuySeries::AddSellBuy(int XValue, double YValue, int SellBuy,
     }
     dataChanged();
     return list;
+}
+
+std::vector<TSellBuyInfo> TSellBuySeries::Marks(int XValue) const
+{
+    std::vector<TSellBuyInfo> marks;
+    if (const TSellBuyList* list = List(XValue))
+        for (int k = 0; k < list->Count(); ++k)
+            marks.push_back(*list->Items(k));
+    return marks;
+}
+
+void TSellBuySeries::SetMarks(int XValue, const std::vector<TSellBuyInfo>& Marks)
+{
+    TSellBuyList* list = List(XValue);
+    if (!list && Marks.empty())
+        return;
+    if (!list) {
+        list = FLists.emplace(XValue, std::make_unique<TSellBuyList>()).first->second.get();
+        addPoint(XValue, 0);
+    }
+    list->Clear();
+    for (const TSellBuyInfo& mark : Marks)
+        list->Append(mark);
+    if (list->Count() == 0) {
+        FLists.erase(XValue);
+        deletePoint(indexOfX(XValue));
+        return;
+    }
+    dataChanged();
 }
 
 void TSellBuySeries::clear()

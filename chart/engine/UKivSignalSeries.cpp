@@ -58,6 +58,12 @@ void TSignalList::ClearSignal(TChartFunction* csFunc)
     std::erase_if(FList, [&](const std::unique_ptr<TSignalInfo>& s) { return s->FFunc == csFunc; });
 }
 
+void TSignalList::Append(const TSignalInfo& Item)
+{
+    FList.push_back(std::make_unique<TSignalInfo>(Item));
+    FList.back()->FOwner = this;
+}
+
 TSignalInfo* TSignalList::Items(int i) const
 {
     if (i < 0 || i >= Count())
@@ -161,6 +167,39 @@ void TSignalSeries::ClearSignal(TChartFunction* csFunc)
 {
     for (auto& [x, list] : FLists)
         list->ClearSignal(csFunc);
+    dataChanged();
+}
+
+std::vector<TSignalInfo> TSignalSeries::FuncMarks(TChartFunction* csFunc, int XValue) const
+{
+    std::vector<TSignalInfo> marks;
+    if (const TSignalList* list = List(XValue))
+        for (int k = 0; k < list->Count(); ++k)
+            if (list->Items(k)->FFunc == csFunc)
+                marks.push_back(*list->Items(k));
+    return marks;
+}
+
+void TSignalSeries::SetFuncMarks(TChartFunction* csFunc, int XValue, const std::vector<TSignalInfo>& Marks)
+{
+    TSignalList* list = List(XValue);
+    if (!list && Marks.empty())
+        return;
+    if (!list) {
+        auto owned = std::make_unique<TSignalList>();
+        list = owned.get();
+        list->FXValue = XValue;
+        FLists[XValue] = std::move(owned);
+        addPoint(XValue, 0);
+    }
+    list->ClearSignal(csFunc);
+    for (const TSignalInfo& mark : Marks)
+        list->Append(mark);
+    if (list->Count() == 0) {
+        FLists.erase(XValue);
+        deletePoint(indexOfX(XValue));
+        return;
+    }
     dataChanged();
 }
 

@@ -282,6 +282,55 @@ void Series::endFill()
     dataChanged();
 }
 
+void Series::endFill(int first, std::span<const PointState> shown)
+{
+    if (fillDepth_ == 0 || --fillDepth_ > 0 || !fillChanged_)
+        return;
+    fillChanged_ = false;
+    const int n = int(shown.size());
+    bool moved = count() - first != n;
+    for (int k = 0; !moved && k < n; ++k)
+        moved = x(first + k) != shown[std::size_t(k)].x;
+    if (moved) {
+        dataChanged();
+        return;
+    }
+    for (int k = 0; k < n; ++k)
+        if (!(pointState(first + k) == shown[std::size_t(k)]))
+            pointChanged(first + k);
+}
+
+bool Series::PointState::operator==(const PointState& o) const
+{
+    return x == o.x && y == o.y && color == o.color && lists == o.lists &&
+           std::equal(values, values + lists, o.values);
+}
+
+Series::PointState Series::pointState(int i) const
+{
+    PointState s;
+    s.x = x(i);
+    s.y = y(i);
+    s.color = pointColor(i);
+    s.lists = std::min(int(lists_.size()), PointState::kMaxLists);
+    assert(int(lists_.size()) <= PointState::kMaxLists);
+    for (int k = 0; k < s.lists; ++k)
+        s.values[k] = lists_[std::size_t(k)]->values_[std::size_t(i)];
+    return s;
+}
+
+void Series::setPointState(int i, const PointState& State)
+{
+    if (x(i) != State.x)
+        setX(i, State.x);
+    y_[std::size_t(i)] = State.y;
+    if (!colors_.empty() || State.color != clDefault)
+        setPointColor(i, State.color);
+    for (int k = 0; k < State.lists && k < int(lists_.size()); ++k)
+        lists_[std::size_t(k)]->values_[std::size_t(i)] = State.values[k];
+    pointChanged(i);
+}
+
 void Series::clear()
 {
     x_.clear();

@@ -110,6 +110,27 @@ public:
     // point; endFill tells it once, when anything changed. Fills nest.
     void beginFill() { ++fillDepth_; }
     void endFill();
+
+    // ---- a point as a whole ----
+    // Everything point i holds: its X, value, colour and its value in each
+    // extra list, in the order the lists were added.
+    struct PointState {
+        static constexpr int kMaxLists = 8;
+        double x = 0, y = 0;
+        Color color = clDefault;
+        int lists = 0;
+        double values[kMaxLists] = {};
+        bool operator==(const PointState& o) const;
+    };
+    PointState pointState(int i) const;
+    // Point i takes back what State holds (its X keeps the points in order).
+    void setPointState(int i, const PointState& State);
+    // Ends a fill that may have changed the points from first on, which
+    // were before it as shown holds: the chart is told of each of them that
+    // differs now, as if it had been set alone, or of the whole series when
+    // their number or their X changed. Points before first must not have
+    // changed.
+    void endFill(int first, std::span<const PointState> shown);
     virtual void clear();        // empties the points, then calls onCleared
     std::function<void()> onCleared;
     std::function<void(Series&, Canvas&)> onBeforeDraw, onAfterDraw;

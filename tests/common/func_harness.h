@@ -25,10 +25,14 @@
 
 #include "KitChart.h"
 #include "KitSeriesKinds.h"
+#include "UKivChartGroup.h"
 #include "UKivChartQuote.h"
+#include "UKivChartRegistry.h"
 #include "UKivFuncInter.h"
 #include "UKivFuncOutput.h"
 #include "UKivScriptObject.h"
+#include "UKivSellBuySeries.h"
+#include "UKivSignalSeries.h"
 #include "UKivSetupItem.h"
 
 namespace kivtest {
@@ -470,10 +474,22 @@ public:
     }
 };
 
+// A mark's label as the snapshots compare it: with TrimLabels, without the
+// blanks that only a label given while its bar was the last one carries.
+inline std::string MarkLabel(std::string Label, bool TrimLabels)
+{
+    if (TrimLabels) Label.erase(Label.find_last_not_of(' ') + 1);
+    return Label;
+}
+
 // The output object of a function as text: every plot's points (x, value,
-// colour; candles with their four prices and extra lists) and base lines;
-// the mark plots (SELLBUY, SIGNAL) left out when WithMarks is false.
-inline std::string ScriptSnapshot(const TKivScriptObject& Script, bool WithMarks = true)
+// colour; candles with their four prices and extra lists; the marks of a
+// SELLBUY plot with their prices and labels) and base lines; the mark plots
+// (SELLBUY, SIGNAL) left out when WithMarks is false, the plots whose values
+// come from live ticks only (see TSetupChartPlot::LiveOnly) when WithLiveOnly
+// is false.
+inline std::string ScriptSnapshot(const TKivScriptObject& Script, bool WithMarks = true, bool TrimLabels = false,
+                                  bool WithLiveOnly = true)
 {
     std::ostringstream s;
     s.precision(17);
@@ -483,14 +499,22 @@ inline std::string ScriptSnapshot(const TKivScriptObject& Script, bool WithMarks
         if (!WithMarks && (plot->SeriesClass() == TPlotSeriesClass::SellBuy ||
                            plot->SeriesClass() == TPlotSeriesClass::Signal))
             continue;
+        if (!WithLiveOnly && plot->SetupPlot() && plot->SetupPlot()->LiveOnly) continue;
         s << "plot " << plot->ChartName() << " " << plot->SeriesName() << ":";
         const kit::Series* series = plot->ChartSeries();
+        const auto* own = dynamic_cast<const TSellBuySeries*>(series);
         for (int i = 0; series && i < series->count(); ++i) {
             s << " " << series->x(i) << "=" << series->y(i) << "/" << series->pointColor(i);
             if (auto* c = dynamic_cast<const kit::CandleSeries*>(series))
                 s << "[" << c->open(i) << "," << c->high(i) << "," << c->low(i) << "]";
             for (const char* list : {"Size", "Effect"})
                 if (const kit::ValueList* v = series->valueList(list)) s << list << (*v)[i];
+            const TSellBuyList* marks = own ? own->List(static_cast<int>(series->x(i))) : nullptr;
+            for (int k = 0; marks && k < marks->Count(); ++k) {
+                const TSellBuyInfo& m = *marks->Items(k);
+                s << "{" << m.FName << " kind " << m.FSellBuy << " image " << m.FImage << " y " << m.FYValue << " '"
+                  << MarkLabel(m.FMark, TrimLabels) << "'}";
+            }
         }
         s << "\n";
     }
@@ -678,14 +702,41 @@ struct TFunctionRun {
     TRecordingParent Parent;
     TRecordingOutput* Output = nullptr;  // owned by Func; nullptr with the output object
     std::unique_ptr<TChartParent> Pane;  // the output object's chart
+    // The price function of the pane, where the output object's run made it.
+    std::unique_ptr<TFunctionRun> PriceRun;
     std::unique_ptr<TInterFunction> Func;
 
-    ~TFunctionRun() { Func.reset(); }  // its plots leave the chart first
+    ~TFunctionRun() { Func.reset(); }  // its plots and marks leave the chart first
 
     TKivScriptObject* Script() const { return dynamic_cast<TKivScriptObject*>(Func->Script()); }
-    std::string Snapshot(bool WithMarks = true) const
+    // Everything the function shows: with the output object, its marks on
+    // the price pane too (see ScriptSnapshot for the rest).
+    std::string Snapshot(bool WithMarks = true, bool TrimLabels = false, bool WithLiveOnly = true) const
     {
-        return Output ? Output->Snapshot(WithMarks) : ScriptSnapshot(*Script(), WithMarks);
+        if (Output) return Output->Snapshot(WithMarks);
+        std::string s = ScriptSnapshot(*Script(), WithMarks, TrimLabels, WithLiveOnly);
+        return WithMarks ? s + PaneMarks(TrimLabels) : s;
+    }
+    // The function's marks on the signal plot of its pane's price function:
+    // "bar name kind image 'label'" lines in bar order.
+    std::string PaneMarks(bool TrimLabels = false) const
+    {
+        TChartFunction* price = Pane ? Pane->PaneFunction(kPriceFunctionName) : nullptr;
+        auto* output = price ? dynamic_cast<TKivScriptObject*>(price->Script()) : nullptr;
+        const TPlotItem* signal = output ? output->PlotList().SignalPlot() : nullptr;
+        const auto* marks = signal ? dynamic_cast<const TSignalSeries*>(signal->ChartSeries()) : nullptr;
+        std::ostringstream s;
+        for (int i = 0; marks && i < marks->count(); ++i) {
+            const int bar = static_cast<int>(marks->x(i));
+            const TSignalList* list = marks->List(bar);
+            for (int k = 0; list && k < list->Count(); ++k) {
+                const TSignalInfo& m = *list->Items(k);
+                if (m.FFunc != Func.get()) continue;
+                s << "mark " << bar << " " << m.FSignalName << " kind " << m.FSellBuy << " image " << m.FImage << " '"
+                  << MarkLabel(m.FMark, TrimLabels) << "'\n";
+            }
+        }
+        return s.str();
     }
 };
 
@@ -696,7 +747,8 @@ struct TFunctionRun {
 inline std::unique_ptr<TFunctionRun> StartFunction(TFunctionClass aClass, TKivChartQuote& Store,
                                                    const TQuoteValuePtr& Series,
                                                    const std::function<void(TSetupChartItem&)>& Prepare = {},
-                                                   TOutputKind Kind = TOutputKind::Recording)
+                                                   TOutputKind Kind = TOutputKind::Recording,
+                                                   TChartFunction* Price = nullptr)
 {
     auto run = std::make_unique<TFunctionRun>();
     run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, Series->Period());
@@ -716,6 +768,14 @@ inline std::unique_ptr<TFunctionRun> StartFunction(TFunctionClass aClass, TKivCh
         run->Pane = std::make_unique<TChartParent>();
         run->Pane->Item = run->Item;
         run->Pane->Store = &Store;
+        // The price function of the pane takes the function's marks: the one
+        // given, or one of the run's own (the price function itself takes
+        // its marks on its own signal plot).
+        if (Price == nullptr && aClass != &kivclass::TCandleFunction) {
+            run->PriceRun = StartFunction(&kivclass::TCandleFunction, Store, Series, {}, TOutputKind::Script);
+            Price = run->PriceRun->Func.get();
+        }
+        run->Pane->Pane.emplace(std::string(kPriceFunctionName), Price ? Price : func);
         func->SetScript(std::make_unique<TKivScriptObject>(func));
         func->SetQuoteValue(Series);
         func->SetParent(run->Pane.get());
@@ -751,24 +811,30 @@ inline std::vector<TBar> TicksOf(const TBar& b)
 
 // The chart's real-time path for one tick on the series: a tick that opens a
 // bar appends it and runs LastAdd; any other updates the last bar and runs
-// Execute for it again.
-inline void Tick(const TQuoteValuePtr& Series, const std::vector<TFunctionRun*>& Runs, const TBar& t, bool NewBar)
+// it again. Repeats: how many times more the functions run the bar after
+// the tick with unchanged prices.
+inline void Tick(const TQuoteValuePtr& Series, const std::vector<TFunctionRun*>& Runs, const TBar& t, bool NewBar,
+                 int Repeats = 0)
 {
+    const int last = Series->Count() - (NewBar ? 0 : 1);
     if (NewBar) {
         Series->AddOHLC(t.Date, t.Time, t.C, t.C, t.C, t.C, t.V, t.V * t.C, 0);
-        for (TFunctionRun* r : Runs) r->Func->LastAdd(Series->Count() - 1, {});
+        for (TFunctionRun* r : Runs) r->Func->LastAdd(last, {});
     } else {
         Series->Update(t.Date, t.Time, t.C, t.V, t.V * t.C, 0);
-        for (TFunctionRun* r : Runs) r->Func->Execute(Series->Count() - 1);
+        for (TFunctionRun* r : Runs) ExecuteBar(*r->Func, last);
     }
+    for (int k = 0; k < Repeats; ++k)
+        for (TFunctionRun* r : Runs) ExecuteBar(*r->Func, last);
 }
 
-// Replays Bars as ticks onto the series.
-inline void Replay(const TQuoteValuePtr& Series, const std::vector<TFunctionRun*>& Runs, const std::vector<TBar>& Bars)
+// Replays Bars as ticks onto the series (see Tick for Repeats).
+inline void Replay(const TQuoteValuePtr& Series, const std::vector<TFunctionRun*>& Runs, const std::vector<TBar>& Bars,
+                   int Repeats = 0)
 {
     for (const TBar& b : Bars) {
         const std::vector<TBar> ticks = TicksOf(b);
-        for (size_t k = 0; k < ticks.size(); ++k) Tick(Series, Runs, ticks[k], k == 0);
+        for (size_t k = 0; k < ticks.size(); ++k) Tick(Series, Runs, ticks[k], k == 0, Repeats);
     }
 }
 
@@ -811,7 +877,7 @@ inline std::string CheckRepeat(TFunctionClass aClass, const std::vector<TBar>& B
     auto repeated = StartFunction(aClass, store, series, {}, Kind);
     if (!repeated) return {};
     auto once = StartFunction(aClass, store, series, {}, Kind);
-    for (int k = 0; k < Repeats; ++k) repeated->Func->Execute(series->Count() - 1);
+    for (int k = 0; k < Repeats; ++k) ExecuteBar(*repeated->Func, series->Count() - 1);
     std::string r = Differ("the last bar executed again", repeated->Snapshot(), once->Snapshot());
     if (!r.empty()) return r;
     const TBar& next = Bars.back();
@@ -845,6 +911,28 @@ inline std::string CheckUpdate(TFunctionClass aClass, const std::vector<TBar>& B
     series->AddOHLC(next.Date, next.Time, next.O, next.H, next.L, next.C, next.V, next.V * next.C, 0);
     for (TFunctionRun* run : {updated.get(), direct.get()}) run->Func->LastAdd(series->Count() - 1, {});
     return Differ("the bar after the update", updated->Snapshot(WithMarks), direct->Snapshot(WithMarks));
+}
+
+// A function followed live shows what a function loaded afterwards over the
+// same bars shows: the bars but the last Tail loaded and the last Tail bars
+// then replayed as ticks, every tick executed twice (a chart may be told of
+// one tick twice), against a function run once over all the bars. Both
+// write through their output objects, on panes whose price function takes
+// their marks. Labels are compared without the blanks that a label given
+// while its bar was the last one carries: that bar keeps them once the next
+// bar opens; a plot that its class registers as live only (values from the
+// ticks themselves) is left out.
+inline std::string CheckLive(TFunctionClass aClass, const std::vector<TBar>& Bars, int Tail, int Period = 1,
+                             int Step = 0)
+{
+    TKivChartQuote store;
+    const TQuoteValuePtr series = MakeSeries(store, {Bars.begin(), Bars.end() - Tail}, Period, Step);
+    auto live = StartFunction(aClass, store, series, {}, TOutputKind::Script);
+    if (!live) return {};
+    Replay(series, {live.get()}, {Bars.end() - Tail, Bars.end()}, 1);
+    auto reload = StartFunction(aClass, store, series, {}, TOutputKind::Script);
+    return Differ("followed live against a reload", live->Snapshot(true, true, false),
+                  reload->Snapshot(true, true, false));
 }
 
 // No plot receives an infinite or undefined value, in a full run or over a

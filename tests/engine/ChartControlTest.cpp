@@ -370,12 +370,15 @@ TEST_F(ChartFixture, TicksExecuteTheLastBarOnlyAndTheViewFollowsTheRightEdge)
     const std::string lastDate = Series->Date().back();
     const std::string lastTime = Series->Time().back();
 
-    // A tick inside the last bar: one Execute per function, no new bar.
+    // A tick inside the last bar: every pass over the panes executes the
+    // last bar of each function once and adds no bar (the pane group's pass
+    // answers that no bar was added; the chart's makes one such pass).
     Series->UpdatePrice(lastDate, lastTime, 20000, 1e9, 0, 0);
     EXPECT_FALSE(group.LastUpdate(Series->Key(), {}));
+    EXPECT_EQ(line->Executes, executes + 1);
     Chart->ChartLastUpdate(Series->Key(), {});
-    EXPECT_EQ(line->Resets, resets);
     EXPECT_EQ(line->Executes, executes + 2);
+    EXPECT_EQ(line->Resets, resets);
     EXPECT_EQ(line->LastAdds, 0);
     EXPECT_DOUBLE_EQ(line->Values.back(), 10000);
     EXPECT_DOUBLE_EQ(group.Items(1)->RightAxis()->maximum(), 10000);

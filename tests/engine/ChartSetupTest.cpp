@@ -255,13 +255,12 @@ TEST(Catalogue, GroupsAndLookups)
     EXPECT_EQ(day->Find(ctChart, "ma"), nullptr);
 }
 
-TEST(Catalogue, ClassesNotYetBuiltCreateNothing)
+TEST(Catalogue, EveryRegisteredClassCreatesItsFunction)
 {
     for (const TChartRegistration& reg : ChartRegistrations()) {
         ASSERT_NE(reg.FuncClass, nullptr);
-        if (reg.FuncClass->Create == nullptr) {
-            EXPECT_EQ(CreateFunction(reg.FuncClass), nullptr) << reg.FuncClass->ClassName;
-        }
+        EXPECT_NE(reg.FuncClass->Create, nullptr) << reg.FuncClass->ClassName;
+        // A class without a chart check of its own takes every chart.
         EXPECT_TRUE(CheckStrategy(reg.FuncClass, nullptr, 1, 0) || reg.FuncClass->CheckStrategy != nullptr);
     }
     EXPECT_EQ(CreateFunction(nullptr), nullptr);

@@ -1,13 +1,15 @@
-// Every registered chart function class that computes keeps the three
-// invariants on every chart period: after Reset it shows what a fresh object
+// Every registered chart function class keeps the three invariants on every
+// chart period of the fixture set: after Reset it shows what a fresh object
 // shows, repeating its last bar changes nothing, and updating its last bar
 // twice gives what the final data gives; it writes only to the plots it
-// registered; and no plot of it receives an infinite or undefined value
-// where prices stand still.
+// registered; followed live, tick by tick, it shows what a chart loaded
+// afterwards with the same bars shows; and no plot of it receives an
+// infinite or undefined value where prices stand still. Everything the
+// chart shows of a function is compared: the points of its plots with their
+// colours, candles, its marks on the price pane and on its own mark plots,
+// and its base lines.
 #include <gtest/gtest.h>
 
-#include <set>
-#include <tuple>
 #include <string>
 
 #include "UKivChartRegistry.h"
@@ -17,69 +19,50 @@ using namespace kivtest;
 
 namespace {
 
-// Classes that deliberately leave a mark placed by an earlier tick of the
-// same bar (no call removes it): their marks are not compared on an update.
-const std::set<std::string> KeepsEarlierTickMarks{"TWaveFunction",       "TDualChartFunction", "TTripleSignal",
-                                                  "TAttackTripleSignal", "TMonDaySameSignal",  "TFiveEdgeSignal"};
-
 class RegisteredClasses : public ::testing::TestWithParam<size_t> {};
+
+struct TCatalogueChart {
+    int Period, Step, Bars;
+};
+// Day, week, month, 1-, 5- and 30-minute (every bar on a half-hour
+// boundary) and tick charts; day, minute and tick charts long enough for the
+// systems that wait for a 240-bar average.
+const TCatalogueChart kCharts[] = {{1, 0, 320}, {2, 0, 120}, {3, 0, 80}, {5, 1, 320},
+                                   {5, 5, 320}, {5, 30, 320}, {6, 1, 320}};
+
+std::vector<TBar> FixtureBars(size_t Class, const TCatalogueChart& c)
+{
+    return RandomWalk(1000 + static_cast<unsigned>(Class), c.Bars, c.Period, c.Step);
+}
 
 }  // namespace
 
 TEST_P(RegisteredClasses, KeepTheInvariantsAndWriteOnlyFiniteValues)
 {
     const TFunctionClass aClass = ChartRegistrations()[GetParam()].FuncClass;
-    const bool withMarks = KeepsEarlierTickMarks.count(aClass->ClassName) == 0;
-    struct Chart { int period, step, bars; };
-    // Day, week, month, 5- and 30-minute (every bar on a half-hour boundary)
-    // and tick charts.
-    const Chart charts[] = {{1, 0, 300}, {2, 0, 120}, {3, 0, 80}, {5, 5, 300}, {5, 30, 200}, {6, 1, 200}};
-    for (const Chart c : charts) {
-        const std::vector<TBar> bars = RandomWalk(1000 + static_cast<unsigned>(GetParam()), c.bars, c.period, c.step);
+    for (const TCatalogueChart& c : kCharts) {
+        const std::vector<TBar> bars = FixtureBars(GetParam(), c);
         // It writes only to the plots it registered.
         TKivChartQuote store;
-        const auto run = StartFunction(aClass, store, MakeSeries(store, bars, c.period, c.step));
+        const auto run = StartFunction(aClass, store, MakeSeries(store, bars, c.Period, c.Step));
         EXPECT_EQ(run->Func->ContractBreaks(), std::vector<std::string>{})
-            << aClass->ClassName << " on period " << c.period << " step " << c.step;
-        EXPECT_EQ(CheckInvariants(aClass, bars, c.period, c.step, withMarks), "")
-            << aClass->ClassName << " on period " << c.period << " step " << c.step;
+            << aClass->ClassName << " on period " << c.Period << " step " << c.Step;
+        EXPECT_EQ(CheckInvariants(aClass, bars, c.Period, c.Step, true, TOutputKind::Script), "")
+            << aClass->ClassName << " on period " << c.Period << " step " << c.Step;
         // Prices that stand still: flat averages, empty ranges, no volume.
-        EXPECT_EQ(CheckFinite(aClass, FlatBars(c.bars, c.period, c.step), 3, c.period, c.step), "")
-            << aClass->ClassName << " on flat period " << c.period;
+        EXPECT_EQ(CheckFinite(aClass, FlatBars(c.Bars, c.Period, c.Step), 3, c.Period, c.Step), "")
+            << aClass->ClassName << " on flat period " << c.Period;
     }
 }
 
-// A signal system followed live, tick by tick, leaves on the price pane the
-// marks a chart loaded afterwards with the same bars shows (labels compared
-// without the blanks that only the last bar's label carries), on charts long
-// enough for systems that wait for a 240-bar average.
-TEST_P(RegisteredClasses, SignalMarksFollowedLiveEqualThoseOfAReload)
+// The chart is followed live from its second bar on, so that the bars where
+// a class warms up arrive as ticks too.
+TEST_P(RegisteredClasses, FollowedLiveShowsWhatAReloadShows)
 {
-    const TChartRegistration& r = ChartRegistrations()[GetParam()];
-    const TFunctionClass aClass = r.FuncClass;
-    if (r.List != ctSignal) GTEST_SKIP() << "not a signal system";
-    if (KeepsEarlierTickMarks.count(aClass->ClassName)) GTEST_SKIP() << "keeps marks of earlier ticks";
-    auto marks = [](const TFunctionRun& run) {
-        std::string text;
-        for (const auto& [key, m] : run.Output->Marks) {
-            std::string label = m.Mark;
-            label.erase(label.find_last_not_of(' ') + 1);
-            text += std::get<0>(key) + "@" + std::to_string(std::get<1>(key)) + " " + std::to_string(m.Kind) + " " +
-                    std::to_string(m.Image) + " '" + label + "'\n";
-        }
-        return text;
-    };
-    struct Chart { int period, step, bars, live; };
-    const Chart charts[] = {{1, 0, 320, 60}, {5, 30, 320, 60}, {6, 1, 320, 60}};
-    for (const Chart c : charts) {
-        const std::vector<TBar> bars = RandomWalk(2000 + static_cast<unsigned>(GetParam()), c.bars, c.period, c.step);
-        TKivChartQuote store;
-        const TQuoteValuePtr series = MakeSeries(store, {bars.begin(), bars.end() - c.live}, c.period, c.step);
-        auto live = StartFunction(aClass, store, series);
-        Replay(series, {live.get()}, {bars.end() - c.live, bars.end()});
-        auto reload = StartFunction(aClass, store, series);
-        EXPECT_EQ(marks(*live), marks(*reload)) << aClass->ClassName << " on period " << c.period;
-    }
+    const TFunctionClass aClass = ChartRegistrations()[GetParam()].FuncClass;
+    for (const TCatalogueChart& c : kCharts)
+        EXPECT_EQ(CheckLive(aClass, FixtureBars(GetParam(), c), c.Bars - 1, c.Period, c.Step), "")
+            << aClass->ClassName << " on period " << c.Period << " step " << c.Step;
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RegisteredClasses, ::testing::Range<size_t>(0, ChartRegistrations().size()),

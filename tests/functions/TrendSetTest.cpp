@@ -127,6 +127,51 @@ TEST(TopCandle, RedrawsAFallingCandleThatOpensBelowARisingCloseAfterARisingStret
     }
 }
 
+TEST(TopCandle, ALiveBarShowsOnlyTheCandleItsLastPriceGives)
+{
+    // Bars 0-11 as above (closes 101-112); bar 12 opens at 111, below the
+    // previous close, and arrives tick by tick: open, the nearer extreme,
+    // the other extreme, close (each tick executed twice).
+    struct TCase {
+        double High, Low, Close;
+        std::vector<double> Candle;  // open, high, low, close; empty: none
+    };
+    const TCase cases[] = {
+        // The tick at 104 falls below the open: candle 111/111/104/104. The
+        // bar then rises to 113 and closes at 112, above its open: the bar
+        // ends with no candle.
+        {113, 104, 112, {}},
+        // Up to 113 first, then down to 104 and the close 105: the candle
+        // of the final prices.
+        {113, 104, 105, {111, 113, 104, 105}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TBar> bars = RandomWalk(4, 13);
+        for (int i = 0; i < 12; ++i) {
+            TBar& b = bars[size_t(i)];
+            b.O = 100 + i, b.C = 101 + i, b.H = b.C + 1, b.L = b.O - 1;
+        }
+        bars[12].O = 111, bars[12].H = c.High, bars[12].L = c.Low, bars[12].C = c.Close;
+        TKivChartQuote store;
+        const TQuoteValuePtr series = MakeSeries(store, {bars.begin(), bars.end() - 1});
+        auto live = StartFunction(&kivclass::TTopCandleFunction, store, series, {}, TOutputKind::Script);
+        Replay(series, {live.get()}, {bars.back()}, 1);
+        const auto* candles =
+            dynamic_cast<const kit::CandleSeries*>(live->Script()->PlotList().Find("탑캔들")->ChartSeries());
+        ASSERT_NE(candles, nullptr);
+        if (c.Candle.empty()) {
+            EXPECT_EQ(candles->count(), 0) << c.Close;
+        } else {
+            ASSERT_EQ(candles->count(), 1) << c.Close;
+            EXPECT_EQ(candles->x(0), 12);
+            EXPECT_EQ((std::vector<double>{candles->open(0), candles->high(0), candles->low(0), candles->close(0)}),
+                      c.Candle);
+        }
+        auto reload = StartFunction(&kivclass::TTopCandleFunction, store, series, {}, TOutputKind::Script);
+        EXPECT_EQ(live->Snapshot(), reload->Snapshot()) << c.Close;
+    }
+}
+
 TEST(SameCandle, MarksOnlyTheBarWhereBothAveragesNewlyTurnTogether)
 {
     // Closes fall by 1 to 71 at bar 29, then rise by 3. The 5-bar average

@@ -147,3 +147,28 @@ TEST(MagicSARSignal, TicksOfABarMoveTheLevelOnce)
     // Prices that never change give no level and no marks.
     EXPECT_TRUE(Drive(&kivclass::TMagicSARSignal, CloseBars(Flat(30), 1), 1, 0).Marks().empty());
 }
+
+TEST(MagicSARSignal, ATickThatFindsALevelLeavesNothingWhenItsBarEndsWithout)
+{
+    // Worked by hand (open = previous close). Bars 0-2 rise: no level. Bar
+    // 3 (low 100, high 106, close 105) arrives tick by tick: the tick at 100
+    // closes below the close before (104), so the level starts at the
+    // highest high so far, 105, above that price: a sell. The next ticks
+    // close above 104 again: no level, so the bar ends with no mark and no
+    // sell state. Bar 4 likewise (the tick at 104 finds the level 106 and
+    // gives a sell, the close 107 takes it back). Bar 5 closes at 103 below
+    // 107: the level starts at the highest high 108, above the close: the
+    // one sell of these bars, as they show loaded as history.
+    std::vector<TBar> bars = CloseBars({100, 102, 104, 105, 107, 103}, 1);
+    const double hl[6][2] = {{101, 99}, {103, 101}, {105, 103}, {106, 100}, {108, 104}, {107, 102}};
+    for (size_t i = 0; i < bars.size(); ++i) bars[i].H = hl[i][0], bars[i].L = hl[i][1];
+    TKivChartQuote store;
+    const TQuoteValuePtr series = kivtest::MakeSeries(store, {bars.begin(), bars.begin() + 3});
+    auto live = kivtest::StartFunction(&kivclass::TMagicSARSignal, store, series, {}, kivtest::TOutputKind::Script);
+    // Every tick executed twice, as a chart told of it twice does.
+    kivtest::Replay(series, {live.get()}, {bars.begin() + 3, bars.end()}, 1);
+    const std::string sellAt5 = "mark 5 매직 kind 1 image 0 '매직'\n";
+    EXPECT_EQ(live->PaneMarks(), sellAt5);
+    auto reload = kivtest::StartFunction(&kivclass::TMagicSARSignal, store, series, {}, kivtest::TOutputKind::Script);
+    EXPECT_EQ(reload->PaneMarks(), sellAt5);
+}
