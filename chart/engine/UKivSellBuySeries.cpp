@@ -42,12 +42,6 @@ int TSellBuyList::NotSellBuy(std::string_view Name, int SellBuy)
     return 0;
 }
 
-void TSellBuyList::Append(const TSellBuyInfo& Item)
-{
-    FList.push_back(std::make_unique<TSellBuyInfo>(Item));
-    FList.back()->FOwner = this;
-}
-
 TSellBuyInfo* TSellBuyList::Items(int i) const
 {
     if (i < 0 || i >= Count())
@@ -127,22 +121,11 @@ std::vector<TSellBuyInfo> TSellBuySeries::Marks(int XValue) const
 
 void TSellBuySeries::SetMarks(int XValue, const std::vector<TSellBuyInfo>& Marks)
 {
-    TSellBuyList* list = List(XValue);
-    if (!list && Marks.empty())
-        return;
-    if (!list) {
-        list = FLists.emplace(XValue, std::make_unique<TSellBuyList>()).first->second.get();
-        addPoint(XValue, 0);
-    }
-    list->Clear();
-    for (const TSellBuyInfo& mark : Marks)
-        list->Append(mark);
-    if (list->Count() == 0) {
-        FLists.erase(XValue);
-        deletePoint(indexOfX(XValue));
-        return;
-    }
-    dataChanged();
+    // The bar's marks go name by name, then each of Marks is placed again.
+    for (TSellBuyList* list = List(XValue); list && list->Count() > 0;)
+        list = AddSellBuy(XValue, 0, 0, list->Items(0)->FName, 0, {});
+    for (const TSellBuyInfo& m : Marks)
+        AddSellBuy(XValue, m.FYValue, m.FSellBuy, m.FName, m.FImage, m.FMark);
 }
 
 void TSellBuySeries::clear()

@@ -50,8 +50,6 @@ public:
     // Removes every item of that name whose kind is SellBuy (any kind when
     // 0). Returns 0.
     int NotSellBuy(std::string_view Name, int SellBuy);
-    // Appends a copy of Item, owned by this list.
-    void Append(const TSellBuyInfo& Item);
     void Clear() { FList.clear(); }
     int Count() const { return static_cast<int>(FList.size()); }
     // nullptr outside 0..Count - 1.
@@ -83,8 +81,8 @@ public:
     TSellBuyList* List(int XValue) const;
     // Copies of the marks of bar XValue, in their order.
     std::vector<TSellBuyInfo> Marks(int XValue) const;
-    // Bar XValue holds Marks (copies) in place of the marks it held; its
-    // point goes with its last mark and comes with its first.
+    // Bar XValue holds Marks in place of the marks it held (each placed
+    // again).
     void SetMarks(int XValue, const std::vector<TSellBuyInfo>& Marks);
 
     kit::Color BuyColor() const { return FPictures.BuyColor(); }

@@ -58,12 +58,6 @@ void TSignalList::ClearSignal(TChartFunction* csFunc)
     std::erase_if(FList, [&](const std::unique_ptr<TSignalInfo>& s) { return s->FFunc == csFunc; });
 }
 
-void TSignalList::Append(const TSignalInfo& Item)
-{
-    FList.push_back(std::make_unique<TSignalInfo>(Item));
-    FList.back()->FOwner = this;
-}
-
 TSignalInfo* TSignalList::Items(int i) const
 {
     if (i < 0 || i >= Count())
@@ -175,32 +169,29 @@ std::vector<TSignalInfo> TSignalSeries::FuncMarks(TChartFunction* csFunc, int XV
     std::vector<TSignalInfo> marks;
     if (const TSignalList* list = List(XValue))
         for (int k = 0; k < list->Count(); ++k)
-            if (list->Items(k)->FFunc == csFunc)
+            if (list->Items(k)->FFunc == csFunc) {
+                // With the bar's low and high as the list holds them now.
                 marks.push_back(*list->Items(k));
+                marks.back().FLow = list->FLow;
+                marks.back().FHigh = list->FHigh;
+            }
     return marks;
 }
 
 void TSignalSeries::SetFuncMarks(TChartFunction* csFunc, int XValue, const std::vector<TSignalInfo>& Marks)
 {
-    TSignalList* list = List(XValue);
-    if (!list && Marks.empty())
-        return;
-    if (!list) {
-        auto owned = std::make_unique<TSignalList>();
-        list = owned.get();
-        list->FXValue = XValue;
-        FLists[XValue] = std::move(owned);
-        addPoint(XValue, 0);
+    // csFunc's marks of the bar go name by name, then each of Marks is given
+    // again at the price it stood at.
+    for (TSignalList* list = List(XValue); list;) {
+        const TSignalInfo* own = nullptr;
+        for (int k = 0; k < list->Count() && own == nullptr; ++k)
+            if (list->Items(k)->FFunc == csFunc) own = list->Items(k);
+        if (own == nullptr) break;
+        list = Signal(csFunc, XValue, 0, 0, own->FSignalName, 0, {});
     }
-    list->ClearSignal(csFunc);
-    for (const TSignalInfo& mark : Marks)
-        list->Append(mark);
-    if (list->Count() == 0) {
-        FLists.erase(XValue);
-        deletePoint(indexOfX(XValue));
-        return;
-    }
-    dataChanged();
+    for (const TSignalInfo& m : Marks)
+        Signal(csFunc, XValue, m.FSellBuy, IsBuySideKind(m.FSellBuy) ? m.FLow : m.FHigh, m.FSignalName, m.FImage,
+            m.FMark);
 }
 
 void TSignalSeries::clear()

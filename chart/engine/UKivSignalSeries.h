@@ -56,8 +56,6 @@ public:
     int NotSignal(TChartFunction* csFunc, std::string_view SignalName, int SellBuy);
     // Removes every item of that function.
     void ClearSignal(TChartFunction* csFunc);
-    // Appends a copy of Item, owned by this list.
-    void Append(const TSignalInfo& Item);
     void Clear() { FList.clear(); }
     int Count() const { return static_cast<int>(FList.size()); }
     // nullptr outside 0..Count - 1.
@@ -91,10 +89,11 @@ public:
         std::string_view SignalName, int Image, std::string_view Mark);
     // Removes every mark of csFunc; points stay, also with empty lists.
     void ClearSignal(TChartFunction* csFunc);
-    // Copies of csFunc's marks on bar XValue, in their order.
+    // Copies of csFunc's marks on bar XValue, in their order, each with the
+    // bar's low and high as the bar's list holds them.
     std::vector<TSignalInfo> FuncMarks(TChartFunction* csFunc, int XValue) const;
-    // Bar XValue holds Marks (copies) as csFunc's marks in place of those it
-    // held; the bar's point goes with its last mark and comes with its first.
+    // Bar XValue holds Marks as csFunc's marks in place of those it held
+    // (each given again, at the low or high it carries).
     void SetFuncMarks(TChartFunction* csFunc, int XValue, const std::vector<TSignalInfo>& Marks);
     // Frees every point's list, then clears the points.
     void clear() override;

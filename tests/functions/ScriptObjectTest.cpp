@@ -54,7 +54,9 @@ public:
     using TInterFunction::PlotNotSellBuy;
     using TInterFunction::PlotRange;
     using TInterFunction::PlotSell;
+    using TInterFunction::PointCount;
     using TInterFunction::SetBaseLine;
+    using TInterFunction::SetPointColor;
     double Close(int i) const { return FC->GetValue(i); }
     double High(int i) const { return FH->GetValue(i); }
     double Low(int i) const { return FL->GetValue(i); }
@@ -457,6 +459,57 @@ TEST_F(ScriptObjectTest, ARunFindsThePriceSignalPlotWhenItBeginsAndForgetsItWhen
     ASSERT_NE(fresh->List(10), nullptr);
     EXPECT_NE(fresh->List(10)->Find(run->Func.get(), "X", 2, 0), nullptr);
     run.reset();  // before the price function goes
+}
+
+TEST_F(ScriptObjectTest, EveryTickOfTheLastBarStartsFromWhatTheBarHeldBeforeItsFirstExecution)
+{
+    // From bar 20 on the probe writes every kind of output on a bar that
+    // closes above the bar before, and nothing on one that does not: a line
+    // (which fills the bars it skipped up to the bar), a coloured point, a
+    // candle, a point recoloured two bars back, a buy on the price pane, a
+    // sell on its own mark plot, and a base line's value and colour.
+    const auto rule = [](TProbe& f, int i) {
+        if (i < 20 || f.Close(i) <= f.Close(i - 1)) return;
+        f.Plot(f.Close(i), f.FindPlot("L"), -1);
+        const TPlotHandle coloured = f.FindPlot("C");
+        f.PlotEx(f.Close(i), coloured, 0x00FF00);
+        f.PlotCandle(f.Open(i), f.High(i), f.Low(i), f.Close(i), f.FindPlot("K"), -1);
+        f.SetPointColor(coloured, f.PointCount(coloured) - 3, 0x0000FF);
+        f.Buy("B", 0, "매수");
+        f.PlotSell(f.FindPlot("S"), f.High(i), 0, "매도", -1);
+        f.SetBaseLine("기준", f.Close(i), 0xFF0000, -1, -1, false);
+    };
+    const auto plots = [](TSetupChartItem& item) {
+        for (auto [name, style] : {std::pair{"L", "LINE"}, {"C", "LINE"}, {"K", "CANDLE"}, {"S", "SELLBUY"}})
+            item.AddPlot(name, style, 1);
+    };
+    auto price = StartProbe(Store, Series, {});
+    auto* pane = dynamic_cast<TSignalSeries*>(price->Script().PlotList().SignalPlot()->ChartSeries());
+    ASSERT_NE(pane, nullptr);
+    // Everything the probe shows: its plots, own marks and base lines, and
+    // its marks on the price pane.
+    const auto shown = [&](const TScriptRun& run) {
+        std::string text = run.Snapshot();
+        for (int bar = 0; bar < Series->Count(); ++bar)
+            for (const TSignalInfo& m : pane->FuncMarks(run.Func.get(), bar))
+                text += "mark " + std::to_string(bar) + " " + m.FSignalName + " " + m.FMark + "\n";
+        return text;
+    };
+    auto live = StartProbe(Store, Series, rule, plots, false, nullptr, price->Func.get());
+    const int last = Series->Count() - 1;
+    const double before = Series->Close()->GetValue(last - 1);
+    // The last bar rises, falls back, rises again (each tick executed twice).
+    for (double close : {before + 30, before - 30, before + 10, before - 5}) {
+        Series->Update(Series->Date().back(), Series->Time().back(), close, 0, 0, 0);
+        for (int k = 0; k < 2; ++k) ExecuteBar(*live->Func, last);
+        auto reload = StartProbe(Store, Series, rule, plots, false, nullptr, price->Func.get());
+        EXPECT_EQ(shown(*live), shown(*reload)) << close;
+        reload.reset();
+    }
+    const kit::Series* line = live->Script().PlotList().Find("L")->ChartSeries();
+    EXPECT_TRUE(line->count() == 0 || line->x(line->count() - 1) < last)
+        << "a last bar that ends below the bar before has no point of the line";
+    live.reset();  // before the price function goes
 }
 
 TEST_F(ScriptObjectTest, BaseLinesDrawThroughAValueLineToolOnThePanesAxis)
