@@ -21,6 +21,11 @@ void TBarJournal::Clear()
 {
     // A rewind left unfinished still tells its series what changed.
     if (!FShown.empty()) Finish();
+    ForgetRecords();
+}
+
+void TBarJournal::ForgetRecords()
+{
     FPoints.clear();
     FBoxes.clear();
     FPaneMarks.clear();
@@ -119,11 +124,7 @@ void TBarJournal::Rewind(TSignalSeries* PaneMarks, TChartFunction* Func)
         for (const TPaneEntry& e : FPaneMarks) PaneMarks->SetFuncMarks(Func, e.Bar, e.Marks);
     for (auto e = FBases.rbegin(); e != FBases.rend(); ++e) e->Line->SetLook(e->Was);
     // The execution that follows is recorded afresh, from this state.
-    FPoints.clear();
-    FBoxes.clear();
-    FPaneMarks.clear();
-    FOwnMarks.clear();
-    FBases.clear();
+    ForgetRecords();
 }
 
 void TBarJournal::Finish()

@@ -90,6 +90,8 @@ private:
     };
 
     void Clear();
+    // Forgets what was recorded, leaving a pending rewind's view alone.
+    void ForgetRecords();
 
     int FBar = -1;
     std::vector<TPointEntry> FPoints;
