@@ -132,6 +132,23 @@ bool CClientOutbox::enqueueLocked(Lane& lane, Handle to, Item item)
             return isPush(queued.msg, queued.code) && queued.wParam == item.wParam;
         });
     }
+    // Nothing waits before it and the delivery thread is not writing: this
+    // thread writes it, when the window's connection is open.
+    if (window.queue.empty() && !lane.writing && hasRoom(window, item.size())) {
+        const platform::AsyncSender::Id id =
+            item.msg == WM_COPYDATA
+                ? lane.sender.startOnOpen(to, WM_COPYDATA, item.wParam, 0, item.code,
+                                          std::as_bytes(std::span<const std::uint8_t>(*item.block)))
+                : lane.sender.startOnOpen(to, item.msg, item.wParam, item.lParam, 0, {});
+        if (id != 0) {
+            const auto now = Clock::now();
+            ++window.onTheirWay;
+            window.bytesOnTheirWay += item.size();
+            window.lastUsed = now;
+            startedLocked(lane, to, id, item.size(), now);
+            return true;
+        }
+    }
     window.queue.push_back(std::move(item));
     if (!window.listed && hasRoom(window, window.queue.front().size())) {
         window.listed = true;
@@ -140,14 +157,27 @@ bool CClientOutbox::enqueueLocked(Lane& lane, Handle to, Item item)
     return true;
 }
 
+void CClientOutbox::startedLocked(Lane& lane, Handle to, platform::AsyncSender::Id id, std::size_t bytes,
+                                  Clock::time_point now)
+{
+    lane.windowOf.emplace(id, to);
+    lane.flights[to].push_back({id, now, bytes});
+    if (now + m_limits.lateAfter < lane.nextJudgement) {
+        lane.nextJudgement = now + m_limits.lateAfter;
+        lane.rejudge = true;
+    }
+}
+
 bool CClientOutbox::wakeLocked(Lane& lane)
 {
     // Only a thread that waits needs waking: a busy one looks at the ready
-    // list before it waits again. A wake-up given after it has looked and
-    // before it waits ends that wait at once.
-    if (!lane.waiting || lane.ready.empty())
+    // list and the time of its next judgement before it waits again. A
+    // wake-up given after it has looked and before it waits ends that wait
+    // at once.
+    if (!lane.waiting || (lane.ready.empty() && !lane.rejudge))
         return false;
     lane.waiting = false;
+    lane.rejudge = false;
     return true;
 }
 
@@ -280,25 +310,31 @@ void CClientOutbox::run(Lane& lane)
         auto now = Clock::now();
         takeReadyLocked(lane, now);
         lane.waiting = true;
+        if (!lane.starts.empty()) {
+            // Written without the lock; each answer comes out of a later wait.
+            lane.writing = true;
+            lock.unlock();
+            for (Start& start : lane.starts) {
+                const Item& item = start.item;
+                start.id = item.msg == WM_COPYDATA
+                               ? lane.sender.startCopyData(start.to, item.wParam, item.code,
+                                                           std::as_bytes(std::span<const std::uint8_t>(*item.block)))
+                               : lane.sender.start(start.to, item.msg, item.wParam, item.lParam);
+            }
+            lock.lock();
+            for (const Start& start : lane.starts)
+                startedLocked(lane, start.to, start.id, start.item.size(), now);
+            lane.starts.clear();
+            lane.writing = false;
+        }
+        // Messages started by other threads from here on wake the wait when
+        // they are due before it ends.
+        lane.rejudge = false;
+        const auto until = lane.nextJudgement;
         lock.unlock();
 
-        // Written without the lock; each answer comes out of a later wait.
-        for (Start& start : lane.starts) {
-            const Item& item = start.item;
-            const platform::AsyncSender::Id id =
-                item.msg == WM_COPYDATA
-                    ? lane.sender.startCopyData(start.to, item.wParam, item.code,
-                                                std::as_bytes(std::span<const std::uint8_t>(*item.block)))
-                    : lane.sender.start(start.to, item.msg, item.wParam, item.lParam);
-            lane.windowOf.emplace(id, start.to);
-            lane.flights[start.to].push_back({id, now, item.size()});
-        }
-        if (!lane.starts.empty()) {
-            lane.nextJudgement = std::min(lane.nextJudgement, now + m_limits.lateAfter);
-            lane.starts.clear();
-        }
         finished.clear();
-        lane.sender.wait(finished, lane.nextJudgement);
+        lane.sender.wait(finished, until);
 
         lock.lock();
         lane.waiting = false;

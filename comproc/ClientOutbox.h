@@ -1,17 +1,23 @@
 #pragma once
 // Delivery to client windows that never holds up the relay.
 //
-// Every message for a client window (a reply, a push, a status notice) is
-// put into that window's queue and the call returns at once: the thread
-// that read it from a server, or the window thread, only enqueues. Each
-// window has one writer, the delivery thread of its lane, which runs the
-// platform's asynchronous sends: it starts a window's queued messages as
-// long as fewer than a few are on their way to it unanswered, and starts
-// more as answers come, so a window gets its messages in the order queued,
-// and a window that is slow or stuck holds up no other and is sent no more
-// than it has room for. No lock is held while a message is written. A few
-// lanes, each a fixed share of the windows, write a push to many windows at
-// once.
+// Every message for a client window (a reply, a push, a status notice) goes
+// into that window's queue and the call returns at once, having waited for
+// nothing but the lane's lock. A window gets its messages in the order
+// queued, and no more than a few are on their way to it unanswered at a
+// time: a window that is slow or stuck holds up no other and is sent no more
+// than it has room for.
+//
+// A message that finds its window's queue empty, room on its way, and the
+// window's connection open is written at once by the thread that queues it
+// (the thread that read it from a server, or the window thread): a write
+// that never waits, since what the socket does not take is kept and written
+// later. So a push costs the relay one thread wake-up, the reading thread's.
+// The rest is the delivery thread's: each lane (a fixed share of the windows)
+// has one, which connects to a window the first time, starts what waits in
+// the queues as answers make room, collects every answer and judges
+// lateness. It writes without holding the lane's lock; no message is queued
+// at once meanwhile, so the order holds.
 //
 // A window that falls behind (a message to it unanswered past the late time,
 // or a long queue) keeps only the latest push of each subscription; replies
@@ -68,8 +74,7 @@ public:
     void setOnGone(std::function<void(Handle)> onGone);
 
     bool queueCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override;
-    // A push's fan-out: queued for every window under one lock, with at most
-    // one wake-up of the delivery thread.
+    // A push's fan-out: queued for every window, under one lock per lane.
     void queueCopyDataToAll(const std::vector<Handle>& to, std::intptr_t wParam, std::uintptr_t code,
                             Bytes bytes) override;
     bool queueMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override;
@@ -116,6 +121,7 @@ private:
     struct Start {
         Handle to = 0;
         Item item;
+        platform::AsyncSender::Id id = 0;
     };
     // One delivery thread and the windows it serves.
     struct Lane {
@@ -124,10 +130,12 @@ private:
         std::unordered_map<Handle, Window> windows;
         std::vector<Handle> ready;   // windows with queued messages and room
         bool waiting = false;        // the thread waits, or is about to
+        bool rejudge = false;        // a message started elsewhere is due before the thread's wait ends
+        bool writing = false;        // the thread writes `starts` without the lock
         bool stopping = false;
-        // The thread's own (its sender's wake() excepted).
+        // Started by the thread, and by the enqueuers under the lock.
         platform::AsyncSender sender;
-        std::vector<Start> starts;
+        std::vector<Start> starts;   // the thread's own
         std::unordered_map<platform::AsyncSender::Id, Handle> windowOf;
         std::unordered_map<Handle, std::deque<Flight>> flights;
         Clock::time_point nextJudgement;
@@ -140,6 +148,9 @@ private:
     // Under the lane's lock: whether its thread must be woken.
     static bool wakeLocked(Lane& lane);
     bool hasRoom(const Window& window, std::size_t bytes) const;
+    // Under the lane's lock: a message started, on its way to the window.
+    void startedLocked(Lane& lane, Handle to, platform::AsyncSender::Id id, std::size_t bytes,
+                       Clock::time_point now);
     void run(Lane& lane);
     // The delivery thread's parts of a round, each under the lane's lock.
     void takeReadyLocked(Lane& lane, Clock::time_point now);

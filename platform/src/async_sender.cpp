@@ -1,6 +1,7 @@
 // AsyncSender: sends started by one thread and collected by its waits.
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include <sys/epoll.h>
@@ -49,7 +50,7 @@ struct AsyncSenderImpl {
     ~AsyncSenderImpl();
 
     AsyncSender::Id start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
-                          std::uintptr_t dwData, std::span<const std::byte> bytes);
+                          std::uintptr_t dwData, std::span<const std::byte> bytes, bool onlyOpen);
     void wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until);
 
     std::shared_ptr<AsyncConn> connectionTo(ThreadState& ts, Handle to, const std::string& path, SendStatus& failure);
@@ -60,6 +61,9 @@ struct AsyncSenderImpl {
     void finish(std::uint32_t seq, SendOutcome outcome);
     void dropConnection(const std::shared_ptr<AsyncConn>& c);
 
+    // Guards everything below but the two fds: start() may run on any
+    // thread while the owner waits in epoll_wait without it.
+    std::mutex lock;
     // Each connection's fd and the wake-up are watched by one epoll set, so
     // a wait costs what is ready, not what is open.
     int epollFd = -1;
@@ -74,6 +78,9 @@ struct AsyncSenderImpl {
     std::uint32_t seq = 0;
     std::vector<epoll_event> events = std::vector<epoll_event>(64);
     std::vector<std::pair<std::shared_ptr<AsyncConn>, std::uint32_t>> ready;
+    // Connections dropped since the owner's last round: an event the owner
+    // took from epoll_wait before the drop may still name one.
+    std::vector<std::shared_ptr<AsyncConn>> dropped;
 
     // Watches the connection for replies, and for room while it has
     // something left to write.
@@ -110,11 +117,21 @@ void AsyncSenderImpl::watch(AsyncConn& c, int op)
 }
 
 AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
-                                       std::uintptr_t dwData, std::span<const std::byte> bytes)
+                                       std::uintptr_t dwData, std::span<const std::byte> bytes, bool onlyOpen)
 {
+    std::lock_guard guard(lock);
+    std::shared_ptr<AsyncConn> known;
+    if (auto it = connOf.find(to); it != connOf.end())
+        known = it->second;
+    if (onlyOpen && !known)
+        return 0;
     const AsyncSender::Id id = ++lastId;
     const auto done = [&](SendOutcome outcome) {
         finished.push_back({id, outcome});
+        // The owner may be waiting on another thread: it hands this out now.
+        const std::uint64_t one = 1;
+        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
         return id;
     };
     if (bytes.size() > kMaxCopyData)
@@ -124,9 +141,6 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
         return done({0, SendStatus::InvalidWindow});
     const std::span<const std::byte> payload = msg == WM_COPYDATA ? bytes : std::span<const std::byte>{};
     FrameHeader header = sendHeader(to, msg, wParam, lParam, dwData, payload.size());
-    std::shared_ptr<AsyncConn> known;
-    if (auto it = connOf.find(to); it != connOf.end())
-        known = it->second;
     std::string path;
     if (!known) {
         const CopyData cd{dwData, bytes};
@@ -294,7 +308,11 @@ void AsyncSenderImpl::readReplies(const std::shared_ptr<AsyncConn>& c)
 
 void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c)
 {
+    dropped.push_back(c);
     if (c->fd >= 0) {
+        // Taken out of the set first: a child forked meanwhile may hold the
+        // socket open past the close, and its events must not come back.
+        ::epoll_ctl(epollFd, EPOLL_CTL_DEL, c->fd, nullptr);
         ::close(c->fd);
         c->fd = -1;
     }
@@ -315,9 +333,12 @@ void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c)
 
 void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock::time_point until)
 {
+    std::unique_lock guard(lock);
     for (;;) {
-        const int n = ::epoll_wait(epollFd, events.data(), static_cast<int>(events.size()),
-                                   finished.empty() ? remainingMs(false, until) : 0);
+        const int timeout = finished.empty() ? remainingMs(false, until) : 0;
+        guard.unlock();
+        const int n = ::epoll_wait(epollFd, events.data(), static_cast<int>(events.size()), timeout);
+        guard.lock();
         if (n < 0 && errno != EINTR)
             break;
         bool woken = false;
@@ -348,6 +369,9 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
             if (ev & (EPOLLIN | EPOLLHUP | EPOLLERR))
                 readReplies(c);
         }
+        // Every event of this round has been looked at: a connection dropped
+        // since may go.
+        dropped.clear();
         if (!finished.empty() || woken || SteadyClock::now() >= until)
             break;
     }
@@ -365,13 +389,19 @@ AsyncSender::~AsyncSender() = default;
 
 AsyncSender::Id AsyncSender::start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
 {
-    return impl_->start(to, msg, wParam, lParam, 0, {});
+    return impl_->start(to, msg, wParam, lParam, 0, {}, false);
 }
 
 AsyncSender::Id AsyncSender::startCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData,
                                            std::span<const std::byte> bytes)
 {
-    return impl_->start(to, WM_COPYDATA, wParam, 0, dwData, bytes);
+    return impl_->start(to, WM_COPYDATA, wParam, 0, dwData, bytes, false);
+}
+
+AsyncSender::Id AsyncSender::startOnOpen(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
+                                         std::uintptr_t dwData, std::span<const std::byte> bytes)
+{
+    return impl_->start(to, msg, wParam, lParam, dwData, bytes, true);
 }
 
 void AsyncSender::wait(std::vector<Finished>& out, TimePoint until)
@@ -388,6 +418,7 @@ void AsyncSender::wake()
 
 std::size_t AsyncSender::unfinished() const
 {
+    std::lock_guard guard(impl_->lock);
     return impl_->open.size() + impl_->finished.size();
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -339,6 +340,51 @@ TEST_F(Delivery, PushesOfEachServerArriveInOrderAtEveryWindow)
                 << "a push overtook the one before it";
         }
     }
+}
+
+// The thread that queues a message for a window it has reached before
+// writes it itself: the message arrives while the delivery thread is held
+// up (here in reporting a window that is gone), and nothing waits in the
+// queue. Messages queued meanwhile keep their order.
+TEST(DeliveryLane, QueuingThreadWritesToAWindowAlreadyReached)
+{
+    DeliveryLimits limits;
+    limits.lanes = 1;
+    CClientOutbox outbox(limits);
+    Gate gate;
+    std::promise<void> reporting;
+    outbox.setOnGone([&](Handle) {
+        reporting.set_value();
+        gate.wait();
+    });
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::intptr_t> got;
+    kivtest::WindowThread client({"DeliveryLane", "client"}, [&](const platform::Message& m) -> std::intptr_t {
+        std::lock_guard guard(lock);
+        got.push_back(m.wParam);
+        arrived.notify_all();
+        return 0;
+    });
+    const auto gotUpTo = [&](std::size_t count) {
+        std::unique_lock guard(lock);
+        return arrived.wait_for(guard, kLimit, [&] { return got.size() >= count; });
+    };
+    const auto letGo = gate.openOnExit();
+    ASSERT_TRUE(outbox.queueMessage(client.handle(), WM_COMM_STATUS, 1, 0));
+    ASSERT_TRUE(gotUpTo(1));
+
+    // A window handle nobody has: the delivery thread finds it gone.
+    outbox.queueMessage(0x7FFFFF00, WM_COMM_STATUS, 0, 0);
+    ASSERT_EQ(reporting.get_future().wait_for(kLimit), std::future_status::ready);
+    const Packet block(120, 7);
+    for (std::intptr_t i = 2; i <= 4; ++i)
+        ASSERT_TRUE(outbox.queueCopyData(client.handle(), i, CD_PUSH, block));
+    EXPECT_TRUE(gotUpTo(4)) << "the message waited for the delivery thread";
+    EXPECT_EQ(outbox.queued(client.handle()), 0u);
+    gate.open();
+    std::lock_guard guard(lock);
+    EXPECT_EQ(got, (std::vector<std::intptr_t>{1, 2, 3, 4}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Messages that the platform tests and plat_helper's windows exchange.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,14 +33,26 @@ inline constexpr std::size_t kBlastBytes = 262144;
 // true, the second true, the barrier never came.
 inline constexpr std::intptr_t kFirstReply = 1, kSecondReply = 2, kNoBarrier = 4;
 
+// CRC-32 (the reflected 0xEDB88320 polynomial) a byte at a time from a
+// table: the echo window's digest must cost little beside the round trip the
+// benchmark measures with it (bit by bit, a 200-byte block took 2-3 us, a
+// large share of that round trip; from the table, a quarter of that).
+inline constexpr auto kCrcTable = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        table[i] = c;
+    }
+    return table;
+}();
+
 inline std::uint32_t crc32(std::span<const std::byte> bytes, std::uint32_t crc = 0)
 {
     crc = ~crc;
-    for (std::byte b : bytes) {
-        crc ^= static_cast<std::uint8_t>(b);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+    for (std::byte b : bytes)
+        crc = (crc >> 8) ^ kCrcTable[(crc ^ static_cast<std::uint8_t>(b)) & 0xFFu];
     return ~crc;
 }
 

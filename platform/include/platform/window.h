@@ -135,11 +135,15 @@ struct AsyncSenderImpl;
 // window answers it, or fails when the window, its thread or its connection
 // is gone (the owner judges a long wait by its own clock). Sends to the
 // windows of one thread travel on one connection in the order started, so
-// each window gets its messages in that order. The object belongs to the
-// thread that made it, wake() excepted; it keeps connections of its own, and
-// its waits serve none of the thread's windows (as a send with
+// each window gets its messages in that order. It keeps connections of its
+// own, and its waits serve none of the thread's windows (as a send with
 // serveIncoming = false). A send to a window of the calling thread is a
 // direct call, made in start().
+//
+// One thread waits; any thread may start sends (each start is written at
+// once, under the object's own lock, and a send that fails at once ends the
+// waiting thread's wait), so a thread that has a message ready writes it
+// itself instead of waking the waiting thread to do so.
 class KIV_PLATFORM_API AsyncSender {
 public:
     using Id = std::uint64_t;
@@ -162,6 +166,12 @@ public:
     // Starts a WM_COPYDATA send; the bytes are copied where the socket does
     // not take them at once.
     Id startCopyData(Handle to, std::intptr_t wParam, std::uintptr_t dwData, std::span<const std::byte> bytes);
+    // Either of the above (`bytes` only with WM_COPYDATA), but only on a
+    // connection this sender already has to the window's port: 0, with
+    // nothing done, where it would first have to look the window up and
+    // connect, so the calling thread never waits for that.
+    Id startOnOpen(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam, std::uintptr_t dwData,
+                   std::span<const std::byte> bytes);
     // Waits until a started send has finished, wake() is called or `until`
     // passes, and appends every finished send to `out`.
     void wait(std::vector<Finished>& out, TimePoint until);
