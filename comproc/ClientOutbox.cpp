@@ -66,6 +66,9 @@ void CClientOutbox::queueCopyDataToAll(const std::vector<Handle>& to, std::intpt
     // thread woken first may take this one's processor, and the other shares
     // would wait for it.
     auto block = std::make_shared<const Packet>(bytes.begin(), bytes.end());
+    // A wide fan-out is written by the lanes' threads side by side rather
+    // than one window after another by this thread.
+    const bool atOnce = to.size() <= m_limits.writeAtOnceUpTo;
     std::vector<Lane*> woken;
     for (const auto& owned : m_lanes) {
         Lane& lane = *owned;
@@ -73,7 +76,7 @@ void CClientOutbox::queueCopyDataToAll(const std::vector<Handle>& to, std::intpt
         std::lock_guard guard(lane.lock);
         for (const Handle window : to)
             if (&laneOf(window) == &lane) {
-                enqueueLocked(lane, window, Item{WM_COPYDATA, wParam, code, 0, block});
+                enqueueLocked(lane, window, Item{WM_COPYDATA, wParam, code, 0, block}, atOnce);
                 any = true;
             }
         if (any && wakeLocked(lane))
@@ -116,7 +119,7 @@ bool CClientOutbox::hasRoom(const Window& window, std::size_t bytes) const
            || (window.onTheirWay < m_limits.inFlight && window.bytesOnTheirWay + bytes <= m_limits.inFlightBytes);
 }
 
-bool CClientOutbox::enqueueLocked(Lane& lane, Handle to, Item item)
+bool CClientOutbox::enqueueLocked(Lane& lane, Handle to, Item item, bool atOnce)
 {
     if (lane.stopping)
         return false;
@@ -134,7 +137,7 @@ bool CClientOutbox::enqueueLocked(Lane& lane, Handle to, Item item)
     }
     // Nothing waits before it and the delivery thread is not writing: this
     // thread writes it, when the window's connection is open.
-    if (window.queue.empty() && !lane.writing && hasRoom(window, item.size())) {
+    if (atOnce && window.queue.empty() && !lane.writing && hasRoom(window, item.size())) {
         const platform::AsyncSender::Id id =
             item.msg == WM_COPYDATA
                 ? lane.sender.startOnOpen(to, WM_COPYDATA, item.wParam, 0, item.code,

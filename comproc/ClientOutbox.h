@@ -13,6 +13,7 @@
 // (the thread that read it from a server, or the window thread): a write
 // that never waits, since what the socket does not take is kept and written
 // later. So a push costs the relay one thread wake-up, the reading thread's.
+// A push for many windows is the exception: their lanes' threads write it.
 // The rest is the delivery thread's: each lane (a fixed share of the windows)
 // has one, which connects to a window the first time, starts what waits in
 // the queues as answers make room, collects every answer and judges
@@ -60,6 +61,10 @@ struct DeliveryLimits {
     // Lanes, each a delivery thread serving a fixed share of the windows;
     // 0: one per two cores, at most four.
     unsigned lanes = 0;
+    // A push for at most this many windows is written by the thread that
+    // queues it; a wider fan-out is left to the lanes' threads, which write
+    // their shares side by side.
+    std::size_t writeAtOnceUpTo = 4;
 };
 
 class CClientOutbox : public IClientWindows {
@@ -144,7 +149,8 @@ private:
 
     Lane& laneOf(Handle window) { return *m_lanes[static_cast<std::size_t>(window) % m_lanes.size()]; }
     // Under the lane's lock: false when the window takes nothing more.
-    bool enqueueLocked(Lane& lane, Handle to, Item item);
+    // `atOnce`: written by the calling thread where it can be (see above).
+    bool enqueueLocked(Lane& lane, Handle to, Item item, bool atOnce = true);
     // Under the lane's lock: whether its thread must be woken.
     static bool wakeLocked(Lane& lane);
     bool hasRoom(const Window& window, std::size_t bytes) const;
