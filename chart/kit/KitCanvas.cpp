@@ -260,26 +260,30 @@ bool fillInImage(QPainter& painter, std::span<const QRect> rects, Color c, const
                 clip.push_back(part);
     }
     const quint32 pixel = toQColor(c).rgba();
-    uchar* bits = const_cast<uchar*>(image->constBits());
-    const qsizetype stride = image->bytesPerLine();
+    auto* bits = reinterpret_cast<quint32*>(const_cast<uchar*>(image->constBits()));
+    const qsizetype stride = image->bytesPerLine() / qsizetype(sizeof(quint32));
     for (const QRect& r : rects) {
         for (const QRect& area : clip) {
-            const QRect part = r & area;
-            if (part.isEmpty())
+            const int left = std::max(r.left(), area.left()), right = std::min(r.right(), area.right());
+            const int top = std::max(r.top(), area.top()), bottom = std::min(r.bottom(), area.bottom());
+            if (left > right || top > bottom)
                 continue;
-            // Bars are mostly one or two pixels wide: a store per pixel.
-            uchar* row = bits + part.top() * stride + part.left() * 4;
-            const int width = part.width();
-            for (int n = part.height(); n > 0; --n, row += stride) {
-                auto* p = reinterpret_cast<quint32*>(row);
-                if (width == 1) {
-                    p[0] = pixel;
-                } else if (width == 2) {
-                    p[0] = pixel;
-                    p[1] = pixel;
-                } else {
-                    std::fill_n(p, width, pixel);
+            // Bars are mostly one or two pixels wide: a store per pixel,
+            // with the width's case chosen once per bar.
+            quint32* row = bits + top * stride + left;
+            const int width = right - left + 1;
+            int n = bottom - top + 1;
+            if (width == 1) {
+                for (; n > 0; --n, row += stride)
+                    row[0] = pixel;
+            } else if (width == 2) {
+                for (; n > 0; --n, row += stride) {
+                    row[0] = pixel;
+                    row[1] = pixel;
                 }
+            } else {
+                for (; n > 0; --n, row += stride)
+                    std::fill_n(row, width, pixel);
             }
         }
     }
@@ -750,14 +754,17 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
             return false;
         }
     }
-    const QRect at = layout.ink.translated(left, y);
-    if (!frame.rect().contains(at))
+    // A text that runs off the frame (a label at its edge) is stamped with
+    // the part of its ink on the frame.
+    const QRect at = layout.ink.translated(left, y) & frame.rect();
+    if (at.isEmpty())
         return false;
+    const QRect part = at.translated(-left, -y);
     const Color colour = font_.color;
     const quint32 first = reinterpret_cast<const quint32*>(frame.constScanLine(at.top()))[at.left()];
     const bool isPlain = plain(frame, at, first);
     for (const TextLayout::Stamp& s : layout.stamps) {
-        if (s.color != colour || s.plain != isPlain || (isPlain && s.background != first)
+        if (s.color != colour || s.part != part || s.plain != isPlain || (isPlain && s.background != first)
             || (!isPlain && !samePixels(frame, at, s.before)))
             continue;
         painter_.drawImage(at.topLeft(), s.image);
@@ -772,6 +779,7 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
     layout.draws = 0;
     TextLayout::Stamp stamp;
     stamp.color = colour;
+    stamp.part = part;
     stamp.plain = isPlain;
     stamp.background = first;
     stamp.image = frame.copy(at);
@@ -782,7 +790,7 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
         p.setRenderHints(hints);
         p.setFont(qFont(font_));
         p.setPen(toQColor(colour));
-        p.drawStaticText(-layout.ink.topLeft(), layout.text);
+        p.drawStaticText(-part.topLeft(), layout.text);
     }
     painter_.drawImage(at.topLeft(), stamp.image);
     layout.stamps.push_back(std::move(stamp));
@@ -1009,8 +1017,18 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
         }
         if (recorder_)
             record(r, mix(mixRect(kFill, r), std::size_t(c)));
-        touch(r);
         visible = visible || ((!hasClipRect_ || clipRect_.intersects(r)) && (baseClip_.isEmpty() || baseClip_.intersects(r)));
+    }
+    if (touched_) {
+        // The rectangles' bounds, without a call per rectangle.
+        int left = rects[0].left(), top = rects[0].top(), right = rects[0].right(), bottom = rects[0].bottom();
+        for (const QRect& r : rects) {
+            left = std::min(left, r.left());
+            top = std::min(top, r.top());
+            right = std::max(right, r.right());
+            bottom = std::max(bottom, r.bottom());
+        }
+        touch(QRect(QPoint(left, top), QPoint(right, bottom)));
     }
     if (!visible)
         return;
@@ -1094,6 +1112,13 @@ void Canvas::setBaseClip(const QRegion& r)
     baseClip_ = r;
     hasClipRect_ = false;
     appliedClip_ = AppliedClip::Unknown;
+}
+
+void Canvas::setBaseClip(const QRegion& r, const QRect& clip)
+{
+    setBaseClip(r);
+    if (!clip.isNull())
+        setClipRect(clip);
 }
 
 void Canvas::applyClip()

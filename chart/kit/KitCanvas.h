@@ -34,12 +34,15 @@ struct TextLayout {
     // the first stamp; empty: nothing is drawn).
     QRect ink;
     bool inkKnown = false;
-    // The pixels of the text's ink rectangle after the text was drawn over
+    // The pixels of the text's ink rectangle (its part on the frame) after the text was drawn over
     // a background: a plain one (one pixel value, wherever it lies) or the
     // pixels that were there (the same place again, or another place that
     // looks the same).
     struct Stamp {
         Color color = 0;
+        // The part of the ink it holds, from the text's top-left: all of
+        // it, or what lay on the frame.
+        QRect part;
         bool plain = true;
         quint32 background = 0; // plain: its pixel
         QImage before;          // not plain: the pixels under the ink
@@ -136,6 +139,8 @@ public:
     // A render of part of a frame: nothing is drawn outside this region, and
     // texts wholly outside it are not drawn at all. Empty: no base clip.
     void setBaseClip(const QRegion& r);
+    // The same, with the clip rectangle set to clip (null: none).
+    void setBaseClip(const QRegion& r, const QRect& clip);
     const QRegion& baseClip() const { return baseClip_; }
     // When set, every primitive appends a DrawItem here.
     void setRecorder(std::vector<DrawItem>* r) { recorder_ = r; }

@@ -86,7 +86,7 @@ void Chart::markDirty()
         // A whole frame to come covers every stale part (none is added
         // while the frame is dirty).
         dirty_ = true;
-        stale_ = QRegion();
+        clearStale();
     }
     if (!updateRequested_) {
         updateRequested_ = true;
@@ -120,10 +120,19 @@ void Chart::axisRangeChanged(const Axis& axis)
         top = std::min(top, s->drawnClip_.top());
         bottom = std::max(bottom, s->drawnClip_.bottom());
     }
-    invalidateRect(QRect(QPoint(0, top), QPoint(width() - 1, bottom)));
+    invalidate(QRect(QPoint(0, top), QPoint(width() - 1, bottom)), true);
 }
 
-void Chart::invalidateRect(const QRect& r)
+void Chart::invalidateRect(const QRect& r) { invalidate(r, false); }
+
+void Chart::clearStale()
+{
+    stale_ = QRegion();
+    rangeBands_ = QRegion();
+    otherStale_ = QRegion();
+}
+
+void Chart::invalidate(const QRect& r, bool rangeBand)
 {
     // A whole frame already to come covers it.
     if (rendering_ || dirty_)
@@ -132,6 +141,10 @@ void Chart::invalidateRect(const QRect& r)
     if (part.isEmpty())
         return;
     stale_ += part;
+    if (rangeBand)
+        rangeBands_ += part;
+    else
+        otherStale_ += part;
     // The render of the stale part also redraws where drawings moved at the
     // last one (renderStale): the window must be given those pixels too.
     update(QRegion(part) | (moving_ & rect()));
@@ -215,7 +228,10 @@ void Chart::renderStale()
     // price box that follows the close, a legend's value) comes in from the
     // start: a tick that moves them again then needs one pass, not two.
     QRegion region = stale_ | (moving_ & rect());
-    stale_ = QRegion();
+    // The rows of a pane whose range changed, where nothing else is stale:
+    // the other panes' points there are as they were (Series::drawSeries).
+    const QRegion bands = rangeBands_.subtracted(otherStale_ | moving_);
+    clearStale();
     updateRequested_ = false;
     std::int64_t area = 0;
     for (const QRect& r : region)
@@ -229,6 +245,8 @@ void Chart::renderStale()
     QRegion changed;
     for (int pass = 0; pass < 3 && !region.isEmpty(); ++pass) {
         renderRegion_ = region;
+        // Later passes redraw where drawings moved, not range bands.
+        renderBands_ = pass == 0 ? bands : QRegion();
         renderColumnsWithin(rect(), renderColumns_);
         newItems_.clear();
         {
@@ -248,6 +266,7 @@ void Chart::renderStale()
     }
     renderColumns_.clear();
     renderRegion_ = QRegion();
+    renderBands_ = QRegion();
     rendering_ = false;
     ++frameRenders_;
     ++partialRenders_;
@@ -285,7 +304,7 @@ void Chart::renderFrame()
     }
     dirty_ = false;
     updateRequested_ = false;
-    stale_ = QRegion();
+    clearStale();
     if (frame_.isNull())
         return;
     rendering_ = true;

@@ -165,6 +165,10 @@ private:
     void notifySeries(SeriesEvent ev, Series& s);
     void registerTool(Tool* t);
     void unregisterTool(Tool* t);
+    // invalidateRect; rangeBand: the rows of a vertical axis whose range
+    // changed.
+    void invalidate(const QRect& r, bool rangeBand);
+    void clearStale();
     void renderFrame();
     // Draws the frame's steps 1-7 into region (empty: everything).
     void drawFrame(QPainter& p, const QRegion& region);
@@ -198,8 +202,12 @@ private:
     Canvas* canvas_ = nullptr;
     bool dirty_ = true;
     QRegion stale_;
+    // The stale rows of panes whose range changed, and every other stale part.
+    QRegion rangeBands_, otherStale_;
     std::vector<std::pair<int, int>> renderColumns_;
     QRegion renderRegion_;
+    // The part of the running render that only range changes made stale.
+    QRegion renderBands_;
     // What the tools, hooks and legends drew in the last render.
     std::vector<DrawItem> items_, newItems_;
     // Where they drew differently at the last render of part of the frame.

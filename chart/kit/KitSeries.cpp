@@ -435,13 +435,28 @@ void Series::drawSeries(Canvas& c)
             // at all when the render lies elsewhere.
             constexpr int kFar = 1 << 24;
             QRect within = drawnClip_.isNull() ? QRect(QPoint(-kFar, -kFar), QPoint(kFar, kFar)) : drawnClip_;
-            if (drawnY == paintY_ && !drawnBounds_.isNull())
-                within &= QRect(QPoint(-kFar, drawnBounds_.top()), QPoint(kFar, drawnBounds_.bottom()));
+            const bool kept = drawnY == paintY_ && !drawnBounds_.isNull();
+            const QRect rows(QPoint(-kFar, drawnBounds_.top()), QPoint(kFar, drawnBounds_.bottom()));
+            if (kept)
+                within &= rows;
             chart_->renderColumnsWithin(within, clipColumns_);
-            if (!clipColumns_.empty() && localPoints())
-                drawColumns(c, first, last, clipColumns_, within);
-            else if (!clipColumns_.empty())
-                drawAllPoints(c, first, last);
+            // Rows that only another pane's range change made stale hold
+            // none of these points' pixels outside the rows they drew in:
+            // the painter's clip leaves them out, so that it stays one
+            // rectangle where the rest of the render is the points' columns.
+            const QRegion base = c.baseClip();
+            const QRegion away = kept ? chart_->renderBands_.subtracted(rows) : QRegion();
+            const QRegion narrowed = away.isEmpty() ? base : base.subtracted(away);
+            if (!narrowed.isEmpty() && !clipColumns_.empty()) {
+                if (!away.isEmpty())
+                    c.setBaseClip(narrowed, drawnClip_);
+                if (localPoints())
+                    drawColumns(c, first, last, clipColumns_, within);
+                else
+                    drawAllPoints(c, first, last);
+                if (!away.isEmpty())
+                    c.setBaseClip(base, drawnClip_);
+            }
             drawnBounds_ |= touched;
         }
         c.setTouched(nullptr);
