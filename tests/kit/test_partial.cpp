@@ -427,7 +427,9 @@ TEST(PartialRender, ARangeChangeOfOnePaneRedrawsThatPane)
 // and a line of the pane below sits on the row the two panes share at a few
 // spikes (above its range, held in by the clip). The other panes' lines and
 // candles draw only the points where the redrawn rows or the tick's columns
-// meet them, and the frame is the whole render's.
+// meet them, and the frame is the whole render's; also when the last tick
+// takes the price pane's line below its range, onto the shared row, where
+// it never drew before.
 TEST(PartialRender, ARangeChangeOfAMiddlePaneLeavesTheOtherPanesPoints)
 {
     TickChart t;
@@ -460,6 +462,8 @@ TEST(PartialRender, ARangeChangeOfAMiddlePaneLeavesTheOtherPanesPoints)
         t.tick(10000 + top / 10000);
         t.volume->setY(TickChart::kBars - 1, top);
         t.lower->setMinMax(0, top);
+        if (top == tops[std::size(tops) - 1])
+            lines[0]->setY(TickChart::kBars - 1, 8000);
         t.candles->drawn = 0;
         for (auto& l : lines)
             l->drawn = 0;

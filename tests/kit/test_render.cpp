@@ -201,6 +201,33 @@ TEST(TextStamp, SamePixelsAsTheTextDrawnAfresh)
     EXPECT_GT(stamped, 0);
 }
 
+// A text that runs off the image (a label at the frame's edge) is stamped
+// with the part of it on the image, and that stamp serves only where the
+// same part shows: the text moved along the edge, or off the other edge,
+// gets its own pixels.
+TEST(TextStamp, ATextRunningOffTheImageIsStampedByItsPartOnIt)
+{
+    kit::CanvasCache shared;
+    const QString text = QStringLiteral("12,345  ");
+    std::vector<TextScene> scenes;
+    for (const int x : {-9, -5, -5, 140, 146, 146, 151}) {
+        TextScene s{text, {}};
+        s.x = x;
+        scenes.push_back(s);
+    }
+    TextScene lower{text, {}};
+    lower.x = -5;
+    lower.y = 30; // its lower rows run off the bottom edge as well
+    scenes.push_back(lower);
+    for (int round = 0; round < 8; ++round)
+        for (const TextScene& s : scenes) {
+            SCOPED_TRACE("x " + std::to_string(s.x) + " y " + std::to_string(s.y) + " round " + std::to_string(round));
+            kit::CanvasCache fresh;
+            ASSERT_EQ(drawScene(s, shared), drawScene(s, fresh));
+        }
+    EXPECT_FALSE(shared.text(text, kit::Font{}).stamps.empty());
+}
+
 // A stamp belongs to its text, font, colour and background: a text that
 // changed in any of them at the same place, or lies over other pixels there,
 // gets its own pixels.
