@@ -508,13 +508,24 @@ bool writeThinLine(QPainter& painter, CanvasCache& cache, const Pen& pen, const 
             return;
         const int from = std::max(std::min(first, last), vertical ? part.top() : part.left());
         const int to = std::min(std::max(first, last), vertical ? part.bottom() : part.right());
+        if (from > to)
+            return;
         const int period = pattern.period;
-        for (int a = from; a <= to; ++a) {
-            const int k = backwards ? first - a : a - first;
-            if (!pattern.on[std::size_t(k % period)])
+        // The pixel at offset k from the first point shows when on[k mod
+        // period]: each shown offset of the period is written along the
+        // line a period apart.
+        auto* origin = reinterpret_cast<quint32*>(bits + (vertical ? 0 : across) * stride) + (vertical ? across : 0);
+        const qsizetype step = vertical ? stride / qsizetype(sizeof(quint32)) : 1;
+        for (int j = 0; j < period; ++j) {
+            if (!pattern.on[std::size_t(j)])
                 continue;
-            const int x = vertical ? across : a, y = vertical ? a : across;
-            reinterpret_cast<quint32*>(bits + y * stride)[x] = pixel;
+            // The first a >= from with a = first + j (forwards) or
+            // first - j (backwards), modulo the period.
+            const int residue = backwards ? first - j : first + j;
+            const int a0 = from + ((residue - from) % period + period) % period;
+            quint32* p = origin + qsizetype(a0) * step;
+            for (int a = a0; a <= to; a += period, p += step * period)
+                *p = pixel;
         }
     };
     if (baseClip.isEmpty())
