@@ -445,7 +445,14 @@ void Series::drawSeries(Canvas& c)
             // the painter's clip leaves them out, so that it stays one
             // rectangle where the rest of the render is the points' columns.
             const QRegion base = c.baseClip();
-            const QRegion away = kept ? chart_->renderBands_.subtracted(rows) : QRegion();
+            // (Only where a band's rows outside theirs meet their clip.)
+            bool leaveOut = false;
+            if (kept)
+                for (const QRect& band : chart_->renderBands_) {
+                    const QRect inClip = drawnClip_.isNull() ? band : band & drawnClip_;
+                    leaveOut = leaveOut || (!inClip.isEmpty() && (inClip.top() < rows.top() || inClip.bottom() > rows.bottom()));
+                }
+            const QRegion away = leaveOut ? chart_->renderBands_.subtracted(rows) : QRegion();
             const QRegion narrowed = away.isEmpty() ? base : base.subtracted(away);
             if (!narrowed.isEmpty() && !clipColumns_.empty()) {
                 if (!away.isEmpty())
