@@ -561,6 +561,8 @@ Canvas::Canvas(QPainter& painter, CanvasCache* cache)
 
 void Canvas::reset(const Font& font)
 {
+    // Whatever set a clip on the painter directly has put it back by now.
+    ownClip_ = true;
     pen_ = Pen{};
     brush_ = Brush{};
     font_ = font;
@@ -778,7 +780,7 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
         if (s.color != colour || s.part != part || s.plain != isPlain || (isPlain && s.background != first)
             || (!isPlain && !samePixels(frame, at, s.before)))
             continue;
-        painter_.drawImage(at.topLeft(), s.image);
+        putStamp(at, s.image);
         return true;
     }
     if (layout.draws < kStampAfterDraws)
@@ -803,7 +805,7 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
         p.setPen(toQColor(colour));
         p.drawStaticText(-part.topLeft(), layout.text);
     }
-    painter_.drawImage(at.topLeft(), stamp.image);
+    putStamp(at, stamp.image);
     layout.stamps.push_back(std::move(stamp));
     return true;
 }
@@ -1183,7 +1185,40 @@ bool Canvas::culled(const QRect& bounds)
 QPainter& Canvas::painter()
 {
     applyClip();
+    ownClip_ = false;
     return painter_;
+}
+
+void Canvas::putStamp(const QRect& at, const QImage& stamp)
+{
+    // The stamp is opaque: drawn, it is copied. Its rows are copied here
+    // within the canvas's clip, unless the painter's clip may be another
+    // one set on it directly (a text box clips its text).
+    QImage* image = ownClip_ ? plainImage(painter_) : nullptr;
+    if (image == nullptr || stamp.format() != image->format()) {
+        painter_.drawImage(at.topLeft(), stamp);
+        return;
+    }
+    const QRect bounds = hasClipRect_ ? at & clipRect_ & image->rect() : at & image->rect();
+    // (Written through constBits, as fillInImage: the painter's image is
+    // not to detach.)
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    const auto copy = [&](const QRect& area) {
+        const QRect part = bounds & area;
+        if (part.isEmpty())
+            return;
+        const std::size_t bytes = std::size_t(part.width()) * sizeof(quint32);
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::memcpy(bits + y * stride + std::size_t(part.left()) * sizeof(quint32),
+                        stamp.constScanLine(y - at.top()) + std::size_t(part.left() - at.left()) * sizeof(quint32),
+                        bytes);
+    };
+    if (baseClip_.isEmpty())
+        copy(bounds);
+    else
+        for (const QRect& r : baseClip_)
+            copy(r);
 }
 
 void Canvas::beginBlend(int transparencyPercent)

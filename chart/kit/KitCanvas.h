@@ -170,6 +170,8 @@ private:
     // pixels the glyphs give there, without laying each glyph again. False:
     // it must be drawn.
     bool stampText(int left, int y, TextLayout& layout);
+    // Puts a stamp's pixels at `at` (its size), within the clip.
+    void putStamp(const QRect& at, const QImage& stamp);
     // Nothing of what lies within these bounds would reach the frame (it is
     // outside the clip rectangle or, in a render of part of the frame, the
     // base clip): the primitive is not handed to the painter (it is recorded
@@ -199,6 +201,9 @@ private:
     // put back as they were).
     enum class AppliedClip { Unknown, Base, Rect };
     AppliedClip appliedClip_ = AppliedClip::Unknown;
+    // False from a call of painter() to the next reset: the painter's clip
+    // may then be one set on it directly, not the canvas's.
+    bool ownClip_ = true;
     QRect appliedRect_;
     std::vector<DrawItem>* recorder_ = nullptr;
     QRect* touched_ = nullptr;

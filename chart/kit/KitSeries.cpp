@@ -444,13 +444,14 @@ void Series::drawSeries(Canvas& c)
             // none of these points' pixels outside the rows they drew in:
             // the painter's clip leaves them out, so that it stays one
             // rectangle where the rest of the render is the points' columns.
+            // Only worth a region of its own where such rows meet the clip.
             const QRegion base = c.baseClip();
-            // (Only where a band's rows outside theirs meet their clip.)
             bool leaveOut = false;
             if (kept)
                 for (const QRect& band : chart_->renderBands_) {
                     const QRect inClip = drawnClip_.isNull() ? band : band & drawnClip_;
-                    leaveOut = leaveOut || (!inClip.isEmpty() && (inClip.top() < rows.top() || inClip.bottom() > rows.bottom()));
+                    if (!inClip.isEmpty() && (inClip.top() < rows.top() || inClip.bottom() > rows.bottom()))
+                        leaveOut = true;
                 }
             const QRegion away = leaveOut ? chart_->renderBands_.subtracted(rows) : QRegion();
             const QRegion narrowed = away.isEmpty() ? base : base.subtracted(away);

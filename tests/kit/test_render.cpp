@@ -228,6 +228,32 @@ TEST(TextStamp, ATextRunningOffTheImageIsStampedByItsPartOnIt)
     EXPECT_FALSE(shared.text(text, kit::Font{}).stamps.empty());
 }
 
+// A text box clips its text to the box on the painter: a text drawn again
+// there from its stamp is cut at the box's edge as the text drawn afresh.
+TEST(TextStamp, ATextBoxCutsItsStampedTextAtItsEdge)
+{
+    kit::TextShape box;
+    box.text = QStringLiteral("128,400 wider than its box");
+    box.autoSize = false;
+    box.clipText = true;
+    const QRect r(20, 10, 40, 18);
+    const auto draw = [&](kit::CanvasCache& cache) {
+        QImage img(160, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        kit::Canvas c(p, &cache);
+        c.reset(kit::Font{});
+        box.draw(c, r);
+        return img;
+    };
+    kit::CanvasCache shared;
+    for (int k = 0; k < 8; ++k) {
+        kit::CanvasCache fresh;
+        ASSERT_EQ(draw(shared), draw(fresh)) << "drawing " << k;
+    }
+    EXPECT_FALSE(shared.text(box.text, box.font).stamps.empty());
+}
+
 // A stamp belongs to its text, font, colour and background: a text that
 // changed in any of them at the same place, or lies over other pixels there,
 // gets its own pixels.
