@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <type_traits>
 
 namespace kit {
 
@@ -234,6 +235,27 @@ QImage* plainImage(QPainter& painter)
     return image;
 }
 
+// Rows of W (1 or 2) pixels from row on, stride pixels apart, four rows a
+// step; two pixels are one 64-bit store.
+template <int W>
+void fillRows(quint32* row, qsizetype stride, int n, quint32 pixel)
+{
+    using Unit = std::conditional_t<W == 2, quint64, quint32>;
+    Unit value = pixel;
+    if constexpr (W == 2)
+        value |= value << 32;
+    const auto put = [value](quint32* at) { std::memcpy(at, &value, sizeof(Unit)); };
+    const qsizetype stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride;
+    for (; n >= 4; n -= 4, row += stride4) {
+        put(row);
+        put(row + stride);
+        put(row + stride2);
+        put(row + stride3);
+    }
+    for (; n > 0; --n, row += stride)
+        put(row);
+}
+
 // The raster engine fills a rectangle a row at a time, a call per row: for
 // the narrow columns of bars nearly all of the cost. Into an image of
 // 32-bit pixels, at full opacity, without a transform, an opaque colour
@@ -272,19 +294,14 @@ bool fillInImage(QPainter& painter, std::span<const QRect> rects, Color c, const
             // with the width's case chosen once per bar.
             quint32* row = bits + top * stride + left;
             const int width = right - left + 1;
-            int n = bottom - top + 1;
-            if (width == 1) {
-                for (; n > 0; --n, row += stride)
-                    row[0] = pixel;
-            } else if (width == 2) {
-                for (; n > 0; --n, row += stride) {
-                    row[0] = pixel;
-                    row[1] = pixel;
-                }
-            } else {
-                for (; n > 0; --n, row += stride)
+            const int n = bottom - top + 1;
+            if (width == 1)
+                fillRows<1>(row, stride, n, pixel);
+            else if (width == 2)
+                fillRows<2>(row, stride, n, pixel);
+            else
+                for (int k = 0; k < n; ++k, row += stride)
                     std::fill_n(row, width, pixel);
-            }
         }
     }
     return true;
