@@ -399,6 +399,41 @@ std::pair<int, int> Series::hitRange(int x, int extraPixels) const
 
 int Series::clicked(int, int) const { return -1; }
 
+namespace {
+
+// base without the rows of bands outside rows top..bottom. The panes'
+// series of one render mostly ask for the same (bands wholly above or below
+// their rows): the last few answers are kept.
+const QRegion& withoutBandRows(const QRegion& base, const QRegion& bands, int top, int bottom)
+{
+    // The rows that count: those within the bands' span (none: an empty
+    // span at its top).
+    const QRect span = bands.boundingRect();
+    top = std::max(top, span.top());
+    bottom = std::min(bottom, span.bottom());
+    if (top > bottom) {
+        top = span.top();
+        bottom = top - 1;
+    }
+    struct Entry {
+        QRegion base, bands;
+        int top, bottom;
+        QRegion result;
+    };
+    thread_local std::vector<Entry> kept;
+    for (const Entry& e : kept)
+        if (e.top == top && e.bottom == bottom && e.base == base && e.bands == bands)
+            return e.result;
+    if (kept.size() >= 8)
+        kept.erase(kept.begin());
+    constexpr int kFar = 1 << 24;
+    const QRegion away = top > bottom ? bands : bands.subtracted(QRect(QPoint(-kFar, top), QPoint(kFar, bottom)));
+    kept.push_back({base, bands, top, bottom, base.subtracted(away)});
+    return kept.back().result;
+}
+
+} // namespace
+
 void Series::drawSeries(Canvas& c)
 {
     const Axis* h = horizAxis();
@@ -453,16 +488,16 @@ void Series::drawSeries(Canvas& c)
                     if (!inClip.isEmpty() && (inClip.top() < rows.top() || inClip.bottom() > rows.bottom()))
                         leaveOut = true;
                 }
-            const QRegion away = leaveOut ? chart_->renderBands_.subtracted(rows) : QRegion();
-            const QRegion narrowed = away.isEmpty() ? base : base.subtracted(away);
+            const QRegion narrowed =
+                leaveOut ? withoutBandRows(base, chart_->renderBands_, rows.top(), rows.bottom()) : base;
             if (!narrowed.isEmpty() && !clipColumns_.empty()) {
-                if (!away.isEmpty())
+                if (leaveOut)
                     c.setBaseClip(narrowed, drawnClip_);
                 if (localPoints())
                     drawColumns(c, first, last, clipColumns_, within);
                 else
                     drawAllPoints(c, first, last);
-                if (!away.isEmpty())
+                if (leaveOut)
                     c.setBaseClip(base, drawnClip_);
             }
             drawnBounds_ |= touched;
