@@ -225,44 +225,90 @@ void TSignalSeries::FindYMinMax(int XPos, int& MinPos, int& MaxPos, double& MinV
     }
 }
 
-void TSignalSeries::drawPoint(kit::Canvas& c, int i)
+int TSignalSeries::pointPadding() const
 {
-    TSignalList* list = List(static_cast<int>(x(i)));
-    if (!list || list->Count() == 0)
-        return;
-    const int px = paintX(x(i));
+    static const int widest = [] {
+        int w = 0;
+        for (int p = 0; p < kMarkPictureCount; ++p)
+            w = std::max(w, MarkPictureSize(static_cast<TMarkPicture>(p)).width());
+        return w;
+    }();
+    return widest / 2 + 1;
+}
+
+void TSignalSeries::LayOut(TSignalList& List, int X, kit::Canvas* Canvas)
+{
     bool firstBuy = true, firstSell = true;
-    for (int k = 0; k < list->Count(); ++k) {
-        TSignalInfo& s = *list->Items(k);
+    for (int k = 0; k < List.Count(); ++k) {
+        TSignalInfo& s = *List.Items(k);
         const int kind = s.FSellBuy;
         if (kind == 0 || kind > 7)
             break;
         const bool buySide = IsBuySideKind(kind);
         int y;
         if (buySide)
-            y = firstBuy ? paintY(list->FLow) : list->FPosBuy;
+            y = firstBuy ? paintY(List.FLow) : List.FPosBuy;
         else
-            y = firstSell ? paintY(list->FHigh) : list->FPosSell;
+            y = firstSell ? paintY(List.FHigh) : List.FPosSell;
         const TMarkPicture pic = SignalPicture(kind, s.FImage);
         FPointerSize = MarkPictureSize(pic);
         int next = 0;
-        const QRect r = MarkPictureRect(px, y, FPointerSize, buySide, next);
+        const QRect r = MarkPictureRect(X, y, FPointerSize, buySide, next);
         s.FPos = next;
         if (buySide) {
-            list->FPosBuy = next;
+            List.FPosBuy = next;
             firstBuy = false;
         } else {
-            list->FPosSell = next;
+            List.FPosSell = next;
             firstSell = false;
         }
-        c.draw(r, FPictures.Pixmap(pic));
+        if (Canvas)
+            Canvas->draw(r, FPictures.Pixmap(pic));
     }
+}
+
+void TSignalSeries::drawPoint(kit::Canvas& c, int i)
+{
+    if (TSignalList* list = List(static_cast<int>(x(i))))
+        LayOut(*list, paintX(x(i)), &c);
 }
 
 void TSignalSeries::drawMark(kit::Canvas& c, int i)
 {
-    const TSignalList* list = List(static_cast<int>(x(i)));
+    TSignalList* list = List(static_cast<int>(x(i)));
     if (!list || !chart())
         return;
+    // The label rows as this frame places them, also for a bar whose
+    // pictures a render of part of the frame left alone.
+    LayOut(*list, paintX(x(i)), nullptr);
     DrawMarkLabels(c, chart()->chartFont(), marks().textColor, paintX(x(i)), *list, SignalLabelShown);
+}
+
+void TSignalSeries::drawSeries(kit::Canvas& c)
+{
+    kit::Series::drawSeries(c);
+    const bool partial = chart() && !chart()->renderColumns().empty();
+    if (!partial || !horizAxis() || !vertAxis())
+        return;
+    // A whole render ends on the last picture of the last bar in view that
+    // shows one.
+    const auto [first, last] = visibleRange();
+    for (int i = last; i >= first; --i) {
+        const TSignalList* list = List(static_cast<int>(x(i)));
+        if (!list)
+            continue;
+        TMarkPicture pic{};
+        bool shown = false;
+        for (int k = 0; k < list->Count(); ++k) {
+            const TSignalInfo& s = *list->Items(k);
+            if (s.FSellBuy == 0 || s.FSellBuy > 7)
+                break;
+            pic = SignalPicture(s.FSellBuy, s.FImage);
+            shown = true;
+        }
+        if (shown) {
+            FPointerSize = MarkPictureSize(pic);
+            return;
+        }
+    }
 }

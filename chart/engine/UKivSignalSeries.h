@@ -114,11 +114,27 @@ public:
     int PointerWidth() const { return FPointerSize.width(); }
     int PointerHeight() const { return FPointerSize.height(); }
 
+    // Draws the points and labels; a render of part of the frame leaves the
+    // size of the last picture as a whole render would (PointerHeight widens
+    // the vertical range).
+    void drawSeries(kit::Canvas& c) override;
+
 protected:
+    // A bar's pictures stand on its own column and reach half the widest
+    // picture to either side: a render of part of the frame draws only the
+    // pictures of the bars in its columns.
+    bool localPoints() const override { return true; }
+    int pointPadding() const override;
     void drawPoint(kit::Canvas& c, int i) override;
     void drawMark(kit::Canvas& c, int i) override;
 
 private:
+    // Places the pictures of a bar's list, each side stacked away from the
+    // bar's low or high from where the first of that side stands: each
+    // mark's label row, the list's next rows and the last picture's size;
+    // onto the canvas when one is given.
+    void LayOut(TSignalList& List, int X, kit::Canvas* Canvas);
+
     std::map<int, std::unique_ptr<TSignalList>> FLists;
     TMarkPictureSet FPictures;
     QSize FPointerSize{17, 17};

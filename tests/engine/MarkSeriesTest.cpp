@@ -10,6 +10,7 @@
 #include "UKivSellBuySeries.h"
 #include "UKivSignalSeries.h"
 #include "engine_chart_fixture.h"
+#include "frame_compare.h"
 
 namespace {
 
@@ -156,6 +157,44 @@ TEST(SignalSeries, KindZeroOrAboveSevenEndsTheBarsDrawing)
     f.chart->snapshot();
     EXPECT_NE(list->Items(0)->FPos, 0);
     EXPECT_EQ(list->Items(2)->FPos, 0); // never reached
+}
+
+// A render of part of the frame (a tick's columns) draws the pictures of
+// the bars in and around its columns and no others, and leaves the frame
+// and the size of the last picture (which widens the vertical range) as a
+// whole render does.
+TEST(SignalSeries, APartialRenderDrawsTheBarsOfItsColumnsOnly)
+{
+    SignalFixture f;
+    TSignalSeries& s = f.series;
+    // Buys and sells on bars 40 to 60, every third a 24 x 24 arrow reaching
+    // 12 px to each side over its 10-px neighbours; a small sell at the
+    // left, a big buy last in view.
+    for (int x = 40; x <= 60; ++x)
+        s.Signal(FuncA, x, x % 2 ? 1 : 2, x % 2 ? 400 : 300, "M", x % 3, "");
+    s.Signal(FuncA, 10, 1, 400, "S", 0, "");
+    s.Signal(FuncA, 95, 2, 300, "B", 2, "");
+    f.chart->renderFrameIfDirty();
+    ASSERT_EQ(s.PointerHeight(), 24);
+    const auto unplaced = [&](int x) { return s.List(x)->Items(0)->FPos == -1; };
+    for (int x : {10, 40, 50, 60, 95})
+        s.List(x)->Items(0)->FPos = -1;
+
+    const quint64 partial = f.chart->partialRenders();
+    f.chart->invalidateRect(QRect(f.col(50) - 1, 0, 3, 620));
+    f.chart->renderFrameIfDirty();
+    EXPECT_EQ(f.chart->partialRenders(), partial + 1);
+    EXPECT_FALSE(unplaced(50));
+    for (int x : {10, 40, 60, 95})
+        EXPECT_TRUE(unplaced(x)) << "bar " << x << " drawn by a render of bar 50's columns";
+    EXPECT_EQ(s.PointerHeight(), 24);
+
+    // Only the small sell drawn: the size stays the last bar's.
+    f.chart->invalidateRect(QRect(f.col(10) - 1, 0, 3, 620));
+    f.chart->renderFrameIfDirty();
+    EXPECT_FALSE(unplaced(10));
+    EXPECT_EQ(s.PointerHeight(), 24);
+    EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*f.chart, "signal_marks_partial"), 0);
 }
 
 TEST(SignalSeries, ChoosesPicturesAndLabelsByKindAndNumber)
