@@ -10,10 +10,10 @@ namespace {
 // A routine's column argument: the view, or nullptr for a missing column.
 class TArg {
 public:
-    explicit TArg(const TValueList* List, routines::TWindowSums* Sums = nullptr)
-        : FView(List ? TColumnView(List->Data(), List->Count(), Sums) : TColumnView()), FValid(List != nullptr)
+    explicit TArg(const TValueList* List) : TArg(List, List ? TColumnView(List->Data(), List->Count()) : TColumnView())
     {
     }
+    TArg(const TValueList* List, const TColumnView& View) : FView(View), FValid(List != nullptr) {}
     const TColumnView* operator&() const { return FValid ? &FView : nullptr; }
 
 private:
@@ -323,62 +323,62 @@ void TInterFunction::SetBaseLine(const std::string& Name, double Value, TColor C
 
 double TInterFunction::Ma(TColumnArg VList, int Period)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::Ma(&v, FIndex, Period, FError);
 }
 
 double TInterFunction::Ma(TColumnArg VList, int Start, int Period)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::Ma(&v, Start, Period, FError);
 }
 
 int TInterFunction::MaUpDown(TColumnArg VList, int Start, int Period)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::MaUpDown(&v, Start, Period, FError);
 }
 
 int TInterFunction::MaWave(TColumnArg VList, int Start, int Period)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::MaWave(&v, Start, Period, FError);
 }
 
 int TInterFunction::MaWaveEx(TColumnArg VList, int Start, int Period, int Count)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::MaWaveEx(&v, Start, Period, Count, FError);
 }
 
 int TInterFunction::MaEdge(TColumnArg VList, int Start, int Period, int front, int back)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::MaEdge(&v, Start, Period, front, back, FError);
 }
 
 int TInterFunction::LineWaveEx(TColumnArg VList, int Start, int Count)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::LineWaveEx(&v, Start, Count, FError);
 }
 
 int TInterFunction::MaMiddle(TColumnArg VList, int Start, int Period1, int Period2, int Count)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::MaMiddle(&v, Start, Period1, Period2, Count);
 }
 
 int TInterFunction::MaUpLowerEx(TColumnArg VList, int Start, int Period1, int Period2, int Seq, int Front,
                                 int MaxGap)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::MaUpLowerEx(&v, Start, Period1, Period2, Seq, Front, MaxGap);
 }
 
 int TInterFunction::MaCrossTurn(TColumnArg VList, int Start, int Period1, int Period2, int Front, int Back)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::MaCrossTurn(&v, Start, Period1, Period2, Front, Back, FError);
 }
 
@@ -409,25 +409,25 @@ int TInterFunction::MaTwinEx(TColumnArg VList, int Start, int Period, int Count,
 
 bool TInterFunction::CheckTwoEdge(TColumnArg VList, int First, int Second, int UpDown, int Count)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::CheckTwoEdge(&v, First, Second, UpDown, Count);
 }
 
 double TInterFunction::MaxPosValue(TColumnArg VList, int Start, int Count)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::MaxPosValue(&v, Start, Count, FError);
 }
 
 double TInterFunction::MinPosValue(TColumnArg VList, int Start, int Count)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::MinPosValue(&v, Start, Count, FError);
 }
 
 double TInterFunction::Simrido(TColumnArg VList, int Start, int Period)
 {
-    const TArg v(VList.List(), RunSums(VList.List()));
+    const TArg v(VList.List(), RunView(VList.List()));
     return routines::Simrido(&v, Start, Period, FError);
 }
 

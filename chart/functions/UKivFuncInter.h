@@ -206,16 +206,20 @@ protected:
     void RunEnds() override;
 
 private:
-    // The window sums shared by the routines for List during a full run,
-    // when List is a price column of the bound series (which a run does not
-    // change); nullptr otherwise.
-    routines::TWindowSums* RunSums(const TValueList* List)
+    // The view of List for the routines. A price column of the bound series
+    // comes with its running sums when it has them (kept by the column, right
+    // under every change); without them, during a full run (which does not
+    // change those columns), with the run's window sums.
+    routines::TColumnView RunView(const TValueList* List)
     {
-        if (FRunDepth == 0 || List == nullptr) return nullptr;
-        return List == FC.get() || List == FO.get() || List == FH.get() || List == FL.get() || List == FV.get() ||
-                       List == FM.get()
-                   ? &FRunSums
-                   : nullptr;
+        if (List == nullptr) return {};
+        const routines::TColumnView plain(List->Data(), List->Count());
+        if (List != FC.get() && List != FO.get() && List != FH.get() && List != FL.get() && List != FV.get() &&
+            List != FM.get())
+            return plain;
+        if (const double* prefix = List->WholeSums())
+            return routines::TColumnView(plain.Values, plain.Count, nullptr, prefix);
+        return FRunDepth > 0 ? routines::TColumnView(plain.Values, plain.Count, &FRunSums) : plain;
     }
 
     static routines::TColumnView View(const TValueList* List);

@@ -107,35 +107,6 @@ int WaveCode(int earlier, int last)
     return earlier > 0 ? wvRiseStalls : (earlier < 0 ? wvFallStalls : wvFlat);
 }
 
-const TWindowSums::TColumn& TWindowSums::ColumnOf(const TColumnView& v)
-{
-    for (const TColumn& c : FColumns)
-        if (c.Values == v.Values && c.Count == v.Count && c.Values != nullptr) return c;
-    TColumn& c = FColumns[FNextColumn];
-    FNextColumn = (FNextColumn + 1) % kColumns;
-    c.Values = v.Values;
-    c.Count = v.Count;
-    c.Prefix.clear();
-    // Whole numbers whose magnitudes add up to less than 2^53: every sum of
-    // some of them, in any order, is a whole number below 2^53 and so exact.
-    // (NaN and the infinities fail the bound, which is tested first.)
-    constexpr double kExactBound = 9007199254740992.0;  // 2^53
-    double magnitude = 0;
-    c.Exact = true;
-    for (int i = 0; i < v.Count && c.Exact; ++i) {
-        const double x = v.Values[i];
-        magnitude += std::fabs(x);
-        c.Exact = magnitude < kExactBound && static_cast<double>(static_cast<long long>(x)) == x;
-    }
-    if (c.Exact) {
-        c.Prefix.resize(std::size_t(v.Count) + 1);
-        double sum = 0.0;
-        c.Prefix[0] = sum;
-        for (int i = 0; i < v.Count; ++i) c.Prefix[std::size_t(i) + 1] = sum += v.Values[i];
-    }
-    return c;
-}
-
 TWindowSums::TAverages& TWindowSums::AveragesOf(const TColumnView& v, int Period)
 {
     for (int t = 0; t < kAverages; ++t) {
@@ -164,46 +135,40 @@ void TWindowSums::Fill(TAverages& a, const TColumnView& v, int Chunk)
     const int period = a.Period;
     const int lo = Chunk * kChunk, hi = std::min(lo + kChunk, v.Count);
     double* avg = a.Avg.data();
-    const TColumn& c = ColumnOf(v);
-    if (c.Exact) {
-        const double* prefix = c.Prefix.data();
-        for (int s = lo; s < hi; ++s) avg[s] = prefix[s + 1] - prefix[std::max(s - period + 1, 0)];
-    } else {
-        for (int s = lo; s < hi; s += kBlock) {
-            if (s - period + 1 < 0 || s + kBlock > hi) {
-                // Windows that start before the first bar (reading 0 there)
-                // and the chunk's last few: one by one, as SumAverage does.
-                for (int t = s; t < std::min(s + kBlock, hi); ++t) {
-                    double sum = 0.0;
-                    for (int i = t - period + 1; i <= t; ++i) sum += v[i];
-                    avg[t] = sum;
-                }
-                continue;
+    for (int s = lo; s < hi; s += kBlock) {
+        if (s - period + 1 < 0 || s + kBlock > hi) {
+            // Windows that start before the first bar (reading 0 there)
+            // and the chunk's last few: one by one, as SumAverage does.
+            for (int t = s; t < std::min(s + kBlock, hi); ++t) {
+                double sum = 0.0;
+                for (int i = t - period + 1; i <= t; ++i) sum += v[i];
+                avg[t] = sum;
             }
-            // Window j of the block is base[j] + base[j + 1] + ... +
-            // base[j + period - 1], added left to right from 0; the windows
-            // go two to a register, and no window's additions are reordered.
-            const double* base = v.Values + (s - period + 1);
-            static_assert(kBlock == 8 && kChunk % kBlock == 0);
-#if defined(__SSE2__)
-            __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
-            for (int k = 0; k < period; ++k, ++base) {
-                s0 = _mm_add_pd(s0, _mm_loadu_pd(base));
-                s1 = _mm_add_pd(s1, _mm_loadu_pd(base + 2));
-                s2 = _mm_add_pd(s2, _mm_loadu_pd(base + 4));
-                s3 = _mm_add_pd(s3, _mm_loadu_pd(base + 6));
-            }
-            _mm_storeu_pd(avg + s, s0);
-            _mm_storeu_pd(avg + s + 2, s1);
-            _mm_storeu_pd(avg + s + 4, s2);
-            _mm_storeu_pd(avg + s + 6, s3);
-#else
-            double sums[kBlock] = {};
-            for (int k = 0; k < period; ++k, ++base)
-                for (int j = 0; j < kBlock; ++j) sums[j] += base[j];
-            for (int j = 0; j < kBlock; ++j) avg[s + j] = sums[j];
-#endif
+            continue;
         }
+        // Window j of the block is base[j] + base[j + 1] + ... +
+        // base[j + period - 1], added left to right from 0; the windows
+        // go two to a register, and no window's additions are reordered.
+        const double* base = v.Values + (s - period + 1);
+        static_assert(kBlock == 8 && kChunk % kBlock == 0);
+#if defined(__SSE2__)
+        __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
+        for (int k = 0; k < period; ++k, ++base) {
+            s0 = _mm_add_pd(s0, _mm_loadu_pd(base));
+            s1 = _mm_add_pd(s1, _mm_loadu_pd(base + 2));
+            s2 = _mm_add_pd(s2, _mm_loadu_pd(base + 4));
+            s3 = _mm_add_pd(s3, _mm_loadu_pd(base + 6));
+        }
+        _mm_storeu_pd(avg + s, s0);
+        _mm_storeu_pd(avg + s + 2, s1);
+        _mm_storeu_pd(avg + s + 4, s2);
+        _mm_storeu_pd(avg + s + 6, s3);
+#else
+        double sums[kBlock] = {};
+        for (int k = 0; k < period; ++k, ++base)
+            for (int j = 0; j < kBlock; ++j) sums[j] += base[j];
+        for (int j = 0; j < kBlock; ++j) avg[s + j] = sums[j];
+#endif
     }
     const double divisor = period;
     for (int s = lo; s < hi; ++s) avg[s] /= divisor;
@@ -224,9 +189,8 @@ void TWindowSums::Clear()
 {
     // Nothing is kept between runs: a run of a long history would otherwise
     // hold its averages for as long as the function lives.
-    for (TColumn& c : FColumns) c = TColumn{};
     for (TAverages& a : FAverages) a = TAverages{};
-    FNextColumn = FNext = FLast = FPrevious = 0;
+    FNext = FLast = FPrevious = 0;
 }
 
 double SumAverageAlone(const TColumnView& v, int Start, int Period)

@@ -24,15 +24,19 @@ namespace routines {
 class TWindowSums;
 
 // A read-only view of one column of doubles. Sums, when given, serves the
-// window sums of a column that stays as it is while the view is used.
+// window sums of a column that stays as it is while the view is used;
+// Prefix, when given, holds the column's running sums (Prefix[k] the sum of
+// its first k values, k = 0..Count), each exact (see TValueList::WholeSums),
+// and answers a window's sum as the difference of two of them.
 struct TColumnView {
     const double* Values = nullptr;
     int Count = 0;
     TWindowSums* Sums = nullptr;
+    const double* Prefix = nullptr;
 
     TColumnView() = default;
-    TColumnView(const double* values, int count, TWindowSums* sums = nullptr)
-        : Values(values), Count(count), Sums(sums)
+    TColumnView(const double* values, int count, TWindowSums* sums = nullptr, const double* prefix = nullptr)
+        : Values(values), Count(count), Sums(sums), Prefix(prefix)
     {
     }
     explicit TColumnView(const std::vector<double>& v) : Values(v.data()), Count(static_cast<int>(v.size())) {}
@@ -86,15 +90,12 @@ int WaveCode(int earlier, int last);
 double SumAverageAlone(const TColumnView& v, int Start, int Period);
 
 // The averages MA(Period, t) of columns that do not change meanwhile (the
-// price columns during a full run), worked out kChunk bars at a time and kept
-// per column and period, each the same to the last bit as SumAverage's own
-// (the window's values added in order from 0, then divided by Period):
-// - in a column of whole numbers whose magnitudes add up to less than 2^53
-//   (the usual prices and volumes) no partial sum rounds, so a window's sum
-//   is the difference of two prefix sums of the column, worked out once;
-// - in any other column the sums of kBlock consecutive windows are added
-//   side by side, each in SumAverage's order, as independent chains the
-//   processor runs together.
+// price columns during a full run) and have no exact running sums (a column
+// of fractions), worked out kChunk bars at a time and kept per column and
+// period, each the same to the last bit as SumAverage's own (the window's
+// values added in order from 0, then divided by Period): the sums of kBlock
+// consecutive windows are added side by side, each in SumAverage's order, as
+// independent chains the processor runs together.
 // The owner clears it whenever the columns may have changed; Clear also
 // gives back the memory.
 class TWindowSums {
@@ -120,14 +121,6 @@ public:
     void Clear();
 
 private:
-    // Whether a column's partial sums are exact, and then its prefix sums
-    // (Prefix[k] = the sum of its first k values).
-    struct TColumn {
-        const double* Values = nullptr;
-        int Count = 0;
-        bool Exact = false;
-        std::vector<double> Prefix;
-    };
     // The averages of one column and period, by bar; Filled by chunk.
     struct TAverages {
         const double* Values = nullptr;
@@ -137,13 +130,9 @@ private:
         std::vector<unsigned char> Filled;
     };
     bool AverageFound(const TColumnView& v, int Start, int Period, double& Out);
-    const TColumn& ColumnOf(const TColumnView& v);
     TAverages& AveragesOf(const TColumnView& v, int Period);
     void Fill(TAverages& a, const TColumnView& v, int Chunk);
 
-    static constexpr int kColumns = 6;
-    TColumn FColumns[kColumns];
-    int FNextColumn = 0;
     static constexpr int kAverages = 8;
     TAverages FAverages[kAverages];
     int FNext = 0;
@@ -151,11 +140,17 @@ private:
     int FPrevious = 0;  // and the one before it
 };
 
-// MA(Period, Start): from the view's window sums when it has them, else
-// summed alone; the same bits either way. No guard: callers check their own.
-// (Inline: the indicators ask it several times on every bar.)
+// MA(Period, Start): from the view's running sums or window sums when it
+// has them, else summed alone; the same bits every way. No guard: callers
+// check their own. (Inline: the indicators ask it several times on every
+// bar.)
 inline double SumAverage(const TColumnView& v, int Start, int Period)
 {
+    if (v.Prefix != nullptr && Period >= 1 && Start >= 0 && Start < v.Count) {
+        // A window that starts before the first bar reads 0 there.
+        const int from = Start - Period + 1;
+        return (v.Prefix[Start + 1] - v.Prefix[from > 0 ? from : 0]) / Period;
+    }
     if (double cached; v.Sums && v.Sums->Average(v, Start, Period, cached)) return cached;
     return SumAverageAlone(v, Start, Period);
 }

@@ -1,6 +1,7 @@
 #include "UKivQuoteList.h"
 
 #include <algorithm>
+#include <cmath>
 
 TValueList::TValueList(std::string AName) : FName(std::move(AName)) {}
 
@@ -30,6 +31,7 @@ void TValueList::SetItem(int Index, double Value)
     Grow(Index + 1);
     if (Index < FCount - 1)
         Invalidate(); // an element before the last changed
+    CutSums(Index);
     FValues[static_cast<std::size_t>(Index)] = Value;
 }
 
@@ -47,6 +49,7 @@ void TValueList::ShiftInsert(int Index, double AValue)
     } else {
         Invalidate();
     }
+    CutSums(Index);
     Grow(FCount + 1);
     std::copy_backward(FValues.begin() + Index, FValues.begin() + FCount, FValues.begin() + FCount + 1);
     FValues[static_cast<std::size_t>(Index)] = AValue;
@@ -80,6 +83,9 @@ void TValueList::ClearValues()
     std::vector<double>().swap(FValues);
     FCacheValid = true;
     FHeadMax = FHeadMin = FHeadTotal = 0.0;
+    std::vector<double>().swap(FSums);
+    FSumsLength = 0;
+    FSumsBound = 0.0;
 }
 
 void TValueList::Delete(int ValueIndex)
@@ -89,6 +95,7 @@ void TValueList::Delete(int ValueIndex)
     std::copy(FValues.begin() + ValueIndex + 1, FValues.begin() + FCount, FValues.begin() + ValueIndex);
     --FCount;
     Invalidate();
+    CutSums(ValueIndex);
 }
 
 int TValueList::AddRef(TObjectFunction* Func)
@@ -140,6 +147,28 @@ void TValueList::AbsorbLast()
         FHeadMin = std::min(FHeadMin, last);
     }
     FHeadTotal += last;
+}
+
+const double* TValueList::ExtendSums() const
+{
+    if (FSumsLength == 0)
+        FSumsBound = 0.0; // nothing kept: the bound starts afresh
+    if (FSums.size() < FValues.size() + 1)
+        FSums.resize(FValues.size() + 1); // FSums[0] = 0
+    double sum = FSums[static_cast<std::size_t>(FSumsLength)];
+    int i = FSumsLength;
+    for (; i < FCount; ++i) {
+        const double x = FValues[static_cast<std::size_t>(i)];
+        const double magnitude = std::fabs(x);
+        // The bound first: NaN and the infinities fail it, and a whole
+        // number below it converts to an integer and back unchanged.
+        if (!(magnitude < kExactBound) || static_cast<double>(static_cast<long long>(x)) != x)
+            break;
+        FSumsBound = std::max(FSumsBound, magnitude);
+        FSums[static_cast<std::size_t>(i) + 1] = sum += x;
+    }
+    FSumsLength = i;
+    return FSumsLength == FCount && FSumsBound * FCount < kExactBound ? FSums.data() : nullptr;
 }
 
 double TValueList::Maximum() const

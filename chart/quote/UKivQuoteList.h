@@ -11,7 +11,11 @@
 // columns of a bar series), the list of functions that read it (not owned),
 // and cached figures over its elements: maximum, minimum and total. The
 // cache stays right under every change; appending and updating the last
-// element (the real-time path) keep it in constant time.
+// element (the real-time path) keep it in constant time. A column of whole
+// numbers also keeps its running sums for the moving averages (WholeSums):
+// a write cuts them back to the element written, and the next ask carries
+// them on from there.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,13 +88,37 @@ public:
     // Array-style access, as the indexed accessors give.
     double operator[](int Index) const { return GetItem(Index); }
 
+    // The running sums of the elements, entry k the sum of the first k (k =
+    // 0..Count), when every element is a whole number and Count times the
+    // largest magnitude among them stays below 2^53: then no partial sum of
+    // any of them rounds, so the difference of two entries is the exact sum
+    // of the elements between, the same to the last bit as adding them one
+    // by one in any order. nullptr otherwise. The array stays valid until
+    // the column next changes. Kept between asks: only the elements written
+    // since the last ask are summed (after a tick on the last element, that
+    // element alone); ClearValues gives the memory back.
+    const double* WholeSums() const
+    {
+        return FSumsLength == FCount && FSumsBound * FCount < kExactBound ? FSums.data() : ExtendSums();
+    }
+
 private:
+    // Sums of whole numbers below this magnitude are exact.
+    static constexpr double kExactBound = 9007199254740992.0; // 2^53
     void Grow(int MinCapacity);
     void Invalidate() { FCacheValid = false; }
     void Rebuild() const;
     // Folds the current last element into the cached figures of the
     // elements before the last (called before a new element is appended).
     void AbsorbLast();
+    // The element at Index changed, or left, or others moved into its place:
+    // the running sums hold from there on no more.
+    void CutSums(int Index)
+    {
+        if (Index < FSumsLength)
+            FSumsLength = std::max(Index, 0);
+    }
+    const double* ExtendSums() const;
 
     std::vector<std::string> FDate;
     std::vector<std::string> FTime;
@@ -106,6 +134,15 @@ private:
     mutable double FHeadMax = 0.0;
     mutable double FHeadMin = 0.0;
     mutable double FHeadTotal = 0.0;
+
+    // Running sums of the first FSumsLength elements (FSums[k] for k = 0 ..
+    // FSumsLength), all whole numbers, none above FSumsBound in magnitude.
+    // The bound only grows until the sums start again from the first
+    // element: a column that held a very large value and lost it gets its
+    // sums back once cleared or written at its start.
+    mutable std::vector<double> FSums;
+    mutable int FSumsLength = 0;
+    mutable double FSumsBound = 0.0;
 };
 
 // A set of columns appended together, with a scratch column "TEMP". Names are

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UKivFuncRoutines.h"
+#include "UKivQuoteList.h"
 
 using namespace routines;
 
@@ -378,12 +379,14 @@ TEST(MaRoutines, WindowSumsGiveTheSameBitsAsSummingEachWindowAlone)
     EXPECT_NE(SumAverage(cached, 100, 20), before);
 }
 
-TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindowAlone)
+TEST(MaRoutines, RunningSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindowAlone)
 {
     // Columns of whole numbers: prices and volumes as they come, one with
     // zeros of both signs; one whose magnitudes pass 2^53, where partial sums
-    // round (a difference of prefix sums would not be the window's sum); and
-    // whole numbers but for one fraction at the end, and one NaN.
+    // round (a difference of running sums would not be the window's sum); and
+    // whole numbers but for one fraction at the end, and one NaN. A view with
+    // the column's running sums, where it has them, answers what a plain view
+    // answers.
     std::vector<double> prices(300), volumes(300), zeros(40), huge(40), fraction(300), nan(300);
     double close = 51200;
     for (std::size_t i = 0; i < prices.size(); ++i) {
@@ -399,7 +402,7 @@ TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindo
     for (std::size_t i = 0; i < huge.size(); ++i) huge[i] = i % 2 ? 1e16 : static_cast<double>(2 * i + 1);
 
     // The bound matters: in the huge column some window's sum differs from
-    // the difference of the column's prefix sums.
+    // the difference of the column's running sums.
     {
         std::vector<double> prefix(huge.size() + 1, 0.0);
         for (std::size_t i = 0; i < huge.size(); ++i) prefix[i + 1] = prefix[i] + huge[i];
@@ -411,26 +414,31 @@ TEST(MaRoutines, WindowSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWindo
         ASSERT_GT(differs, 0);
     }
 
-    TWindowSums sums;
+    struct Column { const std::vector<double>* data; bool exact, exactShort; };
+    const Column columns[] = {
+        {&prices, true, true}, {&volumes, true, true}, {&zeros, true, true},
+        {&huge, false, false}, {&fraction, false, true}, {&nan, false, false},
+    };
     int differing = 0, checked = 0;
-    for (const std::vector<double>* data : {&prices, &volumes, &zeros, &huge, &fraction, &nan}) {
-        const int size = static_cast<int>(data->size());
+    for (const Column& column : columns) {
+        const int size = static_cast<int>(column.data->size());
         for (int count : {size, size - 7}) {
+            TValueList list;
+            for (int i = 0; i < count; ++i) list.AddChartValue((*column.data)[static_cast<std::size_t>(i)]);
+            const double* prefix = list.WholeSums();
+            ASSERT_EQ(prefix != nullptr, count == size ? column.exact : column.exactShort) << size << "/" << count;
+            const TColumnView plain(list.Data(), count), summed(list.Data(), count, nullptr, prefix);
             for (int period : {1, 2, 4, 5, 12, 19, 20, 59, 60, size, size + 1}) {
                 for (int start = -2; start <= size + 2; ++start) {
                     ++checked;
-                    differing += CachedAnswersDiffer(sums, *data, count, start, period);
+                    if (Bits(SumAverage(plain, start, period)) != Bits(SumAverage(summed, start, period)))
+                        ++differing;
+                    bool e1 = false, e2 = false;
+                    const int d1 = MaUpDown(&plain, start, period, e1), d2 = MaUpDown(&summed, start, period, e2);
+                    if (d1 != d2 || e1 != e2) ++differing;
                 }
             }
         }
     }
     EXPECT_EQ(differing, 0) << "of " << checked;
-
-    // A column changed between runs is summed anew after Clear.
-    const TColumnView cached(prices.data(), 300, &sums);
-    const double before = SumAverage(cached, 100, 20);
-    prices[95] += 100;
-    sums.Clear();
-    EXPECT_EQ(Bits(SumAverage(cached, 100, 20)), Bits(SumAverage(TColumnView(prices.data(), 300), 100, 20)));
-    EXPECT_EQ(SumAverage(cached, 100, 20), before + 5);
 }

@@ -2,6 +2,7 @@
 // groups, and the cached maximum, minimum and total.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -203,6 +204,103 @@ TEST(ValueList, CachedFiguresMatchUnderRandomChanges)
             ExpectFiguresMatch(list);
     }
     ExpectFiguresMatch(list);
+}
+
+// The running sums of a column's elements worked out afresh: nullptr where
+// the column's are not given (a fraction, or magnitudes too large for exact
+// sums).
+std::vector<double> FreshSums(const TValueList& list)
+{
+    std::vector<double> sums{0.0};
+    for (double v : Elements(list))
+        sums.push_back(sums.back() + v);
+    return sums;
+}
+
+void ExpectSumsMatch(const TValueList& list, bool exact, const char* what)
+{
+    const double* kept = list.WholeSums();
+    ASSERT_EQ(kept != nullptr, exact) << what;
+    if (kept == nullptr)
+        return;
+    const auto fresh = FreshSums(list);
+    for (std::size_t k = 0; k < fresh.size(); ++k)
+        ASSERT_EQ(kept[k], fresh[k]) << what << " at " << k;
+}
+
+TEST(ValueList, RunningSumsFollowEveryChange)
+{
+    // Each change made after the sums were asked: a column whose sums
+    // ignored it would answer the old ones.
+    struct Case {
+        const char* what;
+        void (*change)(TValueList&);
+        bool exact;
+    };
+    const Case cases[] = {
+        {"write inside", [](TValueList& l) { l.SetItem(10, 1000); }, true},
+        {"write the last", [](TValueList& l) { l.SetItem(l.Count() - 1, -7); }, true},
+        {"append", [](TValueList& l) { l.AddChartValue(55); }, true},
+        {"pending then append", [](TValueList& l) { l.SetItem(l.Count(), 9); l.AddChartValue(); }, true},
+        {"insert", [](TValueList& l) { l.InsertChartValue(3, 500); }, true},
+        {"insert at the end", [](TValueList& l) { l.ShiftInsert(l.Count(), 500); }, true},
+        {"delete", [](TValueList& l) { l.Delete(4); }, true},
+        {"delete the last", [](TValueList& l) { l.Delete(l.Count() - 1); }, true},
+        {"clear and refill", [](TValueList& l) { l.ClearValues(); l.AddChartValue(3); l.AddChartValue(4); }, true},
+        {"a fraction inside", [](TValueList& l) { l.SetItem(20, 0.5); }, false},
+        {"too large for exact sums", [](TValueList& l) { l.AddChartValue(1e15); }, false},
+        {"NaN", [](TValueList& l) { l.AddChartValue(std::nan("")); }, false},
+    };
+    for (const Case& c : cases) {
+        TValueList list("C");
+        for (int i = 0; i < 50; ++i)
+            list.AddChartValue(i * 37 % 101 - 20);
+        ExpectSumsMatch(list, true, c.what);
+        c.change(list);
+        ExpectSumsMatch(list, c.exact, c.what);
+    }
+
+    // A fraction taken back makes the sums whole again; a column grown past
+    // the bound gets them again once cleared.
+    TValueList list("C");
+    for (int i = 0; i < 10; ++i)
+        list.AddChartValue(i);
+    list.SetItem(5, 2.5);
+    ExpectSumsMatch(list, false, "fraction");
+    list.SetItem(5, 2);
+    ExpectSumsMatch(list, true, "fraction taken back");
+    list.AddChartValue(4e15);
+    list.AddChartValue(4e15);
+    ExpectSumsMatch(list, false, "past the bound");
+    list.ClearValues();
+    list.AddChartValue(4e15);
+    list.AddChartValue(1);
+    ExpectSumsMatch(list, true, "cleared");
+}
+
+TEST(ValueList, RunningSumsMatchUnderRandomChanges)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> value(-100000, 100000);
+    TValueList list("C");
+    for (int step = 0; step < 3000; ++step) {
+        const int op = static_cast<int>(rng() % 10);
+        const int count = list.Count();
+        if (op < 4 || count == 0)
+            list.AddChartValue(value(rng));
+        else if (op < 6)
+            list.SetItem(count - 1, value(rng)); // real-time update of the last bar
+        else if (op == 6)
+            list.InsertChartValue(static_cast<int>(rng() % (count + 1)), value(rng));
+        else if (op == 7)
+            list.SetItem(static_cast<int>(rng() % count), value(rng));
+        else if (op == 8)
+            list.Delete(static_cast<int>(rng() % count));
+        else if (step % 500 == 9)
+            list.ClearValues();
+        // Asked after every change, so that each change meets kept sums.
+        ExpectSumsMatch(list, true, "random");
+    }
 }
 
 TEST(ValueListGroup, AddFindAppendAndClear)
