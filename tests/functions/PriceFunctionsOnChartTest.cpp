@@ -4,6 +4,8 @@
 // canvas (price box, extreme labels, level texts, TC and GD lines).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QImage>
 
 #include "KitSeriesKinds.h"
@@ -168,6 +170,65 @@ TEST(MovAvgOnChart, RenamedPlotsReceiveTheAveragesWithoutNewPlots)
     ASSERT_NE(marks, nullptr);
     EXPECT_EQ(marks->BuyColor(), kit::Color(run->Item->Plots.GetPlotVarInt("MA_6", "COLOR_UP")));
     EXPECT_EQ(marks->SellColor(), kit::Color(run->Item->Plots.GetPlotVarInt("MA_6", "COLOR_DOWN")));
+}
+
+TEST(MovAvgOnChart, AFullRunAfterAnyChangeOfThePricesShowsWhatAFreshSeriesShows)
+{
+    // The close column keeps its running sums from one full run to the next;
+    // after each way the prices change, a full run must show what the same
+    // bars show loaded afresh (a kept sum the change missed would not).
+    std::vector<TBar> bars = RandomWalk(8, 80);
+    TKivChartQuote store;
+    TQuoteValuePtr series = MakeSeries(store, bars);
+    auto period20 = [](TSetupChartItem& i) { SetVar(i, "PERIOD", 20); };
+    auto run = StartFunction(&kivclass::TMovAvgFunction, store, series, period20);
+    auto addBar = [&](const TBar& b) { series->AddOHLC(b.Date, b.Time, b.O, b.H, b.L, b.C, b.V, b.V * b.C, 0); };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a close inside",
+         [&] {
+             bars[30].C += 170;
+             series->Close()->SetItem(30, bars[30].C);
+         }},
+        {"the last close",
+         [&] {
+             bars.back().C -= 90;
+             series->Close()->SetItem(series->Count() - 1, bars.back().C);
+         }},
+        {"a bar appended",
+         [&] {
+             TBar b = RandomWalk(9, 81).back();
+             b.Date = "20991231";
+             bars.push_back(b);
+             addBar(b);
+         }},
+        {"a bar before the first",
+         [&] {
+             TBar b = bars.front();
+             b.Date = "20000103";
+             b.C += 400;
+             bars.insert(bars.begin(), b);
+             series->AddHeadOHLC(b.Date, b.Time, b.O, b.H, b.L, b.C, b.V, b.V * b.C, 0);
+         }},
+        {"cleared and loaded again",
+         [&] {
+             bars = RandomWalk(10, 70);
+             series->Clear();
+             series->AddChart(&FixtureChart);
+             for (const TBar& b : bars) addBar(b);
+         }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        run->Func->Reset();
+        TKivChartQuote freshStore;
+        TQuoteValuePtr fresh = MakeSeries(freshStore, bars);
+        auto expected = StartFunction(&kivclass::TMovAvgFunction, freshStore, fresh, period20);
+        EXPECT_EQ(run->Snapshot(), expected->Snapshot()) << change.what;
+    }
 }
 
 TEST(MovAvgOnChart, AFreshDirectionChangeRecoloursTheLastFourPointsUntilTheNextExecution)
