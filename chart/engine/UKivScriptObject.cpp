@@ -278,11 +278,6 @@ TPlotHandle TKivScriptObject::FindPlot(std::string_view Name)
     return {};
 }
 
-TPlotItem* TKivScriptObject::PlotOf(TPlotHandle Plot) const
-{
-    return FSetupItem != nullptr && Plot.Valid() ? FPlotList[Plot.Index()] : nullptr;
-}
-
 void TKivScriptObject::SetPlotOptions(TPlotHandle Plot, const TPlotOptions& Options)
 {
     if (TPlotItem* plot = PlotOf(Plot)) plot->SetOptions(Options);

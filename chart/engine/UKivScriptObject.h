@@ -262,7 +262,10 @@ public:
     TPlotHandle FindPlot(std::string_view Name) override;
     // The plot of a handle; nullptr for an empty handle or without a
     // catalogue entry.
-    TPlotItem* PlotOf(TPlotHandle Plot) const;
+    TPlotItem* PlotOf(TPlotHandle Plot) const
+    {
+        return FSetupItem != nullptr && Plot.Valid() ? FPlotList[Plot.Index()] : nullptr;
+    }
     bool PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue) override;
     bool PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue) override;
     bool PlotNotSellBuy(TPlotHandle Plot, int XValue) override;

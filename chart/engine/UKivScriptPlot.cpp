@@ -459,22 +459,6 @@ void TPlotItem::EndFill()
     FFilling = nullptr;
 }
 
-TBarJournal* TPlotItem::Journal() const
-{
-    TBarJournal* journal = FPlotList ? FPlotList->Journal() : nullptr;
-    return journal && journal->Recording() ? journal : nullptr;
-}
-
-void TPlotItem::Changing(int i)
-{
-    if (TBarJournal* journal = Journal()) journal->PointChanging(*this, i);
-}
-
-void TPlotItem::Added(int i)
-{
-    if (TBarJournal* journal = Journal()) journal->PointAdded(*this, i);
-}
-
 void TPlotItem::Plot(int XValue, double YValue)
 {
     kit::Series* s = FChartSeries.get();

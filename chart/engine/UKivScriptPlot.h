@@ -15,6 +15,7 @@
 #include <QPoint>
 
 #include "KitTypes.h"
+#include "UKivBarJournal.h"
 #include "UKivFuncOutput.h"
 #include "UKivLegendTool.h"
 
@@ -126,8 +127,16 @@ public:
     // Every change of a point goes through these while the last bar
     // executes, so that the output can put the bar back as it was before
     // (see TBarJournal): point i is about to change; point i was added.
-    void Changing(int i);
-    void Added(int i);
+    // (Inline: a full run adds a point per plot on every bar, with nothing
+    // recording.)
+    void Changing(int i)
+    {
+        if (TBarJournal* journal = Journal()) journal->PointChanging(*this, i);
+    }
+    void Added(int i)
+    {
+        if (TBarJournal* journal = Journal()) journal->PointAdded(*this, i);
+    }
     // The journal of the plot list when it records, else nullptr.
     TBarJournal* Journal() const;
 
@@ -246,3 +255,9 @@ private:
     TLegendClick FOnClick, FOnDblClick;
     TBarJournal* FJournal = nullptr;
 };
+
+inline TBarJournal* TPlotItem::Journal() const
+{
+    TBarJournal* journal = FPlotList ? FPlotList->Journal() : nullptr;
+    return journal && journal->Recording() ? journal : nullptr;
+}
