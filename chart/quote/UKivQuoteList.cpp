@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-TValueList::TValueList(std::string AName) : FName(std::move(AName)) {}
+// The running sums start with the empty sum, so that an empty column has them.
+TValueList::TValueList(std::string AName) : FName(std::move(AName)), FSums(1, 0.0) {}
 
 TValueList::~TValueList() = default;
 
@@ -83,7 +84,7 @@ void TValueList::ClearValues()
     std::vector<double>().swap(FValues);
     FCacheValid = true;
     FHeadMax = FHeadMin = FHeadTotal = 0.0;
-    std::vector<double>().swap(FSums);
+    std::vector<double>(1, 0.0).swap(FSums);
     FSumsLength = 0;
     FSumsBound = 0.0;
 }
