@@ -77,7 +77,14 @@ void TBaseItem::SetBlink(bool Value)
 
 TBaseItem::TLook TBaseItem::Look() const
 {
-    TLook look{FValue, FColor, FInvertColor, FWidth, FStyle, FValueVisible, FBlink};
+    TLook look;
+    look.Value = FValue;
+    look.Color = FColor;
+    look.InvertColor = FInvertColor;
+    look.Width = FWidth;
+    look.Style = FStyle;
+    look.ValueVisible = FValueVisible;
+    look.Blink = FBlink;
     if (FBase) {
         look.Shown = FBase->active();
         look.Text = FBase->Text;

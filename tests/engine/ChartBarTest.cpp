@@ -27,8 +27,13 @@ std::deque<std::string> List(std::initializer_list<const char*> v)
 std::string Render(const TLabels& labels)
 {
     std::string out;
-    for (const TChartBar::TLabel& l : labels)
-        out += (out.empty() ? "" : " ") + QString::number(l.Value).toStdString() + ":" + l.Text.toStdString();
+    for (const TChartBar::TLabel& l : labels) {
+        if (!out.empty())
+            out += ' ';
+        out += QString::number(l.Value).toStdString();
+        out += ':';
+        out += l.Text.toStdString();
+    }
     return out;
 }
 

@@ -246,8 +246,9 @@ TEST_F(SelectorFixture, DrawsHandlesAtTheCornersOfEachKindOfSelection)
             for (const QPoint p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
                 SCOPED_TRACE(testing::Message() << "corner " << p.x() << "," << p.y());
                 EXPECT_EQ(kit::fromQColor(img.pixelColor(p)), Selector.Brush.color);
-                if (img.rect().contains(p + QPoint(-3, -3)))
+                if (img.rect().contains(p + QPoint(-3, -3))) {
                     EXPECT_EQ(kit::fromQColor(img.pixelColor(p + QPoint(-3, -3))), Selector.Pen.color);
+                }
             }
         if (tc.Handles.empty()) {
             Selector.DrawHandles = false;

@@ -240,8 +240,9 @@ void expectLensShowsFrame(kit::Chart& chart, const kit::MagnifyTool& m)
     }
     EXPECT_GT(compared, 0);
     EXPECT_EQ(wrong, 0);
-    if (lens.left() >= 0 && lens.top() >= 0)
+    if (lens.left() >= 0 && lens.top() >= 0) {
         EXPECT_EQ(kittest::pixel(img, lens.left(), lens.top() + 5), 0x000000u); // the lens' frame
+    }
 }
 
 TEST(MagnifyTool, LensFollowsTheMouseAndShowsTheFrameUnderItScaled)
