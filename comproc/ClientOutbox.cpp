@@ -138,11 +138,7 @@ bool CClientOutbox::enqueueLocked(Lane& lane, Handle to, Item item, bool atOnce)
     // Nothing waits before it and the delivery thread is not writing: this
     // thread writes it, when the window's connection is open.
     if (atOnce && window.queue.empty() && !lane.writing && hasRoom(window, item.size())) {
-        const platform::AsyncSender::Id id =
-            item.msg == WM_COPYDATA
-                ? lane.sender.startOnOpen(to, WM_COPYDATA, item.wParam, 0, item.code,
-                                          std::as_bytes(std::span<const std::uint8_t>(*item.block)))
-                : lane.sender.startOnOpen(to, item.msg, item.wParam, item.lParam, 0, {});
+        const platform::AsyncSender::Id id = startOn(lane.sender, to, item, true);
         if (id != 0) {
             const auto now = Clock::now();
             ++window.onTheirWay;
@@ -158,6 +154,17 @@ bool CClientOutbox::enqueueLocked(Lane& lane, Handle to, Item item, bool atOnce)
         lane.ready.push_back(to);
     }
     return true;
+}
+
+platform::AsyncSender::Id CClientOutbox::startOn(platform::AsyncSender& sender, Handle to, const Item& item,
+                                                 bool onOpen)
+{
+    if (item.msg != WM_COPYDATA)
+        return onOpen ? sender.startOnOpen(to, item.msg, item.wParam, item.lParam, 0, {})
+                      : sender.start(to, item.msg, item.wParam, item.lParam);
+    const auto bytes = std::as_bytes(std::span<const std::uint8_t>(*item.block));
+    return onOpen ? sender.startOnOpen(to, WM_COPYDATA, item.wParam, 0, item.code, bytes)
+                  : sender.startCopyData(to, item.wParam, item.code, bytes);
 }
 
 void CClientOutbox::startedLocked(Lane& lane, Handle to, platform::AsyncSender::Id id, std::size_t bytes,
@@ -317,13 +324,8 @@ void CClientOutbox::run(Lane& lane)
             // Written without the lock; each answer comes out of a later wait.
             lane.writing = true;
             lock.unlock();
-            for (Start& start : lane.starts) {
-                const Item& item = start.item;
-                start.id = item.msg == WM_COPYDATA
-                               ? lane.sender.startCopyData(start.to, item.wParam, item.code,
-                                                           std::as_bytes(std::span<const std::uint8_t>(*item.block)))
-                               : lane.sender.start(start.to, item.msg, item.wParam, item.lParam);
-            }
+            for (Start& start : lane.starts)
+                start.id = startOn(lane.sender, start.to, start.item, false);
             lock.lock();
             for (const Start& start : lane.starts)
                 startedLocked(lane, start.to, start.id, start.item.size(), now);

@@ -154,6 +154,9 @@ private:
     // Under the lane's lock: whether its thread must be woken.
     static bool wakeLocked(Lane& lane);
     bool hasRoom(const Window& window, std::size_t bytes) const;
+    // Starts the send of `item` to `to`; `onOpen`: only on a connection the
+    // sender already has (0, nothing done, where there is none).
+    static platform::AsyncSender::Id startOn(platform::AsyncSender& sender, Handle to, const Item& item, bool onOpen);
     // Under the lane's lock: a message started, on its way to the window.
     void startedLocked(Lane& lane, Handle to, platform::AsyncSender::Id id, std::size_t bytes,
                        Clock::time_point now);
