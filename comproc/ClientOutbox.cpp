@@ -21,7 +21,7 @@ CClientOutbox::CClientOutbox(DeliveryLimits limits) : m_limits(limits)
     if (lanes == 0)
         lanes = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
     for (unsigned i = 0; i < lanes; ++i)
-        m_lanes.push_back(std::make_unique<Lane>());
+        m_lanes.push_back(std::make_unique<Lane>(m_limits.collectAnswersAfter));
     for (const auto& lane : m_lanes)
         lane->thread = std::thread([this, &lane = *lane] { run(lane); });
 }

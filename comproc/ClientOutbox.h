@@ -65,6 +65,11 @@ struct DeliveryLimits {
     // queues it; a wider fan-out is left to the lanes' threads, which write
     // their shares side by side.
     std::size_t writeAtOnceUpTo = 4;
+    // The answers of the windows are collected this long after a message
+    // went out, many at a time, not each as it comes: a window's answer then
+    // wakes no thread of the relay while the window goes on with the
+    // message (a push's chart repaint). 0: each answer at once.
+    std::chrono::milliseconds collectAnswersAfter{2};
 };
 
 class CClientOutbox : public IClientWindows {
@@ -130,6 +135,7 @@ private:
     };
     // One delivery thread and the windows it serves.
     struct Lane {
+        explicit Lane(std::chrono::milliseconds answerDelay) : sender(answerDelay) {}
         // Guards the windows, the ready list and the flags below.
         std::mutex lock;
         std::unordered_map<Handle, Window> windows;

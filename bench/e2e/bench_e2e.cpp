@@ -13,6 +13,9 @@
 //               default 10,000); median and 99th percentile. A push that
 //               never reached the chart fails the run (an error with what
 //               may explain it, and a non-zero exit); the times are then 0.
+//               KIV_BENCH_E2E_DUMP=<file> writes each push's server send,
+//               feed and repaint-end times (ns, steady clock), one push a
+//               line, to look at the slow ones.
 //   Throughput: price pushes of both stocks at rising rates for 2 s each; a
 //               rate is held when every push reached the chart and the last
 //               one did so within 100 ms of leaving the server. The counter
@@ -306,6 +309,11 @@ void BM_TickToPixelLatency(benchmark::State& state)
         // times say nothing, and only the loss is reported. (The loop runs
         // to its end: leaving the benchmark's own loop early aborts the run.)
         lost += static_cast<int>(sent.size() - std::min(sent.size(), got.size()));
+        if (const char* dump = std::getenv("KIV_BENCH_E2E_DUMP"); dump && lost == 0) {
+            std::ofstream out(dump);
+            for (std::size_t i = 0; i < sent.size(); ++i)
+                out << sent[i] << ' ' << got[i].fed << ' ' << got[i].painted << '\n';
+        }
         for (std::size_t i = 0; lost == 0 && i < sent.size(); ++i)
             if (got[i].painted != 0) {
                 latencies.push_back((got[i].painted - sent[i]) / 1e6);

@@ -7,6 +7,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -46,7 +47,7 @@ struct AsyncSend {
 };
 
 struct AsyncSenderImpl {
-    AsyncSenderImpl();
+    explicit AsyncSenderImpl(std::chrono::milliseconds answerDelay);
     ~AsyncSenderImpl();
 
     AsyncSender::Id start(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam,
@@ -60,6 +61,11 @@ struct AsyncSenderImpl {
     void readReplies(const std::shared_ptr<AsyncConn>& c);
     void finish(std::uint32_t seq, SendOutcome outcome);
     void dropConnection(const std::shared_ptr<AsyncConn>& c);
+    // With an answer delay: the collection of answers is due that long from
+    // now, unless one is due already.
+    void collectLater();
+    // The answers every connection with open sends holds.
+    void collectAnswers();
 
     // Guards everything below but the two fds: start() may run on any
     // thread while the owner waits in epoll_wait without it.
@@ -68,6 +74,11 @@ struct AsyncSenderImpl {
     // a wait costs what is ready, not what is open.
     int epollFd = -1;
     int wakeFd = -1;
+    // With an answer delay: the connections are not watched for answers;
+    // a timer tells when to collect them.
+    const std::chrono::milliseconds answerDelay;
+    int timerFd = -1;
+    bool collectionDue = false;
     std::unordered_map<std::string, std::shared_ptr<AsyncConn>> conns;
     // The connection each window's sends went on: a window's next send
     // needs no look-up of its port.
@@ -87,13 +98,19 @@ struct AsyncSenderImpl {
     void watch(AsyncConn& c, int op);
 };
 
-AsyncSenderImpl::AsyncSenderImpl()
-    : epollFd(::epoll_create1(EPOLL_CLOEXEC)), wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+AsyncSenderImpl::AsyncSenderImpl(std::chrono::milliseconds answerDelay)
+    : epollFd(::epoll_create1(EPOLL_CLOEXEC)), wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      answerDelay(answerDelay)
 {
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.ptr = nullptr;   // the wake-up
     ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
+    if (answerDelay.count() > 0) {
+        timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        ev.data.ptr = &timerFd;
+        ::epoll_ctl(epollFd, EPOLL_CTL_ADD, timerFd, &ev);
+    }
 }
 
 AsyncSenderImpl::~AsyncSenderImpl()
@@ -103,6 +120,8 @@ AsyncSenderImpl::~AsyncSenderImpl()
             ::close(c->fd);
     if (wakeFd >= 0)
         ::close(wakeFd);
+    if (timerFd >= 0)
+        ::close(timerFd);
     if (epollFd >= 0)
         ::close(epollFd);
 }
@@ -110,7 +129,9 @@ AsyncSenderImpl::~AsyncSenderImpl()
 void AsyncSenderImpl::watch(AsyncConn& c, int op)
 {
     epoll_event ev{};
-    ev.events = EPOLLIN | (c.pending() ? EPOLLOUT : 0u);
+    // Without interest in input, a broken connection still reports itself
+    // (EPOLLHUP, EPOLLERR).
+    ev.events = (timerFd >= 0 ? 0u : EPOLLIN) | (c.pending() ? EPOLLOUT : 0u);
     ev.data.ptr = &c;
     ::epoll_ctl(epollFd, op, c.fd, &ev);
     c.watchingOut = c.pending();
@@ -171,6 +192,7 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
             ++c->open;
             open[seq] = AsyncSend{id, to, c};
             connOf[to] = c;
+            collectLater();
             return id;
         }
         // The port closed the connection: what it answered before counts,
@@ -306,6 +328,32 @@ void AsyncSenderImpl::readReplies(const std::shared_ptr<AsyncConn>& c)
         dropConnection(c);
 }
 
+void AsyncSenderImpl::collectLater()
+{
+    if (timerFd < 0 || collectionDue)
+        return;
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(answerDelay.count() / 1000);
+    when.it_value.tv_nsec = static_cast<long>(answerDelay.count() % 1000) * 1000000L;
+    ::timerfd_settime(timerFd, 0, &when, nullptr);
+    collectionDue = true;
+}
+
+void AsyncSenderImpl::collectAnswers()
+{
+    std::vector<std::shared_ptr<AsyncConn>> owing;
+    for (const auto& [path, c] : conns)
+        if (c->open > 0 && c->fd >= 0)
+            owing.push_back(c);
+    for (const auto& c : owing)
+        if (c->fd >= 0)
+            readReplies(c);
+    collectionDue = false;
+    // Sends not answered yet are looked at again after another delay.
+    if (!open.empty())
+        collectLater();
+}
+
 void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c)
 {
     dropped.push_back(c);
@@ -342,6 +390,7 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
         if (n < 0 && errno != EINTR)
             break;
         bool woken = false;
+        bool collect = n == 0;   // the time is up
         // The connections this round found ready, kept alive while they are
         // served (a drop takes them out of the table).
         ready.clear();
@@ -352,6 +401,12 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
                 while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
                 }
                 woken = true;
+                collect = true;
+            } else if (events[k].data.ptr == &timerFd) {
+                std::uint64_t expiries = 0;
+                while (::read(timerFd, &expiries, sizeof expiries) < 0 && errno == EINTR) {
+                }
+                collect = true;
             } else if (auto it = conns.find(c->path); it != conns.end() && it->second.get() == c) {
                 ready.emplace_back(it->second, std::uint32_t{events[k].events});
             }
@@ -369,6 +424,8 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
             if (ev & (EPOLLIN | EPOLLHUP | EPOLLERR))
                 readReplies(c);
         }
+        if (timerFd >= 0 && collect)
+            collectAnswers();
         // Every event of this round has been looked at: a connection dropped
         // since may go.
         dropped.clear();
@@ -383,7 +440,10 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
 
 using namespace detail;
 
-AsyncSender::AsyncSender() : impl_(std::make_unique<AsyncSenderImpl>()) {}
+AsyncSender::AsyncSender(std::chrono::milliseconds answerDelay)
+    : impl_(std::make_unique<AsyncSenderImpl>(answerDelay))
+{
+}
 
 AsyncSender::~AsyncSender() = default;
 

@@ -179,62 +179,67 @@ TEST(WindowsProcess, CopyDataRoundTripsToAnotherProcess)
 // each to its own send, and each thread's window sees its blocks in the
 // order started. Blocks large enough to fill a socket make start() keep the
 // rest for later waits; the order holds through that too. Failures known at
-// once (no such window, a block too large) come out of the next wait.
+// once (no such window, a block too large) come out of the next wait. The
+// same holds when the answers are collected after a delay.
 TEST(WindowsProcess, AsyncSendsCollectAnswersAcrossConnectionsInOrder)
 {
-    HelperProcess helper({"window", "Many", "async"});
-    const Handle other = helper.ready();
-    ASSERT_NE(other, 0);
-    std::mutex lock;
-    std::vector<std::uintptr_t> seenA, seenB;
-    const auto recorder = [&](std::vector<std::uintptr_t>& seen) {
-        return [&](const Message& m) -> std::intptr_t {
-            std::lock_guard guard(lock);
-            seen.push_back(m.copyData()->dwData);
-            return copyDataDigest(m.copyData()->dwData, m.copyData()->bytes);
+    // Each answer as it comes, and answers collected after a delay.
+    for (const std::chrono::milliseconds delay : {0ms, 5ms}) {
+        SCOPED_TRACE("answer delay " + std::to_string(delay.count()) + " ms");
+        HelperProcess helper({"window", "Many", "async"});
+        const Handle other = helper.ready();
+        ASSERT_NE(other, 0);
+        std::mutex lock;
+        std::vector<std::uintptr_t> seenA, seenB;
+        const auto recorder = [&](std::vector<std::uintptr_t>& seen) {
+            return [&](const Message& m) -> std::intptr_t {
+                std::lock_guard guard(lock);
+                seen.push_back(m.copyData()->dwData);
+                return copyDataDigest(m.copyData()->dwData, m.copyData()->bytes);
+            };
         };
-    };
-    WindowThread a(recorder(seenA));
-    WindowThread b(recorder(seenB));
-    const Handle targets[] = {a.handle(), other, b.handle()};
+        WindowThread a(recorder(seenA));
+        WindowThread b(recorder(seenB));
+        const Handle targets[] = {a.handle(), other, b.handle()};
 
-    AsyncSender sender;
-    const auto limit = SteadyClock::now() + 60s;
-    std::vector<std::vector<std::byte>> blocks;
-    std::map<AsyncSender::Id, int> sendOf;
-    constexpr int kBlocks = 240;
-    for (int i = 0; i < kBlocks; ++i)
-        blocks.push_back(pattern(i % 10 == 0 ? 200000 : 1 + (i * 977) % 9000));
-    for (int i = 0; i < kBlocks; ++i)
-        sendOf[sender.startCopyData(targets[i % 3], i, static_cast<std::uintptr_t>(i), blocks[i])] = i;
-    const AsyncSender::Id unknown = sender.startCopyData(0x7FFFFF00, 0, 1, blocks[1]);
-    const AsyncSender::Id tooLarge = sender.startCopyData(other, 0, 1, pattern(kMaxCopyData + 1));
-    EXPECT_EQ(sender.unfinished(), static_cast<std::size_t>(kBlocks + 2));
+        AsyncSender sender(delay);
+        const auto limit = SteadyClock::now() + 60s;
+        std::vector<std::vector<std::byte>> blocks;
+        std::map<AsyncSender::Id, int> sendOf;
+        constexpr int kBlocks = 240;
+        for (int i = 0; i < kBlocks; ++i)
+            blocks.push_back(pattern(i % 10 == 0 ? 200000 : 1 + (i * 977) % 9000));
+        for (int i = 0; i < kBlocks; ++i)
+            sendOf[sender.startCopyData(targets[i % 3], i, static_cast<std::uintptr_t>(i), blocks[i])] = i;
+        const AsyncSender::Id unknown = sender.startCopyData(0x7FFFFF00, 0, 1, blocks[1]);
+        const AsyncSender::Id tooLarge = sender.startCopyData(other, 0, 1, pattern(kMaxCopyData + 1));
+        EXPECT_EQ(sender.unfinished(), static_cast<std::size_t>(kBlocks + 2));
 
-    std::map<AsyncSender::Id, SendOutcome> outcomes;
-    std::vector<AsyncSender::Finished> done;
-    while (outcomes.size() < static_cast<std::size_t>(kBlocks + 2) && SteadyClock::now() < limit) {
-        done.clear();
-        sender.wait(done, limit);
-        for (const auto& f : done)
-            EXPECT_TRUE(outcomes.emplace(f.id, f.outcome).second) << "handed out twice: " << f.id;
+        std::map<AsyncSender::Id, SendOutcome> outcomes;
+        std::vector<AsyncSender::Finished> done;
+        while (outcomes.size() < static_cast<std::size_t>(kBlocks + 2) && SteadyClock::now() < limit) {
+            done.clear();
+            sender.wait(done, limit);
+            for (const auto& f : done)
+                EXPECT_TRUE(outcomes.emplace(f.id, f.outcome).second) << "handed out twice: " << f.id;
+        }
+        ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(kBlocks + 2));
+        EXPECT_EQ(sender.unfinished(), 0u);
+        EXPECT_EQ(outcomes[unknown].status, SendStatus::InvalidWindow);
+        EXPECT_EQ(outcomes[tooLarge].status, SendStatus::TooLarge);
+        std::vector<std::uintptr_t> orderA, orderB;
+        for (const auto& [id, i] : sendOf) {
+            EXPECT_EQ(outcomes[id].status, SendStatus::Ok) << i;
+            EXPECT_EQ(outcomes[id].result, copyDataDigest(i, blocks[i])) << i;
+            if (i % 3 == 0)
+                orderA.push_back(i);
+            if (i % 3 == 2)
+                orderB.push_back(i);
+        }
+        std::lock_guard guard(lock);
+        EXPECT_EQ(seenA, orderA);
+        EXPECT_EQ(seenB, orderB);
     }
-    ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(kBlocks + 2));
-    EXPECT_EQ(sender.unfinished(), 0u);
-    EXPECT_EQ(outcomes[unknown].status, SendStatus::InvalidWindow);
-    EXPECT_EQ(outcomes[tooLarge].status, SendStatus::TooLarge);
-    std::vector<std::uintptr_t> orderA, orderB;
-    for (const auto& [id, i] : sendOf) {
-        EXPECT_EQ(outcomes[id].status, SendStatus::Ok) << i;
-        EXPECT_EQ(outcomes[id].result, copyDataDigest(i, blocks[i])) << i;
-        if (i % 3 == 0)
-            orderA.push_back(i);
-        if (i % 3 == 2)
-            orderB.push_back(i);
-    }
-    std::lock_guard guard(lock);
-    EXPECT_EQ(seenA, orderA);
-    EXPECT_EQ(seenB, orderB);
 }
 
 // What the windows of the asynchronous send tests answer: a block's digest,
@@ -323,42 +328,85 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
     EXPECT_LT(SteadyClock::now(), before + 60s) << "the wake-up given before the wait did not end it";
 }
 
-// A window whose program ends while sends to it are on their way: the ones
-// it answered before are answered, every one after fails, and a later send
-// to it fails at once.
-TEST(WindowsProcess, AsyncSendsToAWindowWhoseProgramEndsFail)
+// With an answer delay, answers given at once wait for the delay and come
+// out of one wait together, each with its own result; a wake-up collects
+// the answers that have come without waiting for the delay.
+TEST(Windows, AsyncSendsWithAnAnswerDelayAreCollectedTogether)
 {
-    HelperProcess helper({"window", "Dead", "async"});
-    const Handle target = helper.ready();
-    ASSERT_NE(target, 0);
-    AsyncSender sender;
-    const std::vector<AsyncSender::Id> ids{
-        sender.start(target, kAdd, 1, 2),
-        sender.start(target, kExitInHandler, 0, 0),
-        sender.start(target, kAdd, 3, 4),
-        sender.startCopyData(target, 0, 1, pattern(1000)),
-    };
-    std::map<AsyncSender::Id, SendOutcome> outcomes;
+    std::atomic<int> handled{0};
+    WindowThread quick([&](const Message& m) -> std::intptr_t {
+        ++handled;
+        return asyncAnswer(m);
+    });
+    AsyncSender sender(1000ms);
+    const auto started = SteadyClock::now();
+    std::vector<AsyncSender::Id> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.push_back(sender.start(quick.handle(), WM_USER + 5, i, 0));
     std::vector<AsyncSender::Finished> done;
-    const auto limit = SteadyClock::now() + 60s;
-    while (outcomes.size() < ids.size() && SteadyClock::now() < limit) {
-        done.clear();
-        sender.wait(done, limit);
-        for (const auto& f : done)
-            outcomes.emplace(f.id, f.outcome);
+    sender.wait(done, started + 60s);
+    EXPECT_GE(SteadyClock::now() - started, 1000ms);
+    ASSERT_EQ(done.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(done[i].id, ids[i]);
+        EXPECT_EQ(done[i].outcome.status, SendStatus::Ok);
+        EXPECT_EQ(done[i].outcome.result, static_cast<std::intptr_t>(i) + 1);
     }
-    ASSERT_EQ(outcomes.size(), ids.size());
-    EXPECT_EQ(outcomes[ids[0]].status, SendStatus::Ok);
-    EXPECT_EQ(outcomes[ids[0]].result, 3);
-    for (std::size_t i = 1; i < ids.size(); ++i)
-        EXPECT_EQ(outcomes[ids[i]].status, SendStatus::TargetDied) << i;
-    EXPECT_EQ(helper.wait(), 3);
-    const AsyncSender::Id late = sender.start(target, kAdd, 0, 0);
+
+    const auto again = SteadyClock::now();
+    const AsyncSender::Id late = sender.start(quick.handle(), WM_USER + 5, 41, 0);
+    while (handled.load() < 6 && SteadyClock::now() < again + 60s)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms);   // its answer is written
+    sender.wake();
     done.clear();
-    sender.wait(done, SteadyClock::now() + 60s);
+    sender.wait(done, again + 60s);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].id, late);
-    EXPECT_EQ(done[0].outcome.status, SendStatus::InvalidWindow);
+    EXPECT_EQ(done[0].outcome.result, 42);
+    EXPECT_LT(SteadyClock::now() - again, 1000ms) << "the wake-up did not collect the answer";
+}
+
+// A window whose program ends while sends to it are on their way: the ones
+// it answered before are answered, every one after fails, and a later send
+// to it fails at once; also when answers are collected after a delay (the
+// broken connection is seen without waiting for it).
+TEST(WindowsProcess, AsyncSendsToAWindowWhoseProgramEndsFail)
+{
+    for (const std::chrono::milliseconds delay : {0ms, 5ms}) {
+        SCOPED_TRACE("answer delay " + std::to_string(delay.count()) + " ms");
+        HelperProcess helper({"window", "Dead", "async"});
+        const Handle target = helper.ready();
+        ASSERT_NE(target, 0);
+        AsyncSender sender(delay);
+        const std::vector<AsyncSender::Id> ids{
+            sender.start(target, kAdd, 1, 2),
+            sender.start(target, kExitInHandler, 0, 0),
+            sender.start(target, kAdd, 3, 4),
+            sender.startCopyData(target, 0, 1, pattern(1000)),
+        };
+        std::map<AsyncSender::Id, SendOutcome> outcomes;
+        std::vector<AsyncSender::Finished> done;
+        const auto limit = SteadyClock::now() + 60s;
+        while (outcomes.size() < ids.size() && SteadyClock::now() < limit) {
+            done.clear();
+            sender.wait(done, limit);
+            for (const auto& f : done)
+                outcomes.emplace(f.id, f.outcome);
+        }
+        ASSERT_EQ(outcomes.size(), ids.size());
+        EXPECT_EQ(outcomes[ids[0]].status, SendStatus::Ok);
+        EXPECT_EQ(outcomes[ids[0]].result, 3);
+        for (std::size_t i = 1; i < ids.size(); ++i)
+            EXPECT_EQ(outcomes[ids[i]].status, SendStatus::TargetDied) << i;
+        EXPECT_EQ(helper.wait(), 3);
+        const AsyncSender::Id late = sender.start(target, kAdd, 0, 0);
+        done.clear();
+        sender.wait(done, SteadyClock::now() + 60s);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].id, late);
+        EXPECT_EQ(done[0].outcome.status, SendStatus::InvalidWindow);
+    }
 }
 
 TEST(WindowsProcess, CopyDataBothWaysAtOnceDoesNotDeadlock)

@@ -144,6 +144,14 @@ struct AsyncSenderImpl;
 // once, under the object's own lock, and a send that fails at once ends the
 // waiting thread's wait), so a thread that has a message ready writes it
 // itself instead of waking the waiting thread to do so.
+//
+// With an answer delay, the waiting thread does not wait on each answer:
+// the answers that have come are collected together that long after the
+// first send started since the last collection, and whenever a wait ends
+// for another reason. An answer then wakes nobody, so
+// the answering window's thread pays a plain write for it, and the waiting
+// thread wakes once for many answers; a finished send is handed out up to
+// that much later. A connection that breaks is still seen at once.
 class KIV_PLATFORM_API AsyncSender {
 public:
     using Id = std::uint64_t;
@@ -153,7 +161,7 @@ public:
         SendOutcome outcome;
     };
 
-    AsyncSender();
+    explicit AsyncSender(std::chrono::milliseconds answerDelay = std::chrono::milliseconds(0));
     // Closes its connections; sends not finished yet are given up.
     ~AsyncSender();
     AsyncSender(const AsyncSender&) = delete;
