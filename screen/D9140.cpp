@@ -1,6 +1,8 @@
 #include "D9140.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QEvent>
 
 #include <csignal>
 #include <initializer_list>
@@ -14,6 +16,7 @@
 #include "platform/fs.h"
 #include "platform/runtime.h"
 #include "platform/proc.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -382,6 +385,11 @@ void Tdm9140::TRMgrRecvData(void*, TTRItem* Item, const std::string& TrID, int, 
         DecodeStrategyList(item);
     else if (TrID == "SH0")
         DecodeOrderBook(item);
+    // The charts the data changed are shown before the screen waits again,
+    // without a round through the event loop; when more data came in with
+    // it, after the last of them, in one repaint.
+    if (!platform::sendsWaiting())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 void Tdm9140::DecodeStockPrice(TTRItem& item)

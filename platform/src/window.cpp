@@ -316,6 +316,12 @@ bool inSendMessage()
     return ts && !ts->inbound.empty() && ts->inbound.back()->conn != nullptr;
 }
 
+bool sendsWaiting()
+{
+    ThreadState* ts = threadState();
+    return ts && ts->port && !ts->port->sent.empty();
+}
+
 void postQuitMessage(int code)
 {
     ThreadState* ts = threadState();

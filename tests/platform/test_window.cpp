@@ -109,6 +109,44 @@ TEST(Windows, SendsBetweenThreadsCarryIntegersAndCopies)
     EXPECT_EQ(windowProcessId(worker.handle()), getpid());
 }
 
+// Sends that came in together are handled one after another: a handler
+// sees that others wait after it, and the last one sees none (outside a
+// handler, none waits either).
+TEST(Windows, SendsWaitingTellsAHandlerWhetherMoreCameInWithIt)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holding{false};
+    std::mutex lock;
+    std::vector<bool> waiting;
+    WindowThread worker([&](const Message& m) -> std::intptr_t {
+        if (m.wParam == 0) {
+            holding = true;
+            released.wait_for(60s);
+            return 0;
+        }
+        std::lock_guard guard(lock);
+        waiting.push_back(sendsWaiting());
+        return m.wParam;
+    });
+    AsyncSender sender;
+    sender.start(worker.handle(), WM_USER, 0, 0);
+    const auto limit = SteadyClock::now() + 60s;
+    while (!holding.load() && SteadyClock::now() < limit)
+        std::this_thread::sleep_for(1ms);
+    // Both are in the worker's socket before it reads again.
+    sender.start(worker.handle(), WM_USER, 1, 0);
+    sender.start(worker.handle(), WM_USER, 2, 0);
+    release.set_value();
+    std::vector<AsyncSender::Finished> done;
+    while (done.size() < 3 && SteadyClock::now() < limit)
+        sender.wait(done, limit);
+    ASSERT_EQ(done.size(), 3u);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(waiting, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(sendsWaiting());
+}
+
 TEST(Windows, HandlerExceptionsBecomeHandlerFailed)
 {
     // WM_USER throws; anything else answers 5

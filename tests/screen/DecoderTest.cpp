@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
+#include <QWidget>
 
 #include <chrono>
 #include <cmath>
@@ -174,6 +176,31 @@ TEST_F(DataModule, StockPricePushFillsThePriceBoardAndTicksTheLastBar)
     deliver("TRN02001", stockPush(def, "71000", "0", "0").bytes(), true);
     EXPECT_EQ(fakechart::of("SetGroupValue").size(), 1u);
     EXPECT_TRUE(fakechart::of("UpdateGroupValue").empty());
+}
+
+// A window that counts its repaints.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// What a push changed is shown before the screen waits again: the repaint
+// the chart library asked for is done when the decoders are through with
+// the push, not left to a later round of the event loop.
+TEST_F(DataModule, APushIsRepaintedBeforeItsDecodingEnds)
+{
+    PaintCounter window;
+    window.resize(40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const int before = window.paints;
+    window.update();   // as the chart library's tick does
+    deliver("TRN02001", stockPush(definition("TRN02001", true), "71000", "1500", "0").bytes(), true);
+    EXPECT_EQ(window.paints, before + 1);
 }
 
 TEST_F(DataModule, SectorAndFuturesPushesUseHundredthsAndTheirRateUnits)

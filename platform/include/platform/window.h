@@ -199,6 +199,11 @@ KIV_PLATFORM_API bool postMessage(Handle h, std::uint32_t msg, std::intptr_t wPa
 // sender now. False in a direct call, outside a handler and the second time.
 KIV_PLATFORM_API bool replyMessage(std::intptr_t result);
 KIV_PLATFORM_API bool inSendMessage();
+// Whether sends to the calling thread's windows have come in and wait to be
+// handled (GetQueueStatus with QS_SENDMESSAGE): what was read in one go is
+// handled one send after another, so a handler that finds none waiting is
+// the last of them.
+KIV_PLATFORM_API bool sendsWaiting();
 // Ends the calling thread's loop with `code`.
 KIV_PLATFORM_API void postQuitMessage(int code);
 // Waits until fd is readable, serving sends to the calling thread's windows
