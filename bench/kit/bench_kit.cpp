@@ -245,4 +245,25 @@ void BM_CrosshairMove(benchmark::State& state)
 }
 BENCHMARK(BM_CrosshairMove)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The fixed cost of a render of part of the chart control's frame: a small
+// square in the middle of the price pane is made stale, where no legend,
+// label, box or tool draws; what the render costs beyond its 100 pixels is
+// the work that does not depend on what is stale.
+void BM_PartialRenderFixedCost(benchmark::State& state)
+{
+    kivbench::BenchChart b(static_cast<int>(state.range(0)));
+    TKivChart& chart = *b.chart;
+    kit::Axis* price = chart.ChartGroup().Items(0)->RightAxis();
+    const QRect square(480, (price->iStartPos() + price->iEndPos()) / 2, 10, 10);
+    chart.invalidateRect(square);
+    chart.renderFrameIfDirty();
+    const quint64 before = chart.partialRenders();
+    for (auto _ : state) {
+        chart.invalidateRect(square);
+        chart.renderFrameIfDirty();
+    }
+    state.counters["partial"] = static_cast<double>(chart.partialRenders() - before);
+}
+BENCHMARK(BM_PartialRenderFixedCost)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 } // namespace

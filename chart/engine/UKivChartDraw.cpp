@@ -33,6 +33,23 @@ TChartDraw::TChartDraw(TKivChart* AOwner) : FOwner(AOwner)
         HorizAxisDrawLabel(a, x, y, text, draw);
     };
     FOwner->onAfterDraw = [this](kit::Canvas& c) { ChartAfterDraw(c); };
+    FOwner->onBeforeRender = [this] { PlaceCloseButtons(); };
+}
+
+void TChartDraw::PlaceCloseButtons()
+{
+    if (FChartGroup == nullptr)
+        return;
+    for (int p = 0; p < FChartGroup->Count(); ++p) {
+        TChartItem* pane = FChartGroup->Items(p);
+        kit::AnnotationTool* close = pane->CloseButton();
+        const kit::Axis* axis = pane->RightAxis();
+        if (close == nullptr || axis == nullptr)
+            continue;
+        kit::TextShape& shape = close->shape();
+        shape.left = FOwner->width() - shape.width - 1;
+        shape.top = std::min(axis->iStartPos(), axis->iEndPos()) + 1;
+    }
 }
 
 const QImage& TChartDraw::ChartBmp() const
@@ -215,12 +232,9 @@ void TChartDraw::DrawLegend(kit::Canvas& Canvas)
             continue;
         const int start = std::min(axis->iStartPos(), axis->iEndPos());
         const int end = std::max(axis->iStartPos(), axis->iEndPos());
-        if (kit::AnnotationTool* close = pane->CloseButton()) {
-            kit::TextShape& shape = close->shape();
-            shape.left = FOwner->width() - shape.width - 1;
-            shape.top = start + 1;
-            if (!button.isNull())
-                Canvas.draw(QRect(shape.left, shape.top, shape.width, shape.height), button);
+        if (const kit::AnnotationTool* close = pane->CloseButton(); close && !button.isNull()) {
+            const kit::TextShape& shape = close->shape();
+            Canvas.draw(QRect(shape.left, shape.top, shape.width, shape.height), button);
         }
         const int Top = start + 3;
         const int Bottom = end - 15;

@@ -35,6 +35,9 @@ public:
     void SeriesAfterDraw(kit::Series& Sender, kit::Canvas& Canvas);
     void ChartAfterDraw(kit::Canvas& Canvas);
     void DrawLegend(kit::Canvas& Canvas);
+    // Each pane's close button at the right end of the pane's top edge; at
+    // the start of every render, before the tools draw it.
+    void PlaceCloseButtons();
     // Candle, volume and bar widths for the bars in view.
     void ChangeSize();
     // The same for ViewCount bars across the chart.

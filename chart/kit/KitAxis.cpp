@@ -65,29 +65,21 @@ void Axis::setPositionPercent(double pct)
     }
 }
 
-int Axis::spanStart() const
+std::pair<int, int> Axis::span() const
 {
     const QRect r = chart_ ? chart_->chartRect() : QRect();
-    return isVertical() ? r.top() : r.left();
+    return isVertical() ? std::pair{r.top(), r.bottom()} : std::pair{r.left(), r.right()};
 }
 
-int Axis::spanEnd() const
+std::pair<int, int> Axis::startEnd() const
 {
-    const QRect r = chart_ ? chart_->chartRect() : QRect();
-    return isVertical() ? r.bottom() : r.right();
+    const auto [a, b] = span();
+    return {a + roundPixel(startPct_ * (b - a) / 100.0), a + roundPixel(endPct_ * (b - a) / 100.0)};
 }
 
-int Axis::iStartPos() const
-{
-    const int a = spanStart(), b = spanEnd();
-    return a + roundPixel(startPct_ * (b - a) / 100.0);
-}
+int Axis::iStartPos() const { return startEnd().first; }
 
-int Axis::iEndPos() const
-{
-    const int a = spanStart(), b = spanEnd();
-    return a + roundPixel(endPct_ * (b - a) / 100.0);
-}
+int Axis::iEndPos() const { return startEnd().second; }
 
 int Axis::iPosition() const
 {
@@ -153,7 +145,7 @@ void Axis::setMaximumOffset(int px)
 
 void Axis::pixelRange(double& pMin, double& pMax) const
 {
-    const int s = iStartPos(), e = iEndPos();
+    const auto [s, e] = startEnd();
     if (isVertical() && !inverted_) {
         pMax = s + maxOffset_;
         pMin = e - minOffset_;
@@ -204,7 +196,7 @@ int Axis::pixelOfMaximum() const
 
 std::pair<int, int> Axis::rangeRows() const
 {
-    const int s = iStartPos(), e = iEndPos();
+    const auto [s, e] = startEnd();
     double pMin, pMax;
     pixelRange(pMin, pMax);
     const int lo = int(std::floor(std::min(pMin, pMax))), hi = int(std::ceil(std::max(pMin, pMax)));

@@ -150,8 +150,10 @@ private:
     void layoutLabels();
     void drawGrid(Canvas& c);
     void drawAxis(Canvas& c);
-    int spanStart() const;
-    int spanEnd() const;
+    // The first and last pixel of the chart rectangle along the axis.
+    std::pair<int, int> span() const;
+    // iStartPos and iEndPos from one span.
+    std::pair<int, int> startEnd() const;
     void pixelRange(double& pMin, double& pMax) const;
 
     Chart* chart_;

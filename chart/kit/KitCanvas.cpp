@@ -588,7 +588,8 @@ void Canvas::reset(const Font& font)
     penApplied_ = false;
     brushState_ = 0;
     fontApplied_ = false;
-    painter_.setOpacity(1.0);
+    if (painter_.opacity() != 1.0)
+        painter_.setOpacity(1.0);
     clearClip();
 }
 
@@ -1185,10 +1186,16 @@ void Canvas::touch(const QRect& bounds)
         *touched_ |= bounds;
 }
 
+bool Canvas::reaches(const QRect& bounds) const
+{
+    return !recordOnly_ && (!hasClipRect_ || clipRect_.intersects(bounds))
+           && (baseClip_.isEmpty() || baseClip_.intersects(bounds));
+}
+
 bool Canvas::hidden(const QRect& bounds)
 {
     touch(bounds);
-    return (hasClipRect_ && !clipRect_.intersects(bounds)) || (!baseClip_.isEmpty() && !baseClip_.intersects(bounds));
+    return !reaches(bounds);
 }
 
 bool Canvas::culled(const QRect& bounds)
@@ -1303,27 +1310,42 @@ void TextShape::draw(Canvas& c, const QRect& r) const
     const int pen = framePen.draws() ? std::max(1, framePen.width) : 0;
     const QRect inner = r.adjusted(pen + margins.left(), pen + margins.top(),
                                    -(pen + margins.right()), -(pen + margins.bottom()));
-    QPainter& p = c.painter();
-    const bool hadClip = p.hasClipping();
-    const QRegion oldClip = hadClip ? p.clipRegion() : QRegion();
-    if (clipText)
-        p.setClipRect(r, hadClip ? Qt::IntersectClip : Qt::ReplaceClip);
-    const auto lines = splitLines(text);
-    const int lh = c.textHeight(QString());
-    int y = inner.top();
-    for (const auto& l : lines) {
-        switch (textAlign) {
-        case HAlign::Left: c.setTextAlign(HAlign::Left); c.textOut(inner.left(), y, l); break;
-        case HAlign::Center: c.setTextAlign(HAlign::Center); c.textOut(inner.left() + inner.width() / 2, y, l); break;
-        case HAlign::Right: c.setTextAlign(HAlign::Right); c.textOut(inner.right() + 1, y, l); break;
+    const auto texts = [&] {
+        if (text.isEmpty())
+            return;
+        const auto lines = splitLines(text);
+        const int lh = c.textHeight(QString());
+        int y = inner.top();
+        for (const auto& l : lines) {
+            switch (textAlign) {
+            case HAlign::Left: c.setTextAlign(HAlign::Left); c.textOut(inner.left(), y, l); break;
+            case HAlign::Center: c.setTextAlign(HAlign::Center); c.textOut(inner.left() + inner.width() / 2, y, l); break;
+            case HAlign::Right: c.setTextAlign(HAlign::Right); c.textOut(inner.right() + 1, y, l); break;
+            }
+            y += lh;
         }
-        y += lh;
-    }
-    if (clipText) {
-        if (hadClip)
-            p.setClipRegion(oldClip);
-        else
-            p.setClipping(false);
+    };
+    if (clipText && !c.reaches(r)) {
+        // Texts cut to a box that lies beside the clip (a render of another
+        // part of the frame) draw nothing: they are only recorded, without
+        // the painter's clip set and put back around them.
+        const bool recordOnly = c.recordOnly_;
+        c.recordOnly_ = true;
+        texts();
+        c.recordOnly_ = recordOnly;
+    } else {
+        QPainter& p = c.painter();
+        const bool hadClip = p.hasClipping();
+        const QRegion oldClip = hadClip ? p.clipRegion() : QRegion();
+        if (clipText)
+            p.setClipRect(r, hadClip ? Qt::IntersectClip : Qt::ReplaceClip);
+        texts();
+        if (clipText) {
+            if (hadClip)
+                p.setClipRegion(oldClip);
+            else
+                p.setClipping(false);
+        }
     }
     c.setPen(oldPen);
     c.setBrush(oldBrush);

@@ -142,6 +142,9 @@ public:
     // The same, with the clip rectangle set to clip (null: none).
     void setBaseClip(const QRegion& r, const QRect& clip);
     const QRegion& baseClip() const { return baseClip_; }
+    // Whether anything within these bounds would reach the frame (inside
+    // the clip rectangle and, when there is one, the base clip).
+    bool reaches(const QRect& bounds) const;
     // When set, every primitive appends a DrawItem here.
     void setRecorder(std::vector<DrawItem>* r) { recorder_ = r; }
     // When set, the bounds of every primitive from now on, drawn or culled,
@@ -207,6 +210,9 @@ private:
     QRect appliedRect_;
     std::vector<DrawItem>* recorder_ = nullptr;
     QRect* touched_ = nullptr;
+    // Primitives are recorded, and none is drawn.
+    bool recordOnly_ = false;
+    friend struct TextShape;
     CanvasCache ownCache_;
     CanvasCache* cache_;
     Pen pen_;

@@ -171,9 +171,23 @@ void Chart::renderFrameIfDirty()
 namespace {
 
 // Where two lists of drawn items differ: the bounds of every item that is
-// in one list and not in the other (as multisets).
-QRegion itemsDiff(std::vector<DrawItem> a, std::vector<DrawItem> b)
+// in one list and not in the other (as multisets). Renders draw their items
+// in the same order, so the lists are compared in order first: what they
+// share at their starts and ends is no difference, and only the rest is
+// sorted.
+QRegion itemsDiff(const std::vector<DrawItem>& first, const std::vector<DrawItem>& second)
 {
+    std::size_t head = 0, tailA = first.size(), tailB = second.size();
+    while (head < tailA && head < tailB && first[head] == second[head])
+        ++head;
+    while (tailA > head && tailB > head && first[tailA - 1] == second[tailB - 1]) {
+        --tailA;
+        --tailB;
+    }
+    if (head == tailA && head == tailB)
+        return QRegion();
+    std::vector<DrawItem> a(first.begin() + std::ptrdiff_t(head), first.begin() + std::ptrdiff_t(tailA));
+    std::vector<DrawItem> b(second.begin() + std::ptrdiff_t(head), second.begin() + std::ptrdiff_t(tailB));
     const auto before = [](const DrawItem& x, const DrawItem& y) {
         return std::make_tuple(x.digest, x.bounds.left(), x.bounds.top(), x.bounds.right(), x.bounds.bottom())
             < std::make_tuple(y.digest, y.bounds.left(), y.bounds.top(), y.bounds.right(), y.bounds.bottom());
@@ -271,11 +285,16 @@ void Chart::renderStale()
     ++frameRenders_;
     ++partialRenders_;
     // With about a text row around, for a drawing that moves a little further;
-    // a tick that changed none of them (the same price again) keeps them.
+    // a tick or two that changed none of them (the same price again) keep
+    // them, more let them go: a drawing that moved once (a box placed at
+    // the first render) must not be redrawn at every tick after.
     if (!changed.isEmpty()) {
         moving_ = QRegion();
+        movingQuiet_ = 0;
         for (const QRect& r : changed)
             moving_ += r.adjusted(-kMovingMargin, -kMovingMargin, kMovingMargin, kMovingMargin);
+    } else if (++movingQuiet_ > kMovingKept) {
+        moving_ = QRegion();
     }
     // Drawings that keep changing from pass to pass: the whole frame.
     if (!region.isEmpty())
@@ -321,6 +340,8 @@ void Chart::renderFrame()
 
 void Chart::drawFrame(QPainter& p, const QRegion& region)
 {
+    if (onBeforeRender)
+        onBeforeRender();
     // 1. background: in a render of part of the frame, the region's own
     // rectangles, before any clip (a fill under a clip region costs the
     // raster engine a walk of every row of the clip).

@@ -89,6 +89,10 @@ public:
     Canvas* canvas() const { return canvas_; }
     bool rendering() const { return rendering_; }
     std::function<void(Canvas&)> onAfterDraw, onDrawOverlay;
+    // Runs at the start of every render, before anything is drawn: the
+    // owner places what follows the layout (a pane's close button), so that
+    // the tools draw it where this render puts it.
+    std::function<void()> onBeforeRender;
     // Renders the frame now if it is dirty (the paint handler does the same).
     void renderFrameIfDirty();
 
@@ -210,9 +214,12 @@ private:
     QRegion renderBands_;
     // What the tools, hooks and legends drew in the last render.
     std::vector<DrawItem> items_, newItems_;
-    // Where they drew differently at the last render of part of the frame.
+    // Where they drew differently at the last render of part of the frame
+    // that changed any; kept through kMovingKept renders that changed none.
     QRegion moving_;
+    int movingQuiet_ = 0;
     static constexpr int kMovingMargin = 12;
+    static constexpr int kMovingKept = 2;
     quint64 partialRenders_ = 0;
     bool updateRequested_ = false;
     bool rendering_ = false;

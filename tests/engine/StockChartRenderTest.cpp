@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KitSeriesKinds.h"
+#include "KitTool.h"
 #include "UKivFuncInter.h"
 #include "UKivScriptObject.h"
 #include "chart_picture.h"
@@ -142,4 +143,37 @@ TEST(StockChartRender, AVolumeHighRedrawsTheVolumePane)
     EXPECT_EQ(chart.partialRenders() - partial, std::size(prices));
     EXPECT_DOUBLE_EQ(priceAxis->maximum(), top);
     EXPECT_EQ(PixelsOffTheWholeRender(chart, "stock_chart_volume"), 0);
+}
+
+// A small part of the chart made stale, away from every legend, label, box
+// and button, is all that a render of part of the frame redraws, from the
+// first render on: the panes' close buttons are drawn where that render
+// places them, so the next render finds every drawing where it was.
+TEST(StockChartRender, ARenderOfASmallPartRedrawsThatPartAlone)
+{
+    StockChart s;
+    TKivChart& chart = s.Chart;
+    // What each pass of a render may draw into.
+    struct Probe : kit::Tool {
+        using kit::Tool::Tool;
+        void chartEvent(kit::DrawPhase Phase, kit::Canvas& c) override
+        {
+            if (Phase == kit::DrawPhase::AfterDraw)
+                Clips.push_back(c.baseClip());
+        }
+        std::vector<QRegion> Clips;
+    } probe(&chart);
+    chart.renderFrameIfDirty();
+    const kit::Axis* priceAxis = chart.ChartGroup().Items(0)->RightAxis();
+    const QRect square(500, (priceAxis->iStartPos() + priceAxis->iEndPos()) / 2, 10, 10);
+    const quint64 partial = chart.partialRenders();
+    for (int k = 0; k < 3; ++k) {
+        probe.Clips.clear();
+        chart.invalidateRect(square);
+        chart.renderFrameIfDirty();
+        ASSERT_EQ(probe.Clips.size(), 1u) << "render " << k << ": one pass";
+        EXPECT_EQ(probe.Clips[0], QRegion(square)) << "render " << k;
+    }
+    EXPECT_EQ(chart.partialRenders() - partial, 3u);
+    EXPECT_EQ(PixelsOffTheWholeRender(chart, "stock_chart_small_part"), 0);
 }

@@ -578,6 +578,43 @@ TEST(PartialRender, AMovedBoxRedrawsWhereItWasAndWhereItIs)
     EXPECT_EQ(t.chart->frameRenders(), before);
 }
 
+// A drawing that moved is redrawn where it was and where it is, and the
+// next renders take those places in from the start in case it moves on;
+// renders that find it still (a small part made stale elsewhere, again and
+// again) soon leave them out, and redraw only what is stale.
+TEST(PartialRender, PlacesOfADrawingThatStoppedMovingAreLeftOut)
+{
+    TickChart t;
+    int boxLeft = 200;
+    std::vector<QRegion> clips;
+    const auto base = t.chart->onAfterDraw;
+    t.chart->onAfterDraw = [&clips, &boxLeft, base](kit::Canvas& c) {
+        base(c);
+        clips.push_back(c.baseClip());
+        c.fillRect(QRect(boxLeft, 100, 30, 12), 0x00C000);
+    };
+    t.chart->repaintChart();
+    t.chart->renderFrameIfDirty();
+    const QRect square(480, 250, 10, 10);
+    const QRect places = QRect(200, 100, 30, 12) | QRect(260, 100, 30, 12);
+    const auto render = [&] {
+        clips.clear();
+        t.chart->invalidateRect(square);
+        t.chart->renderFrameIfDirty();
+        QRegion all;
+        for (const QRegion& c : clips)
+            all += c;
+        return all;
+    };
+    boxLeft = 260;
+    EXPECT_TRUE(render().contains(places)) << "the box's old and new places";
+    EXPECT_TRUE(render().contains(places)) << "kept while the box may move on";
+    for (int k = 0; k < 3; ++k)
+        render();
+    EXPECT_EQ(render(), QRegion(square)) << "the box stood still: only what is stale";
+    EXPECT_EQ(kivtest::PixelsOffTheWholeRender(*t.chart, "partial_render_still_box"), 0);
+}
+
 // Bars narrower than a pixel: the candles of one pixel column come out as
 // one candle of the column's first open, extremes and last close.
 TEST(PartialRender, CandlesSharingAPixelColumnAreDrawnAsOne)
