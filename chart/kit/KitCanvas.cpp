@@ -262,10 +262,9 @@ void fillRows(quint32* row, qsizetype stride, int n, quint32 pixel)
 // over anything is the colour's pixel: written here directly, within the
 // clip (the clip rectangle, when there is one, cut to the base clip, when
 // there is one). False where the painter must fill.
-bool fillInImage(QPainter& painter, std::span<const QRect> rects, Color c, const QRect* clipRect,
+bool fillInImage(QImage* image, std::span<const QRect> rects, Color c, const QRect* clipRect,
                  const QRegion& baseClip)
 {
-    QImage* image = plainImage(painter);
     if (!image)
         return false;
     QRect bounds = image->rect();
@@ -497,12 +496,11 @@ const ThinPattern& thinPattern(CanvasCache& cache, const Pen& p, bool vertical, 
 // them), written directly within the clip. The raster engine walks a dotted
 // line dot by dot, and a clip by span tables. False where the painter must
 // draw.
-bool writeThinLine(QPainter& painter, CanvasCache& cache, const Pen& pen, const QLine& l, const QRect* clipRect,
+bool writeThinLine(QImage* image, CanvasCache& cache, const Pen& pen, const QLine& l, const QRect* clipRect,
                    const QRegion& baseClip)
 {
     if (pen.width > 1 || (l.x1() != l.x2() && l.y1() != l.y2()))
         return false;
-    QImage* image = plainImage(painter);
     if (!image)
         return false;
     const bool vertical = l.x1() == l.x2() && l.y1() != l.y2();
@@ -588,8 +586,10 @@ void Canvas::reset(const Font& font)
     penApplied_ = false;
     brushState_ = 0;
     fontApplied_ = false;
-    if (painter_.opacity() != 1.0)
+    if (painter_.opacity() != 1.0) {
         painter_.setOpacity(1.0);
+        imageKnown_ = false;
+    }
     clearClip();
 }
 
@@ -758,7 +758,7 @@ bool Canvas::stampText(int left, int y, TextLayout& layout)
         return false;
     // Opaque pixels only: a stamp is copied over what lies there, which is
     // the text's own drawing only where nothing shows through.
-    const QImage* image = plainImage(painter_);
+    const QImage* image = frameImage();
     if (image == nullptr || image->format() != QImage::Format_RGB32 || image->devicePixelRatio() != 1.0)
         return false;
     const QImage& frame = *image;
@@ -860,7 +860,9 @@ void Canvas::line(int x0, int y0, int x1, int y1)
         record(bounds, mix(mixRect(kLine, QRect(QPoint(x0, y0), QPoint(x1, y1))), penDigest()));
     if (hidden(bounds))
         return;
-    if (writeThinLine(painter_, *cache_, pen_, QLine(x0, y0, x1, y1), hasClipRect_ ? &clipRect_ : nullptr, baseClip_))
+    if (pen_.width <= 1
+        && writeThinLine(frameImage(), *cache_, pen_, QLine(x0, y0, x1, y1), hasClipRect_ ? &clipRect_ : nullptr,
+                         baseClip_))
         return;
     applyClip();
     applyPen();
@@ -1048,7 +1050,7 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
         }
         if (recorder_)
             record(r, mix(mixRect(kFill, r), std::size_t(c)));
-        visible = visible || ((!hasClipRect_ || clipRect_.intersects(r)) && (baseClip_.isEmpty() || baseClip_.intersects(r)));
+        visible = visible || reaches(r);
     }
     if (touched_) {
         // The rectangles' bounds, without a call per rectangle.
@@ -1064,7 +1066,7 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
     if (!visible)
         return;
     applyClip();
-    if (fillInImage(painter_, rects, c, hasClipRect_ ? &clipRect_ : nullptr, baseClip_))
+    if (fillInImage(frameImage(), rects, c, hasClipRect_ ? &clipRect_ : nullptr, baseClip_))
         return;
     // With no pen the painter fills each rectangle's own pixels, as fillRect.
     painter_.setPen(Qt::NoPen);
@@ -1141,6 +1143,8 @@ void Canvas::clearClip() { hasClipRect_ = false; }
 void Canvas::setBaseClip(const QRegion& r)
 {
     baseClip_ = r;
+    baseBounds_ = r.boundingRect();
+    baseRects_ = r.rectCount();
     hasClipRect_ = false;
     appliedClip_ = AppliedClip::Unknown;
 }
@@ -1188,8 +1192,11 @@ void Canvas::touch(const QRect& bounds)
 
 bool Canvas::reaches(const QRect& bounds) const
 {
+    // The base clip's bounds first: most primitives of a render of part of
+    // the frame lie beside all of it.
     return !recordOnly_ && (!hasClipRect_ || clipRect_.intersects(bounds))
-           && (baseClip_.isEmpty() || baseClip_.intersects(bounds));
+           && (baseClip_.isEmpty()
+               || (baseBounds_.intersects(bounds) && (baseRects_ == 1 || baseClip_.intersects(bounds))));
 }
 
 bool Canvas::hidden(const QRect& bounds)
@@ -1218,7 +1225,7 @@ void Canvas::putStamp(const QRect& at, const QImage& stamp)
     // The stamp is opaque: drawn, it is copied. Its rows are copied here
     // within the canvas's clip, unless the painter's clip may be another
     // one set on it directly (a text box clips its text).
-    QImage* image = ownClip_ ? plainImage(painter_) : nullptr;
+    QImage* image = ownClip_ ? frameImage() : nullptr;
     if (image == nullptr || stamp.format() != image->format()) {
         painter_.drawImage(at.topLeft(), stamp);
         return;
@@ -1249,9 +1256,26 @@ void Canvas::beginBlend(int transparencyPercent)
 {
     const int t = std::clamp(transparencyPercent, 0, 100);
     painter_.setOpacity(1.0 - t / 100.0);
+    imageKnown_ = false;
 }
 
-void Canvas::endBlend() { painter_.setOpacity(1.0); }
+void Canvas::endBlend()
+{
+    painter_.setOpacity(1.0);
+    imageKnown_ = false;
+}
+
+QImage* Canvas::frameImage()
+{
+    // After a call of painter() its state may change at any time.
+    if (!ownClip_)
+        return plainImage(painter_);
+    if (!imageKnown_) {
+        image_ = plainImage(painter_);
+        imageKnown_ = true;
+    }
+    return image_;
+}
 
 // ---- TextShape ----
 

@@ -195,8 +195,17 @@ private:
     std::size_t penDigest() const;
     std::size_t brushDigest() const;
 
+    // The image the painter draws on, when pixels may be written into it
+    // directly (plain raster drawing: no transform, opacity or composition
+    // mode); null otherwise. Kept while the painter's state stays.
+    QImage* frameImage();
+
     QPainter& painter_;
     QRegion baseClip_;
+    QRect baseBounds_;
+    int baseRects_ = 0;
+    QImage* image_ = nullptr;
+    bool imageKnown_ = false;
     // The clip asked for: the base clip, cut to clipRect_ when set.
     QRect clipRect_;
     bool hasClipRect_ = false;
