@@ -1217,6 +1217,8 @@ QPainter& Canvas::painter()
 {
     applyClip();
     ownClip_ = false;
+    // Whatever is set on the painter now may stay after the next reset.
+    imageKnown_ = false;
     return painter_;
 }
 
@@ -1267,7 +1269,8 @@ void Canvas::endBlend()
 
 QImage* Canvas::frameImage()
 {
-    // After a call of painter() its state may change at any time.
+    // After a call of painter() its state may change at any time, until
+    // the next reset.
     if (!ownClip_)
         return plainImage(painter_);
     if (!imageKnown_) {

@@ -326,6 +326,39 @@ TEST(ToolPhases, BeforeSeriesIsBeneathAndAfterDrawAbove)
     EXPECT_EQ(kittest::pixel(img, 210, 110), 0x0000FFu); // covered by the series
 }
 
+// A tool may set a mode on the painter itself and leave it there: the lines
+// and fills that the canvas writes into the frame directly must then go
+// through the painter, for the tools after it too, as they would have from
+// the start.
+class ModeTool : public kit::Tool {
+public:
+    ModeTool(kit::Chart* chart, int row, bool setsMode) : Tool(chart), row_(row), setsMode_(setsMode) {}
+
+protected:
+    void chartEvent(kit::DrawPhase phase, kit::Canvas& c) override
+    {
+        if (phase != kit::DrawPhase::AfterDraw)
+            return;
+        c.setPen(kit::Pen{0x0000FF});
+        c.line(100, row_, 300, row_);
+        if (setsMode_)
+            c.painter().setCompositionMode(QPainter::CompositionMode_Destination);
+    }
+
+private:
+    int row_;
+    bool setsMode_;
+};
+
+TEST(ToolPhases, APainterModeLeftByAToolHoldsForTheToolsAfterIt)
+{
+    kittest::Panes p;
+    ModeTool first(p.chart.get(), 100, true), second(p.chart.get(), 120, false);
+    const QImage img = p.chart->snapshot();
+    EXPECT_EQ(kittest::pixel(img, 200, 100), 0x0000FFu) << "drawn before the mode was set";
+    EXPECT_EQ(kittest::pixel(img, 200, 120), kit::clWhite) << "the painter keeps what lies there";
+}
+
 // An owner that blinks a line with a plain QTimer: 3000 ms in the normal
 // colour, then 1000 ms in the blink colour. The timer calls tick(); the test
 // calls it in place of waiting.
