@@ -152,6 +152,11 @@ bool CClientOutbox::enqueueLocked(Lane& lane, Handle to, Item item, bool atOnce)
     if (!window.listed && hasRoom(window, window.queue.front().size())) {
         window.listed = true;
         lane.ready.push_back(to);
+    } else if (atOnce && window.queue.size() == 1 && window.onTheirWay > 0) {
+        // No room: the answers that made none may be waiting to be collected
+        // (see collectAnswersAfter); the delivery thread takes them now and
+        // then starts this message.
+        lane.sender.collectNow();
     }
     return true;
 }

@@ -65,10 +65,12 @@ struct DeliveryLimits {
     // queues it; a wider fan-out is left to the lanes' threads, which write
     // their shares side by side.
     std::size_t writeAtOnceUpTo = 4;
-    // The answers of the windows are collected this long after a message
-    // went out, many at a time, not each as it comes: a window's answer then
-    // wakes no thread of the relay while the window goes on with the
-    // message (a push's chart repaint). 0: each answer at once.
+    // The answers to the messages the queuing thread writes at once are
+    // collected this long after such a message went out, many at a time,
+    // not each as it comes: a window's answer then wakes no thread of the
+    // relay while the window goes on with the message (a push's chart
+    // repaint). The lanes' threads take the answers to their own writes as
+    // they come. 0: every answer at once.
     std::chrono::milliseconds collectAnswersAfter{2};
 };
 

@@ -36,6 +36,8 @@ struct AsyncConn {
     std::vector<std::byte> tail;
     std::size_t tailOff = 0;
     std::size_t open = 0;   // sends on it not finished yet
+    std::size_t openAtOnce = 0;   // of which those whose answers are awaited one by one
+    bool watchingIn = true;     // its epoll entry asks for answers
     bool watchingOut = false;   // its epoll entry asks for room
     bool pending() const { return tailOff < tail.size(); }
 };
@@ -44,6 +46,7 @@ struct AsyncSend {
     AsyncSender::Id id = 0;
     Handle to = 0;
     std::shared_ptr<AsyncConn> conn;
+    bool atOnce = true;   // its answer wakes the waiting thread
 };
 
 struct AsyncSenderImpl {
@@ -79,6 +82,7 @@ struct AsyncSenderImpl {
     const std::chrono::milliseconds answerDelay;
     int timerFd = -1;
     bool collectionDue = false;
+    bool collectAsked = false;   // collectNow() was called
     std::unordered_map<std::string, std::shared_ptr<AsyncConn>> conns;
     // The connection each window's sends went on: a window's next send
     // needs no look-up of its port.
@@ -131,7 +135,7 @@ void AsyncSenderImpl::watch(AsyncConn& c, int op)
     epoll_event ev{};
     // Without interest in input, a broken connection still reports itself
     // (EPOLLHUP, EPOLLERR).
-    ev.events = (timerFd >= 0 ? 0u : EPOLLIN) | (c.pending() ? EPOLLOUT : 0u);
+    ev.events = (c.watchingIn ? EPOLLIN : 0u) | (c.pending() ? EPOLLOUT : 0u);
     ev.data.ptr = &c;
     ::epoll_ctl(epollFd, op, c.fd, &ev);
     c.watchingOut = c.pending();
@@ -187,12 +191,23 @@ AsyncSender::Id AsyncSenderImpl::start(Handle to, std::uint32_t msg, std::intptr
         header.seq = seq;
         const Append result = append(*c, header, payload);
         if (result == Append::Ok) {
-            if (c->pending() && !c->watchingOut)
+            // The answers of the owner's own sends wake it as they come; those
+            // of sends written on the way by other threads wait for the delay
+            // (the connection is watched for answers while any of the former
+            // is open).
+            const bool atOnce = timerFd < 0 || !onlyOpen;
+            const bool in = atOnce || c->openAtOnce > 0;
+            if (in != c->watchingIn || (c->pending() && !c->watchingOut)) {
+                c->watchingIn = in;
                 watch(*c, EPOLL_CTL_MOD);
+            }
             ++c->open;
-            open[seq] = AsyncSend{id, to, c};
+            if (atOnce)
+                ++c->openAtOnce;
+            else
+                collectLater();
+            open[seq] = AsyncSend{id, to, c, atOnce};
             connOf[to] = c;
-            collectLater();
             return id;
         }
         // The port closed the connection: what it answered before counts,
@@ -307,6 +322,8 @@ void AsyncSenderImpl::finish(std::uint32_t s, SendOutcome outcome)
     if (it == open.end())
         return;
     --it->second.conn->open;
+    if (it->second.atOnce)
+        --it->second.conn->openAtOnce;
     if (outcome.status == SendStatus::InvalidWindow) {
         if (ThreadState* ts = threadState())
             ts->handlePaths.erase(it->second.to);
@@ -401,7 +418,6 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
                 while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
                 }
                 woken = true;
-                collect = true;
             } else if (events[k].data.ptr == &timerFd) {
                 std::uint64_t expiries = 0;
                 while (::read(timerFd, &expiries, sizeof expiries) < 0 && errno == EINTR) {
@@ -423,6 +439,10 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
                 watch(*c, EPOLL_CTL_MOD);
             if (ev & (EPOLLIN | EPOLLHUP | EPOLLERR))
                 readReplies(c);
+        }
+        if (woken && collectAsked) {
+            collect = true;
+            collectAsked = false;
         }
         if (timerFd >= 0 && collect)
             collectAnswers();
@@ -474,6 +494,15 @@ void AsyncSender::wake()
     const std::uint64_t one = 1;
     while (::write(impl_->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
     }
+}
+
+void AsyncSender::collectNow()
+{
+    {
+        std::lock_guard guard(impl_->lock);
+        impl_->collectAsked = true;
+    }
+    wake();
 }
 
 std::size_t AsyncSender::unfinished() const

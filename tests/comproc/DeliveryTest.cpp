@@ -387,4 +387,45 @@ TEST(DeliveryLane, QueuingThreadWritesToAWindowAlreadyReached)
     EXPECT_EQ(got, (std::vector<std::intptr_t>{1, 2, 3, 4}));
 }
 
+// The answers to what the queuing thread writes at once are collected after
+// a delay; a window left without room by answers not collected yet still
+// gets its next messages at once, in order: the delivery thread collects
+// the answers then instead of at the delay or the next judgement.
+TEST(DeliveryLane, AWindowOutOfRoomForUncollectedAnswersIsServedAtOnce)
+{
+    DeliveryLimits limits;
+    limits.lanes = 1;
+    limits.inFlight = 2;
+    // Far beyond the wait below: only collecting at once delivers in time.
+    limits.collectAnswersAfter = std::chrono::seconds(60);
+    limits.lateAfter = std::chrono::seconds(60);
+    limits.giveUpAfter = std::chrono::seconds(120);
+    limits.idleEnd = std::chrono::seconds(60);
+    CClientOutbox outbox(limits);
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::intptr_t> got;
+    kivtest::WindowThread client({"DeliveryLane", "client"}, [&](const platform::Message& m) -> std::intptr_t {
+        std::lock_guard guard(lock);
+        got.push_back(m.wParam);
+        arrived.notify_all();
+        return 0;
+    });
+    const auto gotUpTo = [&](std::size_t count) {
+        std::unique_lock guard(lock);
+        return arrived.wait_for(guard, std::chrono::seconds(10), [&] { return got.size() >= count; });
+    };
+    // The first message opens the connection (the delivery thread writes it
+    // and takes its answer as it comes).
+    ASSERT_TRUE(outbox.queueMessage(client.handle(), WM_COMM_STATUS, 1, 0));
+    ASSERT_TRUE(gotUpTo(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Packet block(120, 7);
+    for (std::intptr_t i = 2; i <= 7; ++i)
+        ASSERT_TRUE(outbox.queueCopyData(client.handle(), i, CD_PUSH, block));
+    EXPECT_TRUE(gotUpTo(7)) << "a message waited for the answers to be collected";
+    std::lock_guard guard(lock);
+    EXPECT_EQ(got, (std::vector<std::intptr_t>{1, 2, 3, 4, 5, 6, 7}));
+}
+
 } // namespace

@@ -218,7 +218,7 @@ TEST(WindowsProcess, CopyDataRoundTripsToAnotherProcess)
 // order started. Blocks large enough to fill a socket make start() keep the
 // rest for later waits; the order holds through that too. Failures known at
 // once (no such window, a block too large) come out of the next wait. The
-// same holds when the answers are collected after a delay.
+// same holds for sends on the way whose answers are collected after a delay.
 TEST(WindowsProcess, AsyncSendsCollectAnswersAcrossConnectionsInOrder)
 {
     // Each answer as it comes, and answers collected after a delay.
@@ -247,8 +247,13 @@ TEST(WindowsProcess, AsyncSendsCollectAnswersAcrossConnectionsInOrder)
         constexpr int kBlocks = 240;
         for (int i = 0; i < kBlocks; ++i)
             blocks.push_back(pattern(i % 10 == 0 ? 200000 : 1 + (i * 977) % 9000));
-        for (int i = 0; i < kBlocks; ++i)
-            sendOf[sender.startCopyData(targets[i % 3], i, static_cast<std::uintptr_t>(i), blocks[i])] = i;
+        // With the delay, each connection is opened by a first send, and the
+        // rest go on the way (their answers wait for the delay).
+        for (int i = 0; i < kBlocks; ++i) {
+            const auto dw = static_cast<std::uintptr_t>(i);
+            sendOf[i < 3 || delay == 0ms ? sender.startCopyData(targets[i % 3], i, dw, blocks[i])
+                                         : sender.startOnOpen(targets[i % 3], WM_COPYDATA, i, 0, dw, blocks[i])] = i;
+        }
         const AsyncSender::Id unknown = sender.startCopyData(0x7FFFFF00, 0, 1, blocks[1]);
         const AsyncSender::Id tooLarge = sender.startCopyData(other, 0, 1, pattern(kMaxCopyData + 1));
         EXPECT_EQ(sender.unfinished(), static_cast<std::size_t>(kBlocks + 2));
@@ -366,9 +371,10 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
     EXPECT_LT(SteadyClock::now(), before + 60s) << "the wake-up given before the wait did not end it";
 }
 
-// With an answer delay, answers given at once wait for the delay and come
-// out of one wait together, each with its own result; a wake-up collects
-// the answers that have come without waiting for the delay.
+// With an answer delay, the answer to the owner's own send comes as it is
+// given; answers to sends on the way wait for the delay and come out of one
+// wait together, each with its own result; a wake-up ends a wait without
+// collecting them early.
 TEST(Windows, AsyncSendsWithAnAnswerDelayAreCollectedTogether)
 {
     std::atomic<int> handled{0};
@@ -377,11 +383,20 @@ TEST(Windows, AsyncSendsWithAnAnswerDelayAreCollectedTogether)
         return asyncAnswer(m);
     });
     AsyncSender sender(1000ms);
+    const auto first = SteadyClock::now();
+    const AsyncSender::Id opening = sender.start(quick.handle(), WM_USER + 5, 9, 0);
+    std::vector<AsyncSender::Finished> done;
+    sender.wait(done, first + 60s);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].id, opening);
+    EXPECT_EQ(done[0].outcome.result, 10);
+    EXPECT_LT(SteadyClock::now() - first, 1000ms) << "the owner's own send waited for the delay";
+
     const auto started = SteadyClock::now();
     std::vector<AsyncSender::Id> ids;
     for (int i = 0; i < 5; ++i)
-        ids.push_back(sender.start(quick.handle(), WM_USER + 5, i, 0));
-    std::vector<AsyncSender::Finished> done;
+        ids.push_back(sender.startOnOpen(quick.handle(), WM_USER + 5, i, 0, 0, {}));
+    done.clear();
     sender.wait(done, started + 60s);
     EXPECT_GE(SteadyClock::now() - started, 1000ms);
     ASSERT_EQ(done.size(), ids.size());
@@ -392,23 +407,26 @@ TEST(Windows, AsyncSendsWithAnAnswerDelayAreCollectedTogether)
     }
 
     const auto again = SteadyClock::now();
-    const AsyncSender::Id late = sender.start(quick.handle(), WM_USER + 5, 41, 0);
-    while (handled.load() < 6 && SteadyClock::now() < again + 60s)
+    const AsyncSender::Id late = sender.startOnOpen(quick.handle(), WM_USER + 5, 41, 0, 0, {});
+    while (handled.load() < 7 && SteadyClock::now() < again + 60s)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(100ms);   // its answer is written
     sender.wake();
     done.clear();
     sender.wait(done, again + 60s);
+    EXPECT_TRUE(done.empty()) << "the answer was collected before the delay";
+    EXPECT_LT(SteadyClock::now() - again, 1000ms) << "the wake-up did not end the wait";
+    sender.wait(done, again + 60s);
+    EXPECT_GE(SteadyClock::now() - again, 1000ms);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].id, late);
     EXPECT_EQ(done[0].outcome.result, 42);
-    EXPECT_LT(SteadyClock::now() - again, 1000ms) << "the wake-up did not collect the answer";
 }
 
 // A window whose program ends while sends to it are on their way: the ones
 // it answered before are answered, every one after fails, and a later send
 // to it fails at once; also when answers are collected after a delay (the
-// broken connection is seen without waiting for it).
+// broken connection is seen without waiting for the delay).
 TEST(WindowsProcess, AsyncSendsToAWindowWhoseProgramEndsFail)
 {
     for (const std::chrono::milliseconds delay : {0ms, 5ms}) {
@@ -417,11 +435,19 @@ TEST(WindowsProcess, AsyncSendsToAWindowWhoseProgramEndsFail)
         const Handle target = helper.ready();
         ASSERT_NE(target, 0);
         AsyncSender sender(delay);
+        // With the delay, all but the first go on the way.
+        const auto onTheWay = [&](std::uint32_t msg, std::intptr_t w, std::intptr_t l, std::uintptr_t dw,
+                                  std::span<const std::byte> bytes) {
+            return delay == 0ms ? (msg == WM_COPYDATA ? sender.startCopyData(target, w, dw, bytes)
+                                                      : sender.start(target, msg, w, l))
+                                : sender.startOnOpen(target, msg, w, l, dw, bytes);
+        };
+        const auto block = pattern(1000);
         const std::vector<AsyncSender::Id> ids{
             sender.start(target, kAdd, 1, 2),
-            sender.start(target, kExitInHandler, 0, 0),
-            sender.start(target, kAdd, 3, 4),
-            sender.startCopyData(target, 0, 1, pattern(1000)),
+            onTheWay(kExitInHandler, 0, 0, 0, {}),
+            onTheWay(kAdd, 3, 4, 0, {}),
+            onTheWay(WM_COPYDATA, 0, 0, 1, block),
         };
         std::map<AsyncSender::Id, SendOutcome> outcomes;
         std::vector<AsyncSender::Finished> done;

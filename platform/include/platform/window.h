@@ -145,13 +145,15 @@ struct AsyncSenderImpl;
 // waiting thread's wait), so a thread that has a message ready writes it
 // itself instead of waking the waiting thread to do so.
 //
-// With an answer delay, the waiting thread does not wait on each answer:
-// the answers that have come are collected together that long after the
-// first send started since the last collection, and whenever a wait ends
-// for another reason. An answer then wakes nobody, so
-// the answering window's thread pays a plain write for it, and the waiting
-// thread wakes once for many answers; a finished send is handed out up to
-// that much later. A connection that breaks is still seen at once.
+// With an answer delay, the waiting thread does not wait on the answers of
+// the sends that startOnOpen wrote on the way: those that have come are
+// collected together that long after the first such send since the last
+// collection (and when a wait's time is up), not when a wake-up or a write
+// ends the wait. Such an answer then wakes nobody, so the answering
+// window's thread pays a plain write for it, and the waiting thread wakes
+// once for many answers; the send is handed out up to that much later. The
+// answers of the other starts wake the waiting thread as they come, and a
+// connection that breaks is seen at once.
 class KIV_PLATFORM_API AsyncSender {
 public:
     using Id = std::uint64_t;
@@ -185,6 +187,9 @@ public:
     void wait(std::vector<Finished>& out, TimePoint until);
     // From any thread: ends the wait going on, or else the next one, at once.
     void wake();
+    // From any thread: as wake(), and that wait collects the answers that
+    // have come without waiting for the answer delay.
+    void collectNow();
     // Sends started and not handed out by a wait yet.
     std::size_t unfinished() const;
 
