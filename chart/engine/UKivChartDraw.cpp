@@ -46,9 +46,10 @@ void TChartDraw::PlaceCloseButtons()
         const kit::Axis* axis = pane->RightAxis();
         if (close == nullptr || axis == nullptr)
             continue;
+        const auto [start, end] = axis->iStartEndPos();
         kit::TextShape& shape = close->shape();
         shape.left = FOwner->width() - shape.width - 1;
-        shape.top = std::min(axis->iStartPos(), axis->iEndPos()) + 1;
+        shape.top = std::min(start, end) + 1;
     }
 }
 
@@ -175,10 +176,10 @@ void TChartDraw::SeriesBeforeDraw(kit::Series& Sender, kit::Canvas& Canvas)
     const kit::Axis* v = Sender.vertAxis();
     if (h == nullptr || v == nullptr)
         return;
-    const int right = h->iEndPos() - FOwner->bottomAxis().maximumOffset();
-    const int top = std::min(v->iStartPos(), v->iEndPos());
-    const int bottom = std::max(v->iStartPos(), v->iEndPos());
-    Canvas.setClipRect(QRect(QPoint(h->iStartPos(), top), QPoint(right, bottom)));
+    const auto [left, end] = h->iStartEndPos();
+    const auto [start, stop] = v->iStartEndPos();
+    const int right = end - FOwner->bottomAxis().maximumOffset();
+    Canvas.setClipRect(QRect(QPoint(left, std::min(start, stop)), QPoint(right, std::max(start, stop))));
 }
 
 void TChartDraw::SeriesAfterDraw(kit::Series&, kit::Canvas& Canvas)
@@ -230,8 +231,9 @@ void TChartDraw::DrawLegend(kit::Canvas& Canvas)
         kit::Axis* axis = pane->RightAxis();
         if (axis == nullptr)
             continue;
-        const int start = std::min(axis->iStartPos(), axis->iEndPos());
-        const int end = std::max(axis->iStartPos(), axis->iEndPos());
+        const auto [first, last] = axis->iStartEndPos();
+        const int start = std::min(first, last);
+        const int end = std::max(first, last);
         if (const kit::AnnotationTool* close = pane->CloseButton(); close && !button.isNull()) {
             const kit::TextShape& shape = close->shape();
             Canvas.draw(QRect(shape.left, shape.top, shape.width, shape.height), button);

@@ -71,15 +71,15 @@ std::pair<int, int> Axis::span() const
     return isVertical() ? std::pair{r.top(), r.bottom()} : std::pair{r.left(), r.right()};
 }
 
-std::pair<int, int> Axis::startEnd() const
+std::pair<int, int> Axis::iStartEndPos() const
 {
     const auto [a, b] = span();
     return {a + roundPixel(startPct_ * (b - a) / 100.0), a + roundPixel(endPct_ * (b - a) / 100.0)};
 }
 
-int Axis::iStartPos() const { return startEnd().first; }
+int Axis::iStartPos() const { return iStartEndPos().first; }
 
-int Axis::iEndPos() const { return startEnd().second; }
+int Axis::iEndPos() const { return iStartEndPos().second; }
 
 int Axis::iPosition() const
 {
@@ -145,7 +145,7 @@ void Axis::setMaximumOffset(int px)
 
 void Axis::pixelRange(double& pMin, double& pMax) const
 {
-    const auto [s, e] = startEnd();
+    const auto [s, e] = iStartEndPos();
     if (isVertical() && !inverted_) {
         pMax = s + maxOffset_;
         pMin = e - minOffset_;
@@ -196,7 +196,7 @@ int Axis::pixelOfMaximum() const
 
 std::pair<int, int> Axis::rangeRows() const
 {
-    const auto [s, e] = startEnd();
+    const auto [s, e] = iStartEndPos();
     double pMin, pMax;
     pixelRange(pMin, pMax);
     const int lo = int(std::floor(std::min(pMin, pMax))), hi = int(std::ceil(std::max(pMin, pMax)));

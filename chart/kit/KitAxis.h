@@ -51,6 +51,8 @@ public:
     double positionPercent() const { return positionPct_; }
     int iStartPos() const;
     int iEndPos() const;
+    // iStartPos and iEndPos, worked out together.
+    std::pair<int, int> iStartEndPos() const;
     int iPosition() const; // the pixel of the axis line
 
     // Range (always manual). A reversed range is kept as given.
@@ -152,8 +154,6 @@ private:
     void drawAxis(Canvas& c);
     // The first and last pixel of the chart rectangle along the axis.
     std::pair<int, int> span() const;
-    // iStartPos and iEndPos from one span.
-    std::pair<int, int> startEnd() const;
     void pixelRange(double& pMin, double& pMax) const;
 
     Chart* chart_;
