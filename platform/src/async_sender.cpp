@@ -441,8 +441,15 @@ void AsyncSenderImpl::wait(std::vector<AsyncSender::Finished>& out, SteadyClock:
                 readReplies(c);
         }
         if (woken && collectAsked) {
+            // What has come is taken now, and the answers still to come wake
+            // this thread as they come, until the next send on the way.
             collect = true;
             collectAsked = false;
+            for (const auto& [path, c] : conns)
+                if (c->open > 0 && c->fd >= 0 && !c->watchingIn) {
+                    c->watchingIn = true;
+                    watch(*c, EPOLL_CTL_MOD);
+                }
         }
         if (timerFd >= 0 && collect)
             collectAnswers();

@@ -46,7 +46,13 @@ public:
     {
         std::call_once(m_once, [this] { m_promise.set_value(); });
     }
-    void wait() const { m_opened.wait(); }
+    // On a copy of the future: a thread let go may still be inside the wait
+    // when the test's end destroys the gate.
+    void wait() const
+    {
+        const std::shared_future<void> opened = m_opened;
+        opened.wait();
+    }
     // Opens the gate when it goes. Made after the windows that wait on the
     // gate, it lets their threads end however the test ends, a failed check
     // included (a window's thread still waiting would hold up the test).

@@ -188,7 +188,8 @@ public:
     // From any thread: ends the wait going on, or else the next one, at once.
     void wake();
     // From any thread: as wake(), and that wait collects the answers that
-    // have come without waiting for the answer delay.
+    // have come without waiting for the answer delay; those still to come
+    // end waits as they come, until the next send on the way.
     void collectNow();
     // Sends started and not handed out by a wait yet.
     std::size_t unfinished() const;
