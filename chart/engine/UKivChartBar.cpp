@@ -434,8 +434,16 @@ void TChartBar::ChangeBottomAxis()
         alarms.Time[k] = prop.AlarmTime[k];
     }
     alarms.Today = prop.Today;
+    // A pass over every date: made again only when the dates, the class or
+    // the alarms changed since the last.
+    if (series->DatesVersion() != FLabelsDates || FAxisType != FLabelsType || alarms != FLabelsAlarms) {
+        FLabels = MakeLabels(FAxisType, series->Date(), series->Time(), alarms);
+        FLabelsDates = series->DatesVersion();
+        FLabelsType = FAxisType;
+        FLabelsAlarms = std::move(alarms);
+    }
     kit::Axis& bottom = FOwner->bottomAxis();
     bottom.clearCustomLabels();
-    for (const TLabel& l : MakeLabels(FAxisType, series->Date(), series->Time(), alarms))
+    for (const TLabel& l : FLabels)
         bottom.addCustomLabel(l.Value, l.Text);
 }

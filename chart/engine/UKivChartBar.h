@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <deque>
 #include <vector>
@@ -107,11 +108,14 @@ public:
         std::array<bool, 3> Check{};
         std::array<std::string, 3> Time;  // HHMMSS
         std::string Today;                 // YYYYMMDD
+        bool operator==(const TAlarms&) const = default;
     };
     // The labels of one pass over the bars, each at the boundary before its
     // bar. Alarms apply to the minute and tick classes only.
     static std::vector<TLabel> MakeLabels(int AxisType, const std::deque<std::string>& Dates,
                                           const std::deque<std::string>& Times, const TAlarms& Alarms);
+    // The labels the bottom axis took last.
+    const std::vector<TLabel>& Labels() const { return FLabels; }
 
 private:
     void Toggle();
@@ -127,4 +131,11 @@ private:
     QPointer<QScrollBar> FScrollCtl;
     bool FSyncing = false;
     std::vector<QMetaObject::Connection> FConnections;
+    // The labels of the last pass and what they were made from (the dates'
+    // version, the class and the alarms): the next pass over the same
+    // takes them as they are.
+    std::vector<TLabel> FLabels;
+    std::uint64_t FLabelsDates = 0;
+    int FLabelsType = 0;
+    TAlarms FLabelsAlarms;
 };

@@ -263,6 +263,7 @@ void TPlotItem::ChartCreate()
     FFilling = nullptr;
     FChartSeries.reset();
     FAppend = TAppend::None;
+    FValueSeries = nullptr;
     std::unique_ptr<kit::Series> series = NewSeries(FSeriesClass);
     if (!series) return;
     series->owner = FParentSeries->owner;
@@ -291,7 +292,11 @@ void TPlotItem::ChartCreate()
     series->onAfterDraw = FParentSeries->onAfterDraw;
     ApplyStyle(*series, w);
     FAppend = AppendOf(*series);
+    // (A fast line takes no colours: its points go through AppendValue.)
+    const bool values = FAppend == TAppend::Line || FAppend == TAppend::Volume || FAppend == TAppend::Area ||
+                        FAppend == TAppend::Point;
     FChartSeries = std::move(series);
+    FValueSeries = values ? FChartSeries.get() : nullptr;
     ApplyOptions();
 }
 
@@ -459,11 +464,11 @@ void TPlotItem::EndFill()
     FFilling = nullptr;
 }
 
-void TPlotItem::Plot(int XValue, double YValue)
+void TPlotItem::PlotPoints(int XValue, double YValue)
 {
     kit::Series* s = FChartSeries.get();
     if (s == nullptr || FAppend == TAppend::None) return;
-    const double offset = FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0;
+    const double offset = Offset();
     if (s->count() == 0) {
         AppendValue(XValue + offset, YValue, kit::clDefault);
         return;
@@ -481,11 +486,11 @@ void TPlotItem::Plot(int XValue, double YValue)
     for (int bar = b + 1; bar <= XValue; ++bar) AppendValue(bar + offset, YValue, kit::clDefault);
 }
 
-void TPlotItem::PlotEx(int XValue, double YValue, kit::Color Color)
+void TPlotItem::PlotPoint(int XValue, double YValue, kit::Color Color)
 {
     kit::Series* s = FChartSeries.get();
     if (s == nullptr || FAppend == TAppend::None) return;
-    const double target = XValue + (FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0);
+    const double target = XValue + Offset();
     if (LastX() != target) {
         AppendValue(target, YValue, Color);
         return;

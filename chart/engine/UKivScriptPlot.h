@@ -102,10 +102,34 @@ public:
     // One value at bar XValue: the newest point is updated (in the series
     // colour) when it is at or after that bar, else points are appended up
     // to it (a gap takes the new value). Area points sit at bar + 0.5.
-    void Plot(int XValue, double YValue);
+    // (Inline: a full run appends the bar after the newest point on every
+    // bar, into a series that takes it at once.)
+    void Plot(int XValue, double YValue)
+    {
+        if (kit::Series* s = FValueSeries) {
+            const int n = s->count();
+            if ((n == 0 || static_cast<int>(s->x(n - 1)) == XValue - 1) &&
+                s->appendValueInFill(XValue + Offset(), YValue)) {
+                Added(n);
+                return;
+            }
+        }
+        PlotPoints(XValue, YValue);
+    }
     // One value of colour Color at bar XValue: appended when the newest point
     // is at another bar, else the newest point takes value and colour.
-    void PlotEx(int XValue, double YValue, kit::Color Color);
+    void PlotEx(int XValue, double YValue, kit::Color Color)
+    {
+        if (kit::Series* s = FValueSeries) {
+            const int n = s->count();
+            const double target = XValue + Offset();
+            if ((n == 0 || s->x(n - 1) < target) && s->appendValueInFill(target, YValue, Color)) {
+                Added(n);
+                return;
+            }
+        }
+        PlotPoint(XValue, YValue, Color);
+    }
     // A two-value point of colour Color: high and low on a high-low series, a
     // bar from YValue2 up to YValue1 on a bar series, YValue1 elsewhere.
     void PlotEx(int XValue, double YValue1, double YValue2, kit::Color Color);
@@ -159,6 +183,11 @@ private:
     enum class TAppend : unsigned char { None, Line, Volume, Area, Point, Bar, HighLow, Candle, FastLine };
     static TAppend AppendOf(const kit::Series& s);
     void AppendValue(double x, double y, kit::Color c);
+    // Plot and PlotEx where the series does not take the point at once.
+    void PlotPoints(int XValue, double YValue);
+    void PlotPoint(int XValue, double YValue, kit::Color Color);
+    // Where a value of bar b stands: area points at b + 0.5.
+    double Offset() const { return FSeriesClass == TPlotSeriesClass::Area ? 0.5 : 0; }
 
     void ApplyStyle(kit::Series& s, int BarWidth);
     void CreateLegend(kit::Chart* Chart);
@@ -175,6 +204,9 @@ private:
     // What the series takes: None for mark and shape series, which take no
     // values.
     TAppend FAppend = TAppend::None;
+    // The series when it takes value points as they come (lines, volumes,
+    // areas, points), else nullptr.
+    kit::Series* FValueSeries = nullptr;
     // The series a fill began on; nullptr outside a fill and once the
     // series is made anew.
     kit::Series* FFilling = nullptr;

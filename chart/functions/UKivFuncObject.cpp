@@ -187,9 +187,11 @@ void TObjectFunction::Execute(int aIndex)
     if (FIsAdd) FIndex = aIndex;
     FIsLast = BarCount() - 1 == FIndex;
     FError = false;
-    const bool use[aggCount] = {FUseMin, FUseDay, FUseMon, FUseWek, FUseYer};
-    for (int which = 0; which < aggCount; ++which)
-        if (use[which]) UpdateAggregate(which, aIndex);
+    if (FUseMin || FUseDay || FUseMon || FUseWek || FUseYer) {
+        const bool use[aggCount] = {FUseMin, FUseDay, FUseMon, FUseWek, FUseYer};
+        for (int which = 0; which < aggCount; ++which)
+            if (use[which]) UpdateAggregate(which, aIndex);
+    }
     if (FUseExpDate && FIsAdd) UpdateExpiryDate(aIndex);
 }
 

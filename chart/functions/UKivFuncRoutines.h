@@ -80,7 +80,8 @@ enum TWaveCode : int {
 };
 
 // Direction of a move from `from` to `to`: 1 up, -1 down, 0 flat (exact).
-inline int MoveOf(double from, double to) { return to > from ? 1 : (to < from ? -1 : 0); }
+// (Without branches: moves go up and down at random.)
+inline int MoveOf(double from, double to) { return int(to > from) - int(to < from); }
 
 // The wave code of an earlier move E and a last move L (each 1, -1 or 0).
 int WaveCode(int earlier, int last);

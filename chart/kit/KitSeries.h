@@ -110,6 +110,19 @@ public:
     // point; endFill tells it once, when anything changed. Fills nest.
     void beginFill() { ++fillDepth_; }
     void endFill();
+    // A fill's append of a value point (one that takes no value of a
+    // list) after the newest point, as addPoint appends it; false (nothing
+    // appended) outside a fill, where the point would come before the
+    // newest, where the series keeps value lists, or for the first colour,
+    // for the kind's own add to take it.
+    bool appendValueInFill(double x, double y, Color c = clDefault)
+    {
+        if (fillDepth_ == 0 || !lists_.empty() || (c != clDefault && colors_.empty()) ||
+            (!x_.empty() && x < x_.back()))
+            return false;
+        appendInFill(x, y, c);
+        return true;
+    }
 
     // ---- a point as a whole ----
     // Everything point i holds: its X, value, colour and its value in each
@@ -194,12 +207,11 @@ protected:
     // Inserts a point at its place by X (appending is O(1)); returns its index.
     int addPoint(double x, double y, Color c = clDefault)
     {
-        // A fill appends plain points (no colour, no value lists) on every
-        // bar: at the end, without a call.
-        if (fillDepth_ > 0 && c == clDefault && colors_.empty() && lists_.empty() && (x_.empty() || x >= x_.back())) {
-            x_.push_back(x);
-            y_.push_back(y);
-            fillChanged_ = true;
+        // A fill appends a point on every bar: at the end, without a call
+        // (a first colour, or a point before the newest, goes through
+        // insertPoint).
+        if (fillDepth_ > 0 && (c == clDefault || !colors_.empty()) && (x_.empty() || x >= x_.back())) {
+            appendInFill(x, y, c);
             return count() - 1;
         }
         return insertPoint(x, y, c);
@@ -219,6 +231,19 @@ private:
     friend class ValueList;
     void detachFromChart(); // the chart died first
     int insertPoint(double x, double y, Color c);
+    // Appends a point at the end during a fill: its colour where the
+    // series keeps colours (c must be clDefault where it keeps none), 0 in
+    // every value list.
+    void appendInFill(double x, double y, Color c)
+    {
+        x_.push_back(x);
+        y_.push_back(y);
+        if (!colors_.empty())
+            colors_.push_back(c);
+        for (auto& l : lists_)
+            l->values_.push_back(0.0);
+        fillChanged_ = true;
+    }
     // Draws the visible points that fall into the columns a render of part
     // of the frame redraws.
     void drawColumns(Canvas& c, int first, int last, const std::vector<std::pair<int, int>>& cols,

@@ -1,6 +1,7 @@
 #include "UKivChartQuote.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "UKivQuoteKey.h"
@@ -155,6 +156,7 @@ int MinuteBucketDiff(std::string_view LastTime, std::string_view NewTime, int St
 TQuoteValue::TQuoteValue(TQuoteGroup* Group, int ID, int Period, int Step, std::string Key)
     : FID(ID), FKey(std::move(Key)), FPeriod(Period), FStep(Step), FGroup(Group)
 {
+    DatesChanged();
     if (Group) {
         FMarket = Group->Market();
         FCode = Group->Code();
@@ -205,6 +207,13 @@ void TQuoteValue::EmptyStandardColumns()
         column->ClearValues();
 }
 
+void TQuoteValue::DatesChanged()
+{
+    // One counter for every series: a number is never given twice.
+    static std::atomic<std::uint64_t> versions{0};
+    FDatesVersion = ++versions;
+}
+
 int TQuoteValue::AddOHLC(const std::string& sDate, const std::string& sTime, double O, double H,
                          double L, double C, double V, double M, double K)
 {
@@ -223,6 +232,7 @@ int TQuoteValue::AddHeadOHLC(const std::string& sDate, const std::string& sTime,
 {
     FDate.push_front(sDate);
     FTime.push_front(sTime);
+    DatesChanged();
     FOpen->InsertChartValue(0, O);
     FHigh->InsertChartValue(0, H);
     FLow->InsertChartValue(0, L);
@@ -253,6 +263,7 @@ int TQuoteValue::AddValue(const std::string& sDate, const std::string& sTime,
             if (notEarlier) {
                 FDate.push_back(sDate);
                 FTime.push_back(sTime);
+                DatesChanged();
             }
         }
         return Count();
@@ -296,6 +307,7 @@ void TQuoteValue::ChangeMaxCount()
     const TQuoteValuePtr self = weak_from_this().lock();
     FDate.clear();
     FTime.clear();
+    DatesChanged();
     for (auto it = FValues.begin(); it != FValues.end();)
         it = IsStandardField(it->first) ? std::next(it) : FValues.erase(it);
     EmptyStandardColumns();
@@ -316,6 +328,7 @@ void TQuoteValue::Clear()
     FLastStep = 0;
     FDate.clear();
     FTime.clear();
+    DatesChanged();
     FChartList.clear();
     for (auto it = FValues.begin(); it != FValues.end();)
         it = IsStandardField(it->first) ? std::next(it) : FValues.erase(it);
@@ -329,6 +342,7 @@ void TQuoteValue::AppendBar(const std::string& sDate, const std::string& sTime, 
     FLastTime = sTime;
     FDate.push_back(sDate);
     FTime.push_back(sTime);
+    DatesChanged();
     FOpen->AddChartValue(O);
     FHigh->AddChartValue(H);
     FLow->AddChartValue(L);

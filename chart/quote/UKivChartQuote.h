@@ -12,6 +12,7 @@
 // would reach the store. Series and groups that delete themselves from inside
 // their own calls keep themselves alive until the call returns, and every host
 // event fires before the object it names is detached.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -140,6 +141,10 @@ public:
     void SetPreExpDate(const std::string& Value) { FPreExpDate = Value; }
     const TQuoteTextList& Date() const { return FDate; }
     const TQuoteTextList& Time() const { return FTime; }
+    // A number that changes with every change of the date or time list,
+    // never the same for two states of the lists of any series: what is
+    // worked out from the dates may be kept while it stays.
+    std::uint64_t DatesVersion() const { return FDatesVersion; }
     const std::vector<TQuoteChartLink*>& ChartList() const { return FChartList; }
     // The owning group; null once the series has left its group.
     TQuoteGroup* Group() const { return FGroup; }
@@ -163,6 +168,8 @@ private:
     std::string ColumnName(std::string_view Field) const;
     bool IsStandardField(std::string_view Field) const;
     void EmptyStandardColumns();
+    // The date or time list changed: a new DatesVersion.
+    void DatesChanged();
     void AppendBar(const std::string& sDate, const std::string& sTime, double O, double H, double L,
                    double C, double V, double M, double K);
     // The bar rule of one tick whose increments the group has already taken.
@@ -189,6 +196,7 @@ private:
     std::string FCode;
     TQuoteTextList FDate;
     TQuoteTextList FTime;
+    std::uint64_t FDatesVersion = 0;
     std::map<std::string, TValueListPtr, TNoCaseLess> FValues;
     TValueListPtr FOpen, FHigh, FLow, FClose, FTotVol, FMoney, FLock;
     bool FDeleting = false;

@@ -330,3 +330,50 @@ TEST_F(ChartBarFixture, TheTimeAxisShowsDates)
         sawYear = sawYear || l.text.contains(QLatin1Char('/'));
     EXPECT_TRUE(sawYear);
 }
+
+// The labels are kept between passes while the dates stay: every change of
+// the dates (a bar appended, a bar inserted before the first, the series
+// emptied and loaded again with as many bars) gives the labels of the new
+// dates, on the axis as well.
+TEST_F(ChartBarFixture, TheTimeAxisLabelsFollowEveryChangeOfTheDates)
+{
+    Build(300);
+    auto expectFresh = [&](const char* step) {
+        const TLabels fresh = TChartBar::MakeLabels(Bar().AxisType(), Series->Date(), Series->Time(), {});
+        EXPECT_EQ(Render(Bar().Labels()), Render(fresh)) << step;
+        EXPECT_EQ(Chart->bottomAxis().customLabelCount(), static_cast<int>(fresh.size())) << step;
+    };
+    expectFresh("loaded");
+    const std::string first = Render(Bar().Labels());
+
+    // A tick inside the last bar leaves the dates and the labels.
+    Series->UpdatePrice(Series->Date().back(), Series->Time().back(), 10010, 10, 100100, 0);
+    Chart->ChartLastUpdate(Series->Key(), {});
+    Chart->ChartUpdate(Series->Key(), {});
+    EXPECT_EQ(Render(Bar().Labels()), first);
+
+    Series->AddOHLC("20301231", "00000000", 100, 110, 90, 105, 1000, 105000, 0);
+    Chart->ChartUpdate(Series->Key(), {});
+    expectFresh("appended");
+    EXPECT_NE(Render(Bar().Labels()).find("2030/12"), std::string::npos);
+
+    Series->AddHeadOHLC("19991230", "00000000", 100, 110, 90, 105, 1000, 105000, 0);
+    Chart->ChartUpdate(Series->Key(), {});
+    expectFresh("inserted");
+    EXPECT_EQ(Render(Bar().Labels()).rfind("-0.5:1999/12", 0), 0u);
+
+    // As many bars as before, each a trading day later.
+    const int count = Series->Count();
+    const std::vector<TBar> later = RandomWalk(7, count + 1);
+    const std::string before = Render(Bar().Labels());
+    Series->Clear();
+    Series->AddChart(&FixtureChart);
+    for (std::size_t i = 1; i < later.size(); ++i) {
+        const TBar& b = later[i];
+        Series->AddOHLC(b.Date, b.Time, b.O, b.H, b.L, b.C, b.V, b.V * b.C, 0);
+    }
+    ASSERT_EQ(Series->Count(), count);
+    Chart->ChartUpdate(Series->Key(), {});
+    expectFresh("loaded again");
+    EXPECT_NE(Render(Bar().Labels()), before);
+}

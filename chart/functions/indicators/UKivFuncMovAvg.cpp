@@ -185,21 +185,25 @@ void TMovAvgFunction::Execute(int Index)
 
     const double a = Ma(FC, n);
     const int move = MaUpDown(FC, i, n);
-    const TColor k = move < 0 ? FDownColor : (move > 0 ? FUpColor : FCenterColor);
+    // (A look-up, not a branch: the average turns up and down at random.)
+    const TColor colours[3] = {FDownColor, FCenterColor, FUpColor};
+    const TColor k = colours[move + 1];
     FOldColor1 = k;
     const double close = FC->GetValue(i);
     const double open = FO->GetValue(i);
 
-    // TP: the close against the average.
+    // TP: the close against the average. The rules' states show only in
+    // their marks: a rule whose marks are off is not worked out.
+    const bool tpOn = FTPCheck >= 1 && FTPCheck <= 3;
     FTPSB1_2 = 0;
     bool marked = false;
-    if (k == FDownColor && a > close && FTPSB1 != 1) {
+    if (tpOn && k == FDownColor && a > close && FTPSB1 != 1) {
         FTPSB1_2 = 1;
         if (FTPCheck == 1 || FTPCheck == 3) {
             Sell(kTPMark, 0, FStrPeriod);
             marked = true;
         }
-    } else if (k == FUpColor && a < close && FTPSB1 != 2) {
+    } else if (tpOn && k == FUpColor && a < close && FTPSB1 != 2) {
         FTPSB1_2 = 2;
         if (FTPCheck == 1 || FTPCheck == 2) {
             Buy(kTPMark, 0, FStrPeriod);
@@ -212,14 +216,15 @@ void TMovAvgFunction::Execute(int Index)
     // the average.
     FTPSB2_2 = 0;
     marked = false;
+    const bool bcOn = FBCCheck >= 1 && FBCCheck <= 3;
     const double p = open + (close - open) / 3;
-    if (p < a && FTPSB2 != 1 && close < open) {
+    if (bcOn && p < a && FTPSB2 != 1 && close < open) {
         FTPSB2_2 = 1;
         if (FBCCheck == 1 || FBCCheck == 3) {
             Sell(kBCMark, 1, FStrPeriod);
             marked = true;
         }
-    } else if (p > a && FTPSB2 != 2 && close > open) {
+    } else if (bcOn && p > a && FTPSB2 != 2 && close > open) {
         FTPSB2_2 = 2;
         if (FBCCheck == 1 || FBCCheck == 2) {
             Buy(kBCMark, 1, FStrPeriod);
