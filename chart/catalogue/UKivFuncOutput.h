@@ -487,6 +487,12 @@ public:
     virtual int PointCount() const = 0;
     // Room for Points points in the parent series before a full run.
     virtual void ReservePoints(int Points) { (void)Points; }
+    // The points of bars First..Last at once (a full run, before its bars
+    // execute): what AddPoint(bar, 0) adds for each.
+    virtual void AddBarPoints(int First, int Last)
+    {
+        for (int bar = First; bar <= Last; ++bar) AddPoint(bar, 0);
+    }
 
     // The pane entry stored with the parent series and what it holds.
     virtual TSubChartItem* SubItem() const = 0;

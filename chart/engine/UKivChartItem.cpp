@@ -85,6 +85,18 @@ void TSubChartItem::AddPoint(double X, double Y)
         FSeries->addXY(X, Y);
 }
 
+void TSubChartItem::AddBarPoints(int First, int Last)
+{
+    if (!FSeries)
+        return;
+    // One fill: the points go in at the end without a word to the chart.
+    FSeries->beginFill();
+    for (int bar = First; bar <= Last; ++bar)
+        if (!FSeries->appendValueInFill(bar, 0))
+            FSeries->addXY(bar, 0);
+    FSeries->endFill();
+}
+
 void TSubChartItem::ReservePoints(int Points)
 {
     if (FSeries)

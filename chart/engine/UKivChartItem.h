@@ -63,6 +63,7 @@ public:
     void ClearPoints() override;
     void AddPoint(double X, double Y) override;
     void ReservePoints(int Points) override;
+    void AddBarPoints(int First, int Last) override;
     int PointCount() const override;
     TSubChartItem* SubItem() const override { return const_cast<TSubChartItem*>(this); }
     TSetupChartItem* SetupItem() const override { return FSetupItem; }

@@ -156,10 +156,10 @@ void TObjectFunction::ReExecute()
     } scope{this, FRunLast};
     FRunLast = n - 1;
     RunBegins(n);
-    for (int i = 0; i < n; ++i) {
-        if (FParent) FParent->AddPoint(i, 0);
-        Execute(i);
-    }
+    // The parent series takes the points of every bar at once (nothing a
+    // bar executes reads them).
+    if (FParent) FParent->AddBarPoints(0, n - 1);
+    for (int i = 0; i < n; ++i) Execute(i);
     ReleaseUnread();
 }
 
@@ -187,11 +187,15 @@ void TObjectFunction::Execute(int aIndex)
     if (FIsAdd) FIndex = aIndex;
     FIsLast = BarCount() - 1 == FIndex;
     FError = false;
-    if (FUseMin || FUseDay || FUseMon || FUseWek || FUseYer) {
-        const bool use[aggCount] = {FUseMin, FUseDay, FUseMon, FUseWek, FUseYer};
-        for (int which = 0; which < aggCount; ++which)
-            if (use[which]) UpdateAggregate(which, aIndex);
-    }
+    // Most functions build no aggregates: their bars take the test alone.
+    if (FUseMin || FUseDay || FUseMon || FUseWek || FUseYer || FUseExpDate) UpdateAggregates(aIndex);
+}
+
+void TObjectFunction::UpdateAggregates(int aIndex)
+{
+    const bool use[aggCount] = {FUseMin, FUseDay, FUseMon, FUseWek, FUseYer};
+    for (int which = 0; which < aggCount; ++which)
+        if (use[which]) UpdateAggregate(which, aIndex);
     if (FUseExpDate && FIsAdd) UpdateExpiryDate(aIndex);
 }
 

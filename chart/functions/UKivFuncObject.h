@@ -209,6 +209,8 @@ private:
     enum { aggMin, aggDay, aggMon, aggWek, aggYer, aggCount };
 
     void BindAggregates();
+    // The aggregates and the expiry date the function builds, at bar aIndex.
+    void UpdateAggregates(int aIndex);
     void UpdateAggregate(int Which, int aIndex);
     void ClearAggregate(TAggregate& A);
     // The key of the bucket bar aIndex belongs to: characters of the date,

@@ -115,12 +115,17 @@ public:
     // appended) outside a fill, where the point would come before the
     // newest, where the series keeps value lists, or for the first colour,
     // for the kind's own add to take it.
-    bool appendValueInFill(double x, double y, Color c = clDefault)
+    [[gnu::always_inline]] bool appendValueInFill(double x, double y, Color c = clDefault)
     {
-        if (fillDepth_ == 0 || !lists_.empty() || (c != clDefault && colors_.empty()) ||
-            (!x_.empty() && x < x_.back()))
+        if (fillDepth_ == 0 || !lists_.empty() || (!x_.empty() && x < x_.back()))
             return false;
-        appendInFill(x, y, c);
+        if (!colors_.empty())
+            colors_.push_back(c);
+        else if (c != clDefault)
+            return false;
+        x_.push_back(x);
+        y_.push_back(y);
+        fillChanged_ = true;
         return true;
     }
 
