@@ -87,14 +87,8 @@ void TSubChartItem::AddPoint(double X, double Y)
 
 void TSubChartItem::AddBarPoints(int First, int Last)
 {
-    if (!FSeries)
-        return;
-    // One fill: the points go in at the end without a word to the chart.
-    FSeries->beginFill();
-    for (int bar = First; bar <= Last; ++bar)
-        if (!FSeries->appendValueInFill(bar, 0))
-            FSeries->addXY(bar, 0);
-    FSeries->endFill();
+    if (FSeries)
+        FSeries->appendBars(First, Last, 0);
 }
 
 void TSubChartItem::ReservePoints(int Points)

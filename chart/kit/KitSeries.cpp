@@ -9,13 +9,6 @@
 
 namespace kit {
 
-void ValueList::set(int i, double v)
-{
-    values_[std::size_t(i)] = v;
-    if (owner_)
-        owner_->pointChanged(i);
-}
-
 // ---- marks ----
 
 QString SeriesMarks::text(double value)
@@ -272,6 +265,23 @@ void Series::reserve(int n)
         colors_.reserve(std::size_t(n));
     for (auto& l : lists_)
         l->values_.reserve(std::size_t(n));
+}
+
+void Series::appendBars(int first, int last, double y)
+{
+    if (first > last)
+        return;
+    if (!colors_.empty() || !lists_.empty() || (!x_.empty() && first < x_.back())) {
+        for (int bar = first; bar <= last; ++bar)
+            addPoint(bar, y);
+        return;
+    }
+    // Plain points at the end: the lists grow in one go, and the chart is
+    // told once.
+    y_.resize(y_.size() + std::size_t(last - first) + 1, y);
+    for (int bar = first; bar <= last; ++bar)
+        x_.push_back(bar);
+    dataChanged();
 }
 
 void Series::endFill()

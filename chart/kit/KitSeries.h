@@ -110,6 +110,9 @@ public:
     // point; endFill tells it once, when anything changed. Fills nest.
     void beginFill() { ++fillDepth_; }
     void endFill();
+    // Points at X = first, first + 1, ..., last, each of value y, appended
+    // as addPoint appends them one by one (a full run's points of its bars).
+    void appendBars(int first, int last, double y);
     // A fill's append of a value point (one that takes no value of a
     // list) after the newest point, as addPoint appends it; false (nothing
     // appended) outside a fill, where the point would come before the
@@ -278,5 +281,14 @@ private:
     std::vector<Color> colors_;
     std::vector<std::unique_ptr<ValueList>> lists_;
 };
+
+inline void ValueList::set(int i, double v)
+{
+    values_[std::size_t(i)] = v;
+    // A fill that changed a point already has nothing more to learn (a fill
+    // appends candles and sets their values on every bar).
+    if (owner_ && !(owner_->fillDepth_ > 0 && owner_->fillChanged_))
+        owner_->pointChanged(i);
+}
 
 } // namespace kit

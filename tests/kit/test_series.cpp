@@ -90,6 +90,8 @@ TEST(SeriesData, AFillTellsTheChartOnceAtItsEndWithTheSamePoints)
     kit::Chart& chart = *panes.chart;
     kit::LineSeries filled(&chart), plain(&chart);
     kit::CandleSeries candles(&chart);
+    kit::ValueList& filledSizes = filled.addValueList(QStringLiteral("Size"));
+    kit::ValueList& plainSizes = plain.addValueList(QStringLiteral("Size"));
     chart.renderFrameIfDirty();
     ASSERT_FALSE(chart.frameDirty());
 
@@ -100,6 +102,8 @@ TEST(SeriesData, AFillTellsTheChartOnceAtItsEndWithTheSamePoints)
         filled.addXY(i, 10 + i, i == 3 ? 0x00FF00 : kit::clDefault);
         plain.addXY(i, 10 + i, i == 3 ? 0x00FF00 : kit::clDefault);
         candles.addOHLC(i, 1, 3, 0, 2 + i);
+        filledSizes.set(i, i);
+        plainSizes.set(i, i);
     }
     filled.addXY(2.5, 7); // not at the end: inserted at its place
     plain.addXY(2.5, 7);
@@ -123,6 +127,7 @@ TEST(SeriesData, AFillTellsTheChartOnceAtItsEndWithTheSamePoints)
         EXPECT_EQ(filled.x(i), plain.x(i)) << i;
         EXPECT_EQ(filled.y(i), plain.y(i)) << i;
         EXPECT_EQ(filled.pointColor(i), plain.pointColor(i)) << i;
+        EXPECT_EQ(filledSizes[i], plainSizes[i]) << i;
     }
     ASSERT_EQ(candles.count(), 6);
     EXPECT_EQ(candles.high(4), 3);
@@ -133,6 +138,56 @@ TEST(SeriesData, AFillTellsTheChartOnceAtItsEndWithTheSamePoints)
     filled.beginFill();
     filled.endFill();
     EXPECT_FALSE(chart.frameDirty());
+}
+
+// A value point goes in at once only during a fill, at or after the newest
+// point, in a series without value lists, and with a colour only where the
+// series keeps colours; elsewhere nothing is appended (the kind's own add
+// takes the point). A run's bar points come out as added one by one.
+TEST(SeriesData, AValuePointGoesInAtOnceOnlyWhereItsAddWouldAppendIt)
+{
+    kittest::Panes panes;
+    kit::LineSeries s(panes.chart.get()), listed(panes.chart.get());
+    listed.addValueList(QStringLiteral("Size"));
+    EXPECT_FALSE(s.appendValueInFill(0, 1)); // no fill
+    s.beginFill();
+    listed.beginFill();
+    EXPECT_TRUE(s.appendValueInFill(0, 1));
+    EXPECT_TRUE(s.appendValueInFill(0, 2)); // the same X goes after
+    EXPECT_FALSE(s.appendValueInFill(-1, 3)); // before the newest
+    EXPECT_FALSE(s.appendValueInFill(1, 4, 0x00FF00)); // the first colour
+    EXPECT_FALSE(listed.appendValueInFill(0, 1));
+    s.addXY(1, 4, 0x00FF00);
+    EXPECT_TRUE(s.appendValueInFill(2, 5, 0x0000FF));
+    EXPECT_TRUE(s.appendValueInFill(3, 6));
+    s.endFill();
+    listed.endFill();
+    ASSERT_EQ(s.count(), 5);
+    EXPECT_EQ(listed.count(), 0);
+    const double values[] = {1, 2, 4, 5, 6};
+    const Color colours[] = {kit::clDefault, kit::clDefault, 0x00FF00, 0x0000FF, kit::clDefault};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(s.x(i), i < 2 ? 0 : i - 1) << i;
+        EXPECT_EQ(s.y(i), values[i]) << i;
+        EXPECT_EQ(s.pointColor(i), colours[i]) << i;
+    }
+
+    // A run's bar points: at the end in one go, or one by one where they
+    // would not all go at the end or the series keeps colours.
+    kit::LineSeries bars(panes.chart.get()), coloured(panes.chart.get());
+    bars.appendBars(0, 2, 0);
+    bars.appendBars(1, 1, 5);
+    coloured.addXY(0, 1, 0x00FF00);
+    coloured.appendBars(1, 2, 0);
+    ASSERT_EQ(bars.count(), 4);
+    const double xs[] = {0, 1, 1, 2}, ys[] = {0, 0, 5, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bars.x(i), xs[i]) << i;
+        EXPECT_EQ(bars.y(i), ys[i]) << i;
+    }
+    ASSERT_EQ(coloured.count(), 3);
+    EXPECT_EQ(coloured.x(2), 2);
+    EXPECT_EQ(coloured.pointColor(2), kit::clDefault);
 }
 
 // A fixture of candles on the price pane and volumes on the lower pane.
