@@ -352,6 +352,31 @@ TEST_F(Delivery, PushesOfEachServerArriveInOrderAtEveryWindow)
 // writes it itself: the message arrives while the delivery thread is held
 // up (here in reporting a window that is gone), and nothing waits in the
 // queue. Messages queued meanwhile keep their order.
+// A client window that records the wParam of every message it is sent.
+struct RecordingWindow {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::intptr_t> got;
+    kivtest::WindowThread window{{"DeliveryLane", "client"}, [this](const platform::Message& m) -> std::intptr_t {
+        std::lock_guard guard(lock);
+        got.push_back(m.wParam);
+        arrived.notify_all();
+        return 0;
+    }};
+
+    platform::Handle handle() const { return window.handle(); }
+    bool gotUpTo(std::size_t count, std::chrono::milliseconds limit)
+    {
+        std::unique_lock guard(lock);
+        return arrived.wait_for(guard, limit, [&] { return got.size() >= count; });
+    }
+    std::vector<std::intptr_t> received()
+    {
+        std::lock_guard guard(lock);
+        return got;
+    }
+};
+
 TEST(DeliveryLane, QueuingThreadWritesToAWindowAlreadyReached)
 {
     DeliveryLimits limits;
@@ -363,19 +388,8 @@ TEST(DeliveryLane, QueuingThreadWritesToAWindowAlreadyReached)
         reporting.set_value();
         gate.wait();
     });
-    std::mutex lock;
-    std::condition_variable arrived;
-    std::vector<std::intptr_t> got;
-    kivtest::WindowThread client({"DeliveryLane", "client"}, [&](const platform::Message& m) -> std::intptr_t {
-        std::lock_guard guard(lock);
-        got.push_back(m.wParam);
-        arrived.notify_all();
-        return 0;
-    });
-    const auto gotUpTo = [&](std::size_t count) {
-        std::unique_lock guard(lock);
-        return arrived.wait_for(guard, kLimit, [&] { return got.size() >= count; });
-    };
+    RecordingWindow client;
+    const auto gotUpTo = [&](std::size_t count) { return client.gotUpTo(count, kLimit); };
     const auto letGo = gate.openOnExit();
     ASSERT_TRUE(outbox.queueMessage(client.handle(), WM_COMM_STATUS, 1, 0));
     ASSERT_TRUE(gotUpTo(1));
@@ -389,8 +403,7 @@ TEST(DeliveryLane, QueuingThreadWritesToAWindowAlreadyReached)
     EXPECT_TRUE(gotUpTo(4)) << "the message waited for the delivery thread";
     EXPECT_EQ(outbox.queued(client.handle()), 0u);
     gate.open();
-    std::lock_guard guard(lock);
-    EXPECT_EQ(got, (std::vector<std::intptr_t>{1, 2, 3, 4}));
+    EXPECT_EQ(client.received(), (std::vector<std::intptr_t>{1, 2, 3, 4}));
 }
 
 // The answers to what the queuing thread writes at once are collected after
@@ -408,19 +421,8 @@ TEST(DeliveryLane, AWindowOutOfRoomForUncollectedAnswersIsServedAtOnce)
     limits.giveUpAfter = std::chrono::seconds(120);
     limits.idleEnd = std::chrono::seconds(60);
     CClientOutbox outbox(limits);
-    std::mutex lock;
-    std::condition_variable arrived;
-    std::vector<std::intptr_t> got;
-    kivtest::WindowThread client({"DeliveryLane", "client"}, [&](const platform::Message& m) -> std::intptr_t {
-        std::lock_guard guard(lock);
-        got.push_back(m.wParam);
-        arrived.notify_all();
-        return 0;
-    });
-    const auto gotUpTo = [&](std::size_t count) {
-        std::unique_lock guard(lock);
-        return arrived.wait_for(guard, std::chrono::seconds(10), [&] { return got.size() >= count; });
-    };
+    RecordingWindow client;
+    const auto gotUpTo = [&](std::size_t count) { return client.gotUpTo(count, std::chrono::seconds(10)); };
     // The first message opens the connection (the delivery thread writes it
     // and takes its answer as it comes).
     ASSERT_TRUE(outbox.queueMessage(client.handle(), WM_COMM_STATUS, 1, 0));
@@ -430,8 +432,7 @@ TEST(DeliveryLane, AWindowOutOfRoomForUncollectedAnswersIsServedAtOnce)
     for (std::intptr_t i = 2; i <= 7; ++i)
         ASSERT_TRUE(outbox.queueCopyData(client.handle(), i, CD_PUSH, block));
     EXPECT_TRUE(gotUpTo(7)) << "a message waited for the answers to be collected";
-    std::lock_guard guard(lock);
-    EXPECT_EQ(got, (std::vector<std::intptr_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(client.received(), (std::vector<std::intptr_t>{1, 2, 3, 4, 5, 6, 7}));
 }
 
 } // namespace

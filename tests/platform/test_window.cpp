@@ -42,6 +42,15 @@ public:
     explicit WindowThread(Handler handler) : kivtest::WindowThread({"ThreadWin", "worker"}, std::move(handler)) {}
 };
 
+// The asynchronous sends are checked with each answer taken as it comes and
+// with the answers collected after a delay.
+constexpr std::chrono::milliseconds kAnswerDelays[] = {0ms, 5ms};
+
+std::string answerDelayTrace(std::chrono::milliseconds delay)
+{
+    return "answer delay " + std::to_string(delay.count()) + " ms";
+}
+
 } // namespace
 
 TEST(Windows, SameThreadSendIsADirectCallWithPointers)
@@ -222,8 +231,8 @@ TEST(WindowsProcess, CopyDataRoundTripsToAnotherProcess)
 TEST(WindowsProcess, AsyncSendsCollectAnswersAcrossConnectionsInOrder)
 {
     // Each answer as it comes, and answers collected after a delay.
-    for (const std::chrono::milliseconds delay : {0ms, 5ms}) {
-        SCOPED_TRACE("answer delay " + std::to_string(delay.count()) + " ms");
+    for (const std::chrono::milliseconds delay : kAnswerDelays) {
+        SCOPED_TRACE(answerDelayTrace(delay));
         HelperProcess helper({"window", "Many", "async"});
         const Handle other = helper.ready();
         ASSERT_NE(other, 0);
@@ -429,8 +438,8 @@ TEST(Windows, AsyncSendsWithAnAnswerDelayAreCollectedTogether)
 // broken connection is seen without waiting for the delay).
 TEST(WindowsProcess, AsyncSendsToAWindowWhoseProgramEndsFail)
 {
-    for (const std::chrono::milliseconds delay : {0ms, 5ms}) {
-        SCOPED_TRACE("answer delay " + std::to_string(delay.count()) + " ms");
+    for (const std::chrono::milliseconds delay : kAnswerDelays) {
+        SCOPED_TRACE(answerDelayTrace(delay));
         HelperProcess helper({"window", "Dead", "async"});
         const Handle target = helper.ready();
         ASSERT_NE(target, 0);
