@@ -80,6 +80,7 @@ void TInterFunction::Execute(int iIndex)
 void TInterFunction::RunBegins(int Bars)
 {
     if (FRunDepth++ == 0) FRunSums.Clear();
+    FKeptList = nullptr;
     TObjectFunction::RunBegins(Bars);
 }
 
@@ -87,6 +88,7 @@ void TInterFunction::RunEnds()
 {
     TObjectFunction::RunEnds();
     if (FRunDepth > 0 && --FRunDepth == 0) FRunSums.Clear();
+    FKeptList = nullptr;
 }
 
 void TInterFunction::Clear()
@@ -321,65 +323,49 @@ void TInterFunction::SetBaseLine(const std::string& Name, double Value, TColor C
 
 // --- routines ------------------------------------------------------------------------
 
-double TInterFunction::Ma(TColumnArg VList, int Period)
+const routines::TColumnView* TInterFunction::MakeView(const TValueList* List)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::Ma(&v, FIndex, Period, FError);
-}
-
-double TInterFunction::Ma(TColumnArg VList, int Start, int Period)
-{
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::Ma(&v, Start, Period, FError);
-}
-
-int TInterFunction::MaUpDown(TColumnArg VList, int Start, int Period)
-{
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::MaUpDown(&v, Start, Period, FError);
+    FKeptList = nullptr;
+    if (List == nullptr) return nullptr;
+    FKeptView = RunView(List);
+    if (FRunDepth > 0 && IsPriceColumn(List)) FKeptList = List;
+    return &FKeptView;
 }
 
 int TInterFunction::MaWave(TColumnArg VList, int Start, int Period)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::MaWave(&v, Start, Period, FError);
+    return routines::MaWave(ViewFor(VList.List()), Start, Period, FError);
 }
 
 int TInterFunction::MaWaveEx(TColumnArg VList, int Start, int Period, int Count)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::MaWaveEx(&v, Start, Period, Count, FError);
+    return routines::MaWaveEx(ViewFor(VList.List()), Start, Period, Count, FError);
 }
 
 int TInterFunction::MaEdge(TColumnArg VList, int Start, int Period, int front, int back)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::MaEdge(&v, Start, Period, front, back, FError);
+    return routines::MaEdge(ViewFor(VList.List()), Start, Period, front, back, FError);
 }
 
 int TInterFunction::LineWaveEx(TColumnArg VList, int Start, int Count)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::LineWaveEx(&v, Start, Count, FError);
+    return routines::LineWaveEx(ViewFor(VList.List()), Start, Count, FError);
 }
 
 int TInterFunction::MaMiddle(TColumnArg VList, int Start, int Period1, int Period2, int Count)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::MaMiddle(&v, Start, Period1, Period2, Count);
+    return routines::MaMiddle(ViewFor(VList.List()), Start, Period1, Period2, Count);
 }
 
 int TInterFunction::MaUpLowerEx(TColumnArg VList, int Start, int Period1, int Period2, int Seq, int Front,
                                 int MaxGap)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::MaUpLowerEx(&v, Start, Period1, Period2, Seq, Front, MaxGap);
+    return routines::MaUpLowerEx(ViewFor(VList.List()), Start, Period1, Period2, Seq, Front, MaxGap);
 }
 
 int TInterFunction::MaCrossTurn(TColumnArg VList, int Start, int Period1, int Period2, int Front, int Back)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::MaCrossTurn(&v, Start, Period1, Period2, Front, Back, FError);
+    return routines::MaCrossTurn(ViewFor(VList.List()), Start, Period1, Period2, Front, Back, FError);
 }
 
 int TInterFunction::MaGoldDead(TColumnArg Open, TColumnArg Close, int Start, int Period, int Count)
@@ -409,26 +395,22 @@ int TInterFunction::MaTwinEx(TColumnArg VList, int Start, int Period, int Count,
 
 bool TInterFunction::CheckTwoEdge(TColumnArg VList, int First, int Second, int UpDown, int Count)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::CheckTwoEdge(&v, First, Second, UpDown, Count);
+    return routines::CheckTwoEdge(ViewFor(VList.List()), First, Second, UpDown, Count);
 }
 
 double TInterFunction::MaxPosValue(TColumnArg VList, int Start, int Count)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::MaxPosValue(&v, Start, Count, FError);
+    return routines::MaxPosValue(ViewFor(VList.List()), Start, Count, FError);
 }
 
 double TInterFunction::MinPosValue(TColumnArg VList, int Start, int Count)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::MinPosValue(&v, Start, Count, FError);
+    return routines::MinPosValue(ViewFor(VList.List()), Start, Count, FError);
 }
 
 double TInterFunction::Simrido(TColumnArg VList, int Start, int Period)
 {
-    const TArg v(VList.List(), RunView(VList.List()));
-    return routines::Simrido(&v, Start, Period, FError);
+    return routines::Simrido(ViewFor(VList.List()), Start, Period, FError);
 }
 
 double TInterFunction::MonthOpen(int Start)

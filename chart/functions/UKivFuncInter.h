@@ -141,9 +141,17 @@ protected:
     // --- routines (see UKivFuncRoutines.h for each one's contract) --------------
     // MA(Period) at the current bar; the error flag when Period <= 0,
     // Period >= the current bar index or the column is missing.
-    double Ma(TColumnArg VList, int Period);
-    double Ma(TColumnArg VList, int Start, int Period);
-    int MaUpDown(TColumnArg VList, int Start, int Period);
+    // (The moving average and its direction inline: most indicators ask
+    // them several times on every bar.)
+    double Ma(TColumnArg VList, int Period) { return routines::Ma(ViewFor(VList.List()), FIndex, Period, FError); }
+    double Ma(TColumnArg VList, int Start, int Period)
+    {
+        return routines::Ma(ViewFor(VList.List()), Start, Period, FError);
+    }
+    int MaUpDown(TColumnArg VList, int Start, int Period)
+    {
+        return routines::MaUpDown(ViewFor(VList.List()), Start, Period, FError);
+    }
     int MaWave(TColumnArg VList, int Start, int Period);
     int MaWaveEx(TColumnArg VList, int Start, int Period, int Count);
     int MaEdge(TColumnArg VList, int Start, int Period, int front, int back);
@@ -210,17 +218,31 @@ private:
     // comes with its running sums when it has them (kept by the column, right
     // under every change); without them, during a full run (which does not
     // change those columns), with the run's window sums.
+    bool IsPriceColumn(const TValueList* List) const
+    {
+        return List == FC.get() || List == FO.get() || List == FH.get() || List == FL.get() || List == FV.get() ||
+               List == FM.get();
+    }
     routines::TColumnView RunView(const TValueList* List)
     {
         if (List == nullptr) return {};
         const routines::TColumnView plain(List->Data(), List->Count());
-        if (List != FC.get() && List != FO.get() && List != FH.get() && List != FL.get() && List != FV.get() &&
-            List != FM.get())
-            return plain;
+        if (!IsPriceColumn(List)) return plain;
         if (const double* prefix = List->WholeSums())
-            return routines::TColumnView(plain.Values, plain.Count, nullptr, prefix);
+            return routines::TColumnView(plain.Values, plain.Count, nullptr, prefix, List->WholeBound());
         return FRunDepth > 0 ? routines::TColumnView(plain.Values, plain.Count, &FRunSums) : plain;
     }
+    // RunView(List) as the routines take it (nullptr for a missing column).
+    // During a run the price columns stand still, so the view of the one
+    // read last is kept for the next routine that reads it (the bars of a
+    // run ask the same column again and again); the view of any other
+    // column is made afresh, as the function may be writing it.
+    const routines::TColumnView* ViewFor(const TValueList* List)
+    {
+        if (List != nullptr && List == FKeptList) return &FKeptView;
+        return MakeView(List);
+    }
+    const routines::TColumnView* MakeView(const TValueList* List);
 
     static routines::TColumnView View(const TValueList* List);
     routines::TColumnView Column(const TValueListPtr& List) const { return View(List.get()); }
@@ -234,4 +256,7 @@ private:
     std::vector<std::string> FContractBreaks;
     int FRunDepth = 0;
     routines::TWindowSums FRunSums;
+    // The view ViewFor keeps during a run, and its column (nullptr: none).
+    const TValueList* FKeptList = nullptr;
+    routines::TColumnView FKeptView;
 };

@@ -27,16 +27,19 @@ class TWindowSums;
 // window sums of a column that stays as it is while the view is used;
 // Prefix, when given, holds the column's running sums (Prefix[k] the sum of
 // its first k values, k = 0..Count), each exact (see TValueList::WholeSums),
-// and answers a window's sum as the difference of two of them.
+// and answers a window's sum as the difference of two of them; Bound is then
+// the largest magnitude among the values (0: not known).
 struct TColumnView {
     const double* Values = nullptr;
     int Count = 0;
     TWindowSums* Sums = nullptr;
     const double* Prefix = nullptr;
+    double Bound = 0.0;
 
     TColumnView() = default;
-    TColumnView(const double* values, int count, TWindowSums* sums = nullptr, const double* prefix = nullptr)
-        : Values(values), Count(count), Sums(sums), Prefix(prefix)
+    TColumnView(const double* values, int count, TWindowSums* sums = nullptr, const double* prefix = nullptr,
+                double bound = 0.0)
+        : Values(values), Count(count), Sums(sums), Prefix(prefix), Bound(bound)
     {
     }
     explicit TColumnView(const std::vector<double>& v) : Values(v.data()), Count(static_cast<int>(v.size())) {}
@@ -184,6 +187,13 @@ inline int MaUpDown(const TColumnView* v, int Start, int Period, bool& Error)
         Error = true;
         return 0;
     }
+    // Whole numbers whose windows sum below 2^52 in magnitude: the step
+    // (V[Start] - V[Start-Period]) / Period is 0 or at least 1/Period, more
+    // than half a unit in the last place of an average below 2^52/Period,
+    // so adding it moves the average by the step's sign. The direction is
+    // the sign of the difference, without the two divisions.
+    if (v->Prefix != nullptr && v->Bound * Period < 4503599627370496.0 /* 2^52 */)
+        return MoveOf((*v)[Start - Period], (*v)[Start]);
     const double m1 = SumAverage(*v, Start - 1, Period);
     const double m0 = m1 + ((*v)[Start] - (*v)[Start - Period]) / Period;
     return MoveOf(m1, m0);

@@ -101,6 +101,9 @@ public:
     {
         return FSumsLength == FCount && FSumsBound * FCount < kExactBound ? FSums.data() : ExtendSums();
     }
+    // The largest magnitude among the elements while WholeSums gives the
+    // running sums (meaningless otherwise).
+    double WholeBound() const { return FSumsBound; }
 
 private:
     // Sums of whole numbers below this magnitude are exact.

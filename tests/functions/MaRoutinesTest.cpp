@@ -387,7 +387,7 @@ TEST(MaRoutines, RunningSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWind
     // whole numbers but for one fraction at the end, and one NaN. A view with
     // the column's running sums, where it has them, answers what a plain view
     // answers.
-    std::vector<double> prices(300), volumes(300), zeros(40), huge(40), fraction(300), nan(300);
+    std::vector<double> prices(300), volumes(300), zeros(40), huge(40), large(40), fraction(300), nan(300);
     double close = 51200;
     for (std::size_t i = 0; i < prices.size(); ++i) {
         close += static_cast<double>((i * 7919) % 41) * 50 - 1000;
@@ -400,6 +400,11 @@ TEST(MaRoutines, RunningSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWind
     for (std::size_t i = 0; i < zeros.size(); ++i)
         zeros[i] = i % 3 == 0 ? -0.0 : (i % 3 == 1 ? 0.0 : 7.0 * (i % 2 ? 1 : -1));
     for (std::size_t i = 0; i < huge.size(); ++i) huge[i] = i % 2 ? 1e16 : static_cast<double>(2 * i + 1);
+    // Near 2^47, moving by one or two: the running sums hold (40 times the
+    // largest stays below 2^53), and the windows of more than 31 values sum
+    // past 2^52, where the direction is stepped from the averages again.
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = 140737488355328.0 + static_cast<double>((i * 7) % 5) - 2;
 
     // The bound matters: in the huge column some window's sum differs from
     // the difference of the column's running sums.
@@ -417,7 +422,7 @@ TEST(MaRoutines, RunningSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWind
     struct Column { const std::vector<double>* data; bool exact, exactShort; };
     const Column columns[] = {
         {&prices, true, true}, {&volumes, true, true}, {&zeros, true, true},
-        {&huge, false, false}, {&fraction, false, true}, {&nan, false, false},
+        {&huge, false, false}, {&large, true, true}, {&fraction, false, true}, {&nan, false, false},
     };
     int differing = 0, checked = 0;
     for (const Column& column : columns) {
@@ -427,8 +432,9 @@ TEST(MaRoutines, RunningSumsOfWholeNumberColumnsGiveTheSameBitsAsSummingEachWind
             for (int i = 0; i < count; ++i) list.AddChartValue((*column.data)[static_cast<std::size_t>(i)]);
             const double* prefix = list.WholeSums();
             ASSERT_EQ(prefix != nullptr, count == size ? column.exact : column.exactShort) << size << "/" << count;
-            const TColumnView plain(list.Data(), count), summed(list.Data(), count, nullptr, prefix);
-            for (int period : {1, 2, 4, 5, 12, 19, 20, 59, 60, size, size + 1}) {
+            const TColumnView plain(list.Data(), count),
+                summed(list.Data(), count, nullptr, prefix, prefix ? list.WholeBound() : 0.0);
+            for (int period : {1, 2, 4, 5, 12, 19, 20, 31, 32, 35, 59, 60, size, size + 1}) {
                 for (int start = -2; start <= size + 2; ++start) {
                     ++checked;
                     if (Bits(SumAverage(plain, start, period)) != Bits(SumAverage(summed, start, period)))
