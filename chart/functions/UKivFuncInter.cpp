@@ -71,12 +71,6 @@ void TInterFunction::Reset()
     ReExecute();
 }
 
-void TInterFunction::Execute(int iIndex)
-{
-    TObjectFunction::Execute(iIndex);
-    if (FScript) FScript->SetIndex(iIndex);
-}
-
 void TInterFunction::RunBegins(int Bars)
 {
     if (FRunDepth++ == 0) FRunSums.Clear();
@@ -204,11 +198,6 @@ bool TInterFunction::Sell(const std::string& SignalName, int Image, const std::s
     return FScript && FScript->Sell(SignalName, Image, Mark);
 }
 
-bool TInterFunction::NotSellBuy(const std::string& SignalName, int Pos)
-{
-    return !Gated() && FScript->NotSellBuy(SignalName, Pos);
-}
-
 bool TInterFunction::PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue)
 {
     return !Gated() && FScript->PlotBuy(Plot, YValue, Image, Mark, XValue);
@@ -222,16 +211,6 @@ bool TInterFunction::PlotSell(TPlotHandle Plot, double YValue, int Image, const 
 bool TInterFunction::PlotNotSellBuy(TPlotHandle Plot, int XValue)
 {
     return !Gated() && FScript->PlotNotSellBuy(Plot, XValue);
-}
-
-bool TInterFunction::Plot(double Value, TPlotHandle Plot, int XValue)
-{
-    return !Gated() && FScript->Plot(Value, Plot, XValue);
-}
-
-bool TInterFunction::PlotEx(double Value, TPlotHandle Plot, TColor Color)
-{
-    return !Gated() && FScript->PlotEx(Value, Plot, Color);
 }
 
 bool TInterFunction::PlotRange(double Value1, double Value2, TPlotHandle Plot, TColor Color)

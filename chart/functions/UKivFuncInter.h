@@ -60,7 +60,11 @@ public:
     void Initialize() override;
     // The bookkeeping, then the output object moves to the bar. A class
     // calls it first and then computes bar iIndex.
-    void Execute(int iIndex) override;
+    void Execute(int iIndex) override
+    {
+        TObjectFunction::Execute(iIndex);
+        if (FScript) FScript->SetIndex(iIndex);
+    }
     // Clears the per-run state, re-applies the output settings and runs every
     // bar. A class sets its switches and zeroes its bar-to-bar state first and
     // calls this last.
@@ -99,12 +103,19 @@ protected:
     // (sell) sound is requested first.
     bool Buy(const std::string& SignalName, int Image, const std::string& Mark);
     bool Sell(const std::string& SignalName, int Image, const std::string& Mark);
-    bool NotSellBuy(const std::string& SignalName, int Pos);
+    // (Inline, as Plot and PlotEx: written on every bar.)
+    bool NotSellBuy(const std::string& SignalName, int Pos)
+    {
+        return !Gated() && FScript->NotSellBuy(SignalName, Pos);
+    }
     bool PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue);
     bool PlotSell(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue);
     bool PlotNotSellBuy(TPlotHandle Plot, int XValue);
-    bool Plot(double Value, TPlotHandle Plot, int XValue);
-    bool PlotEx(double Value, TPlotHandle Plot, TColor Color);
+    bool Plot(double Value, TPlotHandle Plot, int XValue) { return !Gated() && FScript->Plot(Value, Plot, XValue); }
+    bool PlotEx(double Value, TPlotHandle Plot, TColor Color)
+    {
+        return !Gated() && FScript->PlotEx(Value, Plot, Color);
+    }
     bool PlotRange(double Value1, double Value2, TPlotHandle Plot, TColor Color);
     bool PlotCandle(double dOpen, double dHigh, double dLow, double dClose, TPlotHandle Plot, int XValue);
     bool PlotCandleEx(double dOpen, double dHigh, double dLow, double dClose, int Cnt, int Effect, TPlotHandle Plot);

@@ -180,17 +180,6 @@ void TObjectFunction::LastAdd(int aIndex, const std::vector<std::string>& Keys)
     Execute(aIndex);
 }
 
-void TObjectFunction::Execute(int aIndex)
-{
-    if (!FQuoteValue || FDate == nullptr) return;
-    FIsAdd = aIndex != FIndex;
-    if (FIsAdd) FIndex = aIndex;
-    FIsLast = BarCount() - 1 == FIndex;
-    FError = false;
-    // Most functions build no aggregates: their bars take the test alone.
-    if (FUseMin || FUseDay || FUseMon || FUseWek || FUseYer || FUseExpDate) UpdateAggregates(aIndex);
-}
-
 void TObjectFunction::UpdateAggregates(int aIndex)
 {
     const bool use[aggCount] = {FUseMin, FUseDay, FUseMon, FUseWek, FUseYer};

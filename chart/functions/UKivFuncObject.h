@@ -74,8 +74,18 @@ public:
     // A new last bar: one parent point, then Execute. Only an empty key list
     // is ever passed.
     void LastAdd(int aIndex, const std::vector<std::string>& Keys) override;
-    // The per-bar bookkeeping; every class calls it first.
-    void Execute(int aIndex) override;
+    // The per-bar bookkeeping; every class calls it first. (Inline: it runs
+    // on every bar of every function.)
+    void Execute(int aIndex) override
+    {
+        if (!FQuoteValue || FDate == nullptr) return;
+        FIsAdd = aIndex != FIndex;
+        if (FIsAdd) FIndex = aIndex;
+        FIsLast = BarCount() - 1 == FIndex;
+        FError = false;
+        // Most functions build no aggregates: their bars take the test alone.
+        if (FUseMin || FUseDay || FUseMon || FUseWek || FUseYer || FUseExpDate) UpdateAggregates(aIndex);
+    }
     // Clears the per-run state and validates the catalogue item's mode.
     void Reset() override;
     // The parent series was cleared: index -1, aggregates empty.

@@ -364,9 +364,8 @@ void TMovAvgFunction::MarkDirectionChange(TColor K)
     SetBlinkColors(FLinePlot, v, v == kChangeUp ? kChangeUpInvert : kChangeDownInvert);
 }
 
-void TMovAvgFunction::UndoDirectionChange()
+void TMovAvgFunction::RestoreDirectionColors()
 {
-    if (!FCVChecked) return;
     FCVChecked = false;
     for (int j = 0; j < 4; ++j) SetPointColor(FLinePlot, FCVPos - j, FCVColor[static_cast<std::size_t>(j)]);
 }

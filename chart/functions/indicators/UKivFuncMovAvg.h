@@ -64,7 +64,11 @@ private:
     // four points for blinking; the recolouring is undone before the next
     // execution writes the line.
     void MarkDirectionChange(TColor K);
-    void UndoDirectionChange();
+    void UndoDirectionChange()
+    {
+        if (FCVChecked) RestoreDirectionColors();
+    }
+    void RestoreDirectionColors();
     // The average of Count closes ending at bar End (0 outside the column).
     double Average(int End, int Count) const;
     bool Flag(const char* Name) const;
