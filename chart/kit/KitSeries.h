@@ -132,6 +132,27 @@ public:
         return true;
     }
 
+    // A fill's append of a point after the newest with Values in the
+    // series' first value lists, in the order the lists were added, and 0
+    // in the others, as addPoint and setting those lists' values leave it;
+    // false (nothing appended) outside a fill, where the point would come
+    // before the newest, where the series has fewer lists than values, or
+    // where it keeps colours.
+    template <std::size_t N>
+    [[gnu::always_inline]] bool appendWithValuesInFill(double x, double y, const double (&values)[N])
+    {
+        if (fillDepth_ == 0 || lists_.size() < N || !colors_.empty() || (!x_.empty() && x < x_.back()))
+            return false;
+        x_.push_back(x);
+        y_.push_back(y);
+        for (std::size_t k = 0; k < N; ++k)
+            lists_[k]->values_.push_back(values[k]);
+        for (std::size_t k = N; k < lists_.size(); ++k)
+            lists_[k]->values_.push_back(0.0);
+        fillChanged_ = true;
+        return true;
+    }
+
     // ---- a point as a whole ----
     // Everything point i holds: its X, value, colour and its value in each
     // extra list, in the order the lists were added.

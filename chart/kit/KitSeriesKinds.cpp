@@ -241,7 +241,7 @@ CandleSeries::CandleSeries(Chart* chart)
     low_ = &addValueList(QStringLiteral("Low"));
 }
 
-int CandleSeries::addOHLC(double x, double open, double high, double low, double close)
+int CandleSeries::insertOHLC(double x, double open, double high, double low, double close)
 {
     const int i = addPoint(x, close);
     open_->set(i, open);

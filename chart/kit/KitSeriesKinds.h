@@ -73,7 +73,14 @@ public:
     SeriesKind kind() const override { return SeriesKind::Candle; }
     bool localPoints() const override { return true; }
     int pointPadding() const override { return candleWidth / 2 + 2; }
-    int addOHLC(double x, double open, double high, double low, double close);
+    // (Inline: a full run appends a candle on every bar, at the end of a
+    // fill, without a call.)
+    int addOHLC(double x, double open, double high, double low, double close)
+    {
+        if (appendWithValuesInFill(x, close, {open, high, low}))
+            return count() - 1;
+        return insertOHLC(x, open, high, low, close);
+    }
     double open(int i) const { return (*open_)[i]; }
     double high(int i) const { return (*high_)[i]; }
     double low(int i) const { return (*low_)[i]; }
@@ -94,6 +101,8 @@ public:
 
 protected:
     void drawPoint(Canvas& c, int i) override;
+    // addOHLC where the candle does not go in at the end of a fill.
+    int insertOHLC(double x, double open, double high, double low, double close);
     // Down when open > close; on open = close up for the first point, down
     // when the previous close is greater, else up.
     Color candleColor(int i) const;

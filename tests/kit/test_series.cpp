@@ -133,6 +133,30 @@ TEST(SeriesData, AFillTellsTheChartOnceAtItsEndWithTheSamePoints)
     EXPECT_EQ(candles.high(4), 3);
     EXPECT_EQ(candles.close(5), 1);
 
+    // Candles taken in a fill hold what candles added one by one hold,
+    // also one that goes before the newest, and 0 in a list of their own.
+    kit::CandleSeries inFill(&chart), alone(&chart);
+    kit::ValueList& inFillSizes = inFill.addValueList(QStringLiteral("Size"));
+    kit::ValueList& aloneSizes = alone.addValueList(QStringLiteral("Size"));
+    const double ohlc[][5] = {{0, 10, 14, 9, 12}, {1, 12, 13, 8, 9}, {0.5, 11, 15, 10, 14}, {2, 9, 9, 7, 8}};
+    inFill.beginFill();
+    for (const auto& c : ohlc) {
+        inFill.addOHLC(c[0], c[1], c[2], c[3], c[4]);
+        alone.addOHLC(c[0], c[1], c[2], c[3], c[4]);
+    }
+    inFill.endFill();
+    ASSERT_EQ(inFill.count(), 4);
+    ASSERT_EQ(alone.count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(inFill.x(i), alone.x(i)) << i;
+        EXPECT_EQ(inFill.open(i), alone.open(i)) << i;
+        EXPECT_EQ(inFill.high(i), alone.high(i)) << i;
+        EXPECT_EQ(inFill.low(i), alone.low(i)) << i;
+        EXPECT_EQ(inFill.close(i), alone.close(i)) << i;
+        EXPECT_EQ(inFillSizes[i], aloneSizes[i]) << i;
+    }
+    EXPECT_EQ(alone.open(1), 11); // the candle at 0.5 went in second
+
     // A fill that changed nothing tells the chart nothing.
     chart.renderFrameIfDirty();
     filled.beginFill();
