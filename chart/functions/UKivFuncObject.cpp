@@ -148,13 +148,16 @@ void TObjectFunction::ReExecute()
     struct TRunScope {
         TObjectFunction* Func;
         int SavedLast;
+        int SavedBars;
         ~TRunScope()
         {
             Func->FRunLast = SavedLast;
+            Func->FRunBars = SavedBars;
             Func->RunEnds();
         }
-    } scope{this, FRunLast};
+    } scope{this, FRunLast, FRunBars};
     FRunLast = n - 1;
+    FRunBars = BarCount();
     RunBegins(n);
     // The parent series takes the points of every bar at once (nothing a
     // bar executes reads them).

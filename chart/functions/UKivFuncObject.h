@@ -81,7 +81,7 @@ public:
         if (!FQuoteValue || FDate == nullptr) return;
         FIsAdd = aIndex != FIndex;
         if (FIsAdd) FIndex = aIndex;
-        FIsLast = BarCount() - 1 == FIndex;
+        FIsLast = (FRunBars >= 0 ? FRunBars : BarCount()) - 1 == FIndex;
         FError = false;
         // Most functions build no aggregates: their bars take the test alone.
         if (FUseMin || FUseDay || FUseMon || FUseWek || FUseYer || FUseExpDate) UpdateAggregates(aIndex);
@@ -235,6 +235,9 @@ private:
     // During a full run, the run's last bar: the only one whose aggregate
     // state must be kept for a repeat (a tick); -1 outside a run.
     int FRunLast = -1;
+    // During a full run, the bars of the bound series (which no bar of a
+    // run changes), so that a bar need not count them; -1 outside a run.
+    int FRunBars = -1;
     // Every column this function holds a reader registration on: key ->
     // (series, field, read since the last release).
     struct THeld {
