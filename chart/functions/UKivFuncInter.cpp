@@ -10,10 +10,10 @@ namespace {
 // A routine's column argument: the view, or nullptr for a missing column.
 class TArg {
 public:
-    explicit TArg(const TValueList* List) : TArg(List, List ? TColumnView(List->Data(), List->Count()) : TColumnView())
+    explicit TArg(const TValueList* List)
+        : FView(List ? TColumnView(List->Data(), List->Count()) : TColumnView()), FValid(List != nullptr)
     {
     }
-    TArg(const TValueList* List, const TColumnView& View) : FView(View), FValid(List != nullptr) {}
     const TColumnView* operator&() const { return FValid ? &FView : nullptr; }
 
 private:
@@ -306,8 +306,15 @@ const routines::TColumnView* TInterFunction::MakeView(const TValueList* List)
 {
     FKeptList = nullptr;
     if (List == nullptr) return nullptr;
-    FKeptView = RunView(List);
-    if (FRunDepth > 0 && IsPriceColumn(List)) FKeptList = List;
+    FKeptView = TColumnView(List->Data(), List->Count());
+    if (!IsPriceColumn(List)) return &FKeptView;
+    if (const double* prefix = List->WholeSums()) {
+        FKeptView.Prefix = prefix;
+        FKeptView.Bound = List->WholeBound();
+    } else if (FRunDepth > 0) {
+        FKeptView.Sums = &FRunSums;
+    }
+    if (FRunDepth > 0) FKeptList = List;
     return &FKeptView;
 }
 

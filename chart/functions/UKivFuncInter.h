@@ -225,29 +225,19 @@ protected:
     void RunEnds() override;
 
 private:
-    // The view of List for the routines. A price column of the bound series
-    // comes with its running sums when it has them (kept by the column, right
-    // under every change); without them, during a full run (which does not
-    // change those columns), with the run's window sums.
     bool IsPriceColumn(const TValueList* List) const
     {
         return List == FC.get() || List == FO.get() || List == FH.get() || List == FL.get() || List == FV.get() ||
                List == FM.get();
     }
-    routines::TColumnView RunView(const TValueList* List)
-    {
-        if (List == nullptr) return {};
-        const routines::TColumnView plain(List->Data(), List->Count());
-        if (!IsPriceColumn(List)) return plain;
-        if (const double* prefix = List->WholeSums())
-            return routines::TColumnView(plain.Values, plain.Count, nullptr, prefix, List->WholeBound());
-        return FRunDepth > 0 ? routines::TColumnView(plain.Values, plain.Count, &FRunSums) : plain;
-    }
-    // RunView(List) as the routines take it (nullptr for a missing column).
-    // During a run the price columns stand still, so the view of the one
-    // read last is kept for the next routine that reads it (the bars of a
-    // run ask the same column again and again); the view of any other
-    // column is made afresh, as the function may be writing it.
+    // The view of List for the routines (nullptr for a missing column). A
+    // price column of the bound series comes with its running sums when it
+    // has them (kept by the column, right under every change); without them,
+    // during a full run (which does not change those columns), with the
+    // run's window sums. During a run the price columns stand still, so the
+    // view of the one read last is kept for the next routine that reads it
+    // (the bars of a run ask the same column again and again); the view of
+    // any other column is made afresh, as the function may be writing it.
     const routines::TColumnView* ViewFor(const TValueList* List)
     {
         if (List != nullptr && List == FKeptList) return &FKeptView;

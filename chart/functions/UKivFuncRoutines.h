@@ -192,7 +192,7 @@ inline int MaUpDown(const TColumnView* v, int Start, int Period, bool& Error)
     // than half a unit in the last place of an average below 2^52/Period,
     // so adding it moves the average by the step's sign. The direction is
     // the sign of the difference, without the two divisions.
-    if (v->Prefix != nullptr && v->Bound * Period < 4503599627370496.0 /* 2^52 */)
+    if (v->Prefix != nullptr && v->Bound > 0.0 && v->Bound * Period < 4503599627370496.0 /* 2^52 */)
         return MoveOf((*v)[Start - Period], (*v)[Start]);
     const double m1 = SumAverage(*v, Start - 1, Period);
     const double m0 = m1 + ((*v)[Start] - (*v)[Start - Period]) / Period;
