@@ -143,13 +143,9 @@ public:
     {
         if (fillDepth_ == 0 || lists_.size() < N || !colors_.empty() || (!x_.empty() && x < x_.back()))
             return false;
-        x_.push_back(x);
-        y_.push_back(y);
+        appendInFill(x, y, clDefault);
         for (std::size_t k = 0; k < N; ++k)
-            lists_[k]->values_.push_back(values[k]);
-        for (std::size_t k = N; k < lists_.size(); ++k)
-            lists_[k]->values_.push_back(0.0);
-        fillChanged_ = true;
+            lists_[k]->values_.back() = values[k];
         return true;
     }
 
