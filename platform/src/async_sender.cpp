@@ -366,9 +366,13 @@ void AsyncSenderImpl::collectAnswers()
         if (c->fd >= 0)
             readReplies(c);
     collectionDue = false;
-    // Sends not answered yet are looked at again after another delay.
-    if (!open.empty())
-        collectLater();
+    // Sends not answered yet whose answers wait for the delay are looked at
+    // again after another one (the others wake the owner as they come).
+    for (const auto& [path, c] : conns)
+        if (c->open > c->openAtOnce) {
+            collectLater();
+            return;
+        }
 }
 
 void AsyncSenderImpl::dropConnection(const std::shared_ptr<AsyncConn>& c)
