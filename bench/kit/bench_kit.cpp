@@ -16,9 +16,9 @@ namespace {
 
 struct FullChart {
     static constexpr int kBars = 10000;
-    explicit FullChart(int visible)
+    explicit FullChart(int visible, int width = 1000)
     {
-        chart.resize(1000, 600);
+        chart.resize(width, 600);
         chart.setMargins(55, 0, 55, 0);
         kit::Axis& b = chart.bottomAxis();
         b.setMinMax(kBars - visible - 0.5, kBars);
@@ -129,9 +129,11 @@ BENCHMARK(BM_LastBarRepaint)->Unit(benchmark::kMillisecond);
 // A tick whose volume is the pane's largest (second argument 1): the volume
 // pane's range moves with it, so the pane's rows are drawn again with every
 // visible bar; against the same tick with a volume inside the range (0).
+// At 1024 pixels a row the rows lie 4096 bytes apart, where columns
+// written down the rows crowd a few sets of the processor's cache.
 void BM_VolumeRescaleRepaint(benchmark::State& state)
 {
-    FullChart f(int(state.range(0)));
+    FullChart f(int(state.range(0)), int(state.range(2)));
     const bool rescale = state.range(1) != 0;
     // every series clipped to its pane, as the engine draws them
     const auto clip = [&f](kit::Series& s, kit::Canvas& c) {
@@ -162,8 +164,8 @@ void BM_VolumeRescaleRepaint(benchmark::State& state)
     state.counters["partial"] = double(f.chart.partialRenders());
 }
 BENCHMARK(BM_VolumeRescaleRepaint)
-    ->ArgsProduct({{200, 2000}, {0, 1}})
-    ->ArgNames({"visible", "rescale"})
+    ->ArgsProduct({{200, 2000}, {0, 1}, {1000, 1024}})
+    ->ArgNames({"visible", "rescale", "width"})
     ->Unit(benchmark::kMicrosecond);
 
 // The text share of a frame: the 250 or so texts one frame draws (pane

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kit {
 
 namespace {
@@ -167,6 +171,42 @@ Axis::Mapping Axis::mapping() const
     m.flat = range == 0 || pMax == pMin || !std::isfinite(range);
     m.factor = m.flat ? 0 : (pMax - pMin) / range;
     return m;
+}
+
+void Axis::Mapping::positions(const double* values, std::size_t n, int* out) const
+{
+    if (flat) {
+        std::fill_n(out, n, pos(0));
+        return;
+    }
+    // The painter's clip or font set just before may have left the wide
+    // registers in use (settleVectorState).
+    settleVectorState();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Two values a step, each operation as pos() does it: not finite
+    // values at the middle, infinities and NaN of the arithmetic at the
+    // clamp's ends (NaN at the low one), halves rounded away from zero.
+    const __m128d lo = _mm_set1_pd(-1e6), hi = _mm_set1_pd(1e6), zero = _mm_setzero_pd();
+    const __m128d vMin = _mm_set1_pd(min), vFactor = _mm_set1_pd(factor), vPMin = _mm_set1_pd(pMin),
+                  vMid = _mm_set1_pd(mid), half = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0);
+    const auto select = [](__m128d mask, __m128d a, __m128d b) {
+        return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+    };
+    for (; i + 2 <= n; i += 2) {
+        const __m128d v = _mm_loadu_pd(values + i);
+        const __m128d finite = _mm_cmpeq_pd(_mm_sub_pd(v, v), zero);
+        __m128d p = select(finite, _mm_add_pd(vPMin, _mm_mul_pd(_mm_sub_pd(v, vMin), vFactor)), vMid);
+        const __m128d number = _mm_or_pd(_mm_cmpeq_pd(_mm_sub_pd(p, p), zero), _mm_cmpgt_pd(p, zero));
+        p = select(number, p, lo);
+        p = _mm_min_pd(_mm_max_pd(p, lo), hi);
+        // 0.5 with p's sign: -0 takes -0.5, which truncates to 0 as +0.5 does
+        p = _mm_add_pd(p, _mm_or_pd(_mm_and_pd(p, sign), half));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvttpd_epi32(p));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = pos(values[i]);
 }
 
 int Axis::calcPosValue(double value) const { return mapping().pos(value); }

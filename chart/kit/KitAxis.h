@@ -86,6 +86,9 @@ public:
             p = p < -1e6 ? -1e6 : (p > 1e6 ? 1e6 : p);
             return roundPixel(p);
         }
+        // pos() of n values at once, without a branch per value (the
+        // same arithmetic, so the same pixels).
+        void positions(const double* values, std::size_t n, int* out) const;
     };
     Mapping mapping() const;
     // The pixels the minimum and the maximum map to.

@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <tuple>
 #include <type_traits>
 
@@ -236,15 +238,13 @@ QImage* plainImage(QPainter& painter)
 }
 
 // Rows of W (1 or 2) pixels from row on, stride pixels apart, four rows a
-// step; two pixels are one 64-bit store.
+// step; two pixels are one 64-bit store (value's low half the left one).
 template <int W>
-void fillRows(quint32* row, qsizetype stride, int n, quint32 pixel)
+void fillRows(quint32* row, qsizetype stride, int n, quint64 value)
 {
     using Unit = std::conditional_t<W == 2, quint64, quint32>;
-    Unit value = pixel;
-    if constexpr (W == 2)
-        value |= value << 32;
-    const auto put = [value](quint32* at) { std::memcpy(at, &value, sizeof(Unit)); };
+    const Unit unit = Unit(value);
+    const auto put = [unit](quint32* at) { std::memcpy(at, &unit, sizeof(Unit)); };
     const qsizetype stride2 = 2 * stride, stride3 = 3 * stride, stride4 = 4 * stride;
     for (; n >= 4; n -= 4, row += stride4) {
         put(row);
@@ -254,6 +254,101 @@ void fillRows(quint32* row, qsizetype stride, int n, quint32 pixel)
     }
     for (; n > 0; --n, row += stride)
         put(row);
+}
+
+quint64 pixelPair(quint32 left, quint32 right) { return quint64(left) | (quint64(right) << 32); }
+
+// The parts of the image a direct write may reach: the image, cut to the
+// clip rectangle when there is one, in the base clip's rectangles when
+// there is one.
+const std::vector<QRect>& imageClip(const QImage& image, const QRect* clipRect, const QRegion& baseClip)
+{
+    QRect bounds = image.rect();
+    if (clipRect)
+        bounds &= *clipRect;
+    thread_local std::vector<QRect> clip;
+    clip.clear();
+    if (baseClip.isEmpty()) {
+        if (!bounds.isEmpty())
+            clip.push_back(bounds);
+    } else {
+        for (const QRect& r : baseClip)
+            if (const QRect part = r & bounds; !part.isEmpty())
+                clip.push_back(part);
+    }
+    return clip;
+}
+
+// Columns written side by side (bars) run down the rows of each, so every
+// line of the cache a column touches is wanted again by the columns next
+// to it. Where the image's rows lie a multiple of a cache way's span apart
+// (4096 bytes: 1024 pixels a row, or 512, 2048, ...) all those lines fall
+// into a few sets of the cache and push each other out at every pixel (a
+// fill of dense bars about 20 times slower). Such fills go down the image
+// in bands of rows that keep at most 8 lines in each set at once; with
+// other strides in one band.
+int bandRows(qsizetype bytesPerLine)
+{
+    constexpr qsizetype kWaySpan = 4096, kLine = 64;
+    const qsizetype step = bytesPerLine % kWaySpan;
+    const qsizetype sets = step == 0 ? 1 : std::min(kWaySpan / kLine, kWaySpan / std::gcd(step, kWaySpan));
+    return int(8 * sets);
+}
+
+// Calls fill(clip) once with the clip, or once per band of rows (bandRows)
+// with the clip cut to the band, where the rectangles run down more rows.
+template <class Fill>
+void inRowBands(const QImage& image, std::span<const QRect> rects, const std::vector<QRect>& clip, Fill fill)
+{
+    const int band = bandRows(image.bytesPerLine());
+    int top = rects[0].top(), bottom = rects[0].bottom();
+    for (const QRect& r : rects) {
+        top = std::min(top, r.top());
+        bottom = std::max(bottom, r.bottom());
+    }
+    if (bottom - top < band) {
+        fill(clip);
+        return;
+    }
+    thread_local std::vector<QRect> part;
+    for (int from = top; from <= bottom; from += band) {
+        part.clear();
+        const QRect rows(QPoint(INT_MIN / 2, from), QPoint(INT_MAX / 2, std::min(bottom, from + band - 1)));
+        for (const QRect& area : clip)
+            if (const QRect r = area & rows; !r.isEmpty())
+                part.push_back(r);
+        if (!part.empty())
+            fill(part);
+    }
+}
+
+quint32* imageBits(QImage& image)
+{
+    // Written through constBits: bits() would detach the painter's image.
+    return reinterpret_cast<quint32*>(const_cast<uchar*>(image.constBits()));
+}
+
+// One rectangle of pixel into the image within the clip's rectangles.
+void fillInClip(quint32* bits, qsizetype stride, const QRect& r, quint32 pixel, const std::vector<QRect>& clip)
+{
+    for (const QRect& area : clip) {
+        const int left = std::max(r.left(), area.left()), right = std::min(r.right(), area.right());
+        const int top = std::max(r.top(), area.top()), bottom = std::min(r.bottom(), area.bottom());
+        if (left > right || top > bottom)
+            continue;
+        // Bars are mostly one or two pixels wide: a store per pixel,
+        // with the width's case chosen once per bar.
+        quint32* row = bits + top * stride + left;
+        const int width = right - left + 1;
+        const int n = bottom - top + 1;
+        if (width == 1)
+            fillRows<1>(row, stride, n, pixel);
+        else if (width == 2)
+            fillRows<2>(row, stride, n, pixelPair(pixel, pixel));
+        else
+            for (int k = 0; k < n; ++k, row += stride)
+                std::fill_n(row, width, pixel);
+    }
 }
 
 // The raster engine fills a rectangle a row at a time, a call per row: for
@@ -267,42 +362,98 @@ bool fillInImage(QImage* image, std::span<const QRect> rects, Color c, const QRe
 {
     if (!image)
         return false;
-    QRect bounds = image->rect();
-    if (clipRect)
-        bounds &= *clipRect;
-    thread_local std::vector<QRect> clip;
-    clip.clear();
-    if (baseClip.isEmpty()) {
-        if (!bounds.isEmpty())
-            clip.push_back(bounds);
-    } else {
-        for (const QRect& r : baseClip)
-            if (const QRect part = r & bounds; !part.isEmpty())
-                clip.push_back(part);
-    }
+    const std::vector<QRect>& clip = imageClip(*image, clipRect, baseClip);
     const quint32 pixel = toQColor(c).rgba();
-    auto* bits = reinterpret_cast<quint32*>(const_cast<uchar*>(image->constBits()));
+    quint32* bits = imageBits(*image);
     const qsizetype stride = image->bytesPerLine() / qsizetype(sizeof(quint32));
-    for (const QRect& r : rects) {
-        for (const QRect& area : clip) {
-            const int left = std::max(r.left(), area.left()), right = std::min(r.right(), area.right());
-            const int top = std::max(r.top(), area.top()), bottom = std::min(r.bottom(), area.bottom());
-            if (left > right || top > bottom)
-                continue;
-            // Bars are mostly one or two pixels wide: a store per pixel,
-            // with the width's case chosen once per bar.
-            quint32* row = bits + top * stride + left;
-            const int width = right - left + 1;
-            const int n = bottom - top + 1;
-            if (width == 1)
-                fillRows<1>(row, stride, n, pixel);
-            else if (width == 2)
-                fillRows<2>(row, stride, n, pixel);
-            else
-                for (int k = 0; k < n; ++k, row += stride)
-                    std::fill_n(row, width, pixel);
+    if (rects.empty() || clip.empty())
+        return true;
+    inRowBands(*image, rects, clip, [&](const std::vector<QRect>& within) {
+        for (const QRect& r : rects)
+            fillInClip(bits, stride, r, pixel, within);
+    });
+    return true;
+}
+
+// The pixels of a few colours (bars come in two or so): the last two
+// conversions kept.
+class PixelOf {
+public:
+    quint32 operator()(Color c)
+    {
+        if (c != colours_[0]) {
+            if (c != colours_[1]) {
+                colours_[1] = c;
+                pixels_[1] = toQColor(c).rgba();
+            }
+            std::swap(colours_[0], colours_[1]);
+            std::swap(pixels_[0], pixels_[1]);
         }
+        return pixels_[0];
     }
+
+private:
+    Color colours_[2] = {clNone, clNone};
+    quint32 pixels_[2] = {toQColor(clNone).rgba(), toQColor(clNone).rgba()};
+};
+
+// Each rectangle in its colour over those before it, within the clip. Two
+// one-pixel columns side by side (bars of a dense chart) are written
+// together: a 64-bit store for each row they share, where one by one they
+// take a store per pixel.
+void fillEachInClip(quint32* bits, qsizetype stride, std::span<const QRect> rects, std::span<const Color> colours,
+                    PixelOf& pixelOf, const std::vector<QRect>& clip)
+{
+    const std::size_t n = rects.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const QRect& a = rects[k];
+        const quint32 pa = pixelOf(colours[k]);
+        const int x = a.left();
+        if (k + 1 < n && clip.size() == 1 && a.right() == x && rects[k + 1].left() == x + 1
+            && rects[k + 1].right() == x + 1 && x >= clip[0].left() && x + 1 <= clip[0].right()) {
+            const QRect& area = clip[0];
+            const QRect& b = rects[k + 1];
+            const quint32 pb = pixelOf(colours[k + 1]);
+            const int ta = std::max(a.top(), area.top()), ba = std::min(a.bottom(), area.bottom());
+            const int tb = std::max(b.top(), area.top()), bb = std::min(b.bottom(), area.bottom());
+            const int top = std::max(ta, tb), bottom = std::min(ba, bb);
+            quint32* column = bits + x;
+            const auto fill = [&](int from, int to, int dx, quint32 pixel) {
+                if (from <= to)
+                    fillRows<1>(column + from * stride + dx, stride, to - from + 1, pixel);
+            };
+            if (top > bottom) {
+                fill(ta, ba, 0, pa);
+                fill(tb, bb, 1, pb);
+            } else {
+                fillRows<2>(column + top * stride, stride, bottom - top + 1, pixelPair(pa, pb));
+                fill(ta, std::min(ba, top - 1), 0, pa);
+                fill(std::max(ta, bottom + 1), ba, 0, pa);
+                fill(tb, std::min(bb, top - 1), 1, pb);
+                fill(std::max(tb, bottom + 1), bb, 1, pb);
+            }
+            ++k;
+            continue;
+        }
+        fillInClip(bits, stride, a, pa, clip);
+    }
+}
+
+// fillInImage of rectangles of their own colours, each over those before it.
+bool fillEachInImage(QImage* image, std::span<const QRect> rects, std::span<const Color> colours,
+                     const QRect* clipRect, const QRegion& baseClip)
+{
+    if (!image)
+        return false;
+    const std::vector<QRect>& clip = imageClip(*image, clipRect, baseClip);
+    if (rects.empty() || clip.empty())
+        return true;
+    quint32* bits = imageBits(*image);
+    const qsizetype stride = image->bytesPerLine() / qsizetype(sizeof(quint32));
+    PixelOf pixelOf;
+    inRowBands(*image, rects, clip, [&](const std::vector<QRect>& within) {
+        fillEachInClip(bits, stride, rects, colours, pixelOf, within);
+    });
     return true;
 }
 
@@ -552,10 +703,9 @@ bool writeThinLine(QImage* image, CanvasCache& cache, const Pen& pen, const QLin
 }
 } // namespace
 
-void Canvas::record(const QRect& bounds, std::size_t digest)
-{
-    recorder_->push_back({bounds, mix(digest, std::size_t(std::lround(painter_.opacity() * 1000)))});
-}
+void Canvas::record(const QRect& bounds, std::size_t digest) { recorder_->push_back({bounds, mix(digest, opacityDigest())}); }
+
+std::size_t Canvas::opacityDigest() const { return std::size_t(std::lround(painter_.opacity() * 1000)); }
 
 std::size_t Canvas::penDigest() const
 {
@@ -674,6 +824,7 @@ int Canvas::textOutWidth(int x, int y, const QString& text)
 
 void Canvas::drawText(int x, int y, TextLayout& layout)
 {
+    const SettleVectorState settle;
     const int w = layout.width;
     int left = x;
     if (align_ == HAlign::Center)
@@ -852,6 +1003,7 @@ int Canvas::lineHeight()
 
 void Canvas::line(int x0, int y0, int x1, int y1)
 {
+    const SettleVectorState settle;
     if (!pen_.draws())
         return;
     const QRect bounds =
@@ -953,6 +1105,7 @@ void Canvas::piecesInBaseClip(int x0, int y0, int x1, int y1, std::vector<QLine>
 
 void Canvas::polyline(std::span<const QPoint> pts)
 {
+    const SettleVectorState settle;
     if (pts.size() < 2 || !pen_.draws())
         return;
     const QRect bounds = penBounds(pointsBounds(pts), pen_);
@@ -988,6 +1141,7 @@ void Canvas::polyline(std::span<const QPoint> pts)
 
 void Canvas::polygon(std::span<const QPoint> pts, bool winding)
 {
+    const SettleVectorState settle;
     if (pts.size() < 3)
         return;
     const QRect bounds = penBounds(pointsBounds(pts), pen_);
@@ -1006,6 +1160,7 @@ void Canvas::polygon(std::span<const QPoint> pts, bool winding)
 
 void Canvas::rectangle(const QRect& r)
 {
+    const SettleVectorState settle;
     if (r.isEmpty())
         return;
     const QRect bounds = penBounds(r, pen_);
@@ -1027,6 +1182,7 @@ void Canvas::rectangle(const QRect& r)
 
 void Canvas::fillRect(const QRect& r, Color c)
 {
+    const SettleVectorState settle;
     if (c == clNone || r.isEmpty())
         return;
     if (recorder_)
@@ -1041,6 +1197,7 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
     if (c == clNone || rects.empty())
         return;
     bool visible = false;
+    const std::size_t opacity = recorder_ ? opacityDigest() : 0;
     for (const QRect& r : rects) {
         if (r.isEmpty()) {
             // An empty rectangle would fill its normalised form.
@@ -1049,22 +1206,91 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
             return;
         }
         if (recorder_)
-            record(r, mix(mixRect(kFill, r), std::size_t(c)));
+            recorder_->push_back({r, mix(mix(mixRect(kFill, r), std::size_t(c)), opacity)});
         visible = visible || reaches(r);
     }
-    if (touched_) {
-        // The rectangles' bounds, without a call per rectangle.
-        int left = rects[0].left(), top = rects[0].top(), right = rects[0].right(), bottom = rects[0].bottom();
-        for (const QRect& r : rects) {
-            left = std::min(left, r.left());
-            top = std::min(top, r.top());
-            right = std::max(right, r.right());
-            bottom = std::max(bottom, r.bottom());
+    if (touched_)
+        touch(boundsOf(rects));
+    if (visible)
+        paintRects(rects, c);
+}
+
+void Canvas::fillRects(std::span<const QRect> rects, std::span<const Color> colours)
+{
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+        if (rects[k].isEmpty() || colours[k] == clNone) {
+            // Those fill nothing: each as fillRect takes it.
+            for (std::size_t j = 0; j < rects.size(); ++j)
+                fillRect(rects[j], colours[j]);
+            return;
         }
-        touch(QRect(QPoint(left, top), QPoint(right, bottom)));
     }
-    if (!visible)
+    if (rects.empty())
         return;
+    if (recorder_) {
+        const std::size_t opacity = opacityDigest();
+        for (std::size_t k = 0; k < rects.size(); ++k)
+            recorder_->push_back({rects[k], mix(mix(mixRect(kFill, rects[k]), std::size_t(colours[k])), opacity)});
+    }
+    // Where the rectangles' bounds reach the clip and none of them does,
+    // the clipped writes below leave every pixel as it is.
+    const QRect bounds = boundsOf(rects);
+    touch(bounds);
+    if (!reaches(bounds))
+        return;
+    applyClip();
+    if (fillEachInImage(frameImage(), rects, colours, hasClipRect_ ? &clipRect_ : nullptr, baseClip_))
+        return;
+    // Through the painter. Rectangles left to right, each clear of the one
+    // before, overlap nowhere: a call per colour. Otherwise a run of one
+    // colour at a time, in order.
+    bool apart = true;
+    for (std::size_t k = 1; k < rects.size() && apart; ++k)
+        apart = rects[k].left() > rects[k - 1].right();
+    if (apart) {
+        std::vector<QRect>& run = cache_->rects();
+        thread_local std::vector<char> taken;
+        taken.assign(rects.size(), 0);
+        for (std::size_t from = 0; from < rects.size(); ++from) {
+            if (taken[from])
+                continue;
+            const Color c = colours[from];
+            run.clear();
+            for (std::size_t k = from; k < rects.size(); ++k) {
+                if (!taken[k] && colours[k] == c) {
+                    run.push_back(rects[k]);
+                    taken[k] = 1;
+                }
+            }
+            paintRects(run, c);
+        }
+        return;
+    }
+    for (std::size_t from = 0; from < rects.size();) {
+        std::size_t to = from + 1;
+        while (to < rects.size() && colours[to] == colours[from])
+            ++to;
+        paintRects(rects.subspan(from, to - from), colours[from]);
+        from = to;
+    }
+}
+
+QRect Canvas::boundsOf(std::span<const QRect> rects)
+{
+    // The rectangles' bounds, without a call per rectangle.
+    int left = rects[0].left(), top = rects[0].top(), right = rects[0].right(), bottom = rects[0].bottom();
+    for (const QRect& r : rects) {
+        left = std::min(left, r.left());
+        top = std::min(top, r.top());
+        right = std::max(right, r.right());
+        bottom = std::max(bottom, r.bottom());
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void Canvas::paintRects(std::span<const QRect> rects, Color c)
+{
+    const SettleVectorState settle;
     applyClip();
     if (fillInImage(frameImage(), rects, c, hasClipRect_ ? &clipRect_ : nullptr, baseClip_))
         return;
@@ -1082,6 +1308,7 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
 
 void Canvas::ellipse(const QRect& r)
 {
+    const SettleVectorState settle;
     if (r.isEmpty())
         return;
     const QRect bounds = penBounds(r, pen_);
@@ -1116,6 +1343,7 @@ void Canvas::arrow(QPoint from, QPoint to, int headWidth, int headHeight, bool f
 
 void Canvas::draw(const QRect& target, const QPixmap& pm)
 {
+    const SettleVectorState settle;
     if (pm.isNull() || target.isEmpty())
         return;
     if (recorder_)

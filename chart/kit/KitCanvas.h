@@ -60,8 +60,10 @@ public:
     const QBrush& brush(const Brush& b);
     // Valid until the next call.
     TextLayout& text(QStringView s, const Font& f);
-    // Scratch space for the segments of a wide line, reused across paints.
+    // Scratch space for the segments of a wide line and the rectangles of
+    // one colour, reused across paints.
     std::vector<QLine>& segments() { return segments_; }
+    std::vector<QRect>& rects() { return rects_; }
 
 private:
     static constexpr std::size_t kLimit = 64;
@@ -71,6 +73,7 @@ private:
     std::size_t nextPen_ = 0, nextBrush_ = 0;
     TextTable<TextLayout, kTextLimit> texts_;
     std::vector<QLine> segments_;
+    std::vector<QRect> rects_;
 };
 
 // One drawing of a frame that does not belong to a series' points (tools,
@@ -123,6 +126,8 @@ public:
     // The same pixels, records and bounds as fillRect on each rectangle in
     // turn, handed to the painter in one call.
     void fillRects(std::span<const QRect> rects, Color c);
+    // fillRect of each rectangle in its own colour, in turn.
+    void fillRects(std::span<const QRect> rects, std::span<const Color> colours);
     void ellipse(const QRect& r);
     // Line from 'from' to 'to' with a head at 'to': headHeight long along the
     // line, headWidth wide across; filled with the brush when 'filled'.
@@ -166,6 +171,12 @@ private:
     void applyNoBrush();
     void applyFont();
     void record(const QRect& bounds, std::size_t digest);
+    // What a record takes of the painter's opacity.
+    std::size_t opacityDigest() const;
+    static QRect boundsOf(std::span<const QRect> rects);
+    // The fill part of fillRects, after the records: into the image or
+    // through the painter.
+    void paintRects(std::span<const QRect> rects, Color c);
     // textOut of a text without line breaks, laid out.
     void drawText(int x, int y, TextLayout& layout);
     // A text drawn again over a background it was stamped on, in a plain

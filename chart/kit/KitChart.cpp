@@ -350,6 +350,7 @@ void Chart::drawFrame(QPainter& p, const QRegion& region)
     else
         for (const QRect& r : region)
             p.fillRect(r, toQColor(color_));
+    settleVectorState();
     Canvas c(p, &cache_);
     canvas_ = &c;
     c.setBaseClip(region);

@@ -250,6 +250,15 @@ protected:
     // loops of the paint.
     int paintX(double v) const { return paintX_.pos(v); }
     int paintY(double v) const { return paintY_.pos(v); }
+    // paintX and paintY of the points first..last at once, into xs and ys.
+    void paintPositions(int first, int last, std::vector<int>& xs, std::vector<int>& ys) const
+    {
+        const std::size_t n = std::size_t(last - first + 1);
+        xs.resize(n);
+        ys.resize(n);
+        paintX_.positions(x_.data() + first, n, xs.data());
+        paintY_.positions(y_.data() + first, n, ys.data());
+    }
 
 private:
     friend class Chart;

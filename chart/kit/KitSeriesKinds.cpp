@@ -355,55 +355,41 @@ void VolumeSeries::drawPoint(Canvas& c, int i)
 void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
 {
     paintBase_ = basePixel();
-    bars_.clear();
-    int px = first <= last ? paintX(x(first)) : 0;
-    for (int i = first; i <= last;) {
-        int top = paintY(y(i));
-        int j = i, next = px;
-        while (j < last) {
-            next = paintX(x(j + 1));
-            if (next != px)
-                break;
-            ++j;
-            const int t = paintY(y(j));
-            if (std::abs(t - paintBase_) > std::abs(top - paintBase_))
-                top = t;
-        }
-        bars_.push_back({barColumns(px, pen.width, top, paintBase_), resolveColor(j)});
-        i = j + 1;
-        px = next;
+    if (first > last)
+        return;
+    // Bars that fall in one pixel column are drawn as one: the one farthest
+    // from the base, in the colour of the column's last bar. Worked out
+    // without a branch per bar: in a dense chart the columns change at no
+    // pattern the processor could foresee. Column n ends up holding the
+    // state after its last bar.
+    const int base = paintBase_;
+    paintPositions(first, last, xs_, ys_);
+    const std::size_t n = xs_.size();
+    columns_.resize(n);
+    Column* column = columns_.data();
+    int px = xs_[0], top = ys_[0];
+    *column = {px, top, first};
+    for (std::size_t k = 1; k < n; ++k) {
+        const int nx = xs_[k], t = ys_[k];
+        const bool same = nx == px;
+        column += !same;
+        // top stays where the new bar is no farther from the base (as a
+        // mask: a conditional here would be compiled as a branch)
+        const int keep = -int(same & (std::abs(top - base) >= std::abs(t - base)));
+        top = (top & keep) | (t & ~keep);
+        px = nx;
+        *column = {px, top, first + int(k)};
     }
-    // The bars go to the painter a colour at a time. Where two bars share a
-    // column (bars wider than their spacing) the later one must stay on
-    // top, so the colours then keep their order: one call per run.
-    bool apart = true;
-    for (std::size_t k = 1; k < bars_.size() && apart; ++k) {
-        const QRect& a = bars_[k - 1].rect;
-        const QRect& b = bars_[k].rect;
-        apart = a.right() < b.left() || b.right() < a.left();
+    const std::size_t count = std::size_t(column - columns_.data()) + 1;
+    rects_.resize(count);
+    colours_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Column& col = columns_[k];
+        rects_[k] = barColumns(col.x, pen.width, col.top, base);
+        colours_[k] = resolveColor(col.last);
     }
-    std::size_t from = 0;
-    while (from < bars_.size()) {
-        const Color colour = bars_[from].color;
-        rects_.clear();
-        std::size_t next = bars_.size();
-        for (std::size_t k = from; k < bars_.size(); ++k) {
-            Bar& bar = bars_[k];
-            if (bar.done)
-                continue;
-            if (bar.color == colour) {
-                rects_.push_back(bar.rect);
-                bar.done = true;
-            } else if (!apart) {
-                next = k;
-                break;
-            } else if (next == bars_.size()) {
-                next = k;
-            }
-        }
-        c.fillRects(rects_, colour);
-        from = next;
-    }
+    // Where bars are wider than their spacing, a later one stays on top.
+    c.fillRects(rects_, colours_);
 }
 
 int VolumeSeries::clicked(int x, int y) const

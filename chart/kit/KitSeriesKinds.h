@@ -142,14 +142,14 @@ protected:
 
 private:
     int paintBase_ = 0;
-    // Scratch space of a paint: the bars in drawing order, and the
-    // rectangles of one colour.
-    struct Bar {
-        QRect rect;
-        Color color;
-        bool done = false;
+    // Scratch space of a paint: the points' pixels, the pixel columns with
+    // their top row and last bar, and the bars with their colours.
+    struct Column {
+        int x, top, last;
     };
-    std::vector<Bar> bars_;
+    std::vector<int> xs_, ys_;
+    std::vector<Column> columns_;
+    std::vector<Color> colours_;
     std::vector<QRect> rects_;
 };
 

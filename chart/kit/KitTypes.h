@@ -92,6 +92,29 @@ enum class CursorId {
 // Rounds half away from zero, the kit's rule for pixel positions.
 inline int roundPixel(double v) { return v < 0 ? -static_cast<int>(-v + 0.5) : static_cast<int>(v + 0.5); }
 
+// Some library routines (the raster engine's fills among them) return with
+// the upper halves of the wide vector registers in use. Processors that
+// then make every later SSE instruction wait on those halves run the
+// double arithmetic after them several times slower (mapping a pane's
+// 2,000 points took 5 times as long). Called after the painter has drawn:
+// clears the halves where the processor has them.
+inline void settleVectorState()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide)
+        __asm__ volatile("vzeroupper");
+#endif
+}
+
+// settleVectorState when the scope ends.
+struct SettleVectorState {
+    SettleVectorState() = default;
+    SettleVectorState(const SettleVectorState&) = delete;
+    SettleVectorState& operator=(const SettleVectorState&) = delete;
+    ~SettleVectorState() { settleVectorState(); }
+};
+
 // A number with "," thousands separators and a fixed count of decimals.
 QString formatThousands(double v, int decimals);
 

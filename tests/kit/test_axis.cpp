@@ -100,6 +100,40 @@ TEST(AxisConversion, FarValuesAndNonFiniteValuesAreClampedOrCentred)
     EXPECT_EQ(p.price->calcPosValue(10), p.price->pixelOfMinimum());
 }
 
+// The batch conversion a dense series draws with gives pos()'s pixel for
+// every value: halves on both sides of zero, values beyond the clamp,
+// infinities, NaN, and arithmetic that overflows or makes NaN itself.
+TEST(AxisConversion, TheBatchConversionGivesEachValuesOwnPixel)
+{
+    const double inf = INFINITY, nan = std::nan("");
+    const Axis::Mapping mappings[] = {
+        {1000, 419.0, -120.0 / 51000, 360, false}, // a volume pane
+        {0, 10.5, 1.0, 0, false},                  // halves land on .0 and .5
+        {0, 0, -1.0, 0, false},                    // negative pixels, -0
+        {0, 0, 1e300, 5, false},                   // overflows to infinity
+        {5, 0, inf, 7, false},                     // 0 * inf is NaN
+        {-inf, 0, 1.0, 3, false},                  // v - min infinite for every value
+        {0, 0, 1.0, 42, true},                     // flat: all at the middle
+    };
+    std::vector<double> values = {0,    -0.0, 0.5,  -0.5, 1.5,   -1.5,   2.4999999999999996, -2.5, 1e6,
+                                  -1e6, 1e7,  -1e7, 1e300, -1e300, inf,   -inf,               nan,  5,
+                                  1000, 51000, 26000.5, 3.25, -7.75, 999999.5, -999999.5};
+    unsigned seed = 7;
+    for (int k = 0; k < 200; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        values.push_back((double(seed >> 8) - 8e6) / 64.0);
+    }
+    for (const Axis::Mapping& m : mappings) {
+        // odd and even counts: the tail after the pairs as well
+        for (std::size_t n : {values.size(), values.size() - 1}) {
+            std::vector<int> out(n, 12345);
+            m.positions(values.data(), n, out.data());
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ(out[i], m.pos(values[i])) << "factor " << m.factor << " value " << values[i];
+        }
+    }
+}
+
 TEST(AxisPlacement, ChartRectPanesAndTheSeparatorFormulaAgree)
 {
     kittest::Panes p;

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <functional>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
 
 using kit::Color;
 
@@ -420,6 +426,150 @@ TEST(CanvasFill, RectanglesTogetherEqualThemOneByOne)
         EXPECT_TRUE(together == oneByOne);
     }
 }
+
+// Rectangles each in its own colour, filled together, give the pixels and
+// records of fillRect on each in turn: dense one-pixel bars side by side
+// (written in pairs), wider bars, a bar over an earlier one, bars partly off
+// the image, in images whose rows lie 4096 bytes apart (1024 pixels: written
+// in bands of rows) or not, directly and where the painter must fill
+// (opacity, another format; bars left to right or overlapping).
+TEST(CanvasFill, RectanglesInTheirOwnColoursEqualThemOneByOne)
+{
+    std::vector<QRect> bars;
+    std::vector<Color> colours;
+    const Color palette[3] = {0x0000FF, 0xFF0000, 0x00A000};
+    unsigned seed = 5;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(n));
+    };
+    for (int x = 3; x < 90; ++x) {
+        const int top = next(150) - 10, bottom = std::max(top, 150 - next(30));
+        bars.emplace_back(QPoint(x, top), QPoint(x, bottom));
+        colours.push_back(palette[next(3)]);
+    }
+    for (int x = 92; x < 130; x += 3) {
+        bars.emplace_back(QPoint(x, next(120)), QPoint(x + 1, 140));
+        colours.push_back(palette[next(3)]);
+    }
+    const std::size_t leftToRight = bars.size();
+    // over earlier bars: a wide one across several, and one column again
+    bars.emplace_back(QPoint(20, 60), QPoint(30, 100));
+    colours.push_back(0x808080);
+    bars.emplace_back(QPoint(40, 0), QPoint(40, 159));
+    colours.push_back(0x00FFFF);
+    const QRegion base = QRegion(0, 0, 60, 70) + QRegion(0, 90, 200, 30) + QRegion(70, 0, 80, 160);
+    struct Case {
+        int width;
+        QImage::Format format;
+        int transparency;
+        bool clipRect, baseClip, overlapping;
+    };
+    const Case cases[] = {{1024, QImage::Format_RGB32, 0, false, false, true},
+                          {1024, QImage::Format_RGB32, 0, true, false, true},
+                          {1024, QImage::Format_RGB32, 0, true, true, true},
+                          {1000, QImage::Format_RGB32, 0, true, false, true},
+                          {200, QImage::Format_ARGB32_Premultiplied, 0, false, true, true},
+                          {1024, QImage::Format_RGB32, 40, true, true, false},
+                          {1024, QImage::Format_RGB32, 40, true, true, true},
+                          {200, QImage::Format_RGB16, 0, true, false, false}};
+    const QRect clipRect(10, 5, 100, 140);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << k.width << ", format " << int(k.format) << ", transparency "
+                                        << k.transparency << ", clip rectangle " << k.clipRect << ", base clip "
+                                        << k.baseClip << ", overlapping " << k.overlapping);
+        const std::size_t n = k.overlapping ? bars.size() : leftToRight;
+        const std::span<const QRect> rects(bars.data(), n);
+        const std::span<const Color> rectColours(colours.data(), n);
+        QImage together(k.width, 160, k.format), oneByOne(k.width, 160, k.format);
+        together.fill(Qt::white);
+        oneByOne.fill(Qt::white);
+        std::vector<kit::DrawItem> records[2];
+        QRect touched[2];
+        for (int way = 0; way < 2; ++way) {
+            QPainter p(way == 0 ? &together : &oneByOne);
+            kit::Canvas c(p);
+            c.reset(kit::Font{});
+            if (k.baseClip)
+                c.setBaseClip(base);
+            if (k.clipRect)
+                c.setClipRect(clipRect);
+            c.beginBlend(k.transparency);
+            c.setRecorder(&records[way]);
+            c.setTouched(&touched[way]);
+            if (way == 0) {
+                c.fillRects(rects, rectColours);
+                // one colour over many rows as well
+                c.fillRects(rects.subspan(0, 30), 0x404040);
+            } else {
+                for (std::size_t i = 0; i < n; ++i)
+                    c.fillRect(rects[i], rectColours[i]);
+                for (std::size_t i = 0; i < 30; ++i)
+                    c.fillRect(rects[i], 0x404040);
+            }
+            c.setTouched(nullptr);
+            c.setRecorder(nullptr);
+            c.endBlend();
+        }
+        EXPECT_TRUE(together == oneByOne);
+        EXPECT_EQ(records[0], records[1]);
+        EXPECT_EQ(touched[0], touched[1]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the upper halves of the wide vector registers are in use, where
+// the processor tells it (XGETBV with ECX = 1); -1 where it cannot.
+int wideHalvesInUse()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    __cpuid_count(1, 0, a, b, c, d);
+    const bool osxsave = (c & (1u << 27)) != 0, avx = (c & (1u << 28)) != 0;
+    if (!osxsave || !avx || __get_cpuid_max(0, nullptr) < 0xD)
+        return -1;
+    __cpuid_count(0xD, 1, a, b, c, d);
+    if ((a & (1u << 2)) == 0)
+        return -1;
+    unsigned lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+    return (lo >> 2) & 1;
+}
+
+// After the canvas has drawn through the painter (whose fills may return
+// with the wide registers' upper halves in use), those halves are clear:
+// otherwise every SSE instruction of the arithmetic that follows waits on
+// them on some processors.
+TEST(CanvasFill, DrawingLeavesTheWideRegistersUpperHalvesClear)
+{
+    if (wideHalvesInUse() < 0)
+        GTEST_SKIP() << "the processor does not tell";
+    QImage image(1000, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    kit::Canvas c(p);
+    c.reset(kit::Font{});
+    const QPoint zigzag[] = {{10, 10}, {300, 200}, {600, 20}, {900, 250}};
+    const std::pair<const char*, std::function<void()>> drawings[] = {
+        {"fill", [&] { c.fillRect(QRect(0, 0, 1000, 300), 0x00FF00); }},
+        {"line", [&] { c.line(0, 0, 999, 299); }},
+        {"polyline", [&] { c.polyline(zigzag); }},
+        {"polygon", [&] { c.polygon(zigzag); }},
+        {"text", [&] { c.textOut(10, 10, QStringLiteral("12,345")); }},
+        {"translucent fill", [&] {
+             c.beginBlend(50);
+             c.fillRect(QRect(0, 0, 1000, 300), 0xFF0000);
+             c.endBlend();
+         }}};
+    for (const auto& [name, draw] : drawings) {
+        SCOPED_TRACE(name);
+        // halves set in use, as a fill of the painter may leave them
+        __asm__ volatile("vpcmpeqd %%xmm0, %%xmm0, %%xmm0\n\tvinsertf128 $1, %%xmm0, %%ymm0, %%ymm0" ::: "xmm0");
+        ASSERT_EQ(wideHalvesInUse(), 1);
+        draw();
+        EXPECT_EQ(wideHalvesInUse(), 0);
+    }
+}
+#endif
 
 // Wide round-capped horizontal and vertical lines are filled as rows: the
 // pixels of the painter stroking them, short and long lines, under a base
