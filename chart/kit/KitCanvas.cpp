@@ -15,6 +15,10 @@
 #include <tuple>
 #include <type_traits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace kit {
 
 QColor toQColor(Color c)
@@ -351,6 +355,117 @@ void fillInClip(quint32* bits, qsizetype stride, const QRect& r, quint32 pixel, 
     }
 }
 
+// Bars of a dense chart, left to right and apart, written row by row with
+// the processor's 16-pixel stores: per pixel column its first and last row
+// and its pixel, and per row the columns whose rows reach it written in
+// one masked store per 16. Down the columns a pixel is a store of its own.
+class WideBars {
+public:
+    static bool available()
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        static const bool wide = __builtin_cpu_supports("avx512f");
+        return wide;
+#else
+        return false;
+#endif
+    }
+
+    // Takes the rectangles (left to right, each clear of the one before)
+    // within area, with pixel(k) for rectangle k: false (nothing written)
+    // where they are too few or too sparse for the rows to pay.
+    template <class PixelOfRect>
+    bool fill(quint32* bits, qsizetype stride, std::span<const QRect> rects, const QRect& area, PixelOfRect pixel)
+    {
+        const int left = std::max(rects.front().left(), area.left());
+        const int right = std::min(rects.back().right(), area.right());
+        if (left > right)
+            return false;
+        const int width = right - left + 1;
+        // Worth it where the bars fill most of their span.
+        long long covered = 0;
+        for (const QRect& r : rects)
+            covered += r.width();
+        if (covered * 2 < width || width < 64)
+            return false;
+        tops_.assign(std::size_t(width), INT_MAX);
+        bottoms_.assign(std::size_t(width), INT_MIN);
+        pixels_.resize(std::size_t(width));
+        int top = INT_MAX, bottom = INT_MIN;
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            const QRect& r = rects[k];
+            const int t = std::max(r.top(), area.top()), b = std::min(r.bottom(), area.bottom());
+            const int from = std::max(r.left(), left), to = std::min(r.right(), right);
+            if (t > b || from > to)
+                continue;
+            const quint32 p = pixel(k);
+            for (int x = from; x <= to; ++x) {
+                tops_[std::size_t(x - left)] = t;
+                bottoms_[std::size_t(x - left)] = b;
+                pixels_[std::size_t(x - left)] = p;
+            }
+            top = std::min(top, t);
+            bottom = std::max(bottom, b);
+        }
+        if (top <= bottom)
+            writeRows(bits + left, stride, width, top, bottom);
+        return true;
+    }
+
+private:
+#if defined(__x86_64__) && defined(__GNUC__)
+    [[gnu::target("avx512f")]] void writeRows(quint32* bits, qsizetype stride, int width, int top, int bottom) const
+    {
+        const int* tops = tops_.data();
+        const int* bottoms = bottoms_.data();
+        const quint32* pixels = pixels_.data();
+        const int whole = width & ~15;
+        const __mmask16 tail = __mmask16((1u << (width - whole)) - 1);
+        for (int y = top; y <= bottom; ++y) {
+            quint32* row = bits + y * stride;
+            const __m512i at = _mm512_set1_epi32(y);
+            for (int x = 0; x < whole; x += 16) {
+                const __mmask16 reach = _mm512_cmple_epi32_mask(_mm512_loadu_si512(tops + x), at)
+                                        & _mm512_cmpge_epi32_mask(_mm512_loadu_si512(bottoms + x), at);
+                _mm512_mask_storeu_epi32(row + x, reach, _mm512_loadu_si512(pixels + x));
+            }
+            if (tail) {
+                const __mmask16 reach =
+                    _mm512_mask_cmple_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, tops + whole), at)
+                    & _mm512_mask_cmpge_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, bottoms + whole), at);
+                _mm512_mask_storeu_epi32(row + whole, reach, _mm512_maskz_loadu_epi32(tail, pixels + whole));
+            }
+        }
+    }
+#else
+    void writeRows(quint32*, qsizetype, int, int, int) const {}
+#endif
+
+    std::vector<int> tops_, bottoms_;
+    std::vector<quint32> pixels_;
+};
+
+// Whether the rectangles lie left to right, each clear of the one before.
+bool leftToRight(std::span<const QRect> rects)
+{
+    for (std::size_t k = 1; k < rects.size(); ++k)
+        if (rects[k].left() <= rects[k - 1].right())
+            return false;
+    return true;
+}
+
+// WideBars::fill where the processor has the stores and the clip is one
+// rectangle.
+template <class PixelOfRect>
+bool fillWide(quint32* bits, qsizetype stride, std::span<const QRect> rects, const std::vector<QRect>& clip,
+              PixelOfRect pixel)
+{
+    if (clip.size() != 1 || rects.size() < 16 || !WideBars::available() || !leftToRight(rects))
+        return false;
+    thread_local WideBars bars;
+    return bars.fill(bits, stride, rects, clip[0], pixel);
+}
+
 // The raster engine fills a rectangle a row at a time, a call per row: for
 // the narrow columns of bars nearly all of the cost. Into an image of
 // 32-bit pixels, at full opacity, without a transform, an opaque colour
@@ -367,6 +482,8 @@ bool fillInImage(QImage* image, std::span<const QRect> rects, Color c, const QRe
     quint32* bits = imageBits(*image);
     const qsizetype stride = image->bytesPerLine() / qsizetype(sizeof(quint32));
     if (rects.empty() || clip.empty())
+        return true;
+    if (fillWide(bits, stride, rects, clip, [pixel](std::size_t) { return pixel; }))
         return true;
     inRowBands(*image, rects, clip, [&](const std::vector<QRect>& within) {
         for (const QRect& r : rects)
@@ -451,6 +568,8 @@ bool fillEachInImage(QImage* image, std::span<const QRect> rects, std::span<cons
     quint32* bits = imageBits(*image);
     const qsizetype stride = image->bytesPerLine() / qsizetype(sizeof(quint32));
     PixelOf pixelOf;
+    if (fillWide(bits, stride, rects, clip, [&](std::size_t k) { return pixelOf(colours[k]); }))
+        return true;
     inRowBands(*image, rects, clip, [&](const std::vector<QRect>& within) {
         fillEachInClip(bits, stride, rects, colours, pixelOf, within);
     });

@@ -367,29 +367,34 @@ void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
     const std::size_t n = xs_.size();
     columns_.resize(n);
     Column* column = columns_.data();
-    int px = xs_[0], top = ys_[0];
+    int px = xs_[0], top = ys_[0], reach = std::abs(top - base);
     *column = {px, top, first};
     for (std::size_t k = 1; k < n; ++k) {
-        const int nx = xs_[k], t = ys_[k];
+        const int nx = xs_[k], t = ys_[k], r = std::abs(t - base);
         const bool same = nx == px;
         column += !same;
         // top stays where the new bar is no farther from the base (as a
-        // mask: a conditional here would be compiled as a branch)
-        const int keep = -int(same & (std::abs(top - base) >= std::abs(t - base)));
+        // mask: a conditional here would be compiled as a branch; the
+        // distance carried along keeps the chain from bar to bar short)
+        const int keep = -int(same & (reach >= r));
         top = (top & keep) | (t & ~keep);
+        reach = (reach & keep) | (r & ~keep);
         px = nx;
         *column = {px, top, first + int(k)};
     }
     const std::size_t count = std::size_t(column - columns_.data()) + 1;
     rects_.resize(count);
     colours_.resize(count);
+    std::size_t drawn = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const Column& col = columns_[k];
-        rects_[k] = barColumns(col.x, pen.width, col.top, base);
-        colours_[k] = resolveColor(col.last);
+        // a clear colour draws nothing
+        rects_[drawn] = barColumns(col.x, pen.width, col.top, base);
+        colours_[drawn] = resolveColor(col.last);
+        drawn += colours_[drawn] != clNone;
     }
     // Where bars are wider than their spacing, a later one stays on top.
-    c.fillRects(rects_, colours_);
+    c.fillRects(std::span<const QRect>(rects_.data(), drawn), std::span<const Color>(colours_.data(), drawn));
 }
 
 int VolumeSeries::clicked(int x, int y) const

@@ -467,6 +467,9 @@ TEST(CanvasFill, RectanglesInTheirOwnColoursEqualThemOneByOne)
     };
     const Case cases[] = {{1024, QImage::Format_RGB32, 0, false, false, true},
                           {1024, QImage::Format_RGB32, 0, true, false, true},
+                          {1000, QImage::Format_RGB32, 0, false, false, false},
+                          {1024, QImage::Format_RGB32, 0, true, false, false},
+                          {200, QImage::Format_RGB32, 0, true, true, false},
                           {1024, QImage::Format_RGB32, 0, true, true, true},
                           {1000, QImage::Format_RGB32, 0, true, false, true},
                           {200, QImage::Format_ARGB32_Premultiplied, 0, false, true, true},
@@ -500,11 +503,11 @@ TEST(CanvasFill, RectanglesInTheirOwnColoursEqualThemOneByOne)
             if (way == 0) {
                 c.fillRects(rects, rectColours);
                 // one colour over many rows as well
-                c.fillRects(rects.subspan(0, 30), 0x404040);
+                c.fillRects(rects.subspan(0, 80), 0x404040);
             } else {
                 for (std::size_t i = 0; i < n; ++i)
                     c.fillRect(rects[i], rectColours[i]);
-                for (std::size_t i = 0; i < 30; ++i)
+                for (std::size_t i = 0; i < 80; ++i)
                     c.fillRect(rects[i], 0x404040);
             }
             c.setTouched(nullptr);
