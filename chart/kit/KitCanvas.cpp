@@ -388,9 +388,10 @@ public:
             covered += r.width();
         if (covered * 2 < width || width < 64)
             return false;
-        tops_.assign(std::size_t(width), INT_MAX);
-        bottoms_.assign(std::size_t(width), INT_MIN);
-        pixels_.resize(std::size_t(width));
+        // (a store's width more, so that no load of the last 16 reaches past them)
+        tops_.assign(std::size_t(width) + 16, INT_MAX);
+        bottoms_.assign(std::size_t(width) + 16, INT_MIN);
+        pixels_.resize(std::size_t(width) + 16);
         int top = INT_MAX, bottom = INT_MIN;
         for (std::size_t k = 0; k < rects.size(); ++k) {
             const QRect& r = rects[k];
