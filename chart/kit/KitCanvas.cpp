@@ -385,7 +385,7 @@ public:
         // Worth it where the bars fill most of their span.
         long long covered = 0;
         for (const QRect& r : rects)
-            covered += r.width();
+            covered += r.right() - r.left() + 1;
         if (covered * 2 < width || width < 64)
             return false;
         // (a store's width more, so that no load of the last 16 reaches past them)
@@ -393,6 +393,9 @@ public:
         bottoms_.assign(std::size_t(width) + 16, INT_MIN);
         pixels_.resize(std::size_t(width) + 16);
         int top = INT_MAX, bottom = INT_MIN;
+        // Bars from one base (volumes) end on one row: a row then needs
+        // only the columns' first rows compared.
+        bool sameBottom = true;
         for (std::size_t k = 0; k < rects.size(); ++k) {
             const QRect& r = rects[k];
             const int t = std::max(r.top(), area.top()), b = std::min(r.bottom(), area.bottom());
@@ -405,23 +408,40 @@ public:
                 bottoms_[std::size_t(x - left)] = b;
                 pixels_[std::size_t(x - left)] = p;
             }
+            sameBottom &= bottom == INT_MIN || bottom == b;
             top = std::min(top, t);
             bottom = std::max(bottom, b);
         }
         if (top <= bottom)
-            writeRows(bits + left, stride, width, top, bottom);
+            writeRows(bits + left, stride, width, top, bottom, sameBottom);
         return true;
     }
 
 private:
 #if defined(__x86_64__) && defined(__GNUC__)
-    [[gnu::target("avx512f")]] void writeRows(quint32* bits, qsizetype stride, int width, int top, int bottom) const
+    [[gnu::target("avx512f")]] void writeRows(quint32* bits, qsizetype stride, int width, int top, int bottom,
+                                              bool sameBottom) const
     {
         const int* tops = tops_.data();
         const int* bottoms = bottoms_.data();
         const quint32* pixels = pixels_.data();
         const int whole = width & ~15;
         const __mmask16 tail = __mmask16((1u << (width - whole)) - 1);
+        if (sameBottom) {
+            // Columns without a bar start below every row.
+            for (int y = top; y <= bottom; ++y) {
+                quint32* row = bits + y * stride;
+                const __m512i at = _mm512_set1_epi32(y);
+                for (int x = 0; x < whole; x += 16)
+                    _mm512_mask_storeu_epi32(row + x, _mm512_cmple_epi32_mask(_mm512_loadu_si512(tops + x), at),
+                                             _mm512_loadu_si512(pixels + x));
+                if (tail)
+                    _mm512_mask_storeu_epi32(
+                        row + whole, _mm512_mask_cmple_epi32_mask(tail, _mm512_loadu_si512(tops + whole), at),
+                        _mm512_loadu_si512(pixels + whole));
+            }
+            return;
+        }
         for (int y = top; y <= bottom; ++y) {
             quint32* row = bits + y * stride;
             const __m512i at = _mm512_set1_epi32(y);
@@ -439,7 +459,7 @@ private:
         }
     }
 #else
-    void writeRows(quint32*, qsizetype, int, int, int) const {}
+    void writeRows(quint32*, qsizetype, int, int, int, bool) const {}
 #endif
 
     std::vector<int> tops_, bottoms_;
@@ -494,25 +514,26 @@ bool fillInImage(QImage* image, std::span<const QRect> rects, Color c, const QRe
 }
 
 // The pixels of a few colours (bars come in two or so): the last two
-// conversions kept.
+// conversions kept. Bars' colours alternate at no pattern the processor
+// could foresee: a known colour's pixel is picked without a branch.
 class PixelOf {
 public:
     quint32 operator()(Color c)
     {
-        if (c != colours_[0]) {
-            if (c != colours_[1]) {
-                colours_[1] = c;
-                pixels_[1] = toQColor(c).rgba();
-            }
-            std::swap(colours_[0], colours_[1]);
-            std::swap(pixels_[0], pixels_[1]);
+        const bool second = c == colours_[1];
+        if (c != colours_[0] && !second) [[unlikely]] {
+            colours_[next_] = c;
+            pixels_[next_] = toQColor(c).rgba();
+            next_ ^= 1;
+            return pixels_[next_ ^ 1];
         }
-        return pixels_[0];
+        return pixels_[second];
     }
 
 private:
     Color colours_[2] = {clNone, clNone};
     quint32 pixels_[2] = {toQColor(clNone).rgba(), toQColor(clNone).rgba()};
+    int next_ = 0;
 };
 
 // Each rectangle in its colour over those before it, within the clip. Two
@@ -1337,13 +1358,14 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
 
 void Canvas::fillRects(std::span<const QRect> rects, std::span<const Color> colours)
 {
-    for (std::size_t k = 0; k < rects.size(); ++k) {
-        if (rects[k].isEmpty() || colours[k] == clNone) {
-            // Those fill nothing: each as fillRect takes it.
-            for (std::size_t j = 0; j < rects.size(); ++j)
-                fillRect(rects[j], colours[j]);
-            return;
-        }
+    bool plain = true;
+    for (std::size_t k = 0; k < rects.size(); ++k)
+        plain &= !rects[k].isEmpty() & (colours[k] != clNone);
+    if (!plain) {
+        // Some fill nothing: each as fillRect takes it.
+        for (std::size_t j = 0; j < rects.size(); ++j)
+            fillRect(rects[j], colours[j]);
+        return;
     }
     if (rects.empty())
         return;
