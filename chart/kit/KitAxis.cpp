@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef __SSE2__
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -173,6 +175,48 @@ Axis::Mapping Axis::mapping() const
     return m;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// Axis::Mapping::positions eight values a step, where the processor has
+// the instructions: the same operations on each value. Returns how many
+// values it took. (The compiler's own headers start some of these
+// operations from a deliberately unset register and then warn of it.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+[[gnu::target("avx512f")]] std::size_t positionsWide(const Axis::Mapping& m, const double* values, std::size_t n,
+                                                     int* out)
+{
+    const __m512d lo = _mm512_set1_pd(-1e6), hi = _mm512_set1_pd(1e6), zero = _mm512_setzero_pd();
+    const __m512d vMin = _mm512_set1_pd(m.min), vFactor = _mm512_set1_pd(m.factor), vPMin = _mm512_set1_pd(m.pMin),
+                  vMid = _mm512_set1_pd(m.mid);
+    const __m512i half = _mm512_castpd_si512(_mm512_set1_pd(0.5)), sign = _mm512_castpd_si512(_mm512_set1_pd(-0.0));
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m512d v = _mm512_loadu_pd(values + i);
+        const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_sub_pd(v, v), zero, _CMP_EQ_OQ);
+        __m512d p = _mm512_mask_blend_pd(finite, vMid, _mm512_add_pd(vPMin, _mm512_mul_pd(_mm512_sub_pd(v, vMin), vFactor)));
+        const __mmask8 number =
+            _mm512_cmp_pd_mask(_mm512_sub_pd(p, p), zero, _CMP_EQ_OQ) | _mm512_cmp_pd_mask(p, zero, _CMP_GT_OQ);
+        p = _mm512_mask_blend_pd(number, lo, p);
+        p = _mm512_min_pd(_mm512_max_pd(p, lo), hi);
+        const __m512i away = _mm512_or_si512(_mm512_and_si512(_mm512_castpd_si512(p), sign), half);
+        p = _mm512_add_pd(p, _mm512_castsi512_pd(away));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm512_cvttpd_epi32(p));
+    }
+    return i;
+}
+#pragma GCC diagnostic pop
+
+bool wideDoubles()
+{
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    return wide;
+}
+
+} // namespace
+#endif
+
 void Axis::Mapping::positions(const double* values, std::size_t n, int* out) const
 {
     if (flat) {
@@ -183,6 +227,10 @@ void Axis::Mapping::positions(const double* values, std::size_t n, int* out) con
     // registers in use (settleVectorState).
     settleVectorState();
     std::size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wideDoubles())
+        i = positionsWide(*this, values, n, out);
+#endif
 #ifdef __SSE2__
     // Two values a step, each operation as pos() does it: not finite
     // values at the middle, infinities and NaN of the arithmetic at the

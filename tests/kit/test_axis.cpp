@@ -124,12 +124,19 @@ TEST(AxisConversion, TheBatchConversionGivesEachValuesOwnPixel)
         values.push_back((double(seed >> 8) - 8e6) / 64.0);
     }
     for (const Axis::Mapping& m : mappings) {
-        // odd and even counts: the tail after the pairs as well
+        // odd and even counts: the tail after the pairs as well; and short
+        // runs from every value on, which the widest steps leave to the rest
         for (std::size_t n : {values.size(), values.size() - 1}) {
             std::vector<int> out(n, 12345);
             m.positions(values.data(), n, out.data());
             for (std::size_t i = 0; i < n; ++i)
                 ASSERT_EQ(out[i], m.pos(values[i])) << "factor " << m.factor << " value " << values[i];
+        }
+        for (std::size_t from = 0; from + 7 <= values.size(); ++from) {
+            int out[7];
+            m.positions(values.data() + from, 7, out);
+            for (std::size_t i = 0; i < 7; ++i)
+                ASSERT_EQ(out[i], m.pos(values[from + i])) << "factor " << m.factor << " value " << values[from + i];
         }
     }
 }
