@@ -371,9 +371,9 @@ public:
 #endif
     }
 
-    // Takes the rectangles (left to right, each clear of the one before)
-    // within area, with pixel(k) for rectangle k: false (nothing written)
-    // where they are too few or too sparse for the rows to pay.
+    // Takes the rectangles within area, with pixel(k) for rectangle k: false
+    // (nothing written) where they do not lie left to right, each clear of
+    // the one before, or are too sparse for the rows to pay.
     template <class PixelOfRect>
     bool fill(quint32* bits, qsizetype stride, std::span<const QRect> rects, const QRect& area, PixelOfRect pixel)
     {
@@ -382,16 +382,23 @@ public:
         if (left > right)
             return false;
         const int width = right - left + 1;
-        // Worth it where the bars fill most of their span.
-        long long covered = 0;
-        for (const QRect& r : rects)
-            covered += r.right() - r.left() + 1;
-        if (covered * 2 < width || width < 64)
+        // Worth it where the bars (left to right, each clear of the one
+        // before) fill most of their span.
+        long long covered = rects[0].right() - rects[0].left() + 1;
+        bool apart = true;
+        for (std::size_t k = 1; k < rects.size(); ++k) {
+            apart &= rects[k].left() > rects[k - 1].right();
+            covered += rects[k].right() - rects[k].left() + 1;
+        }
+        if (!apart || covered * 2 < width || width < 64)
             return false;
         // (a store's width more, so that no load of the last 16 reaches past them)
         tops_.assign(std::size_t(width) + 16, INT_MAX);
         bottoms_.assign(std::size_t(width) + 16, INT_MIN);
         pixels_.resize(std::size_t(width) + 16);
+        int* const tops = tops_.data();
+        int* const bottoms = bottoms_.data();
+        quint32* const pixels = pixels_.data();
         int top = INT_MAX, bottom = INT_MIN;
         // Bars from one base (volumes) end on one row: a row then needs
         // only the columns' first rows compared.
@@ -403,10 +410,10 @@ public:
             if (t > b || from > to)
                 continue;
             const quint32 p = pixel(k);
-            for (int x = from; x <= to; ++x) {
-                tops_[std::size_t(x - left)] = t;
-                bottoms_[std::size_t(x - left)] = b;
-                pixels_[std::size_t(x - left)] = p;
+            for (int x = from - left; x <= to - left; ++x) {
+                tops[x] = t;
+                bottoms[x] = b;
+                pixels[x] = p;
             }
             sameBottom &= bottom == INT_MIN || bottom == b;
             top = std::min(top, t);
@@ -466,22 +473,13 @@ private:
     std::vector<quint32> pixels_;
 };
 
-// Whether the rectangles lie left to right, each clear of the one before.
-bool leftToRight(std::span<const QRect> rects)
-{
-    for (std::size_t k = 1; k < rects.size(); ++k)
-        if (rects[k].left() <= rects[k - 1].right())
-            return false;
-    return true;
-}
-
 // WideBars::fill where the processor has the stores and the clip is one
 // rectangle.
 template <class PixelOfRect>
 bool fillWide(quint32* bits, qsizetype stride, std::span<const QRect> rects, const std::vector<QRect>& clip,
               PixelOfRect pixel)
 {
-    if (clip.size() != 1 || rects.size() < 16 || !WideBars::available() || !leftToRight(rects))
+    if (clip.size() != 1 || rects.size() < 16 || !WideBars::available())
         return false;
     thread_local WideBars bars;
     return bars.fill(bits, stride, rects, clip[0], pixel);
@@ -1358,17 +1356,25 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
 
 void Canvas::fillRects(std::span<const QRect> rects, std::span<const Color> colours)
 {
+    if (rects.empty())
+        return;
+    // Whether each fills something, and the rectangles' bounds.
     bool plain = true;
-    for (std::size_t k = 0; k < rects.size(); ++k)
-        plain &= !rects[k].isEmpty() & (colours[k] != clNone);
+    int left = rects[0].left(), top = rects[0].top(), right = rects[0].right(), bottom = rects[0].bottom();
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+        const QRect& r = rects[k];
+        plain &= !r.isEmpty() & (colours[k] != clNone);
+        left = std::min(left, r.left());
+        top = std::min(top, r.top());
+        right = std::max(right, r.right());
+        bottom = std::max(bottom, r.bottom());
+    }
     if (!plain) {
         // Some fill nothing: each as fillRect takes it.
         for (std::size_t j = 0; j < rects.size(); ++j)
             fillRect(rects[j], colours[j]);
         return;
     }
-    if (rects.empty())
-        return;
     if (recorder_) {
         const std::size_t opacity = opacityDigest();
         for (std::size_t k = 0; k < rects.size(); ++k)
@@ -1376,7 +1382,7 @@ void Canvas::fillRects(std::span<const QRect> rects, std::span<const Color> colo
     }
     // Where the rectangles' bounds reach the clip and none of them does,
     // the clipped writes below leave every pixel as it is.
-    const QRect bounds = boundsOf(rects);
+    const QRect bounds(QPoint(left, top), QPoint(right, bottom));
     touch(bounds);
     if (!reaches(bounds))
         return;

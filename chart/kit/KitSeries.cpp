@@ -165,11 +165,6 @@ void Series::setY(int i, double v)
     pointChanged(i);
 }
 
-Color Series::pointColor(int i) const
-{
-    return colors_.empty() ? clDefault : colors_[std::size_t(i)];
-}
-
 void Series::setPointColor(int i, Color c)
 {
     if (colors_.empty()) {

@@ -97,7 +97,7 @@ public:
     double y(int i) const { return y_[std::size_t(i)]; }
     void setX(int i, double v);
     void setY(int i, double v);
-    Color pointColor(int i) const;
+    Color pointColor(int i) const { return colors_.empty() ? clDefault : colors_[std::size_t(i)]; }
     void setPointColor(int i, Color c);
     ValueList& addValueList(const QString& name);
     ValueList* valueList(const QString& name) const;
