@@ -460,7 +460,9 @@ TEST_F(ProcessLogin, FaultyVersionServerFailsCleanlyAndTheRetryInstallsAProgramT
     std::filesystem::copy_file(FAKE_MAIN, folder.path() / "S9140");
     std::filesystem::permissions(folder.path() / "S9140", std::filesystem::perms(0750));
     kivservers::VersionServer version;
-    version.setChunkSize(60000);
+    // S9140 must come in several chunks (the endless file is cut at its
+    // second): an optimised build of the stand-in program is under 30 KB.
+    version.setChunkSize(std::min<std::size_t>(60000, mainBytes.size() / 3));
     const std::string library = std::string("\x7f" "ELF", 4) + std::string(2000, 'l');
     version.addFile({1, "S9140", "", "", "", "", "2", "20261214", mainBytes});
     version.addFile({2, "S9140_TR.xml", "data", "", "", "", "2", "20261214", std::string(1200, 'x')});
