@@ -383,14 +383,15 @@ public:
             return false;
         const int width = right - left + 1;
         // Worth it where the bars (left to right, each clear of the one
-        // before) fill most of their span.
+        // before) fill a quarter of their span or more: the rows' stores
+        // then cost about what the columns' would.
         long long covered = rects[0].right() - rects[0].left() + 1;
         bool apart = true;
         for (std::size_t k = 1; k < rects.size(); ++k) {
             apart &= rects[k].left() > rects[k - 1].right();
             covered += rects[k].right() - rects[k].left() + 1;
         }
-        if (!apart || covered * 2 < width || width < 64)
+        if (!apart || covered * 4 < width || width < 64)
             return false;
         // (a store's width more, so that no load of the last 16 reaches past them)
         tops_.assign(std::size_t(width) + 16, INT_MAX);
