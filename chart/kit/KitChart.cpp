@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <tuple>
 
 namespace kit {
@@ -338,6 +339,22 @@ void Chart::renderFrame()
     ++frameRenders_;
 }
 
+void Chart::fillRowsOfFrame(const QRegion& region)
+{
+    // The colour's pixel into each row of the region's rectangles: the
+    // painter's fill, without its call per row (the rows of a pane whose
+    // range changed are about half a megabyte).
+    const quint32 pixel = toQColor(color_).rgba();
+    auto* bits = reinterpret_cast<quint32*>(const_cast<uchar*>(frame_.constBits()));
+    const qsizetype stride = frame_.bytesPerLine() / qsizetype(sizeof(quint32));
+    for (const QRect& part : region) {
+        const QRect r = part & frame_.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::wmemset(reinterpret_cast<wchar_t*>(bits + y * stride + r.left()), wchar_t(pixel),
+                         std::size_t(r.width()));
+    }
+}
+
 void Chart::drawFrame(QPainter& p, const QRegion& region)
 {
     if (onBeforeRender)
@@ -347,6 +364,8 @@ void Chart::drawFrame(QPainter& p, const QRegion& region)
     // raster engine a walk of every row of the clip).
     if (region.isEmpty())
         p.fillRect(QRect(0, 0, width(), height()), toQColor(color_));
+    else if (frame_.format() == QImage::Format_RGB32 && frame_.devicePixelRatio() == 1.0 && p.device() == &frame_)
+        fillRowsOfFrame(region);
     else
         for (const QRect& r : region)
             p.fillRect(r, toQColor(color_));

@@ -176,6 +176,10 @@ private:
     void renderFrame();
     // Draws the frame's steps 1-7 into region (empty: everything).
     void drawFrame(QPainter& p, const QRegion& region);
+    // The background of a render of part of the frame, written into the
+    // frame's 32-bit pixels directly (the painter draws on frame_ at a
+    // pixel ratio of 1).
+    void fillRowsOfFrame(const QRegion& region);
     void renderStale();
     // A render of part of the frame that turns into a whole one; `requested`
     // is already asked of the window, and whatever else changes is asked too.
