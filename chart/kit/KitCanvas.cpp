@@ -213,6 +213,18 @@ QRect pointsBounds(std::span<const QPoint> pts)
     }
     return QRect(QPoint(l, t), QPoint(r, b));
 }
+// The rectangles' bounds, without a call per rectangle.
+QRect rectsBounds(std::span<const QRect> rects)
+{
+    int left = rects[0].left(), top = rects[0].top(), right = rects[0].right(), bottom = rects[0].bottom();
+    for (const QRect& r : rects) {
+        left = std::min(left, r.left());
+        top = std::min(top, r.top());
+        right = std::max(right, r.right());
+        bottom = std::max(bottom, r.bottom());
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
 // Where a shape drawn with the pen can leave pixels: its box and the pen's
 // width on every side.
 QRect penBounds(const QRect& r, const Pen& pen)
@@ -305,11 +317,8 @@ template <class Fill>
 void inRowBands(const QImage& image, std::span<const QRect> rects, const std::vector<QRect>& clip, Fill fill)
 {
     const int band = bandRows(image.bytesPerLine());
-    int top = rects[0].top(), bottom = rects[0].bottom();
-    for (const QRect& r : rects) {
-        top = std::min(top, r.top());
-        bottom = std::max(bottom, r.bottom());
-    }
+    const QRect bounds = rectsBounds(rects);
+    const int top = bounds.top(), bottom = bounds.bottom();
     if (bottom - top < band) {
         fill(clip);
         return;
@@ -401,9 +410,6 @@ public:
         int* const bottoms = bottoms_.data();
         quint32* const pixels = pixels_.data();
         int top = INT_MAX, bottom = INT_MIN;
-        // Bars from one base (volumes) end on one row: a row then needs
-        // only the columns' first rows compared.
-        bool sameBottom = true;
         for (std::size_t k = 0; k < rects.size(); ++k) {
             const QRect& r = rects[k];
             const int t = std::max(r.top(), area.top()), b = std::min(r.bottom(), area.bottom());
@@ -416,40 +422,23 @@ public:
                 bottoms[x] = b;
                 pixels[x] = p;
             }
-            sameBottom &= bottom == INT_MIN || bottom == b;
             top = std::min(top, t);
             bottom = std::max(bottom, b);
         }
         if (top <= bottom)
-            writeRows(bits + left, stride, width, top, bottom, sameBottom);
+            writeRows(bits + left, stride, width, top, bottom);
         return true;
     }
 
 private:
 #if defined(__x86_64__) && defined(__GNUC__)
-    [[gnu::target("avx512f")]] void writeRows(quint32* bits, qsizetype stride, int width, int top, int bottom,
-                                              bool sameBottom) const
+    [[gnu::target("avx512f")]] void writeRows(quint32* bits, qsizetype stride, int width, int top, int bottom) const
     {
         const int* tops = tops_.data();
         const int* bottoms = bottoms_.data();
         const quint32* pixels = pixels_.data();
         const int whole = width & ~15;
         const __mmask16 tail = __mmask16((1u << (width - whole)) - 1);
-        if (sameBottom) {
-            // Columns without a bar start below every row.
-            for (int y = top; y <= bottom; ++y) {
-                quint32* row = bits + y * stride;
-                const __m512i at = _mm512_set1_epi32(y);
-                for (int x = 0; x < whole; x += 16)
-                    _mm512_mask_storeu_epi32(row + x, _mm512_cmple_epi32_mask(_mm512_loadu_si512(tops + x), at),
-                                             _mm512_loadu_si512(pixels + x));
-                if (tail)
-                    _mm512_mask_storeu_epi32(
-                        row + whole, _mm512_mask_cmple_epi32_mask(tail, _mm512_loadu_si512(tops + whole), at),
-                        _mm512_loadu_si512(pixels + whole));
-            }
-            return;
-        }
         for (int y = top; y <= bottom; ++y) {
             quint32* row = bits + y * stride;
             const __m512i at = _mm512_set1_epi32(y);
@@ -467,7 +456,7 @@ private:
         }
     }
 #else
-    void writeRows(quint32*, qsizetype, int, int, int, bool) const {}
+    void writeRows(quint32*, qsizetype, int, int, int) const {}
 #endif
 
     std::vector<int> tops_, bottoms_;
@@ -1350,7 +1339,7 @@ void Canvas::fillRects(std::span<const QRect> rects, Color c)
         visible = visible || reaches(r);
     }
     if (touched_)
-        touch(boundsOf(rects));
+        touch(rectsBounds(rects));
     if (visible)
         paintRects(rects, c);
 }
@@ -1422,19 +1411,6 @@ void Canvas::fillRects(std::span<const QRect> rects, std::span<const Color> colo
         paintRects(rects.subspan(from, to - from), colours[from]);
         from = to;
     }
-}
-
-QRect Canvas::boundsOf(std::span<const QRect> rects)
-{
-    // The rectangles' bounds, without a call per rectangle.
-    int left = rects[0].left(), top = rects[0].top(), right = rects[0].right(), bottom = rects[0].bottom();
-    for (const QRect& r : rects) {
-        left = std::min(left, r.left());
-        top = std::min(top, r.top());
-        right = std::max(right, r.right());
-        bottom = std::max(bottom, r.bottom());
-    }
-    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 void Canvas::paintRects(std::span<const QRect> rects, Color c)

@@ -173,7 +173,6 @@ private:
     void record(const QRect& bounds, std::size_t digest);
     // What a record takes of the painter's opacity.
     std::size_t opacityDigest() const;
-    static QRect boundsOf(std::span<const QRect> rects);
     // The fill part of fillRects, after the records: into the image or
     // through the painter.
     void paintRects(std::span<const QRect> rects, Color c);
