@@ -113,6 +113,10 @@ TKivZUComMgr::TKivZUComMgr(QObject* AOwner) : TKivComponent(AOwner)
 
 TKivZUComMgr::~TKivZUComMgr()
 {
+    // Replies and pushes the process sends while it is told to close would
+    // reach items and handlers whose owners may be going away with this
+    // component: from here on they are dropped.
+    FClosing = true;
     Close();
     FTimer.stop();
     FRqList.Clear();
@@ -383,6 +387,8 @@ std::string TKivZUComMgr::MessageText(std::span<const std::uint8_t> bytes) const
 
 std::intptr_t TKivZUComMgr::WndProc(const platform::Message& Message)
 {
+    if (FClosing)
+        return 0;
     switch (Message.msg) {
     case platform::WM_COPYDATA:
         return WMCopyData(Message);

@@ -180,6 +180,7 @@ private:
     platform::Handle FComWnd = 0;
     bool FActive = false;
     bool FServerActive = false;
+    bool FClosing = false; // set by the destructor
     TPacketItems FRqList;
     TPacketItems FSbList;
     TBufferMgr FBuffer;

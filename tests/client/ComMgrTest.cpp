@@ -472,6 +472,34 @@ TEST_F(ComMgrTest, ForgetsTheEntriesOfAnOwnerThatGoesAway)
     EXPECT_EQ(mgr->SubscriptionList().Count(), 0);
 }
 
+// A push the process sends while the client tells it to close, as it is
+// destroyed, reaches neither the item nor the handler: their owners may be
+// going away with it.
+TEST_F(ComMgrTest, APushDuringTheClientsDestructionReachesNoOne)
+{
+    mgr->Initialize();
+    const auto item = makeItem();
+    ASSERT_TRUE(mgr->SendSb(item.get()));
+    const int key = nextSerial;
+    const platform::Handle client = mgr->Handle();
+    Bytes push(88, ' ');
+    const Bytes price = le32(321);
+    push.insert(push.end(), price.begin(), price.end());
+    std::atomic<bool> pushed{false};
+    com.setOnMessage([&](const Received& r) -> std::intptr_t {
+        if (r.msg == comproc::WM_COMM_CONTROL && r.lParam == 4) {
+            sendBlock(client, key, comproc::CD_PUSH, push);
+            pushed = true;
+        }
+        return 0;
+    });
+    delete mgr;
+    mgr = nullptr;
+    EXPECT_TRUE(pushed);
+    EXPECT_TRUE(pbEvents.empty());
+    EXPECT_TRUE(itemEvents.empty());
+}
+
 // Initialize starts the program named ComName in Path when its window is not
 // there, and waits for the window.
 TEST(ComMgrStart, StartsTheProcessWhenItsWindowIsMissing)

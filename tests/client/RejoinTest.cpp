@@ -48,14 +48,9 @@ protected:
 TEST_F(ChartWindowRejoin, WindowHungPastTheGiveUpTimeTicksAgainOnceItReads)
 {
     platform::MessageLoop loop;   // serves the client's window on this thread
-    QObject owner;
-    auto* mgr = new TKivZUComMgr(&owner);
-    mgr->ComName = "KIVCOM";
     bool loggedIn = false;
-    mgr->OnRecvStatus = [&](int server, int status, const std::string&) {
-        loggedIn = loggedIn || (server == 101 && status == 1);
-    };
-    // The chart's real-time item: each push's number, in the order it came.
+    // The chart's real-time item: each push's number, in the order it came;
+    // it outlives the client that delivers to it.
     ItemOwner itemOwner;
     TTRItem item(&itemOwner);
     item.Server = 301;
@@ -68,6 +63,12 @@ TEST_F(ChartWindowRejoin, WindowHungPastTheGiveUpTimeTicksAgainOnceItReads)
             return;
         const std::string data(it->RecvBuffer().begin(), it->RecvBuffer().end());
         numbers.push_back(std::atol(data.substr(data.rfind(' ') + 1).c_str()));
+    };
+    QObject owner;
+    auto* mgr = new TKivZUComMgr(&owner);
+    mgr->ComName = "KIVCOM";
+    mgr->OnRecvStatus = [&](int server, int status, const std::string&) {
+        loggedIn = loggedIn || (server == 101 && status == 1);
     };
 
     mgr->Initialize();
