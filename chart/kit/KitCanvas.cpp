@@ -364,6 +364,36 @@ void fillInClip(quint32* bits, qsizetype stride, const QRect& r, quint32 pixel, 
     }
 }
 
+// Pixel columns side by side, column x from row tops[x] to bottoms[x] in
+// pixels[x] (none where its top lies below its bottom), written row by row
+// from top to bottom: per row the columns that reach it in one masked
+// 16-pixel store per 16 columns. Needs the processor's 16-pixel stores
+// (WideBars::available).
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx512f")]] void writeColumnRows(quint32* bits, qsizetype stride, const int* tops, const int* bottoms,
+                                                const quint32* pixels, int width, int top, int bottom)
+{
+    const int whole = width & ~15;
+    const __mmask16 tail = __mmask16((1u << (width - whole)) - 1);
+    for (int y = top; y <= bottom; ++y) {
+        quint32* row = bits + y * stride;
+        const __m512i at = _mm512_set1_epi32(y);
+        for (int x = 0; x < whole; x += 16) {
+            const __mmask16 reach = _mm512_cmple_epi32_mask(_mm512_loadu_si512(tops + x), at)
+                                    & _mm512_cmpge_epi32_mask(_mm512_loadu_si512(bottoms + x), at);
+            _mm512_mask_storeu_epi32(row + x, reach, _mm512_loadu_si512(pixels + x));
+        }
+        if (tail) {
+            const __mmask16 reach = _mm512_mask_cmple_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, tops + whole), at)
+                                    & _mm512_mask_cmpge_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, bottoms + whole), at);
+            _mm512_mask_storeu_epi32(row + whole, reach, _mm512_maskz_loadu_epi32(tail, pixels + whole));
+        }
+    }
+}
+#else
+void writeColumnRows(quint32*, qsizetype, const int*, const int*, const quint32*, int, int, int) {}
+#endif
+
 // Bars of a dense chart, left to right and apart, written row by row with
 // the processor's 16-pixel stores: per pixel column its first and last row
 // and its pixel, and per row the columns whose rows reach it written in
@@ -431,33 +461,10 @@ public:
     }
 
 private:
-#if defined(__x86_64__) && defined(__GNUC__)
-    [[gnu::target("avx512f")]] void writeRows(quint32* bits, qsizetype stride, int width, int top, int bottom) const
+    void writeRows(quint32* bits, qsizetype stride, int width, int top, int bottom) const
     {
-        const int* tops = tops_.data();
-        const int* bottoms = bottoms_.data();
-        const quint32* pixels = pixels_.data();
-        const int whole = width & ~15;
-        const __mmask16 tail = __mmask16((1u << (width - whole)) - 1);
-        for (int y = top; y <= bottom; ++y) {
-            quint32* row = bits + y * stride;
-            const __m512i at = _mm512_set1_epi32(y);
-            for (int x = 0; x < whole; x += 16) {
-                const __mmask16 reach = _mm512_cmple_epi32_mask(_mm512_loadu_si512(tops + x), at)
-                                        & _mm512_cmpge_epi32_mask(_mm512_loadu_si512(bottoms + x), at);
-                _mm512_mask_storeu_epi32(row + x, reach, _mm512_loadu_si512(pixels + x));
-            }
-            if (tail) {
-                const __mmask16 reach =
-                    _mm512_mask_cmple_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, tops + whole), at)
-                    & _mm512_mask_cmpge_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, bottoms + whole), at);
-                _mm512_mask_storeu_epi32(row + whole, reach, _mm512_maskz_loadu_epi32(tail, pixels + whole));
-            }
-        }
+        writeColumnRows(bits, stride, tops_.data(), bottoms_.data(), pixels_.data(), width, top, bottom);
     }
-#else
-    void writeRows(quint32*, qsizetype, int, int, int) const {}
-#endif
 
     std::vector<int> tops_, bottoms_;
     std::vector<quint32> pixels_;
@@ -1411,6 +1418,65 @@ void Canvas::fillRects(std::span<const QRect> rects, std::span<const Color> colo
         paintRects(rects.subspan(from, to - from), colours[from]);
         from = to;
     }
+}
+
+void Canvas::fillColumns(int left, std::span<const int> tops, std::span<const int> bottoms,
+                         std::span<const Color> colours)
+{
+    const SettleVectorState settle;
+    const std::size_t n = tops.size();
+    int top = INT_MAX, bottom = INT_MIN, first = INT_MAX, last = INT_MIN;
+    bool plain = true;
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool drawn = tops[k] <= bottoms[k];
+        top = drawn ? std::min(top, tops[k]) : top;
+        bottom = drawn ? std::max(bottom, bottoms[k]) : bottom;
+        first = drawn ? std::min(first, int(k)) : first;
+        last = drawn ? int(k) : last;
+        plain &= !drawn | (colours[k] != clNone);
+    }
+    if (top > bottom)
+        return;
+    // Written row by row straight into the image where it can be (and
+    // nothing is recorded): the columns' arrays are what those writes take.
+    if (plain && !recorder_ && WideBars::available()) {
+        const QRect bounds(QPoint(left + first, top), QPoint(left + last, bottom));
+        touch(bounds);
+        if (!reaches(bounds))
+            return;
+        applyClip();
+        if (QImage* image = frameImage()) {
+            const std::vector<QRect>& clip = imageClip(*image, hasClipRect_ ? &clipRect_ : nullptr, baseClip_);
+            if (clip.size() <= 1) {
+                const QRect area = clip.empty() ? QRect() : clip[0];
+                const int from = std::max(left + first, area.left()), to = std::min(left + last, area.right());
+                const int rowFrom = std::max(top, area.top()), rowTo = std::min(bottom, area.bottom());
+                if (clip.empty() || from > to || rowFrom > rowTo)
+                    return;
+                const std::size_t skip = std::size_t(from - left), width = std::size_t(to - from + 1);
+                thread_local std::vector<quint32> pixels;
+                pixels.resize(width);
+                PixelOf pixelOf;
+                for (std::size_t k = 0; k < width; ++k)
+                    pixels[k] = pixelOf(colours[skip + k]);
+                writeColumnRows(imageBits(*image) + from, image->bytesPerLine() / qsizetype(sizeof(quint32)),
+                                tops.data() + skip, bottoms.data() + skip, pixels.data(), int(width), rowFrom, rowTo);
+                return;
+            }
+        }
+    }
+    // Otherwise as the columns' rectangles.
+    thread_local std::vector<QRect> rects;
+    thread_local std::vector<Color> each;
+    rects.clear();
+    each.clear();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (tops[k] <= bottoms[k]) {
+            rects.emplace_back(QPoint(left + int(k), tops[k]), QPoint(left + int(k), bottoms[k]));
+            each.push_back(colours[k]);
+        }
+    }
+    fillRects(rects, each);
 }
 
 void Canvas::paintRects(std::span<const QRect> rects, Color c)

@@ -128,6 +128,11 @@ public:
     void fillRects(std::span<const QRect> rects, Color c);
     // fillRect of each rectangle in its own colour, in turn.
     void fillRects(std::span<const QRect> rects, std::span<const Color> colours);
+    // One-pixel columns side by side from x = left on: column k from row
+    // tops[k] to bottoms[k] (none where its top lies below its bottom) in
+    // colours[k]. The pixels and bounds of fillRects of their rectangles.
+    void fillColumns(int left, std::span<const int> tops, std::span<const int> bottoms,
+                     std::span<const Color> colours);
     void ellipse(const QRect& r);
     // Line from 'from' to 'to' with a head at 'to': headHeight long along the
     // line, headWidth wide across; filled with the brush when 'filled'.

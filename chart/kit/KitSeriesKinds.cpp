@@ -383,6 +383,24 @@ void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
         *column = {px, top, first + int(k)};
     }
     const std::size_t count = std::size_t(column - columns_.data()) + 1;
+    // One-pixel bars that fill a quarter of their span or more go to the
+    // canvas as its pixel columns, gaps included.
+    const int span = columns_[count - 1].x - columns_[0].x + 1;
+    if (std::max(1, pen.width) == 1 && span >= 64 && std::size_t(span) <= 4 * count) {
+        const int left = columns_[0].x;
+        tops_.assign(std::size_t(span), 1);
+        bottoms_.assign(std::size_t(span), 0);
+        colours_.resize(std::size_t(span));
+        for (std::size_t k = 0; k < count; ++k) {
+            const Column& col = columns_[k];
+            const std::size_t at = std::size_t(col.x - left);
+            tops_[at] = std::min(col.top, base);
+            bottoms_[at] = std::max(col.top, base);
+            colours_[at] = resolveColor(col.last);
+        }
+        c.fillColumns(left, tops_, bottoms_, colours_);
+        return;
+    }
     rects_.resize(count);
     colours_.resize(count);
     std::size_t drawn = 0;

@@ -143,11 +143,12 @@ protected:
 private:
     int paintBase_ = 0;
     // Scratch space of a paint: the points' pixels, the pixel columns with
-    // their top row and last bar, and the bars with their colours.
+    // their top row and last bar, and the bars with their colours (as
+    // rectangles, or as the rows of each pixel column).
     struct Column {
         int x, top, last;
     };
-    std::vector<int> xs_, ys_;
+    std::vector<int> xs_, ys_, tops_, bottoms_;
     std::vector<Column> columns_;
     std::vector<Color> colours_;
     std::vector<QRect> rects_;

@@ -520,6 +520,85 @@ TEST(CanvasFill, RectanglesInTheirOwnColoursEqualThemOneByOne)
     }
 }
 
+// Pixel columns (dense one-pixel bars) fill what the rectangles of their
+// rows would: with gaps, columns whose rows are given bottom first (none),
+// columns past the image's edges, a colour that draws nothing; within a
+// clip rectangle and a base clip, at a stride of 4096 bytes, under a blend
+// and in a format the image writes do not take.
+TEST(CanvasFill, PixelColumnsEqualTheirRectangles)
+{
+    const int left = -6;
+    std::vector<int> tops, bottoms;
+    std::vector<Color> colours;
+    const Color palette[3] = {0x0000FF, 0xFF0000, 0x00A000};
+    unsigned seed = 9;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(n));
+    };
+    for (int x = left; x < 230; ++x) {
+        const int top = next(190) - 20, bottom = next(6) == 0 ? top - 1 : std::max(top, 170 - next(40));
+        tops.push_back(top);
+        bottoms.push_back(bottom);
+        colours.push_back(palette[next(3)]);
+    }
+    const QRegion base = QRegion(0, 0, 60, 70) + QRegion(0, 90, 200, 30);
+    struct Case {
+        int width;
+        QImage::Format format;
+        int transparency;
+        bool clipRect, baseClip, recorded, clear;
+    };
+    const Case cases[] = {{1000, QImage::Format_RGB32, 0, false, false, false, false},
+                          {1024, QImage::Format_RGB32, 0, true, false, false, false},
+                          {200, QImage::Format_ARGB32_Premultiplied, 0, true, false, false, false},
+                          {1000, QImage::Format_RGB32, 0, false, true, false, false},
+                          {1000, QImage::Format_RGB32, 0, true, false, true, false},
+                          {1000, QImage::Format_RGB32, 0, true, false, false, true},
+                          {1024, QImage::Format_RGB32, 40, false, false, false, false},
+                          {200, QImage::Format_RGB16, 0, true, false, false, false}};
+    const QRect clipRect(10, 5, 100, 140);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << k.width << ", format " << int(k.format) << ", transparency "
+                                        << k.transparency << ", clip rectangle " << k.clipRect << ", base clip "
+                                        << k.baseClip << ", recorded " << k.recorded << ", clear " << k.clear);
+        std::vector<Color> each = colours;
+        if (k.clear)
+            each[40] = kit::clNone;
+        QImage columns(k.width, 160, k.format), rectangles(k.width, 160, k.format);
+        columns.fill(Qt::white);
+        rectangles.fill(Qt::white);
+        std::vector<kit::DrawItem> records[2];
+        QRect touched[2];
+        for (int way = 0; way < 2; ++way) {
+            QPainter p(way == 0 ? &columns : &rectangles);
+            kit::Canvas c(p);
+            c.reset(kit::Font{});
+            if (k.baseClip)
+                c.setBaseClip(base);
+            if (k.clipRect)
+                c.setClipRect(clipRect);
+            c.beginBlend(k.transparency);
+            if (k.recorded)
+                c.setRecorder(&records[way]);
+            c.setTouched(&touched[way]);
+            if (way == 0) {
+                c.fillColumns(left, tops, bottoms, each);
+            } else {
+                for (std::size_t i = 0; i < tops.size(); ++i)
+                    if (tops[i] <= bottoms[i])
+                        c.fillRect(QRect(QPoint(left + int(i), tops[i]), QPoint(left + int(i), bottoms[i])), each[i]);
+            }
+            c.setTouched(nullptr);
+            c.setRecorder(nullptr);
+            c.endBlend();
+        }
+        EXPECT_TRUE(columns == rectangles);
+        EXPECT_EQ(records[0], records[1]);
+        EXPECT_EQ(touched[0], touched[1]);
+    }
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // Whether the upper halves of the wide vector registers are in use, where
 // the processor tells it (XGETBV with ECX = 1); -1 where it cannot.
