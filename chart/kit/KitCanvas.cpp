@@ -370,25 +370,46 @@ void fillInClip(quint32* bits, qsizetype stride, const QRect& r, quint32 pixel, 
 // 16-pixel store per 16 columns. Needs the processor's 16-pixel stores
 // (WideBars::available).
 #if defined(__x86_64__) && defined(__GNUC__)
+// R rows from row on (y its first): the columns' values loaded once for
+// all of them.
+template <int R>
+[[gnu::target("avx512f")]] inline void writeColumnRowsAt(quint32* row, qsizetype stride, const int* tops,
+                                                         const int* bottoms, const quint32* pixels, int whole,
+                                                         __mmask16 tail, int y)
+{
+    __m512i at[R];
+    for (int r = 0; r < R; ++r)
+        at[r] = _mm512_set1_epi32(y + r);
+    for (int x = 0; x < whole; x += 16) {
+        const __m512i t = _mm512_loadu_si512(tops + x), b = _mm512_loadu_si512(bottoms + x);
+        const __m512i p = _mm512_loadu_si512(pixels + x);
+        for (int r = 0; r < R; ++r)
+            _mm512_mask_storeu_epi32(row + r * stride + x,
+                                     _mm512_cmple_epi32_mask(t, at[r]) & _mm512_cmpge_epi32_mask(b, at[r]), p);
+    }
+    if (tail) {
+        const __m512i t = _mm512_maskz_loadu_epi32(tail, tops + whole);
+        const __m512i b = _mm512_maskz_loadu_epi32(tail, bottoms + whole);
+        const __m512i p = _mm512_maskz_loadu_epi32(tail, pixels + whole);
+        for (int r = 0; r < R; ++r)
+            _mm512_mask_storeu_epi32(row + r * stride + whole,
+                                     _mm512_mask_cmple_epi32_mask(tail, t, at[r]) & _mm512_cmpge_epi32_mask(b, at[r]),
+                                     p);
+    }
+}
+
 [[gnu::target("avx512f")]] void writeColumnRows(quint32* bits, qsizetype stride, const int* tops, const int* bottoms,
                                                 const quint32* pixels, int width, int top, int bottom)
 {
+    // Four rows a step: the loads of the columns' values, not the stores,
+    // would otherwise set the pace.
     const int whole = width & ~15;
     const __mmask16 tail = __mmask16((1u << (width - whole)) - 1);
-    for (int y = top; y <= bottom; ++y) {
-        quint32* row = bits + y * stride;
-        const __m512i at = _mm512_set1_epi32(y);
-        for (int x = 0; x < whole; x += 16) {
-            const __mmask16 reach = _mm512_cmple_epi32_mask(_mm512_loadu_si512(tops + x), at)
-                                    & _mm512_cmpge_epi32_mask(_mm512_loadu_si512(bottoms + x), at);
-            _mm512_mask_storeu_epi32(row + x, reach, _mm512_loadu_si512(pixels + x));
-        }
-        if (tail) {
-            const __mmask16 reach = _mm512_mask_cmple_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, tops + whole), at)
-                                    & _mm512_mask_cmpge_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, bottoms + whole), at);
-            _mm512_mask_storeu_epi32(row + whole, reach, _mm512_maskz_loadu_epi32(tail, pixels + whole));
-        }
-    }
+    int y = top;
+    for (; y + 3 <= bottom; y += 4)
+        writeColumnRowsAt<4>(bits + y * stride, stride, tops, bottoms, pixels, whole, tail, y);
+    for (; y <= bottom; ++y)
+        writeColumnRowsAt<1>(bits + y * stride, stride, tops, bottoms, pixels, whole, tail, y);
 }
 #else
 void writeColumnRows(quint32*, qsizetype, const int*, const int*, const quint32*, int, int, int) {}
@@ -508,46 +529,32 @@ bool fillInImage(QImage* image, std::span<const QRect> rects, Color c, const QRe
     return true;
 }
 
-// The pixels of a few colours (bars come in two or so): the last two
-// conversions kept. Bars' colours alternate at no pattern the processor
-// could foresee: a known colour's pixel is picked without a branch.
-class PixelOf {
-public:
-    quint32 operator()(Color c)
-    {
-        const bool second = c == colours_[1];
-        if (c != colours_[0] && !second) [[unlikely]] {
-            colours_[next_] = c;
-            pixels_[next_] = toQColor(c).rgba();
-            next_ ^= 1;
-            return pixels_[next_ ^ 1];
-        }
-        return pixels_[second];
-    }
-
-private:
-    Color colours_[2] = {clNone, clNone};
-    quint32 pixels_[2] = {toQColor(clNone).rgba(), toQColor(clNone).rgba()};
-    int next_ = 0;
-};
+// The pixel of a colour in a 32-bit image, as toQColor(c).rgba() (clNone:
+// 0), without a QColor: a few operations the processor does for many
+// columns at once.
+inline quint32 colourPixel(Color c)
+{
+    const quint32 pixel = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    return c == clNone ? 0u : pixel;
+}
 
 // Each rectangle in its colour over those before it, within the clip. Two
 // one-pixel columns side by side (bars of a dense chart) are written
 // together: a 64-bit store for each row they share, where one by one they
 // take a store per pixel.
 void fillEachInClip(quint32* bits, qsizetype stride, std::span<const QRect> rects, std::span<const Color> colours,
-                    PixelOf& pixelOf, const std::vector<QRect>& clip)
+                    const std::vector<QRect>& clip)
 {
     const std::size_t n = rects.size();
     for (std::size_t k = 0; k < n; ++k) {
         const QRect& a = rects[k];
-        const quint32 pa = pixelOf(colours[k]);
+        const quint32 pa = colourPixel(colours[k]);
         const int x = a.left();
         if (k + 1 < n && clip.size() == 1 && a.right() == x && rects[k + 1].left() == x + 1
             && rects[k + 1].right() == x + 1 && x >= clip[0].left() && x + 1 <= clip[0].right()) {
             const QRect& area = clip[0];
             const QRect& b = rects[k + 1];
-            const quint32 pb = pixelOf(colours[k + 1]);
+            const quint32 pb = colourPixel(colours[k + 1]);
             const int ta = std::max(a.top(), area.top()), ba = std::min(a.bottom(), area.bottom());
             const int tb = std::max(b.top(), area.top()), bb = std::min(b.bottom(), area.bottom());
             const int top = std::max(ta, tb), bottom = std::min(ba, bb);
@@ -584,11 +591,10 @@ bool fillEachInImage(QImage* image, std::span<const QRect> rects, std::span<cons
         return true;
     quint32* bits = imageBits(*image);
     const qsizetype stride = image->bytesPerLine() / qsizetype(sizeof(quint32));
-    PixelOf pixelOf;
-    if (fillWide(bits, stride, rects, clip, [&](std::size_t k) { return pixelOf(colours[k]); }))
+    if (fillWide(bits, stride, rects, clip, [&](std::size_t k) { return colourPixel(colours[k]); }))
         return true;
     inRowBands(*image, rects, clip, [&](const std::vector<QRect>& within) {
-        fillEachInClip(bits, stride, rects, colours, pixelOf, within);
+        fillEachInClip(bits, stride, rects, colours, within);
     });
     return true;
 }
@@ -1424,19 +1430,25 @@ void Canvas::fillColumns(int left, std::span<const int> tops, std::span<const in
                          std::span<const Color> colours)
 {
     const SettleVectorState settle;
-    const std::size_t n = tops.size();
-    int top = INT_MAX, bottom = INT_MIN, first = INT_MAX, last = INT_MIN;
-    bool plain = true;
-    for (std::size_t k = 0; k < n; ++k) {
-        const bool drawn = tops[k] <= bottoms[k];
-        top = drawn ? std::min(top, tops[k]) : top;
-        bottom = drawn ? std::max(bottom, bottoms[k]) : bottom;
-        first = drawn ? std::min(first, int(k)) : first;
-        last = drawn ? int(k) : last;
-        plain &= !drawn | (colours[k] != clNone);
-    }
-    if (top > bottom)
+    const int n = int(tops.size());
+    int first = 0, last = n - 1;
+    while (first < n && tops[std::size_t(first)] > bottoms[std::size_t(first)])
+        ++first;
+    while (last > first && tops[std::size_t(last)] > bottoms[std::size_t(last)])
+        --last;
+    if (first >= n)
         return;
+    // The rows they reach, and whether each that draws has a colour (in
+    // one pass without branches).
+    int top = INT_MAX, bottom = INT_MIN;
+    bool plain = true;
+    for (int k = first; k <= last; ++k) {
+        const std::size_t i = std::size_t(k);
+        const bool drawn = tops[i] <= bottoms[i];
+        top = std::min(top, drawn ? tops[i] : INT_MAX);
+        bottom = std::max(bottom, drawn ? bottoms[i] : INT_MIN);
+        plain &= !drawn | (colours[i] != clNone);
+    }
     // Written row by row straight into the image where it can be (and
     // nothing is recorded): the columns' arrays are what those writes take.
     if (plain && !recorder_ && WideBars::available()) {
@@ -1456,9 +1468,8 @@ void Canvas::fillColumns(int left, std::span<const int> tops, std::span<const in
                 const std::size_t skip = std::size_t(from - left), width = std::size_t(to - from + 1);
                 thread_local std::vector<quint32> pixels;
                 pixels.resize(width);
-                PixelOf pixelOf;
                 for (std::size_t k = 0; k < width; ++k)
-                    pixels[k] = pixelOf(colours[skip + k]);
+                    pixels[k] = colourPixel(colours[skip + k]);
                 writeColumnRows(imageBits(*image) + from, image->bytesPerLine() / qsizetype(sizeof(quint32)),
                                 tops.data() + skip, bottoms.data() + skip, pixels.data(), int(width), rowFrom, rowTo);
                 return;
@@ -1470,10 +1481,11 @@ void Canvas::fillColumns(int left, std::span<const int> tops, std::span<const in
     thread_local std::vector<Color> each;
     rects.clear();
     each.clear();
-    for (std::size_t k = 0; k < n; ++k) {
-        if (tops[k] <= bottoms[k]) {
-            rects.emplace_back(QPoint(left + int(k), tops[k]), QPoint(left + int(k), bottoms[k]));
-            each.push_back(colours[k]);
+    for (int k = first; k <= last; ++k) {
+        const std::size_t i = std::size_t(k);
+        if (tops[i] <= bottoms[i]) {
+            rects.emplace_back(QPoint(left + k, tops[i]), QPoint(left + k, bottoms[i]));
+            each.push_back(colours[i]);
         }
     }
     fillRects(rects, each);

@@ -358,13 +358,20 @@ void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
     if (first > last)
         return;
     // Bars that fall in one pixel column are drawn as one: the one farthest
-    // from the base, in the colour of the column's last bar. Worked out
-    // without a branch per bar: in a dense chart the columns change at no
-    // pattern the processor could foresee. Column n ends up holding the
-    // state after its last bar.
+    // from the base (the first of equals), in the colour of the column's
+    // last bar. Worked out without a branch per bar: in a dense chart the
+    // columns change at no pattern the processor could foresee.
     const int base = paintBase_;
     paintPositions(first, last, xs_, ys_);
     const std::size_t n = xs_.size();
+    // One-pixel bars left to right that fill a quarter of their span or
+    // more go to the canvas as its pixel columns, gaps included.
+    const int left = xs_.front(), span = xs_.back() - left + 1;
+    if (std::max(1, pen.width) == 1 && span >= 64 && std::size_t(span) <= 4 * n
+        && std::is_sorted(xs_.begin(), xs_.end())) {
+        drawDenseColumns(c, first, left, span);
+        return;
+    }
     columns_.resize(n);
     Column* column = columns_.data();
     int px = xs_[0], top = ys_[0], reach = std::abs(top - base);
@@ -383,24 +390,6 @@ void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
         *column = {px, top, first + int(k)};
     }
     const std::size_t count = std::size_t(column - columns_.data()) + 1;
-    // One-pixel bars that fill a quarter of their span or more go to the
-    // canvas as its pixel columns, gaps included.
-    const int span = columns_[count - 1].x - columns_[0].x + 1;
-    if (std::max(1, pen.width) == 1 && span >= 64 && std::size_t(span) <= 4 * count) {
-        const int left = columns_[0].x;
-        tops_.assign(std::size_t(span), 1);
-        bottoms_.assign(std::size_t(span), 0);
-        colours_.resize(std::size_t(span));
-        for (std::size_t k = 0; k < count; ++k) {
-            const Column& col = columns_[k];
-            const std::size_t at = std::size_t(col.x - left);
-            tops_[at] = std::min(col.top, base);
-            bottoms_[at] = std::max(col.top, base);
-            colours_[at] = resolveColor(col.last);
-        }
-        c.fillColumns(left, tops_, bottoms_, colours_);
-        return;
-    }
     rects_.resize(count);
     colours_.resize(count);
     std::size_t drawn = 0;
@@ -413,6 +402,44 @@ void VolumeSeries::drawAllPoints(Canvas& c, int first, int last)
     }
     // Where bars are wider than their spacing, a later one stays on top.
     c.fillRects(std::span<const QRect>(rects_.data(), drawn), std::span<const Color>(colours_.data(), drawn));
+}
+
+void VolumeSeries::drawDenseColumns(Canvas& c, int first, int left, int span)
+{
+    // Per pixel column from left on: the rows of its bar and its last bar
+    // (none: the column stays empty). Each bar writes its column's state
+    // so far; the column's last bar writes the whole column's.
+    const int base = paintBase_;
+    const std::size_t n = xs_.size();
+    tops_.assign(std::size_t(span), 1);
+    bottoms_.assign(std::size_t(span), 0);
+    lasts_.assign(std::size_t(span), first);
+    int* const tops = tops_.data();
+    int* const bottoms = bottoms_.data();
+    int* const lasts = lasts_.data();
+    const int* const xs = xs_.data();
+    const int* const ys = ys_.data();
+    int px = xs[0] - left, top = ys[0], reach = std::abs(top - base);
+    tops[px] = std::min(top, base);
+    bottoms[px] = std::max(top, base);
+    for (std::size_t k = 1; k < n; ++k) {
+        const int nx = xs[k] - left, t = ys[k], r = std::abs(t - base);
+        const int same = -int(nx == px);
+        // The top stays where the new bar is no farther from the base. The
+        // distance carried from bar to bar is the largest of the column so
+        // far (none in a new one): a mask and a maximum per bar.
+        const int keep = same & -int(reach >= r);
+        top = (top & keep) | (t & ~keep);
+        reach = std::max(reach & same, r);
+        px = nx;
+        tops[px] = std::min(top, base);
+        bottoms[px] = std::max(top, base);
+        lasts[px] = first + int(k);
+    }
+    colours_.resize(std::size_t(span));
+    for (int k = 0; k < span; ++k)
+        colours_[std::size_t(k)] = resolveColor(lasts[k]);
+    c.fillColumns(left, tops_, bottoms_, colours_);
 }
 
 int VolumeSeries::clicked(int x, int y) const

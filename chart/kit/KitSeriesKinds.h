@@ -141,6 +141,9 @@ protected:
     int basePixel() const;
 
 private:
+    // The bars of drawAllPoints as the canvas's pixel columns, from pixel
+    // left on over span pixels (the positions sorted).
+    void drawDenseColumns(Canvas& c, int first, int left, int span);
     int paintBase_ = 0;
     // Scratch space of a paint: the points' pixels, the pixel columns with
     // their top row and last bar, and the bars with their colours (as
@@ -148,7 +151,7 @@ private:
     struct Column {
         int x, top, last;
     };
-    std::vector<int> xs_, ys_, tops_, bottoms_;
+    std::vector<int> xs_, ys_, tops_, bottoms_, lasts_;
     std::vector<Column> columns_;
     std::vector<Color> colours_;
     std::vector<QRect> rects_;
