@@ -1597,11 +1597,22 @@ void Canvas::applyClip()
         // draws under a rectangle far faster than under a region. (Only
         // then: a region of several rectangles cut down to one around a
         // wide line can move the line's edge pixels.)
-        const QRegion within = baseClip_.isEmpty() ? QRegion() : baseClip_ & clipRect_;
-        if (baseClip_.isEmpty() || within.rectCount() <= 1)
-            painter_.setClipRect(baseClip_.isEmpty() ? clipRect_ : within.boundingRect());
+        // (Counted on the rectangles: the region is built only where it
+        // takes more than one.)
+        int pieces = 0;
+        QRect piece;
+        for (const QRect& r : baseClip_) {
+            if (const QRect part = r & clipRect_; !part.isEmpty()) {
+                ++pieces;
+                piece = part;
+            }
+        }
+        if (baseClip_.isEmpty())
+            painter_.setClipRect(clipRect_);
+        else if (pieces <= 1)
+            painter_.setClipRect(piece);
         else
-            painter_.setClipRegion(within);
+            painter_.setClipRegion(baseClip_ & clipRect_);
         appliedClip_ = AppliedClip::Rect;
         appliedRect_ = clipRect_;
     } else {

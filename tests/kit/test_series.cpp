@@ -308,10 +308,12 @@ TEST(SeriesPixels, VolumeBarsDrawnByColourEqualBarByBar)
     struct Case {
         int bars, width, transparency;
         const char* name;
+        bool clear = true; // some bars in a clear colour
     };
     const Case cases[] = {{40, 1, 0, "40 bars 1 px"},      {40, 2, 0, "40 bars 2 px"},
                           {40, 30, 0, "40 bars overlapping"}, {400, 3, 0, "400 bars overlapping"},
                           {2000, 1, 0, "2000 bars merged"},  {2000, 2, 0, "2000 bars merged 2 px"},
+                          {2000, 1, 0, "2000 bars merged, none clear", false},
                           {40, 30, 40, "40 bars overlapping, transparent"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -324,7 +326,7 @@ TEST(SeriesPixels, VolumeBarsDrawnByColourEqualBarByBar)
         v.setTransparency(k.transparency);
         for (int i = 0; i < k.bars; ++i) {
             const double volume = i % 5 == 0 ? 0 : 1000 + (i * 37 % 50) * 100;
-            const kit::Color colour = i % 11 == 3 ? kit::clNone
+            const kit::Color colour = i % 11 == 3 && k.clear ? kit::clNone
                                       : i % 7 == 2 ? kit::clDefault
                                       : (i * 13) % 3 == 0 ? 0xFF0000
                                                           : 0x0000FF;
@@ -332,7 +334,8 @@ TEST(SeriesPixels, VolumeBarsDrawnByColourEqualBarByBar)
         }
         const QImage drawn = p.chart->snapshot();
         kittest::save(drawn, std::string("kit_volume_batched_") + std::to_string(k.bars) + "_"
-                                 + std::to_string(k.width) + "_" + std::to_string(k.transparency));
+                                 + std::to_string(k.width) + "_" + std::to_string(k.transparency)
+                                 + (k.clear ? "" : "_none_clear"));
 
         // the same frame without the series, the bars then filled one by one
         v.setActive(false);
