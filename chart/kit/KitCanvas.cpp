@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -367,8 +368,8 @@ void fillInClip(quint32* bits, qsizetype stride, const QRect& r, quint32 pixel, 
 // Pixel columns side by side, column x from row tops[x] to bottoms[x] in
 // pixels[x] (none where its top lies below its bottom), written row by row
 // from top to bottom: per row the columns that reach it in one masked
-// 16-pixel store per 16 columns. Needs the processor's 16-pixel stores
-// (WideBars::available).
+// 16-pixel store per 16 columns. Needs the processor's 16-pixel or 8-pixel
+// stores (WideBars::available).
 #if defined(__x86_64__) && defined(__GNUC__)
 // R rows from row on (y its first): the columns' values loaded once for
 // all of them.
@@ -398,8 +399,9 @@ template <int R>
     }
 }
 
-[[gnu::target("avx512f")]] void writeColumnRows(quint32* bits, qsizetype stride, const int* tops, const int* bottoms,
-                                                const quint32* pixels, int width, int top, int bottom)
+[[gnu::target("avx512f")]] void writeColumnRows16(quint32* bits, qsizetype stride, const int* tops,
+                                                  const int* bottoms, const quint32* pixels, int width, int top,
+                                                  int bottom)
 {
     // Four rows a step: the loads of the columns' values, not the stores,
     // would otherwise set the pace.
@@ -411,7 +413,70 @@ template <int R>
     for (; y <= bottom; ++y)
         writeColumnRowsAt<1>(bits + y * stride, stride, tops, bottoms, pixels, whole, tail, y);
 }
+
+// The same with 8-pixel stores, for processors without the 16-pixel ones:
+// 8 pixels of a row are read, the columns that reach the row blended in
+// and the 8 written back whole (masked stores of this width are slow on
+// some of them); the last few columns pixel by pixel. R rows at a time.
+template <int R>
+[[gnu::target("avx2")]] inline void writeColumnRows8At(quint32* row, qsizetype stride, const int* tops,
+                                                      const int* bottoms, const quint32* pixels, int width, int y)
+{
+    const int whole = width & ~7;
+    for (int x = 0; x < whole; x += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tops + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottoms + x));
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
+        for (int r = 0; r < R; ++r) {
+            const __m256i at = _mm256_set1_epi32(y + r);
+            // outside the column: its top below the row or its bottom above
+            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(t, at), _mm256_cmpgt_epi32(at, b));
+            auto* eight = reinterpret_cast<__m256i*>(row + r * stride + x);
+            _mm256_storeu_si256(eight, _mm256_blendv_epi8(p, _mm256_loadu_si256(eight), outside));
+        }
+    }
+    for (int r = 0; r < R; ++r)
+        for (int x = whole; x < width; ++x)
+            if (tops[x] <= y + r && y + r <= bottoms[x])
+                row[r * stride + x] = pixels[x];
+}
+
+[[gnu::target("avx2")]] void writeColumnRows8(quint32* bits, qsizetype stride, const int* tops, const int* bottoms,
+                                              const quint32* pixels, int width, int top, int bottom)
+{
+    int y = top;
+    for (; y + 3 <= bottom; y += 4)
+        writeColumnRows8At<4>(bits + y * stride, stride, tops, bottoms, pixels, width, y);
+    for (; y <= bottom; ++y)
+        writeColumnRows8At<1>(bits + y * stride, stride, tops, bottoms, pixels, width, y);
+}
+
+std::atomic<int> storeLimit{16};
+
+bool hasStores16()
+{
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    return wide && storeLimit.load(std::memory_order_relaxed) >= 16;
+}
+
+bool hasStores8()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide && storeLimit.load(std::memory_order_relaxed) >= 8;
+}
+
+void writeColumnRows(quint32* bits, qsizetype stride, const int* tops, const int* bottoms, const quint32* pixels,
+                     int width, int top, int bottom)
+{
+    if (hasStores16())
+        writeColumnRows16(bits, stride, tops, bottoms, pixels, width, top, bottom);
+    else
+        writeColumnRows8(bits, stride, tops, bottoms, pixels, width, top, bottom);
+}
 #else
+std::atomic<int> storeLimit{16};
+bool hasStores16() { return false; }
+bool hasStores8() { return false; }
 void writeColumnRows(quint32*, qsizetype, const int*, const int*, const quint32*, int, int, int) {}
 #endif
 
@@ -421,15 +486,7 @@ void writeColumnRows(quint32*, qsizetype, const int*, const int*, const quint32*
 // one masked store per 16. Down the columns a pixel is a store of its own.
 class WideBars {
 public:
-    static bool available()
-    {
-#if defined(__x86_64__) && defined(__GNUC__)
-        static const bool wide = __builtin_cpu_supports("avx512f");
-        return wide;
-#else
-        return false;
-#endif
-    }
+    static bool available() { return hasStores16() || hasStores8(); }
 
     // Takes the rectangles within area, with pixel(k) for rectangle k: false
     // (nothing written) where they do not lie left to right, each clear of
@@ -443,15 +500,18 @@ public:
             return false;
         const int width = right - left + 1;
         // Worth it where the bars (left to right, each clear of the one
-        // before) fill a quarter of their span or more: the rows' stores
-        // then cost about what the columns' would.
+        // before) fill half their span or more: the rows' stores then cost
+        // about what the columns' would. A quarter is enough where the
+        // image's rows crowd a few sets of the cache (bandRows), which
+        // makes the columns' stores dearer.
         long long covered = rects[0].right() - rects[0].left() + 1;
         bool apart = true;
         for (std::size_t k = 1; k < rects.size(); ++k) {
             apart &= rects[k].left() > rects[k - 1].right();
             covered += rects[k].right() - rects[k].left() + 1;
         }
-        if (!apart || covered * 4 < width || width < 64)
+        const bool crowded = bandRows(stride * qsizetype(sizeof(quint32))) < 512;
+        if (!apart || covered * (crowded ? 4 : 2) < width || width < 64)
             return false;
         // (a store's width more, so that no load of the last 16 reaches past them)
         tops_.assign(std::size_t(width) + 16, INT_MAX);
@@ -844,6 +904,8 @@ bool writeThinLine(QImage* image, CanvasCache& cache, const Pen& pen, const QLin
     return true;
 }
 } // namespace
+
+void limitVectorStores(int pixels) { storeLimit.store(pixels, std::memory_order_relaxed); }
 
 void Canvas::record(const QRect& bounds, std::size_t digest) { recorder_->push_back({bounds, mix(digest, opacityDigest())}); }
 
@@ -1440,7 +1502,7 @@ void Canvas::fillColumns(int left, std::span<const int> tops, std::span<const in
         return;
     // The rows they reach, and whether each that draws has a colour (in
     // one pass without branches).
-    int top = INT_MAX, bottom = INT_MIN;
+    int top = INT_MAX, bottom = INT_MIN, drawnColumns = 0;
     bool plain = true;
     for (int k = first; k <= last; ++k) {
         const std::size_t i = std::size_t(k);
@@ -1448,6 +1510,7 @@ void Canvas::fillColumns(int left, std::span<const int> tops, std::span<const in
         top = std::min(top, drawn ? tops[i] : INT_MAX);
         bottom = std::max(bottom, drawn ? bottoms[i] : INT_MIN);
         plain &= !drawn | (colours[i] != clNone);
+        drawnColumns += drawn;
     }
     // Written row by row straight into the image where it can be (and
     // nothing is recorded): the columns' arrays are what those writes take.
@@ -1457,7 +1520,11 @@ void Canvas::fillColumns(int left, std::span<const int> tops, std::span<const in
         if (!reaches(bounds))
             return;
         applyClip();
-        if (QImage* image = frameImage()) {
+        QImage* image = frameImage();
+        // Rows written whole pay where the columns fill half of them, or a
+        // quarter where the image's rows crowd the cache (as for WideBars).
+        const bool crowded = image && bandRows(image->bytesPerLine()) < 512;
+        if (image && drawnColumns * (crowded ? 4 : 2) >= last - first + 1) {
             const std::vector<QRect>& clip = imageClip(*image, hasClipRect_ ? &clipRect_ : nullptr, baseClip_);
             if (clip.size() <= 1) {
                 const QRect area = clip.empty() ? QRect() : clip[0];

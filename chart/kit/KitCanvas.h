@@ -279,4 +279,9 @@ struct TextShape {
 // Splits text into lines on "\r\n", "\r" and "\n".
 std::vector<QString> splitLines(const QString& text);
 
+// The widest vector stores (in pixels: 16, 8, or 0 for none) the canvas's
+// direct image writes may use, where the processor has them; 16 unless
+// set. For tests of each way on one machine.
+void limitVectorStores(int pixels);
+
 } // namespace kit

@@ -298,6 +298,13 @@ TEST(SeriesPixels, VolumeWithoutOriginRisesFromThePaneBottom)
     EXPECT_EQ(kittest::pixel(img2, x, d.lower->calcPosValue(2000)), 0x008000u);
 }
 
+// Puts the canvas's widest vector stores back at the end of a test that
+// runs its cases with each width (16, 8 and 0 pixels, as far as the
+// processor has them).
+struct StoreWidthReset {
+    ~StoreWidthReset() { kit::limitVectorStores(16); }
+};
+
 // Volume bars reach the painter a colour at a time. The frame must be the
 // one drawn bar by bar in order: the later bar on top where wide bars
 // overlap, one row for a zero volume, nothing for a clear colour, bars
@@ -315,53 +322,58 @@ TEST(SeriesPixels, VolumeBarsDrawnByColourEqualBarByBar)
                           {2000, 1, 0, "2000 bars merged"},  {2000, 2, 0, "2000 bars merged 2 px"},
                           {2000, 1, 0, "2000 bars merged, none clear", false},
                           {40, 30, 40, "40 bars overlapping, transparent"}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        kittest::Panes p(k.bars);
-        p.lower->setMinMax(0, 6000);
-        kit::VolumeSeries v(p.chart.get());
-        v.setVertAxis(p.lower);
-        v.pen.width = k.width;
-        v.color = 0x00A000;
-        v.setTransparency(k.transparency);
-        for (int i = 0; i < k.bars; ++i) {
-            const double volume = i % 5 == 0 ? 0 : 1000 + (i * 37 % 50) * 100;
-            const kit::Color colour = i % 11 == 3 && k.clear ? kit::clNone
-                                      : i % 7 == 2 ? kit::clDefault
-                                      : (i * 13) % 3 == 0 ? 0xFF0000
-                                                          : 0x0000FF;
-            v.addXY(i, volume, colour);
-        }
-        const QImage drawn = p.chart->snapshot();
-        kittest::save(drawn, std::string("kit_volume_batched_") + std::to_string(k.bars) + "_"
-                                 + std::to_string(k.width) + "_" + std::to_string(k.transparency)
-                                 + (k.clear ? "" : "_none_clear"));
+    const StoreWidthReset resetStores;
+    for (const int stores : {16, 8, 0}) {
+        kit::limitVectorStores(stores);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "stores of up to " << stores << " pixels");
+            SCOPED_TRACE(k.name);
+            kittest::Panes p(k.bars);
+            p.lower->setMinMax(0, 6000);
+            kit::VolumeSeries v(p.chart.get());
+            v.setVertAxis(p.lower);
+            v.pen.width = k.width;
+            v.color = 0x00A000;
+            v.setTransparency(k.transparency);
+            for (int i = 0; i < k.bars; ++i) {
+                const double volume = i % 5 == 0 ? 0 : 1000 + (i * 37 % 50) * 100;
+                const kit::Color colour = i % 11 == 3 && k.clear ? kit::clNone
+                                          : i % 7 == 2 ? kit::clDefault
+                                          : (i * 13) % 3 == 0 ? 0xFF0000
+                                                              : 0x0000FF;
+                v.addXY(i, volume, colour);
+            }
+            const QImage drawn = p.chart->snapshot();
+            kittest::save(drawn, std::string("kit_volume_batched_") + std::to_string(k.bars) + "_"
+                                     + std::to_string(k.width) + "_" + std::to_string(k.transparency)
+                                     + (k.clear ? "" : "_none_clear"));
 
-        // the same frame without the series, the bars then filled one by one
-        v.setActive(false);
-        QImage expected = p.chart->snapshot();
-        const int base = p.lower->iEndPos();
-        QPainter painter(&expected);
-        painter.setOpacity(1.0 - k.transparency / 100.0);
-        int bars = 0;
-        for (int i = 0; i < k.bars;) {
-            const int x = v.calcXPos(i);
-            int top = v.calcYPos(i), j = i;
-            while (j + 1 < k.bars && v.calcXPos(j + 1) == x) {
-                ++j;
-                top = std::min(top, v.calcYPos(j));
+            // the same frame without the series, the bars then filled one by one
+            v.setActive(false);
+            QImage expected = p.chart->snapshot();
+            const int base = p.lower->iEndPos();
+            QPainter painter(&expected);
+            painter.setOpacity(1.0 - k.transparency / 100.0);
+            int bars = 0;
+            for (int i = 0; i < k.bars;) {
+                const int x = v.calcXPos(i);
+                int top = v.calcYPos(i), j = i;
+                while (j + 1 < k.bars && v.calcXPos(j + 1) == x) {
+                    ++j;
+                    top = std::min(top, v.calcYPos(j));
+                }
+                const kit::Color c = v.pointColor(j) == kit::clDefault ? v.color : v.pointColor(j);
+                if (c != kit::clNone) {
+                    const int w = std::max(1, k.width);
+                    painter.fillRect(QRect(QPoint(x - w / 2, top), QPoint(x - w / 2 + w - 1, base)), kit::toQColor(c));
+                    ++bars;
+                }
+                i = j + 1;
             }
-            const kit::Color c = v.pointColor(j) == kit::clDefault ? v.color : v.pointColor(j);
-            if (c != kit::clNone) {
-                const int w = std::max(1, k.width);
-                painter.fillRect(QRect(QPoint(x - w / 2, top), QPoint(x - w / 2 + w - 1, base)), kit::toQColor(c));
-                ++bars;
-            }
-            i = j + 1;
+            painter.end();
+            EXPECT_GT(bars, 20);
+            EXPECT_TRUE(drawn == expected);
         }
-        painter.end();
-        EXPECT_GT(bars, 20);
-        EXPECT_TRUE(drawn == expected);
     }
 }
 
@@ -480,46 +492,51 @@ TEST(CanvasFill, RectanglesInTheirOwnColoursEqualThemOneByOne)
                           {1024, QImage::Format_RGB32, 40, true, true, true},
                           {200, QImage::Format_RGB16, 0, true, false, false}};
     const QRect clipRect(10, 5, 100, 140);
-    for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "width " << k.width << ", format " << int(k.format) << ", transparency "
-                                        << k.transparency << ", clip rectangle " << k.clipRect << ", base clip "
-                                        << k.baseClip << ", overlapping " << k.overlapping);
-        const std::size_t n = k.overlapping ? bars.size() : leftToRight;
-        const std::span<const QRect> rects(bars.data(), n);
-        const std::span<const Color> rectColours(colours.data(), n);
-        QImage together(k.width, 160, k.format), oneByOne(k.width, 160, k.format);
-        together.fill(Qt::white);
-        oneByOne.fill(Qt::white);
-        std::vector<kit::DrawItem> records[2];
-        QRect touched[2];
-        for (int way = 0; way < 2; ++way) {
-            QPainter p(way == 0 ? &together : &oneByOne);
-            kit::Canvas c(p);
-            c.reset(kit::Font{});
-            if (k.baseClip)
-                c.setBaseClip(base);
-            if (k.clipRect)
-                c.setClipRect(clipRect);
-            c.beginBlend(k.transparency);
-            c.setRecorder(&records[way]);
-            c.setTouched(&touched[way]);
-            if (way == 0) {
-                c.fillRects(rects, rectColours);
-                // one colour over many rows as well
-                c.fillRects(rects.subspan(0, 80), 0x404040);
-            } else {
-                for (std::size_t i = 0; i < n; ++i)
-                    c.fillRect(rects[i], rectColours[i]);
-                for (std::size_t i = 0; i < 80; ++i)
-                    c.fillRect(rects[i], 0x404040);
+    const StoreWidthReset resetStores;
+    for (const int stores : {16, 8, 0}) {
+        kit::limitVectorStores(stores);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "stores of up to " << stores << " pixels");
+            SCOPED_TRACE(testing::Message() << "width " << k.width << ", format " << int(k.format) << ", transparency "
+                                            << k.transparency << ", clip rectangle " << k.clipRect << ", base clip "
+                                            << k.baseClip << ", overlapping " << k.overlapping);
+            const std::size_t n = k.overlapping ? bars.size() : leftToRight;
+            const std::span<const QRect> rects(bars.data(), n);
+            const std::span<const Color> rectColours(colours.data(), n);
+            QImage together(k.width, 160, k.format), oneByOne(k.width, 160, k.format);
+            together.fill(Qt::white);
+            oneByOne.fill(Qt::white);
+            std::vector<kit::DrawItem> records[2];
+            QRect touched[2];
+            for (int way = 0; way < 2; ++way) {
+                QPainter p(way == 0 ? &together : &oneByOne);
+                kit::Canvas c(p);
+                c.reset(kit::Font{});
+                if (k.baseClip)
+                    c.setBaseClip(base);
+                if (k.clipRect)
+                    c.setClipRect(clipRect);
+                c.beginBlend(k.transparency);
+                c.setRecorder(&records[way]);
+                c.setTouched(&touched[way]);
+                if (way == 0) {
+                    c.fillRects(rects, rectColours);
+                    // one colour over many rows as well
+                    c.fillRects(rects.subspan(0, 80), 0x404040);
+                } else {
+                    for (std::size_t i = 0; i < n; ++i)
+                        c.fillRect(rects[i], rectColours[i]);
+                    for (std::size_t i = 0; i < 80; ++i)
+                        c.fillRect(rects[i], 0x404040);
+                }
+                c.setTouched(nullptr);
+                c.setRecorder(nullptr);
+                c.endBlend();
             }
-            c.setTouched(nullptr);
-            c.setRecorder(nullptr);
-            c.endBlend();
+            EXPECT_TRUE(together == oneByOne);
+            EXPECT_EQ(records[0], records[1]);
+            EXPECT_EQ(touched[0], touched[1]);
         }
-        EXPECT_TRUE(together == oneByOne);
-        EXPECT_EQ(records[0], records[1]);
-        EXPECT_EQ(touched[0], touched[1]);
     }
 }
 
@@ -561,44 +578,49 @@ TEST(CanvasFill, PixelColumnsEqualTheirRectangles)
                           {1024, QImage::Format_RGB32, 40, false, false, false, false},
                           {200, QImage::Format_RGB16, 0, true, false, false, false}};
     const QRect clipRect(10, 5, 100, 140);
-    for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "width " << k.width << ", format " << int(k.format) << ", transparency "
-                                        << k.transparency << ", clip rectangle " << k.clipRect << ", base clip "
-                                        << k.baseClip << ", recorded " << k.recorded << ", clear " << k.clear);
-        std::vector<Color> each = colours;
-        if (k.clear)
-            each[40] = kit::clNone;
-        QImage columns(k.width, 160, k.format), rectangles(k.width, 160, k.format);
-        columns.fill(Qt::white);
-        rectangles.fill(Qt::white);
-        std::vector<kit::DrawItem> records[2];
-        QRect touched[2];
-        for (int way = 0; way < 2; ++way) {
-            QPainter p(way == 0 ? &columns : &rectangles);
-            kit::Canvas c(p);
-            c.reset(kit::Font{});
-            if (k.baseClip)
-                c.setBaseClip(base);
-            if (k.clipRect)
-                c.setClipRect(clipRect);
-            c.beginBlend(k.transparency);
-            if (k.recorded)
-                c.setRecorder(&records[way]);
-            c.setTouched(&touched[way]);
-            if (way == 0) {
-                c.fillColumns(left, tops, bottoms, each);
-            } else {
-                for (std::size_t i = 0; i < tops.size(); ++i)
-                    if (tops[i] <= bottoms[i])
-                        c.fillRect(QRect(QPoint(left + int(i), tops[i]), QPoint(left + int(i), bottoms[i])), each[i]);
+    const StoreWidthReset resetStores;
+    for (const int stores : {16, 8, 0}) {
+        kit::limitVectorStores(stores);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "stores of up to " << stores << " pixels");
+            SCOPED_TRACE(testing::Message() << "width " << k.width << ", format " << int(k.format) << ", transparency "
+                                            << k.transparency << ", clip rectangle " << k.clipRect << ", base clip "
+                                            << k.baseClip << ", recorded " << k.recorded << ", clear " << k.clear);
+            std::vector<Color> each = colours;
+            if (k.clear)
+                each[40] = kit::clNone;
+            QImage columns(k.width, 160, k.format), rectangles(k.width, 160, k.format);
+            columns.fill(Qt::white);
+            rectangles.fill(Qt::white);
+            std::vector<kit::DrawItem> records[2];
+            QRect touched[2];
+            for (int way = 0; way < 2; ++way) {
+                QPainter p(way == 0 ? &columns : &rectangles);
+                kit::Canvas c(p);
+                c.reset(kit::Font{});
+                if (k.baseClip)
+                    c.setBaseClip(base);
+                if (k.clipRect)
+                    c.setClipRect(clipRect);
+                c.beginBlend(k.transparency);
+                if (k.recorded)
+                    c.setRecorder(&records[way]);
+                c.setTouched(&touched[way]);
+                if (way == 0) {
+                    c.fillColumns(left, tops, bottoms, each);
+                } else {
+                    for (std::size_t i = 0; i < tops.size(); ++i)
+                        if (tops[i] <= bottoms[i])
+                            c.fillRect(QRect(QPoint(left + int(i), tops[i]), QPoint(left + int(i), bottoms[i])), each[i]);
+                }
+                c.setTouched(nullptr);
+                c.setRecorder(nullptr);
+                c.endBlend();
             }
-            c.setTouched(nullptr);
-            c.setRecorder(nullptr);
-            c.endBlend();
+            EXPECT_TRUE(columns == rectangles);
+            EXPECT_EQ(records[0], records[1]);
+            EXPECT_EQ(touched[0], touched[1]);
         }
-        EXPECT_TRUE(columns == rectangles);
-        EXPECT_EQ(records[0], records[1]);
-        EXPECT_EQ(touched[0], touched[1]);
     }
 }
 
