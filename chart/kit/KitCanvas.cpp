@@ -1078,11 +1078,18 @@ QRect opaqueBounds(const QImage& img)
 // Whether every pixel of r is the given one.
 bool plain(const QImage& img, const QRect& r, quint32 pixel)
 {
+    // A row's differences gathered without a branch per pixel (a loop the
+    // compiler vectorises), looked at once per row.
+    const uchar* bits = img.constBits();
+    const qsizetype stride = img.bytesPerLine();
+    const int width = r.width();
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(img.constScanLine(y)) + r.left();
-        for (int x = 0; x < r.width(); ++x)
-            if (line[x] != pixel)
-                return false;
+        const auto* line = reinterpret_cast<const quint32*>(bits + y * stride) + r.left();
+        quint32 differ = 0;
+        for (int x = 0; x < width; ++x)
+            differ |= line[x] ^ pixel;
+        if (differ != 0)
+            return false;
     }
     return true;
 }
@@ -1746,6 +1753,8 @@ void Canvas::putStamp(const QRect& at, const QImage& stamp)
     // not to detach.)
     uchar* bits = const_cast<uchar*>(image->constBits());
     const qsizetype stride = image->bytesPerLine();
+    const uchar* stampBits = stamp.constBits();
+    const qsizetype stampStride = stamp.bytesPerLine();
     const auto copy = [&](const QRect& area) {
         const QRect part = bounds & area;
         if (part.isEmpty())
@@ -1753,7 +1762,8 @@ void Canvas::putStamp(const QRect& at, const QImage& stamp)
         const std::size_t bytes = std::size_t(part.width()) * sizeof(quint32);
         for (int y = part.top(); y <= part.bottom(); ++y)
             std::memcpy(bits + y * stride + std::size_t(part.left()) * sizeof(quint32),
-                        stamp.constScanLine(y - at.top()) + std::size_t(part.left() - at.left()) * sizeof(quint32),
+                        stampBits + (y - at.top()) * stampStride
+                            + std::size_t(part.left() - at.left()) * sizeof(quint32),
                         bytes);
     };
     if (baseClip_.isEmpty())
