@@ -214,6 +214,20 @@ QRect pointsBounds(std::span<const QPoint> pts)
     }
     return QRect(QPoint(l, t), QPoint(r, b));
 }
+// a & b as QRect's operator& gives it for normalised rectangles (empty
+// where they do not meet), and whether they meet, without a call into the
+// library (a good part of a thin line's cost in a render of part of the
+// frame).
+inline QRect meet(const QRect& a, const QRect& b)
+{
+    return QRect(QPoint(std::max(a.left(), b.left()), std::max(a.top(), b.top())),
+                 QPoint(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
+}
+inline bool meets(const QRect& a, const QRect& b)
+{
+    return std::max(a.left(), b.left()) <= std::min(a.right(), b.right())
+           && std::max(a.top(), b.top()) <= std::min(a.bottom(), b.bottom());
+}
 // The rectangles' bounds, without a call per rectangle.
 QRect rectsBounds(std::span<const QRect> rects)
 {
@@ -864,13 +878,13 @@ bool writeThinLine(QImage* image, CanvasCache& cache, const Pen& pen, const QLin
         return false;
     QRect bounds = image->rect();
     if (clipRect)
-        bounds &= *clipRect;
-    const quint32 pixel = toQColor(pen.color).rgba();
+        bounds = meet(bounds, *clipRect);
+    const quint32 pixel = colourPixel(pen.color);
     uchar* bits = const_cast<uchar*>(image->constBits());
     const qsizetype stride = image->bytesPerLine();
     const int across = vertical ? l.x1() : l.y1();
     const auto write = [&](const QRect& area) {
-        const QRect part = area & bounds;
+        const QRect part = meet(area, bounds);
         if (part.isEmpty() || across < (vertical ? part.left() : part.top())
             || across > (vertical ? part.right() : part.bottom()))
             return;
@@ -1650,6 +1664,7 @@ void Canvas::setBaseClip(const QRegion& r)
     baseClip_ = r;
     baseBounds_ = r.boundingRect();
     baseRects_ = r.rectCount();
+    baseList_.assign(r.begin(), r.end());
     hasClipRect_ = false;
     appliedClip_ = AppliedClip::Unknown;
 }
@@ -1710,9 +1725,19 @@ bool Canvas::reaches(const QRect& bounds) const
 {
     // The base clip's bounds first: most primitives of a render of part of
     // the frame lie beside all of it.
-    return !recordOnly_ && (!hasClipRect_ || clipRect_.intersects(bounds))
-           && (baseClip_.isEmpty()
-               || (baseBounds_.intersects(bounds) && (baseRects_ == 1 || baseClip_.intersects(bounds))));
+    if (recordOnly_)
+        return false;
+    if (!bounds.isValid() || (hasClipRect_ && !clipRect_.isValid()))
+        return (!hasClipRect_ || clipRect_.intersects(bounds))
+               && (baseClip_.isEmpty()
+                   || (baseBounds_.intersects(bounds) && (baseRects_ == 1 || baseClip_.intersects(bounds))));
+    // (The same for rectangles with pixels, without calls into the library.)
+    return (!hasClipRect_ || meets(clipRect_, bounds))
+           && (baseList_.empty()
+               || (meets(baseBounds_, bounds)
+                   && (baseRects_ == 1
+                       || std::any_of(baseList_.begin(), baseList_.end(),
+                                      [&](const QRect& r) { return meets(r, bounds); }))));
 }
 
 bool Canvas::hidden(const QRect& bounds)

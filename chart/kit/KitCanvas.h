@@ -219,6 +219,8 @@ private:
     QRegion baseClip_;
     QRect baseBounds_;
     int baseRects_ = 0;
+    std::vector<QRect> baseList_; // the base clip's rectangles
+
     QImage* image_ = nullptr;
     bool imageKnown_ = false;
     // The clip asked for: the base clip, cut to clipRect_ when set.
