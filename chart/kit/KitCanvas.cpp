@@ -494,10 +494,21 @@ bool hasStores8() { return false; }
 void writeColumnRows(quint32*, qsizetype, const int*, const int*, const quint32*, int, int, int) {}
 #endif
 
-// Bars of a dense chart, left to right and apart, written row by row with
-// the processor's 16-pixel stores: per pixel column its first and last row
-// and its pixel, and per row the columns whose rows reach it written in
-// one masked store per 16. Down the columns a pixel is a store of its own.
+// Whether columns written row by row (writeColumnRows) pay, where `covered`
+// of the `width` columns they span are drawn: where they fill half of them
+// the rows' stores cost about what the columns' would; a quarter is enough
+// where the image's rows crowd a few sets of the cache (bandRows), which
+// makes the columns' stores dearer.
+bool rowsPay(long long covered, long long width, qsizetype bytesPerLine)
+{
+    const bool crowded = bandRows(bytesPerLine) < 512;
+    return covered * (crowded ? 4 : 2) >= width;
+}
+
+// Bars of a dense chart, left to right and apart, written row by row
+// (writeColumnRows): per pixel column its first and last row and its pixel,
+// and per row the columns whose rows reach it. Down the columns a pixel is
+// a store of its own.
 class WideBars {
 public:
     static bool available() { return hasStores16() || hasStores8(); }
@@ -513,24 +524,19 @@ public:
         if (left > right)
             return false;
         const int width = right - left + 1;
-        // Worth it where the bars (left to right, each clear of the one
-        // before) fill half their span or more: the rows' stores then cost
-        // about what the columns' would. A quarter is enough where the
-        // image's rows crowd a few sets of the cache (bandRows), which
-        // makes the columns' stores dearer.
+        // Worth it where the bars lie left to right, each clear of the one
+        // before, and fill enough of their span (rowsPay).
         long long covered = rects[0].right() - rects[0].left() + 1;
         bool apart = true;
         for (std::size_t k = 1; k < rects.size(); ++k) {
             apart &= rects[k].left() > rects[k - 1].right();
             covered += rects[k].right() - rects[k].left() + 1;
         }
-        const bool crowded = bandRows(stride * qsizetype(sizeof(quint32))) < 512;
-        if (!apart || covered * (crowded ? 4 : 2) < width || width < 64)
+        if (!apart || !rowsPay(covered, width, stride * qsizetype(sizeof(quint32))) || width < 64)
             return false;
-        // (a store's width more, so that no load of the last 16 reaches past them)
-        tops_.assign(std::size_t(width) + 16, INT_MAX);
-        bottoms_.assign(std::size_t(width) + 16, INT_MIN);
-        pixels_.resize(std::size_t(width) + 16);
+        tops_.assign(std::size_t(width), INT_MAX);
+        bottoms_.assign(std::size_t(width), INT_MIN);
+        pixels_.resize(std::size_t(width));
         int* const tops = tops_.data();
         int* const bottoms = bottoms_.data();
         quint32* const pixels = pixels_.data();
@@ -1542,10 +1548,7 @@ void Canvas::fillColumns(int left, std::span<const int> tops, std::span<const in
             return;
         applyClip();
         QImage* image = frameImage();
-        // Rows written whole pay where the columns fill half of them, or a
-        // quarter where the image's rows crowd the cache (as for WideBars).
-        const bool crowded = image && bandRows(image->bytesPerLine()) < 512;
-        if (image && drawnColumns * (crowded ? 4 : 2) >= last - first + 1) {
+        if (image && rowsPay(drawnColumns, last - first + 1, image->bytesPerLine())) {
             const std::vector<QRect>& clip = imageClip(*image, hasClipRect_ ? &clipRect_ : nullptr, baseClip_);
             if (clip.size() <= 1) {
                 const QRect area = clip.empty() ? QRect() : clip[0];

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <cmath>
 
 namespace kit {
@@ -531,26 +530,28 @@ void Series::drawColumns(Canvas& c, int first, int last, const std::vector<std::
     QRegion target;
     if (pointExtent(first, extent)) {
         // Whole columns where every piece of the render within spans the
-        // same rows: found on the rectangles, without building a region.
-        int top = INT_MAX, bottom = INT_MIN;
+        // same rows: found on the rectangles in one pass, without building
+        // a region.
+        bool whole = true, any = false;
+        int top = 0, bottom = 0;
         for (const QRect& r : chart_->renderRegion_) {
-            if (const QRect part = r & within; !part.isEmpty()) {
-                top = std::min(top, part.top());
-                bottom = std::max(bottom, part.bottom());
+            const QRect part = r & within;
+            if (part.isEmpty())
+                continue;
+            if (!any) {
+                any = true;
+                top = part.top();
+                bottom = part.bottom();
             }
+            whole = whole && part.top() == top && part.bottom() == bottom;
         }
-        const auto spans = [](const QRect& r, int from, int to) { return r.top() <= from && r.bottom() >= to; };
-        const bool whole = std::all_of(chart_->renderRegion_.begin(), chart_->renderRegion_.end(),
-                                       [&](const QRect& r) {
-                                           const QRect part = r & within;
-                                           return part.isEmpty() || spans(part, top, bottom);
-                                       });
         if (!whole) {
             // (the pieces may still join into whole columns)
             target = chart_->renderRegion_ & within;
             const QRect rows = target.boundingRect();
-            if (std::all_of(target.begin(), target.end(),
-                            [&](const QRect& r) { return spans(r, rows.top(), rows.bottom()); }))
+            if (std::all_of(target.begin(), target.end(), [&](const QRect& r) {
+                    return r.top() <= rows.top() && r.bottom() >= rows.bottom();
+                }))
                 target = QRegion();
         }
     }
