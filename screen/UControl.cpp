@@ -1,5 +1,6 @@
 #include "UControl.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -407,7 +408,9 @@ TfrmControl::TfrmControl(QWidget* parent) : QWidget(parent)
     connect(cb_Code, &QLineEdit::textEdited, this, [this] { FTyped = true; });
     connect(cb_Code, &QLineEdit::returnPressed, this, [this] { CodeBoxEnter(); });
     cb_Code->OnAltBtnClick = [this](TKivCodeEdit*) { CodeBoxAltButton(); };
-    cb_Code->installEventFilter(this);
+    // Mouse presses anywhere in the program: one in the box selects its
+    // text, one elsewhere (a click on a chart) ends the typing.
+    qApp->installEventFilter(this);
     ExecDialog = [](QWidget* dialog) { return static_cast<QDialog*>(dialog)->exec(); };
 }
 
@@ -447,9 +450,16 @@ void TfrmControl::showEvent(QShowEvent* event)
 
 bool TfrmControl::eventFilter(QObject* watched, QEvent* event)
 {
-    // A press in the code box selects its whole text.
-    if (watched == cb_Code && event->type() == QEvent::MouseButtonPress)
+    if (event->type() != QEvent::MouseButtonPress)
+        return QWidget::eventFilter(watched, event);
+    if (watched == cb_Code) {
+        // A press in the code box selects its whole text.
         QTimer::singleShot(0, cb_Code, [box = cb_Code] { box->selectAll(); });
+    } else if (auto* widget = qobject_cast<QWidget*>(watched); widget && !cb_Code->isAncestorOf(widget)) {
+        // The user has left the box: the code of the chart told next (the
+        // one clicked) replaces what was typed.
+        FTyped = false;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

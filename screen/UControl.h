@@ -177,7 +177,8 @@ private:
     int FMarket = 0;
     bool FChanged = true;
     // The code the program last wrote into the box or found there, and
-    // whether the user has typed into the box since.
+    // whether the user has typed into the box since, with no mouse press
+    // outside the box after the typing.
     std::string FShownCode;
     bool FTyped = false;
     Tdm9140* Fdm9140 = nullptr;

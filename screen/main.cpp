@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     Config() = ReadConfig(platform::fs::exeDir() / "QZSERVER.INF");
     TKivApplication app(argc, argv);
     platform::qt::install();
+    platform::qt::installKoreanTranslation();
     QPointer<Tfrm9140> form = new Tfrm9140();
     CloseOnEndSignals(form);
     form->show();

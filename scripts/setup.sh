@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-multimedia-dev qtkeychain-qt6-dev libxkbcommon-dev
+  qt6-base-dev qt6-multimedia-dev qt6-translations-l10n qtkeychain-qt6-dev libxkbcommon-dev
   libace-dev libpugixml-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-nanum xvfb xauth xdotool x11-apps netpbm

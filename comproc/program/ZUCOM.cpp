@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::qt::install();
+    platform::qt::installKoreanTranslation();
     ACE::init();
     int code = 0;
     {

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
 {
     TKivApplication app(argc, argv);
     platform::qt::install();
+    platform::qt::installKoreanTranslation();
 
     const TLoginConfig config = TLoginConfig::Read(platform::fs::exeDir());
     platform::kobj::Mutex running = platform::kobj::Mutex::create(config.RunMutexName());

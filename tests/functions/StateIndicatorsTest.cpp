@@ -394,6 +394,38 @@ TEST(ETFOver, BlocksStayFlatUntilTheSixtyBarAverageExists)
     EXPECT_FALSE(atBottom);
 }
 
+// The week rule's breakout looks for close peaks from bar 60 on, as its rule
+// runs: weekly closes 100, rising by 1 to 130 at the peak bar, falling to 95
+// at bar 64, then 131 at bar 65, which opens April 2024 at 131 (on the month
+// open the day rule says yellow). A peak at bar 58, made known at bar 59,
+// counts for nothing: no up block at bar 65. A peak at bar 59 is made known
+// at bar 60: 131 breaks it from 95 below, the light is red and the close is
+// above MA20: an up block.
+TEST(ETFOver, WeekRuleTracksTheClosePeakFromBarSixtyOn)
+{
+    struct Case {
+        int Peak;
+        std::vector<double> Expected;
+    } cases[] = {
+        {58, {0, 0, 0, 0}},
+        {59, {0, 10, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> closes;
+        for (int i = 0; i <= c.Peak; ++i) closes.push_back(std::max(100.0, 130.0 - (c.Peak - i)));
+        for (int i = c.Peak + 1; i <= 64; ++i) closes.push_back(130 - 35.0 * (i - c.Peak) / (64 - c.Peak));
+        closes.push_back(131);
+        std::vector<TBar> bars = Closes(closes, 2, 0);
+        ASSERT_EQ(bars[65].Date.substr(0, 6), "202404");
+        ASSERT_EQ(bars[64].Date.substr(0, 6), "202403");
+        ASSERT_EQ(bars[64].C, 95);
+        bars[65].O = 131;
+        TKivChartQuote store;
+        auto run = StartFunction(&kivclass::TETFOverFunction, store, MakeSeries(store, bars, 2));
+        EXPECT_EQ(At(*run, "레인차트", 65), c.Expected) << "peak at bar " << c.Peak;
+    }
+}
+
 // ---- state marks ----------------------------------------------------------------------------
 
 TEST(TopDown, DayRuleAndPictureSquare)

@@ -6,10 +6,14 @@
 #include <string>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include "platform/qt.h"
 #include "platform/ui.h"
@@ -89,6 +93,37 @@ TEST(MessageBoxes, TheQtBoxShowsTheTextAndReturnsTheButtonPressed)
     });
     EXPECT_EQ(messageBox({0, "cap", "one\rtwo", MbButtons::YesNo}), MbResult::No);
     EXPECT_EQ(shown, QStringLiteral("one\ntwo"));
+}
+
+// Qt's own dialogs read in Korean once the programs' translation is
+// installed: the colour picker's buttons and labels, a message box's buttons.
+TEST(Translation, QtsOwnDialogsReadInKorean)
+{
+    ASSERT_TRUE(platform::qt::installKoreanTranslation());
+    EXPECT_TRUE(platform::qt::installKoreanTranslation());
+    EXPECT_EQ(qApp->findChildren<QTranslator*>().size(), 1);
+
+    QColorDialog colour;
+    colour.setOption(QColorDialog::DontUseNativeDialog);
+    auto* buttons = colour.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QStringList texts;
+    for (QAbstractButton* b : colour.findChildren<QAbstractButton*>())
+        texts << b->text();
+    for (QLabel* l : colour.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("확인"));
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("취소"));
+    const QString all = texts.join(QLatin1Char('|'));
+    EXPECT_TRUE(texts.contains(QStringLiteral("기본 색상(&B)"))) << all.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("화면 색상 선택(&P)"))) << all.toStdString();
+
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("예(&Y)"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("아니요(&N)"));
+    // The other tests of this program see Qt's own texts.
+    delete qApp->findChild<QTranslator*>();
 }
 
 TEST(Sound, PlayersRecordAndFailOnlyForMissingFiles)

@@ -286,6 +286,54 @@ TEST_F(MainForm, KeysTypedWhileAChartLoadsAreKept)
     EXPECT_EQ(form->Control()->CodeName(), "삼성전자");
 }
 
+// A trader starts a code, then clicks another chart instead: the chart
+// clicked becomes the active one and its code replaces the half-typed one,
+// so that a period button afterwards charts that code and the history gains
+// no entry for what was typed. A load of the active chart that finishes
+// while keys arrive still keeps them.
+TEST_F(MainForm, AClickOnAnotherChartShowsItsCodeOverAHalfTypedOne)
+{
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    screentest::WriteMaster(folder / "mst" / kivmaster::KospiFile, {{"005930", "삼성전자"}, {"000660", "SK하이닉스"}},
+                            6);
+    form->DataModule()->ReadMasters(folder);
+    showStarted();
+    TKivCodeEdit* box = form->Control()->CodeBox();
+    box->SetPath(dir.path());
+    receiveNotices();
+    // The day chart of 삼성전자 is the active one; a cell of the chart
+    // library's form stands for the 5-minute chart beside it.
+    form->ChangeMarket(1, "005930", "삼성전자", false);
+    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.800.");
+    auto* cell = new QWidget(form->ChartPanel());
+    cell->setGeometry(0, 0, 100, 100);
+    cell->show();
+    box->setFocus();
+    box->selectAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
+
+    QTest::keyClick(form->windowHandle(), '0');
+    ASSERT_EQ(box->text(), "0");
+    // The day chart's data arrive while the user types: the key stays.
+    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.801.");
+    EXPECT_EQ(box->text(), "0");
+
+    // The press on the cell makes the library tell its new active chart.
+    QTest::mouseClick(cell, Qt::LeftButton);
+    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.5.5.삼성전자.800.");
+    EXPECT_EQ(box->text(), "005930");
+    EXPECT_EQ(form->Control()->CodeName(), "삼성전자");
+
+    fakechart::calls().clear();
+    form->Control()->Domestic()->ClickPeriod(2);
+    const std::vector<std::string> changes = fakechart::of("ChangeCode");
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.back(), "4242|2|1|005930|2|0|0|800|삼성전자|");
+    for (const QString& line : ReadCodeListFile(box->HistFile()))
+        EXPECT_FALSE(line.startsWith(QStringLiteral("0="))) << line.toStdString();
+}
+
 // The code box shows its two buttons, and a click on each opens what it
 // stands for: the list of codes used, and the code search.
 TEST_F(MainForm, CodeBoxButtonsShowAndOpenTheirPopups)

@@ -72,7 +72,9 @@ void TETFOverFunction::Execute(int Index)
         if (FSignal2_1 != 0) FSignal2 = FSignal2_1;
         FOldHigh = FHigh;
     }
-    FHigh = Period() == 2 || Period() == 3 ? ClosePeak(i, FOldHigh) : FOldHigh;
+    // The week rule's close peak is tracked from bar 60 on, with the rules:
+    // a peak made known before bar 60 counts for nothing.
+    FHigh = i >= 60 && (Period() == 2 || Period() == 3) ? ClosePeak(i, FOldHigh) : FOldHigh;
     // Up to the bar where the 60-bar average first exists: flat blocks.
     if (i <= 60) {
         FSignal1_1 = FSignal2_1 = 0;

@@ -20,6 +20,14 @@ namespace platform::qt {
 // the QApplication still exists.
 KIV_PLATFORM_API void install();
 
+// Qt's own texts (the buttons of message boxes and standard dialogs, the
+// labels of the colour picker) in Korean, from Qt's Korean translation in
+// the Qt installation (Debian package qt6-translations-l10n). Called once in
+// the main of every program with a user interface, after the QApplication
+// is made; a second call does nothing. False when the translation cannot be
+// loaded: Qt's texts then stay English.
+KIV_PLATFORM_API bool installKoreanTranslation();
+
 // Integer handles of in-process widgets (child windows), for the places
 // where a window crosses an interface as a number: the handle is made on
 // the first call and released when the widget is destroyed.
