@@ -75,6 +75,19 @@ struct MainForm : ::testing::Test {
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form; }));
     }
+    // Started as showStarted() does, with a stock master of 삼성전자 and
+    // SK하이닉스, the code box's lists in a folder of the test, and the
+    // library's notices reaching the form.
+    void startWithStocks()
+    {
+        const std::filesystem::path folder = lists.path().toStdString();
+        screentest::WriteMaster(folder / "mst" / kivmaster::KospiFile,
+                                {{"005930", "삼성전자"}, {"000660", "SK하이닉스"}}, 6);
+        form->DataModule()->ReadMasters(folder);
+        showStarted();
+        form->Control()->CodeBox()->SetPath(lists.path());
+        receiveNotices();
+    }
     // The library's notices reach the form as the library sends them.
     void receiveNotices()
     {
@@ -86,6 +99,7 @@ struct MainForm : ::testing::Test {
     }
 
     std::vector<std::string> boxes;
+    QTemporaryDir lists;           // startWithStocks(): masters and code lists
     platform::kobj::Event started; // the launcher's event
     RecordingComMgr* com = nullptr;
     Tfrm9140* form = nullptr;
@@ -249,14 +263,7 @@ TEST_F(MainForm, ShutDownCancelsSubscriptionsThenFreesTheChart)
 // and the chart that stays is the one of the code typed.
 TEST_F(MainForm, KeysTypedWhileAChartLoadsAreKept)
 {
-    QTemporaryDir dir;
-    const std::filesystem::path folder = dir.path().toStdString();
-    screentest::WriteMaster(folder / "mst" / kivmaster::KospiFile, {{"005930", "삼성전자"}, {"000660", "SK하이닉스"}},
-                            6);
-    form->DataModule()->ReadMasters(folder);
-    showStarted();
-    form->Control()->CodeBox()->SetPath(dir.path());
-    receiveNotices();
+    startWithStocks();
     form->ChangeMarket(1, "000660", "SK하이닉스", false);
     TKivCodeEdit* box = form->Control()->CodeBox();
     box->setFocus();
@@ -293,15 +300,8 @@ TEST_F(MainForm, KeysTypedWhileAChartLoadsAreKept)
 // while keys arrive still keeps them.
 TEST_F(MainForm, AClickOnAnotherChartShowsItsCodeOverAHalfTypedOne)
 {
-    QTemporaryDir dir;
-    const std::filesystem::path folder = dir.path().toStdString();
-    screentest::WriteMaster(folder / "mst" / kivmaster::KospiFile, {{"005930", "삼성전자"}, {"000660", "SK하이닉스"}},
-                            6);
-    form->DataModule()->ReadMasters(folder);
-    showStarted();
+    startWithStocks();
     TKivCodeEdit* box = form->Control()->CodeBox();
-    box->SetPath(dir.path());
-    receiveNotices();
     // The day chart of 삼성전자 is the active one; a cell of the chart
     // library's form stands for the 5-minute chart beside it.
     form->ChangeMarket(1, "005930", "삼성전자", false);
