@@ -2,76 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
+#include "Instruments.h"
+#include "StockSearch.h"
 #include "UKivMaster.h"
 #include "UKivTRStore.h"
 
 namespace kivservers {
 
 namespace {
-
-Instrument stock(std::string code, std::string name, std::int64_t close, std::int64_t volume, double sigma,
-                 std::int64_t eps, std::int64_t bps)
-{
-    Instrument i{std::move(code), std::move(name), 1, close};
-    i.volume = volume;
-    i.sigma = sigma;
-    i.eps = eps;
-    i.bps = bps;
-    return i;
-}
-
-Instrument sector(std::string code, std::string name, int market, std::int64_t close, std::int64_t volume,
-                  double sigma)
-{
-    Instrument i{std::move(code), std::move(name), market, close};
-    i.volume = volume;
-    i.sigma = sigma;
-    return i;
-}
-
-Instrument futures(std::string code, std::string name, std::int64_t close, std::int64_t volume, double sigma,
-                   std::int64_t openInterest, std::int64_t basis, std::string pathOf = {})
-{
-    Instrument i{std::move(code), std::move(name), 4, close};
-    i.volume = volume;
-    i.sigma = sigma;
-    i.openInterest = openInterest;
-    i.basis = basis;
-    i.pathOf = std::move(pathOf);
-    return i;
-}
-
-// Stocks: previous close, a usual day's volume and move, earnings and book
-// value per share; sectors and futures alike, futures with their open
-// interest and basis (the continuous contract follows the front month).
-const std::vector<Instrument> kInstruments = {
-    stock("005930", "삼성전자", 71000, 3000000, 0.017, 4900, 52000),
-    stock("000660", "SK하이닉스", 128000, 900000, 0.024, 9200, 81000),
-    stock("035420", "NAVER", 214500, 300000, 0.022, 9100, 152000),
-    stock("005380", "현대차", 191000, 250000, 0.018, 27500, 331000),
-    stock("035720", "카카오", 48350, 800000, 0.025, 1050, 21500),
-    stock("051910", "LG화학", 452000, 120000, 0.023, 24800, 383000),
-    stock("068270", "셀트리온", 176300, 350000, 0.022, 4200, 46000),
-    stock("247540", "에코프로비엠", 244000, 280000, 0.032, 1700, 13500),
-    stock("091990", "셀트리온헬스케어", 67800, 450000, 0.025, 1150, 17200),
-    sector("001", "KOSPI", 2, 260512, 420000, 0.010),
-    sector("201", "KOSDAQ", 3, 85034, 950000, 0.012),
-    sector("101", "KOSPI200", 2, 34721, 95000, 0.011),
-    futures("10100000", "KOSPI200 선물", 34570, 210000, 0.012, 285000, 60),
-    futures("K2FA0200", "연결선물", 34570, 210000, 0.012, 285000, 60, "10100000"),
-};
-
-const char* const kStrategies[] = {"골든크로스", "신고가 돌파", "거래량 급증", "이격도 과매도", "정배열 초기"};
-
-std::uint32_t hashText(const std::string& text)
-{
-    std::uint32_t h = 2166136261u;
-    for (const unsigned char c : text)
-        h = (h ^ c) * 16777619u;
-    return h;
-}
 
 std::string num(long long v) { return std::to_string(v); }
 
@@ -114,7 +53,7 @@ MarketData::MarketData(std::uint32_t seed, SessionClock clock)
 
 MarketData::~MarketData() = default;
 
-const std::vector<Instrument>& MarketData::instruments() { return kInstruments; }
+const std::vector<Instrument>& MarketData::instruments() { return listedInstruments(); }
 
 bool MarketData::load(const std::filesystem::path& definitions, std::string& error)
 {
@@ -123,43 +62,26 @@ bool MarketData::load(const std::filesystem::path& definitions, std::string& err
 
 Instrument MarketData::instrument(const std::string& code, int market) const
 {
-    for (const Instrument& i : kInstruments)
-        if (i.code == code)
-            return i;
-    // A code of no list: a made-up instrument of its own, the same for the
-    // same code.
-    const std::uint32_t h = hashText(code);
-    Instrument made{code, "종목" + code, market};
-    made.sigma = 0.012 + double(h % 17) / 1000;
-    switch (market) {
-    case 2:
-    case 3:
-        made.base = 50000 + h % 200000;
-        made.volume = 20000 + h % 200000;
-        break;
-    case 4:
-        made.base = 30000 + h % 10000;
-        made.volume = 30000 + h % 100000;
-        made.openInterest = 10000 + h % 50000;
-        made.basis = 20 + h % 80;
-        break;
-    default:
-        made.base = 1000 + h % 150000;
-        made.volume = 50000 + h % 1000000;
-        made.eps = std::max<std::int64_t>(1, made.base / (5 + h % 30));
-        made.bps = std::max<std::int64_t>(1, made.base * 10 / (5 + h % 25));
-        break;
-    }
-    made.base -= made.base % tickSize(market, made.base);
-    return made;
+    return findInstrument(code, market);
 }
 
-PricePath& MarketData::pathLocked(const std::string& code, int market)
+const PricePath& MarketData::pathLocked(const std::string& code, int market)
 {
-    auto& slot = m_paths[code];
-    if (!slot)
-        slot = std::make_unique<PricePath>(instrument(code, market), m_seed, m_clock.today());
-    return *slot;
+    if (const auto it = m_paths.find(code); it != m_paths.end())
+        return *it->second;
+    // An index is made of its members' paths, futures of their index's.
+    Instrument inst = instrument(code, market);
+    PricePath::Source source;
+    for (const std::string& member : inst.members) {
+        pathLocked(member, 1);
+        source.members.push_back(m_paths.at(member));
+    }
+    if (!inst.underlying.empty()) {
+        pathLocked(inst.underlying, 2);
+        source.underlying = m_paths.at(inst.underlying);
+    }
+    auto path = std::make_shared<const PricePath>(std::move(inst), m_seed, m_clock.today(), std::move(source));
+    return *m_paths.emplace(code, std::move(path)).first->second;
 }
 
 void MarketData::install(DataServer& server)
@@ -186,12 +108,10 @@ void MarketData::install(DataServer& server)
 
 Packet MarketData::masterReply(const Packet& request, bool futures)
 {
-    // The stocks of the KOSDAQ market among the instruments.
-    static const std::set<std::string> kosdaq = {"247540", "091990"};
     std::vector<kivmaster::TMasterRecord> all;
-    for (const Instrument& i : kInstruments) {
+    for (const Instrument& i : instruments()) {
         if (!futures && i.market == 1)
-            all.push_back({i.code, i.name, kosdaq.count(i.code) ? 2 : 1});
+            all.push_back({i.code, i.name, i.listing});
         else if (futures && i.market == 4)
             all.push_back({i.code, i.name, 0});
     }
@@ -242,9 +162,7 @@ std::string MarketData::reply(const std::string& trId, comproc::Bytes input)
         std::vector<Bar> bars;
         switch (cycle) {
         case 5:
-            bars = path.days(trades);
-            if (bars.size() > static_cast<std::size_t>(count))
-                bars.erase(bars.begin(), bars.end() - count);
+            bars = path.days(count, trades);
             break;
         case 6: bars = path.periodBars(PricePath::Period::Week, count, trades); break;
         case 7: bars = path.periodBars(PricePath::Period::Month, count, trades); break;
@@ -300,22 +218,25 @@ std::string MarketData::reply(const std::string& trId, comproc::Bytes input)
     } else if (trId == "TRN05001" || trId == "TRN05003") {
         out.set("시장", in("시장"));
         out.set("구분", in("구분"));
-        for (const char* name : kStrategies)
-            out.addRow()["전략명"] = name;
+        for (const StockSearch& search : stockSearches())
+            out.addRow()["전략명"] = search.name;
     } else if (trId == "TRN05002" || trId == "TRN05004") {
+        // The stocks of the list that meet the search now, on their day
+        // bars with today's so far.
         out.set("시장", in("시장"));
         out.set("구분", in("구분"));
         const std::string strategy = inText("전략명");
         out.set("전략명", strategy);
         out.set("날짜", m_clock.today());
         out.set("시간", m_clock.time());
-        const std::uint32_t pick = hashText(strategy);
-        for (std::size_t i = 0; i < kInstruments.size(); ++i)
-            if (kInstruments[i].market == 1 && (pick >> i) % 3 != 0) {
-                auto& row = out.addRow();
-                row["종목코드"] = kInstruments[i].code;
-                row["종목명"] = kInstruments[i].name;
-            }
+        const int trades = m_clock.trades();
+        if (const StockSearch* search = findStockSearch(strategy))
+            for (const Instrument& i : instruments())
+                if (i.market == 1 && search->meets(pathLocked(i.code, 1).days(kSearchDays, trades))) {
+                    auto& row = out.addRow();
+                    row["종목코드"] = i.code;
+                    row["종목명"] = i.name;
+                }
     } else {
         // Any other request is answered with its definition's empty record.
     }
@@ -379,10 +300,16 @@ std::string MarketData::push(const std::string& trId, const std::string& subject
             out.set("기관날짜", m_clock.today());
             out.set("기관", flow.institution);
         } else {
-            out.set("전미결제", inst.openInterest);
-            out.set("미결제", path.openInterest(trades));
-            out.set("K200", price - inst.basis);
-            out.set("BASIS", inst.basis);
+            // Open interest now, and its change since yesterday's close (the
+            // strip shows the two side by side); the basis is the premium
+            // over the index now.
+            const std::int64_t openInterest = path.openInterest(trades);
+            out.set("전미결제", openInterest - inst.openInterest);
+            out.set("미결제", openInterest);
+            const std::int64_t index =
+                inst.underlying.empty() ? price - inst.basis : pathLocked(inst.underlying, 2).today(trades).close;
+            out.set("K200", index);
+            out.set("BASIS", price - index);
         }
     } else if (trId == "TRN04001" || trId == "TRN04002") {
         // Today's net buying so far: individuals (1), institutions (2) and

@@ -6,8 +6,8 @@
 //
 // The data are a small deterministic set: a short list of real-looking
 // codes and, per code, one price path (PricePath.h) that every history,
-// the session so far and the pushes are read from, at the time of the
-// session clock.
+// the session so far, the pushes and the stock searches are read from, at
+// the time of the session clock.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -66,21 +66,23 @@ public:
 
     // The instrument of a code (a made-up one for an unknown code).
     Instrument instrument(const std::string& code, int market) const;
+    // The listed instruments: stocks, indexes, futures.
     static const std::vector<Instrument>& instruments();
     // The date the data are made for (today, YYYYMMDD).
     int today() const { return m_clock.today(); }
     const SessionClock& clock() const { return m_clock; }
 
 private:
-    // The price path of a code, made on first use; under m_lock.
-    PricePath& pathLocked(const std::string& code, int market);
+    // The price path of a code, made on first use (an index's members and
+    // futures' index first); under m_lock.
+    const PricePath& pathLocked(const std::string& code, int market);
 
     std::uint32_t m_seed;
     SessionClock m_clock;
     std::unique_ptr<TTRItemList> m_requests;
     std::unique_ptr<TTRItemList> m_subscriptions;
     std::mutex m_lock;
-    std::map<std::string, std::unique_ptr<PricePath>> m_paths;
+    std::map<std::string, std::shared_ptr<const PricePath>> m_paths;
 };
 
 } // namespace kivservers

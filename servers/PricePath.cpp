@@ -79,12 +79,18 @@ std::int64_t upperLimit(int market, std::int64_t previous) { return floorTick(ma
 std::int64_t lowerLimit(int market, std::int64_t previous) { return ceilTick(market, double(previous) * 0.7); }
 
 constexpr int kFirstYear = 1990;
-// Day volumes stay below this so a year's volume fits the 32-bit field.
-constexpr std::int64_t kMaxDayVolume = 8000000;
 // The pull of the walk towards its long trend, per day.
 constexpr double kReversion = 0.003;
 // Futures turnover: won per contract and hundredth of a point.
 constexpr std::int64_t kFuturesMoneyPerPoint = 2500;
+
+// A day's volume: the usual one, spread by chance and swollen by the size of
+// the day's move, and at least one share per trade of the session. Nothing
+// caps it: its tail is that of the spread (a near-normal one ends at 3.46).
+std::int64_t dayVolume(std::int64_t usual, double normal, double move)
+{
+    return kSessionSeconds + std::llround(double(usual) * std::exp(0.35 * normal) * (1 + 5 * std::abs(move)));
+}
 
 // Merges a later bar (or trade) into `bar`: the range widens, the close and
 // the date follow it, the volumes add up.
@@ -163,12 +169,12 @@ struct PricePath::Today {
     std::vector<std::int64_t> high, low, volume, money, foreign, institution, openInterest;
 };
 
-PricePath::PricePath(Instrument instrument, std::uint32_t seed, int today)
+PricePath::PricePath(Instrument instrument, std::uint32_t seed, int today, Source source)
     : m_instrument(std::move(instrument)),
-      m_seed(mix(seed, hashText(m_instrument.pathOf.empty() ? m_instrument.code : m_instrument.pathOf)))
+      m_seed(mix(seed, hashText(m_instrument.pathOf.empty() ? m_instrument.code : m_instrument.pathOf))),
+      m_source(std::move(source))
 {
     const int market = m_instrument.market;
-    const Instrument& inst = m_instrument;
     std::vector<int> dates;
     const sys_days end = fromNumber(today);
     for (sys_days d = sys_days(year(kFirstYear) / January / 1); d < end; d += std::chrono::days(1))
@@ -177,43 +183,23 @@ PricePath::PricePath(Instrument instrument, std::uint32_t seed, int today)
     dates.push_back(today);
     const std::size_t count = dates.size();
 
-    // Closes: yesterday's is the previous close; earlier ones are walked
-    // backwards, pulled towards a trend that grows 6 % a year; today's is
-    // one more day's move.
-    std::vector<std::int64_t> close(count, inst.base);
-    Random walk(mix(m_seed, 0xc105e));
-    const double logBase = std::log(double(inst.base));
-    for (std::size_t d = count - 2; d >= 1 && d < count; --d) {
-        const double trend = logBase - 0.06 / 250 * double(count - 2 - d);
-        const double r = std::clamp(inst.sigma * walk.normal() + kReversion * (std::log(double(close[d])) - trend),
-                                    -0.25, 0.25);
-        close[d - 1] = roundTick(market, double(close[d]) / (1 + r));
-    }
-    close[count - 1] = roundTick(market, double(inst.base) * (1 + std::clamp(inst.sigma * walk.normal(), -0.25, 0.25)));
-
-    m_days.resize(count);
-    for (std::size_t d = 0; d < count; ++d) {
-        Random r(mix(daySeed(dates[d]), 0xba5));
-        const std::int64_t previous = close[d == 0 ? 0 : d - 1];
-        const std::int64_t upper = upperLimit(market, previous), lower = lowerLimit(market, previous);
-        Bar& bar = m_days[d];
-        bar.date = dates[d];
-        bar.close = std::clamp(close[d], lower, upper);
-        bar.open = std::clamp(roundTick(market, double(previous) * (1 + 0.3 * inst.sigma * r.normal())), lower, upper);
-        bar.high = std::min(upper, ceilTick(market, double(std::max(bar.open, bar.close)) *
-                                                        (1 + 0.45 * inst.sigma * std::abs(r.normal()))));
-        bar.low = std::max(lower, floorTick(market, double(std::min(bar.open, bar.close)) *
-                                                        (1 - 0.45 * inst.sigma * std::abs(r.normal()))));
-        const double move = std::abs(double(bar.close) / double(previous) - 1);
-        bar.volume = std::clamp<std::int64_t>(
-            std::llround(double(inst.volume) * std::exp(0.35 * r.normal()) * (1 + 5 * move)), kSessionSeconds,
-            kMaxDayVolume);
+    // Paths of another day cannot be followed; such a path walks alone.
+    const auto sameDays = [count](const std::shared_ptr<const PricePath>& other) {
+        return other && other->m_days.size() == count;
+    };
+    if (!m_source.members.empty() && std::all_of(m_source.members.begin(), m_source.members.end(), sameDays))
+        basketDays(dates);
+    else if (sameDays(m_source.underlying))
+        underlyingDays();
+    else {
+        m_source = {};
+        walkDays(dates);
     }
 
     // Today's trades and their running totals.
     m_today = std::make_unique<Today>();
     Today& t = *m_today;
-    t.session = session(count - 1);
+    t.session = Session{today, prices(count - 1), quantities(count - 1)};
     const std::size_t n = t.session.price.size();
     for (auto* v : {&t.high, &t.low, &t.volume, &t.money, &t.foreign, &t.institution, &t.openInterest})
         v->resize(n);
@@ -239,20 +225,135 @@ PricePath::PricePath(Instrument instrument, std::uint32_t seed, int today)
         institution += double(q * unit) * institutionRate;
         t.foreign[k] = std::llround(foreign);
         t.institution[k] = std::llround(institution);
+        // Some trades open new positions, some close old ones.
         if (market == 4 && flows.below(4) == 0)
             openInterest += flows.below(2) ? q : -q;
         t.openInterest[k] = openInterest;
     }
 }
 
+// Closes: yesterday's is the previous close; earlier ones are walked
+// backwards, pulled towards a trend that grows 6 % a year; today's is one
+// more day's move. Each day opens near the close before it and ranges a
+// little beyond its open and close, within the price limit.
+void PricePath::walkDays(const std::vector<int>& dates)
+{
+    const int market = m_instrument.market;
+    const Instrument& inst = m_instrument;
+    const std::size_t count = dates.size();
+    std::vector<std::int64_t> close(count, inst.base);
+    Random walk(mix(m_seed, 0xc105e));
+    const double logBase = std::log(double(inst.base));
+    for (std::size_t d = count - 2; d >= 1 && d < count; --d) {
+        const double trend = logBase - 0.06 / 250 * double(count - 2 - d);
+        const double r = std::clamp(inst.sigma * walk.normal() + kReversion * (std::log(double(close[d])) - trend),
+                                    -0.25, 0.25);
+        close[d - 1] = roundTick(market, double(close[d]) / (1 + r));
+    }
+    close[count - 1] = roundTick(market, double(inst.base) * (1 + std::clamp(inst.sigma * walk.normal(), -0.25, 0.25)));
+
+    m_days.resize(count);
+    for (std::size_t d = 0; d < count; ++d) {
+        Random r(mix(daySeed(dates[d]), 0xba5));
+        const std::int64_t previous = close[d == 0 ? 0 : d - 1];
+        const std::int64_t upper = upperLimit(market, previous), lower = lowerLimit(market, previous);
+        Bar& bar = m_days[d];
+        bar.date = dates[d];
+        bar.close = std::clamp(close[d], lower, upper);
+        bar.open = std::clamp(roundTick(market, double(previous) * (1 + 0.3 * inst.sigma * r.normal())), lower, upper);
+        bar.high = std::min(upper, ceilTick(market, double(std::max(bar.open, bar.close)) *
+                                                        (1 + 0.45 * inst.sigma * std::abs(r.normal()))));
+        bar.low = std::max(lower, floorTick(market, double(std::min(bar.open, bar.close)) *
+                                                        (1 - 0.45 * inst.sigma * std::abs(r.normal()))));
+        bar.volume = dayVolume(inst.volume, r.normal(), double(bar.close) / double(previous) - 1);
+    }
+}
+
+// An index of its members: a fixed number of shares of each, as many as
+// make the members weigh alike at yesterday's close. Its open and close are
+// those of the shares held, so its moves over any days lie between its
+// members' moves; its high and low on a past day lie between its open and
+// close and the members' own highs and lows. Today its every trade is the
+// value of the shares at that second.
+void PricePath::basketDays(const std::vector<int>& dates)
+{
+    const auto& members = m_source.members;
+    const std::size_t count = dates.size(), yesterday = count - 2;
+    const double base = double(m_instrument.base);
+    m_weights.clear();
+    for (const auto& m : members)
+        m_weights.push_back(base / (double(members.size()) * double(m->m_days[yesterday].close)));
+    const auto level = [&](std::size_t d, std::int64_t Bar::*price) {
+        double v = 0;
+        for (std::size_t i = 0; i < members.size(); ++i)
+            v += m_weights[i] * double(members[i]->m_days[d].*price);
+        return v;
+    };
+    // Its volume swells and ebbs with its members'.
+    const auto volume = [&](std::size_t d) {
+        double busy = 0;
+        for (const auto& m : members)
+            busy += double(m->m_days[d].volume) / double(std::max<std::int64_t>(m->m_instrument.volume, 1));
+        return kSessionSeconds + std::llround(double(m_instrument.volume) * busy / double(members.size()));
+    };
+
+    m_days.resize(count);
+    for (std::size_t d = 0; d + 1 < count; ++d) {
+        Random r(mix(daySeed(dates[d]), 0xba5));
+        Bar& bar = m_days[d];
+        bar.date = dates[d];
+        bar.open = std::llround(level(d, &Bar::open));
+        bar.close = d == yesterday ? m_instrument.base : std::llround(level(d, &Bar::close));
+        const double top = level(d, &Bar::high), bottom = level(d, &Bar::low);
+        const auto upper = double(std::max(bar.open, bar.close)), lower = double(std::min(bar.open, bar.close));
+        bar.high = std::max<std::int64_t>(std::llround(upper + (top - upper) * (0.3 + 0.6 * r.uniform())),
+                                          std::max(bar.open, bar.close));
+        bar.low = std::min<std::int64_t>(std::llround(lower - (lower - bottom) * (0.3 + 0.6 * r.uniform())),
+                                         std::min(bar.open, bar.close));
+        bar.volume = volume(d);
+    }
+    const std::vector<std::int64_t> trades = prices(count - 1);
+    const auto [low, high] = std::minmax_element(trades.begin(), trades.end());
+    m_days.back() = Bar{dates.back(), 0, trades.front(), *high, *low, trades.back(), volume(count - 1)};
+}
+
+// Futures: their index's every price plus the basis, on their own tick; a
+// volume of their own.
+void PricePath::underlyingDays()
+{
+    const PricePath& index = *m_source.underlying;
+    m_days = index.m_days;
+    for (std::size_t d = 0; d < m_days.size(); ++d) {
+        Bar& bar = m_days[d];
+        for (std::int64_t Bar::*price : {&Bar::open, &Bar::high, &Bar::low, &Bar::close})
+            bar.*price = withBasis(bar.*price);
+        const std::int64_t previous = d ? m_days[d - 1].close : bar.open;
+        Random r(mix(daySeed(bar.date), 0xba5));
+        bar.volume = dayVolume(m_instrument.volume, r.normal(), double(bar.close) / double(previous) - 1);
+    }
+    m_instrument.base = yesterday().close;
+}
+
+std::int64_t PricePath::withBasis(std::int64_t indexPrice) const
+{
+    return roundTick(m_instrument.market, double(indexPrice + m_instrument.basis));
+}
+
+PricePath::PricePath(Instrument instrument, std::uint32_t seed, int today)
+    : PricePath(std::move(instrument), seed, today, Source{})
+{
+}
+
 PricePath::~PricePath() = default;
 
 std::uint64_t PricePath::daySeed(int date) const { return mix(m_seed, static_cast<std::uint64_t>(date)); }
 
-std::vector<Bar> PricePath::days(int trades) const
+std::vector<Bar> PricePath::days(int count, int trades) const
 {
-    std::vector<Bar> out = m_days;
-    out.back() = today(trades);
+    const std::size_t n = std::min(m_days.size(), static_cast<std::size_t>(std::max(count, 0)));
+    std::vector<Bar> out(m_days.end() - static_cast<std::ptrdiff_t>(n), m_days.end());
+    if (!out.empty())
+        out.back() = today(trades);
     return out;
 }
 
@@ -312,18 +413,38 @@ std::vector<std::pair<Bar, InvestorFlow>> PricePath::dailyFlows(int count, int t
 
 Session PricePath::session(std::size_t index) const
 {
-    const Bar& day = m_days[index];
-    const int market = m_instrument.market;
+    if (index + 1 >= m_days.size())
+        return m_today->session;
+    return Session{m_days[index].date, prices(index), quantities(index)};
+}
+
+std::vector<std::int64_t> PricePath::prices(std::size_t index) const
+{
+    const bool today = index + 1 == m_days.size();
+    if (const auto& underlying = m_source.underlying) {
+        std::vector<std::int64_t> p = today ? underlying->m_today->session.price : underlying->prices(index);
+        for (std::int64_t& v : p)
+            v = withBasis(v);
+        return p;
+    }
     constexpr int n = kSessionSeconds;
-    Session s;
-    s.date = day.date;
-    s.price.resize(n);
-    s.quantity.resize(n);
-    Random r(daySeed(day.date));
+    std::vector<std::int64_t> p(n);
+    if (today && !m_source.members.empty()) {
+        for (int k = 0; k < n; ++k) {
+            double v = 0;
+            for (std::size_t i = 0; i < m_weights.size(); ++i)
+                v += m_weights[i] * double(m_source.members[i]->m_today->session.price[std::size_t(k)]);
+            p[std::size_t(k)] = std::llround(v);
+        }
+        return p;
+    }
 
     // Anchors in time order: the open, the high and the low somewhere in
     // the day, the close; between two anchors a random bridge, kept inside
     // the day's range.
+    const Bar& day = m_days[index];
+    const int market = m_instrument.market;
+    Random r(daySeed(day.date));
     int atHigh = 1 + r.below(n - 2), atLow = 1 + r.below(n - 2);
     if (atLow == atHigh)
         atLow = atHigh == 1 ? 2 : atHigh - 1;
@@ -347,13 +468,19 @@ Session PricePath::session(std::size_t index) const
                        f * walk[std::size_t(length)];
             for (int i = 0; i < 4 && (v > high || v < low); ++i)
                 v = v > high ? 2 * high - v : 2 * low - v;
-            s.price[std::size_t(from + j)] = j == 0 ? fromPrice : roundTick(market, std::clamp(v, low, high));
+            p[std::size_t(from + j)] = j == 0 ? fromPrice : roundTick(market, std::clamp(v, low, high));
         }
     }
-    s.price[n - 1] = day.close;
+    p[n - 1] = day.close;
+    return p;
+}
 
-    // Quantities: at least one each, the rest of the day's volume spread
-    // with more at the open and the close.
+// Quantities: at least one each, the rest of the day's volume spread with
+// more at the open and the close.
+std::vector<std::int64_t> PricePath::quantities(std::size_t index) const
+{
+    constexpr int n = kSessionSeconds;
+    Random r(mix(daySeed(m_days[index].date), 0x9a4));
     std::vector<double> weight(n);
     double total = 0, opening = 1, closing = std::exp(-(n - 1) / 1800.0);
     const double decay = std::exp(-1 / 1800.0);
@@ -363,16 +490,17 @@ Session PricePath::session(std::size_t index) const
         opening *= decay;
         closing /= decay;
     }
-    const std::int64_t rest = day.volume - n;
+    const std::int64_t rest = m_days[index].volume - n;
+    std::vector<std::int64_t> q(n);
     double sum = 0;
     std::int64_t given = 0;
     for (int k = 0; k < n; ++k) {
         sum += weight[std::size_t(k)];
         const std::int64_t upTo = k == n - 1 ? rest : std::llround(double(rest) * sum / total);
-        s.quantity[std::size_t(k)] = 1 + upTo - given;
+        q[std::size_t(k)] = 1 + upTo - given;
         given = upTo;
     }
-    return s;
+    return q;
 }
 
 std::vector<Bar> PricePath::periodBars(Period period, int count, int trades) const
@@ -390,7 +518,7 @@ std::vector<Bar> PricePath::periodBars(Period period, int count, int trades) con
     };
     std::vector<Bar> out;
     int last = 0;
-    for (const Bar& day : days(trades)) {
+    for (const Bar& day : days(int(m_days.size()), trades)) {
         const int k = key(day.date);
         if (out.empty() || k != last)
             out.push_back(day);

@@ -12,6 +12,11 @@
 // to its volume: minute and tick bars are aggregates of those trades, and
 // week, month and year bars aggregates of the day bars. Today is made like
 // any other day; the session clock says how much of it has happened.
+//
+// An index is not a walk of its own: it is a basket of its member stocks,
+// so its opens, closes and today's every trade are its members' moves
+// averaged, and its range on a past day lies within theirs. Index futures
+// trade on their index plus the basis.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -32,6 +37,7 @@ struct Instrument {
     std::string code = {};
     std::string name = {};
     int market = 1;            // 1 stock, 2 KOSPI sector, 3 KOSDAQ sector, 4 futures
+    int listing = 1;           // stocks: the master list's market, 1 KOSPI or 2 KOSDAQ
     std::int64_t base = 0;     // previous close in wire units (won, or hundredths)
     std::int64_t volume = 0;   // a usual day's volume (shares, thousand shares, contracts)
     double sigma = 0;          // a usual day's move, as a fraction of the price
@@ -40,6 +46,8 @@ struct Instrument {
     std::int64_t openInterest = 0;  // futures: yesterday's open interest
     std::int64_t basis = 0;         // futures: premium over the index, hundredths
     std::string pathOf = {};   // the code whose path this one follows (a continuous contract)
+    std::vector<std::string> members = {};  // an index: the stocks it is made of
+    std::string underlying = {};   // futures: the index they trade on, plus the basis
 };
 
 // The time (HHMMSS00) of trade `trade` of a session.
@@ -100,16 +108,28 @@ private:
 
 class PricePath {
 public:
+    // What a path is made of besides its own seed.
+    struct Source {
+        // An index: the paths of its members, held at equal weights as of
+        // yesterday's close (a fixed number of shares of each).
+        std::vector<std::shared_ptr<const PricePath>> members = {};
+        // Futures: the path of their index; the instrument's basis is added.
+        std::shared_ptr<const PricePath> underlying = {};
+    };
+
     // `today` is the date of today's session (YYYYMMDD); the history holds
-    // the weekdays from 1990 up to the day before it.
+    // the weekdays from 1990 up to the day before it. The paths of a source
+    // were made for the same day.
+    PricePath(Instrument instrument, std::uint32_t seed, int today, Source source);
     PricePath(Instrument instrument, std::uint32_t seed, int today);
     ~PricePath();
 
     const Instrument& instrument() const { return m_instrument; }
     int market() const { return m_instrument.market; }
 
-    // Day bars, oldest first, today's after `trades` trades last.
-    std::vector<Bar> days(int trades) const;
+    // Day bars, oldest first, at most `count`, ending with today's after
+    // `trades` trades.
+    std::vector<Bar> days(int count, int trades) const;
     // Yesterday's day bar.
     const Bar& yesterday() const;
     // Today's bar after `trades` trades (1 .. kSessionSeconds).
@@ -146,6 +166,15 @@ public:
 private:
     struct Today;
     std::uint64_t daySeed(int date) const;
+    // The day bars by the kind of path (today's whole day last).
+    void walkDays(const std::vector<int>& dates);
+    void basketDays(const std::vector<int>& dates);
+    void underlyingDays();
+    // A price of the underlying index as a price of these futures.
+    std::int64_t withBasis(std::int64_t indexPrice) const;
+    // The prices and the quantities of the trades of day `index`.
+    std::vector<std::int64_t> prices(std::size_t index) const;
+    std::vector<std::int64_t> quantities(std::size_t index) const;
     // The bars of day `index` by `aggregate` (its trades, up to `trades`
     // for today), newest day first, until `count` bars are made.
     std::vector<Bar> intradayBars(int count, int trades,
@@ -153,6 +182,8 @@ private:
 
     Instrument m_instrument;
     std::uint64_t m_seed;
+    Source m_source;
+    std::vector<double> m_weights;  // an index: points per won of each member
     std::vector<Bar> m_days;   // the whole of today last
     std::unique_ptr<Today> m_today;
 };

@@ -111,13 +111,21 @@ void Listener::stop()
     if (m_acceptThread.joinable())
         m_acceptThread.join();
     dropConnections();
-    std::vector<std::thread> readers;
+    std::map<std::thread::id, std::thread> readers;
     {
         std::lock_guard guard(m_lock);
         readers.swap(m_readers);
     }
-    for (auto& r : readers)
-        r.join();
+    for (auto& [id, reader] : readers)
+        reader.join();
+    // The readers are gone; the last one to end may have left itself here.
+    std::thread finished;
+    {
+        std::lock_guard guard(m_lock);
+        finished = std::move(m_finished);
+    }
+    if (finished.joinable())
+        finished.join();
     if (m_listenFd >= 0)
         ::close(m_listenFd);
     m_listenFd = -1;
@@ -141,7 +149,9 @@ void Listener::acceptLoop()
             return;
         }
         m_connections.push_back(connection);
-        m_readers.emplace_back([this, connection] { readLoop(connection); });
+        std::thread reader([this, connection] { readLoop(connection); });
+        const std::thread::id id = reader.get_id();
+        m_readers.emplace(id, std::move(reader));
     }
 }
 
@@ -179,8 +189,23 @@ void Listener::readLoop(ConnectionPtr connection)
     }
     connection->drop();
     onClosed(connection);
-    std::lock_guard guard(m_lock);
-    m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection), m_connections.end());
+    // This thread ends here: it leaves itself to be joined by the next
+    // reader that ends (or by stop()) and joins the one that ended before
+    // it, which has nothing left to run.
+    std::thread previous;
+    {
+        std::lock_guard guard(m_lock);
+        m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection),
+                            m_connections.end());
+        const auto self = m_readers.find(std::this_thread::get_id());
+        if (self != m_readers.end()) { // else stop() holds it and joins it
+            previous = std::move(m_finished);
+            m_finished = std::move(self->second);
+            m_readers.erase(self);
+        }
+    }
+    if (previous.joinable())
+        previous.join();
 }
 
 void Listener::dropConnections()
@@ -193,6 +218,12 @@ std::size_t Listener::connectionCount()
 {
     std::lock_guard guard(m_lock);
     return m_connections.size();
+}
+
+std::size_t Listener::readerThreads()
+{
+    std::lock_guard guard(m_lock);
+    return m_readers.size() + (m_finished.joinable() ? 1 : 0);
 }
 
 std::vector<ConnectionPtr> Listener::connections()

@@ -66,6 +66,9 @@ public:
     // Shuts every open connection down.
     void dropConnections();
     std::size_t connectionCount();
+    // Reader threads not yet joined: one per open connection, and at most
+    // one more whose connection has ended.
+    std::size_t readerThreads();
 
 protected:
     virtual void onPacket(const ConnectionPtr& connection, Packet packet) = 0;
@@ -82,7 +85,12 @@ private:
     std::thread m_acceptThread;
     std::mutex m_lock;
     std::vector<ConnectionPtr> m_connections;
-    std::vector<std::thread> m_readers;
+    // The reader of each open connection, by its thread's id. A reader that
+    // ends moves itself to m_finished and joins the one there before it, so
+    // a server that sees many connections come and go keeps at most one
+    // ended thread.
+    std::map<std::thread::id, std::thread> m_readers;
+    std::thread m_finished;
 };
 
 // A reply to `request`: its header echoed with SvcType '4', the result code

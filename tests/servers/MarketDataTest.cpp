@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "MarketData.h"
+#include "StockSearch.h"
 #include "UKivTRStore.h"
 
 using kivservers::Bar;
@@ -139,7 +142,8 @@ struct Code {
     int market;
     const char* code;
 };
-const Code kCodes[] = {{1, "005930"}, {1, "000660"}, {2, "001"}, {2, "201"}, {4, "10100000"}, {1, "123450"}};
+const Code kCodes[] = {{1, "005930"}, {1, "000660"}, {2, "001"}, {2, "005"},
+                       {2, "201"},    {4, "10100000"}, {1, "123450"}};
 
 } // namespace
 
@@ -408,4 +412,278 @@ TEST(MarketData, PushesFollowTheClockOnTheTickGridAndRepeatForTheSameSeed)
 
     // Futures turnover outgrows 32 bits.
     EXPECT_GT(a.push("TRN02004", "10100000")->OutFieldByName("거래대금").AsInt64(), std::int64_t(1) << 31);
+}
+
+namespace {
+
+// The day bars of a listed or member stock, index or futures contract.
+std::vector<Bar> dayBars(Market& market, int marketNumber, const std::string& code, int count)
+{
+    return market.history(marketNumber, code, 5, 1, count);
+}
+
+// Day bars of the given closes (and volumes, 1 where none is given).
+std::vector<Bar> closes(std::vector<std::int64_t> prices, std::vector<std::int64_t> volumes = {})
+{
+    std::vector<Bar> days;
+    for (std::size_t d = 0; d < prices.size(); ++d) {
+        const std::int64_t v = d < volumes.size() ? volumes[d] : 1;
+        days.push_back(Bar{int(d), 0, prices[d], prices[d], prices[d], prices[d], v});
+    }
+    return days;
+}
+
+// `n` days at `price`, then the given closes.
+std::vector<std::int64_t> flatThen(std::size_t n, std::int64_t price, std::initializer_list<std::int64_t> then)
+{
+    std::vector<std::int64_t> prices(n, price);
+    prices.insert(prices.end(), then);
+    return prices;
+}
+
+} // namespace
+
+// Each search means what its name says, read on a stock's day bars with
+// today's last: just met, and just missed.
+TEST(MarketData, SearchesMeanWhatTheirNamesSay)
+{
+    std::vector<std::int64_t> rising(80);
+    for (std::size_t d = 0; d < rising.size(); ++d)
+        rising[d] = 1000 + std::int64_t(d);
+    std::vector<std::int64_t> yearHigh = flatThen(300, 100, {});
+    yearHigh[300 - 261] = 150; // within the 52 weeks before today
+    std::vector<std::int64_t> oldHigh = flatThen(300, 100, {});
+    oldHigh[300 - 262] = 150; // a week more ago
+    struct Case {
+        const char* search;
+        const char* what;
+        std::vector<Bar> days;
+        bool meets;
+    };
+    const Case cases[] = {
+        // The 20-day average of closes crosses above the 60-day one today
+        // (from level yesterday), as the chart's golden cross marks it.
+        {"골든크로스", "crossed today", closes(flatThen(60, 100, {200})), true},
+        {"골든크로스", "crossed yesterday", closes(flatThen(59, 100, {200, 200})), false},
+        {"골든크로스", "level today", closes(flatThen(61, 100, {})), false},
+        // A close above every close of the 52 weeks (260 days) before.
+        {"신고가 돌파", "above the year's high", closes([&] { auto p = yearHigh; p.back() = 151; return p; }()), true},
+        {"신고가 돌파", "at the year's high", closes([&] { auto p = yearHigh; p.back() = 150; return p; }()), false},
+        {"신고가 돌파", "above an older high only", closes([&] { auto p = oldHigh; p.back() = 101; return p; }()),
+         true},
+        // Today's volume at least twice the average of the 20 days before.
+        {"거래량 급증", "twice", closes(flatThen(21, 100, {}), flatThen(20, 500, {1000})), true},
+        {"거래량 급증", "just under twice", closes(flatThen(21, 100, {}), flatThen(20, 500, {999})), false},
+        {"거래량 급증", "twice the last week's only",
+         closes(flatThen(21, 100, {}), flatThen(15, 1000, {500, 500, 500, 500, 500, 1000})), false},
+        // The close under 95 % of its 20-day average: with 19 days at 100,
+        // 94 is 94.2 % of the average and 95 is 95.2 %.
+        {"이격도 과매도", "94.2 %", closes(flatThen(19, 100, {94})), true},
+        {"이격도 과매도", "95.2 %", closes(flatThen(19, 100, {95})), false},
+        // The 5-, 20- and 60-day averages fall into order today.
+        {"정배열 초기", "ordered today", closes(flatThen(60, 100, {200})), true},
+        {"정배열 초기", "ordered for days", closes(rising), false},
+        {"정배열 초기", "level", closes(flatThen(61, 100, {})), false},
+    };
+    std::set<std::string> tried;
+    for (const Case& c : cases) {
+        const kivservers::StockSearch* search = kivservers::findStockSearch(c.search);
+        ASSERT_NE(search, nullptr) << c.search;
+        EXPECT_EQ(search->meets(c.days), c.meets) << c.search << ": " << c.what;
+        tried.insert(c.search);
+    }
+    // Every search the list offers is among the cases.
+    EXPECT_EQ(tried.size(), kivservers::stockSearches().size());
+    EXPECT_EQ(kivservers::findStockSearch("테마"), nullptr);
+}
+
+// Every search the stand-in offers lists exactly the stocks that meet it on
+// the day bars their charts get, today's so far included: a stock it lists
+// shows what the search's name says, a stock it leaves out does not.
+TEST(MarketData, SearchesListTheStocksThatMeetThem)
+{
+    int listed = 0, leftOut = 0;
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        const TestClock wall = at(10, 40, 0);
+        Market market(wall, seed);
+        for (int round = 0; round < 2; ++round) {
+            const auto names = market.request("TRN05001", {"1"});
+            ASSERT_EQ(names->OutArrayList.RecordCount(), int(kivservers::stockSearches().size()));
+            std::map<std::string, std::vector<Bar>> days;
+            for (const kivservers::Instrument& inst : MarketData::instruments())
+                if (inst.market == 1)
+                    days[inst.code] = dayBars(market, 1, inst.code, kivservers::kSearchDays);
+            for (int i = 0; i < names->OutArrayList.RecordCount(); ++i) {
+                const std::string name = names->OutArrayByName("전략명")->AsString(i);
+                SCOPED_TRACE(name + " seed " + std::to_string(seed) + " round " + std::to_string(round));
+                const kivservers::StockSearch* search = kivservers::findStockSearch(name);
+                ASSERT_NE(search, nullptr);
+                const auto found = market.request("TRN05002", {"1", "1", name});
+                EXPECT_EQ(found->OutFieldByName("날짜").AsInteger(), market.data.today());
+                EXPECT_EQ(found->OutFieldByName("시간").AsInteger(), market.data.clock().time());
+                std::set<std::string> codes;
+                for (int r = 0; r < found->OutArrayList.RecordCount(); ++r)
+                    codes.insert(found->OutArrayByName("종목코드")->AsString(r));
+                for (const auto& [code, bars] : days) {
+                    ASSERT_EQ(bars.size(), std::size_t(kivservers::kSearchDays));
+                    EXPECT_EQ(codes.count(code) == 1, search->meets(bars)) << code;
+                    ++(codes.count(code) ? listed : leftOut);
+                }
+                EXPECT_LE(codes.size(), days.size());
+            }
+            wall.advance(hours(4) + minutes(45)); // to 15:25
+        }
+    }
+    EXPECT_GT(listed, 0);
+    EXPECT_GT(leftOut, 0);
+}
+
+// Futures show their open interest and its change since yesterday as one
+// series: the change is today's open interest less yesterday's, all day
+// long; their basis is their price less their index's.
+TEST(MarketData, FuturesOpenInterestChangeIsTodayLessYesterday)
+{
+    const TestClock wall = at(9, 0, 0);
+    Market market(wall);
+    for (const char* code : {"10100000", "K2FA0200"}) {
+        SCOPED_TRACE(code);
+        const std::int64_t yesterday = market.data.instrument(code, 4).openInterest;
+        ASSERT_GT(yesterday, 0);
+        const auto first = market.push("TRN02004", code);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->OutFieldByName("미결제").AsInt64() - first->OutFieldByName("전미결제").AsInt64(), yesterday);
+        EXPECT_LT(std::abs(first->OutFieldByName("전미결제").AsInt64()), 1000); // one trade in
+    }
+    std::set<std::int64_t> changes;
+    for (int step = 0; step < 12; ++step) { // to 15:00
+        wall.advance(minutes(30));
+        const auto board = market.push("TRN02004", "10100000");
+        ASSERT_NE(board, nullptr);
+        const auto field = [&](const char* name) { return board->OutFieldByName(name).AsInt64(); };
+        const std::int64_t now = field("미결제"), change = field("전미결제");
+        EXPECT_EQ(now - change, market.data.instrument("10100000", 4).openInterest) << step;
+        EXPECT_LT(std::abs(change), now / 20) << step;
+        changes.insert(change);
+        // The basis and the index it is counted from.
+        const auto index = market.push("TRN02002", "051");
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(field("K200"), index->OutFieldByName("현재가").AsInt64());
+        EXPECT_EQ(field("BASIS"), field("현재가") - field("K200"));
+        EXPECT_LE(std::abs(field("BASIS") - 60), 3);
+    }
+    EXPECT_GT(changes.size(), 1u); // it moves with the trades
+
+    // Day by day the futures follow their index, the basis above it.
+    const std::vector<Bar> futures = dayBars(market, 4, "10100000", 500), index = dayBars(market, 2, "051", 500);
+    ASSERT_EQ(futures.size(), index.size());
+    for (std::size_t d = 0; d < futures.size(); ++d) {
+        EXPECT_EQ(futures[d].date, index[d].date);
+        EXPECT_LE(std::abs(futures[d].close - index[d].close - 60), 3) << futures[d].date;
+    }
+}
+
+// A sector or market index moves with its members: on every day its move
+// lies between its members' moves, and so do its moves over a month and its
+// day's high and low; today its every price does too.
+TEST(MarketData, IndexesStayWithinTheirMembersMoves)
+{
+    const TestClock wall = at(13, 30, 0);
+    Market market(wall);
+    for (const auto& [marketNumber, code] :
+         {std::pair{2, "001"}, {2, "005"}, {2, "013"}, {2, "051"}, {3, "201"}, {3, "249"}}) {
+        SCOPED_TRACE(code);
+        const kivservers::Instrument inst = market.data.instrument(code, marketNumber);
+        ASSERT_GE(inst.members.size(), 2u);
+        const std::vector<Bar> index = dayBars(market, 2, code, 600);
+        std::vector<std::vector<Bar>> members;
+        for (const std::string& m : inst.members)
+            members.push_back(dayBars(market, 1, m, 600));
+        // The index's move from day a to day b against its members' (a price
+        // of the index is off by at most half a hundredth of a point).
+        // (Its high and low need only stay inside: its high under the
+        // highest of its members' highs, its low over the lowest low.)
+        enum Side { Both, Under, Over };
+        const auto within = [&](std::size_t a, std::size_t b, std::int64_t Bar::*price, Side side,
+                                const std::string& what) {
+            double lowest = 1e9, highest = -1e9;
+            for (const auto& m : members) {
+                ASSERT_EQ(m[b].date, index[b].date);
+                const double move = double(m[b].*price) / double(m[a].close);
+                lowest = std::min(lowest, move);
+                highest = std::max(highest, move);
+            }
+            const double move = double(index[b].*price) / double(index[a].close);
+            const double slack = 1.0 / double(index[a].close);
+            if (side != Under) {
+                EXPECT_GE(move, lowest - slack) << what << " " << index[b].date;
+            }
+            if (side != Over) {
+                EXPECT_LE(move, highest + slack) << what << " " << index[b].date;
+            }
+        };
+        double largestDay = 0;
+        for (std::size_t d = 1; d < index.size(); ++d) {
+            within(d - 1, d, &Bar::close, Both, "day");
+            within(d - 1, d, &Bar::open, Both, "open");
+            within(d - 1, d, &Bar::high, Under, "high");
+            within(d - 1, d, &Bar::low, Over, "low");
+            if (d >= 21) {
+                within(d - 21, d, &Bar::close, Both, "month");
+            }
+            largestDay = std::max(largestDay, std::abs(double(index[d].close) / double(index[d - 1].close) - 1));
+        }
+        EXPECT_LT(largestDay, 0.08); // an index's calm, not a small stock's leaps
+
+        // The board now: the index's change since yesterday between its
+        // members' changes.
+        for (int round = 0; round < 3; ++round) {
+            const auto board = market.push("TRN02002", code);
+            ASSERT_NE(board, nullptr);
+            const std::int64_t price = board->OutFieldByName("현재가").AsInt64();
+            const std::int64_t base = price - board->OutFieldByName("대비").AsInt64();
+            double lowest = 1e9, highest = -1e9;
+            for (const std::string& m : inst.members) {
+                const auto member = market.push("TRN02001", m);
+                ASSERT_NE(member, nullptr);
+                const double move = double(member->OutFieldByName("현재가").AsInt64()) /
+                                    double(member->OutFieldByName("기준가").AsInt64());
+                lowest = std::min(lowest, move);
+                highest = std::max(highest, move);
+            }
+            const double move = double(price) / double(base), slack = 1.0 / double(base);
+            EXPECT_GE(move, lowest - slack) << round;
+            EXPECT_LE(move, highest + slack) << round;
+            wall.advance(minutes(40));
+        }
+        wall.advance(-minutes(120));
+    }
+}
+
+// Day volumes follow their spread with no ceiling or floor showing through:
+// no instrument has its largest or its smallest volume on two days, and a
+// year's volume still fits its field.
+TEST(MarketData, VolumesShowNoCap)
+{
+    Market market(at(15, 29, 0));
+    std::vector<std::pair<int, std::string>> codes = {{2, "001"}, {2, "005"}, {2, "201"}, {4, "10100000"}};
+    for (const kivservers::Instrument& inst : MarketData::instruments())
+        if (inst.market == 1)
+            codes.emplace_back(1, inst.code);
+    for (const auto& [marketNumber, code] : codes) {
+        SCOPED_TRACE(code);
+        std::vector<Bar> days = dayBars(market, marketNumber, code, 20000);
+        days.pop_back(); // today's is not over
+        ASSERT_GT(days.size(), 8000u);
+        const auto [low, high] = std::minmax_element(
+            days.begin(), days.end(), [](const Bar& a, const Bar& b) { return a.volume < b.volume; });
+        const auto daysOf = [&days](std::int64_t volume) {
+            return std::count_if(days.begin(), days.end(), [volume](const Bar& b) { return b.volume == volume; });
+        };
+        EXPECT_EQ(daysOf(high->volume), 1) << high->volume;
+        EXPECT_EQ(daysOf(low->volume), 1) << low->volume;
+        for (const Bar& year : market.history(marketNumber, code, 8, 1, 100)) {
+            EXPECT_GT(year.volume, 0) << year.date;
+            EXPECT_LT(year.volume, std::int64_t(INT32_MAX)) << year.date;
+        }
+    }
 }

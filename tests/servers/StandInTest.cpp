@@ -9,6 +9,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "MarketData.h"
 #include "StandIn.h"
 
@@ -147,6 +150,36 @@ TEST(StandIn, DataServerRepliesPushesAndDrops)
 
     server.dropConnections();
     EXPECT_TRUE(client.read().empty());
+}
+
+// A server that sees many connections come and go (clients reconnecting)
+// keeps no thread of an ended connection beyond the last one to end.
+TEST(StandIn, EndedConnectionsLeaveNoReaderThreads)
+{
+    DataServer server(301);
+    ASSERT_TRUE(server.start());
+    for (int i = 0; i < 12; ++i) {
+        RawClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.send(packet(301, "TRN99102", "", SVC_REQUEST, std::string(89, ' ')));
+        ASSERT_FALSE(client.read().empty()) << i; // the server reads this connection
+    }
+    // Each client is closed; its reader sees the end and leaves.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.connectionCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(server.connectionCount(), 0u);
+    EXPECT_LE(server.readerThreads(), 1u);
+
+    // An open connection keeps its reader; the server still stops whole.
+    RawClient open(server.port());
+    open.send(packet(301, "TRN99102", "", SVC_REQUEST, std::string(89, ' ')));
+    ASSERT_FALSE(open.read().empty());
+    EXPECT_GE(server.readerThreads(), 1u);
+    EXPECT_LE(server.readerThreads(), 2u);
+    server.stop();
+    EXPECT_EQ(server.readerThreads(), 0u);
+    EXPECT_TRUE(open.read().empty());
 }
 
 } // namespace
