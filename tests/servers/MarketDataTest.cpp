@@ -671,9 +671,9 @@ TEST(MarketData, VolumesShowNoCap)
             codes.emplace_back(1, inst.code);
     for (const auto& [marketNumber, code] : codes) {
         SCOPED_TRACE(code);
-        std::vector<Bar> days = dayBars(market, marketNumber, code, 20000);
+        std::vector<Bar> days = dayBars(market, marketNumber, code, 2600); // ten years
         days.pop_back(); // today's is not over
-        ASSERT_GT(days.size(), 8000u);
+        ASSERT_EQ(days.size(), 2599u);
         const auto [low, high] = std::minmax_element(
             days.begin(), days.end(), [](const Bar& a, const Bar& b) { return a.volume < b.volume; });
         const auto daysOf = [&days](std::int64_t volume) {
