@@ -166,6 +166,8 @@ void Canvas::applyFont()
     fontApplied_ = true;
 }
 
+// ---- Shapes and fills ----
+
 void Canvas::polygon(std::span<const QPoint> pts, bool winding)
 {
     const SettleVectorState settle;
@@ -410,6 +412,8 @@ void Canvas::draw(const QRect& target, const QPixmap& pm)
         painter_.drawPixmap(target, pm);
 }
 
+// ---- The clip, and what reaches the frame ----
+
 // Clips reach the painter only when something is drawn under them: setting a
 // clip costs the raster engine a rebuild of its span tables, and the series
 // and tools set and clear theirs whether they draw or not (in a render of
@@ -525,6 +529,8 @@ QPainter& Canvas::painter()
     imageKnown_ = false;
     return painter_;
 }
+
+// ---- Blend and the image written directly ----
 
 void Canvas::beginBlend(int transparencyPercent)
 {

@@ -3,19 +3,23 @@
 // take a call per row, and the one place that chooses among them.
 //
 // A fill of rectangles reaches the pixels in one of five ways:
-//  1. through the painter (Canvas::paintRects and fillRect), whenever the
-//     image is not plain (plainImage: another device or pixel format, an
-//     opacity, a transform or a composition mode);
+//  1. through the painter: a single rectangle (Canvas::fillRect) always,
+//     a fill of several (Canvas::paintRects) where the image is not plain
+//     (plainImage: another device or pixel format, an opacity, a transform
+//     or a composition mode);
 //  2. direct rows (fillInClip): a store per pixel, the bar's width (one,
 //     two or more pixels) chosen once per bar;
 //  3. the same in bands of rows (inRowBands) where the image's rows lie a
 //     multiple of the cache's way span apart;
 //  4. pairs of one-pixel columns side by side (fillEachInClip): a 64-bit
 //     store for each row two columns of their own colours share;
-//  5. masked wide rows (WideBars, writeColumnRows): dense bars written row
-//     by row, 16 or 8 columns a store, with the processor-specific writers.
-// Ways 2 to 5 share the pixel (colourPixel), the clip (imageClip) and the
-// choice below; a change of pixel format or clip is made there.
+//  5. masked wide rows: dense bars (WideBars) and pixel columns
+//     (writeColumnsInImage) written row by row, 16 or 8 columns a store,
+//     by the processor-specific writers (writeColumnRows).
+// Ways 2 to 5 share the images they may write (plainImage: no opacity, so
+// no blend), the pixel (colourPixel) and the clip (imageClip); a change of
+// pixel format, clip or blend is made there. The constants the choice
+// rests on come first; the entry points at the end make it.
 #include "KitCanvasInternal.h"
 
 #include <QPaintEngine>
