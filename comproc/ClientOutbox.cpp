@@ -113,6 +113,14 @@ std::size_t CClientOutbox::queued(Handle window)
     return it == lane.windows.end() ? 0 : it->second.queue.size();
 }
 
+std::size_t CClientOutbox::onTheirWay(Handle window)
+{
+    Lane& lane = laneOf(window);
+    std::lock_guard guard(lane.lock);
+    const auto it = lane.windows.find(window);
+    return it == lane.windows.end() ? 0 : it->second.onTheirWay;
+}
+
 bool CClientOutbox::hasRoom(const Window& window, std::size_t bytes) const
 {
     return window.onTheirWay == 0

@@ -98,6 +98,9 @@ public:
     // How many messages wait for the window, not yet on their way (tests and
     // the benchmark).
     std::size_t queued(Handle window);
+    // How many messages are on their way to the window, their answers not
+    // yet collected (tests).
+    std::size_t onTheirWay(Handle window);
 
 private:
     using Clock = std::chrono::steady_clock;

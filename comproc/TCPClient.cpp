@@ -96,6 +96,11 @@ bool CTCPClient::pause(int milliseconds)
 {
     if (m_pauseHook)
         return m_pauseHook(milliseconds) && !m_stopping;
+    return sleepUnlessClosed(milliseconds);
+}
+
+bool CTCPClient::sleepUnlessClosed(int milliseconds)
+{
     std::unique_lock lock(m_waitLock);
     return !m_wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stopping.load(); });
 }

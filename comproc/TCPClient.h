@@ -80,10 +80,12 @@ public:
     static constexpr int RefusedMilliseconds = 5000;
 
     // The connect thread's wait between attempts: true to go on, false to
-    // stop. By default a sleep that Close() interrupts; replaceable (before
-    // Open) so the retry timing can be checked without waiting it out.
+    // stop. By default sleepUnlessClosed; replaceable (before Open) so the
+    // retry timing can be checked without waiting it out.
     using Pause = std::function<bool(int milliseconds)>;
     void setPause(Pause pause) { m_pauseHook = std::move(pause); }
+    // Sleeps unless Close() interrupts the sleep; false when interrupted.
+    bool sleepUnlessClosed(int milliseconds);
 
     // Makes the next send fail as on a broken socket. A failed send cannot be
     // provoked on loopback without the read failing first, and the two take
@@ -107,7 +109,6 @@ protected:
 
 private:
     void connectLoop();
-    // Sleeps unless Close() interrupts; false when interrupted.
     bool pause(int milliseconds);
     void shutdownSocket();
 

@@ -395,11 +395,11 @@ void DataServer::setPushMaker(PushMaker maker)
 
 void DataServer::setPushInterval(std::chrono::milliseconds interval)
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_interval = interval;
-    }
+    std::unique_lock lock(m_lock);
+    m_interval = interval;
     m_wake.notify_all();
+    // A push the loop has begun is sent before this returns.
+    m_wake.wait(lock, [this] { return !m_loopPushing; });
 }
 
 std::size_t DataServer::subscriptionCount()
@@ -531,9 +531,14 @@ void DataServer::pushLoop()
         }
         if (m_wake.wait_for(lock, m_interval, [this] { return m_stopping.load(); }))
             break;
+        if (m_interval.count() <= 0)
+            continue;   // stopped meanwhile
+        m_loopPushing = true;
         lock.unlock();
         pushNow();
         lock.lock();
+        m_loopPushing = false;
+        m_wake.notify_all();
     }
 }
 

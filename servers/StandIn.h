@@ -179,6 +179,8 @@ public:
     void setAnnouncementAnswer(int resultCode, char svcType = comproc::SVC_REPLY);
     void setPushMaker(PushMaker maker);
     // Pushes to every subscription every `interval` (0 stops the pushes).
+    // Returns once a push the loop had begun is sent: pushes sent after it
+    // come after the loop's, and with 0 the loop sends none.
     void setPushInterval(std::chrono::milliseconds interval);
     // One push to every subscription now; returns how many were sent.
     int pushNow();
@@ -219,6 +221,7 @@ private:
     PushMaker m_pushMaker;
     std::vector<Subscription> m_subscriptions;
     std::chrono::milliseconds m_interval{0};
+    bool m_loopPushing = false;   // the loop sends a push without the lock
     std::condition_variable m_wake;
     std::atomic<bool> m_stopping{false};
     std::thread m_pushThread;

@@ -508,6 +508,12 @@ void holdTableLockForever(const char* readyLine)
         ::pause();
 }
 
+int kernelObjectWaiters()
+{
+    detail::Segment* s = detail::segment();
+    return s ? static_cast<int>(s->header.objWaiters.load()) : 0;
+}
+
 } // namespace testing
 
 } // namespace platform

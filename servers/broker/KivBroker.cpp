@@ -8,7 +8,9 @@
 // (default 1000) whose data is the subject and a running number, until it is
 // cancelled (Sbc). TR ids and subjects are passed back zero-terminated,
 // without their blanks. A login succeeds for any user name that is not
-// empty. A new registration of the callback starts afresh.
+// empty. A new registration of the callback starts afresh. PushRounds, an
+// export of its own, counts the rounds of pushes it has finished, for tests
+// that must know it has called back since some moment.
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -101,6 +103,12 @@ public:
         std::erase_if(m_subscriptions, [&](const auto& s) { return s.first == trId && s.second == subject; });
     }
 
+    long rounds()
+    {
+        std::lock_guard guard(m_lock);
+        return m_rounds;
+    }
+
 private:
     struct Reply {
         int key;
@@ -139,6 +147,7 @@ private:
                     callback->OnPush(0, trId.c_str(), subject.c_str(), static_cast<int>(data.size()), data.data());
             }
             lock.lock();
+            ++m_rounds;
         }
     }
 
@@ -149,6 +158,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_subscriptions;
     std::chrono::milliseconds m_period = 1000ms;
     long m_sequence = 0;
+    long m_rounds = 0;   // rounds of pushes finished since the start
     bool m_stopping = false;
     std::thread m_worker;
 };
@@ -177,6 +187,11 @@ KIV_BROKER_EXPORT int Login(const char* userId, const char*, const char*)
 }
 
 KIV_BROKER_EXPORT void Logout() {}
+
+KIV_BROKER_EXPORT long PushRounds()
+{
+    return broker().rounds();
+}
 
 KIV_BROKER_EXPORT void Rq(int, const char* trId, const char*, const char* data, int length, int requestKey)
 {

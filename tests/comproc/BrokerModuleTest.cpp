@@ -5,12 +5,16 @@
 // module map let go while a callback runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
+
+#include <platform/lib.h>
 
 #include "ProcessHarness.h"
 #include "Security.h"
 #include "StandIn.h"
+#include "thread_state.h"
 
 using namespace comproc;
 using namespace comproc::test;
@@ -254,21 +258,34 @@ TEST(BrokerModuleUnload, WaitsForTheRunningCallbackAndIgnoresLaterOnes)
     ASSERT_GT(tables->subscribe(subscription), 0);
     modules->Forward(subscription);
 
-    // A push callback is held up in its send to the client window.
+    // A push callback is held up in its send to the client window. FreeAll
+    // goes as far as it can: until its thread sleeps, or it returns.
     ASSERT_TRUE(link.waitInside());
-    auto freed = std::async(std::launch::async, [&] { modules->FreeAll(); });
-    EXPECT_EQ(freed.wait_for(100ms), std::future_status::timeout) << "let go while a callback ran";
+    std::atomic<pid_t> freeing{0};
+    auto freed = std::async(std::launch::async, [&] {
+        freeing = kivtest::threadId();
+        modules->FreeAll();
+    });
+    EXPECT_TRUE(eventually([&] {
+        return (freeing != 0 && kivtest::threadAsleep(freeing)) || freed.wait_for(0s) == std::future_status::ready;
+    }));
+    EXPECT_EQ(freed.wait_for(0s), std::future_status::timeout) << "let go while a callback ran";
     link.release();
     ASSERT_EQ(freed.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(modules->isLoaded(902));
 
     // The module goes on pushing; nothing reaches the map, which can now go
-    // with its tables.
+    // with its tables. The module's own count of its push rounds shows one
+    // made wholly after the map went (the next may have begun before).
     const std::size_t seen = link.take().size();
     EXPECT_EQ(seen, 1u);
     modules.reset();
     tables.reset();
-    std::this_thread::sleep_for(50ms);
+    const auto library = platform::lib::Library::openFromDir(KIV_BIN_DIR, "KivBroker.dll");
+    const auto rounds = library.symbol<long()>("PushRounds");
+    ASSERT_NE(rounds, nullptr);
+    const long after = rounds();
+    EXPECT_TRUE(eventually([&] { return rounds() >= after + 2; }));
     EXPECT_TRUE(link.take().empty());
 }
 

@@ -209,6 +209,8 @@ TEST_F(ProcessChaos, EverySubscriptionComesBackAndNoPushIsLostOrDoubledAcrossRou
         // A pace every window keeps up with: one that falls behind keeps
         // only the latest push of each subscription, by design.
         market.setPushInterval(20ms);
+        // The faults come at random moments while pushes flow: these waits
+        // are the chaos, not a wait for something.
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
         for (const auto& [code, block] : malformedBlocks(random))
             EXPECT_EQ(sendBlock(com, malformed.handle(), code, block), 0) << "code " << code << " size " << block.size();
@@ -242,9 +244,8 @@ TEST_F(ProcessChaos, EverySubscriptionComesBackAndNoPushIsLostOrDoubledAcrossRou
         ASSERT_FALSE(platform::proc::waitForExit(key, 0ms)) << "the process ended";
 
         // Pushes stop at a random moment (a push the server's loop had begun
-        // may still go); a few more are sent one by one.
+        // is sent before the call returns); a few more are sent one by one.
         market.setPushInterval(0ms);
-        std::this_thread::sleep_for(50ms);
         for (int i = 0; i < PushesAfter; ++i)
             ASSERT_EQ(market.pushNow(), static_cast<int>(subscriptions));
         const auto lastOf = [&](const std::string& subject) {

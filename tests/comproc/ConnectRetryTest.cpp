@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "ConnectorRecv.h"
 #include "ProcessWindow.h"
 #include "TCPClient.h"
+#include "thread_state.h"
 
 using namespace comproc;
 using namespace std::chrono_literals;
@@ -132,13 +135,26 @@ TEST_F(ConnectRetryTest, OtherConnectFailuresWaitOneSecondAndKeepTrying)
     EXPECT_FALSE(client.connected());
 }
 
+// Close during the 5 s wait after a refused attempt (the 1 s before it is
+// not waited out) returns at once.
 TEST_F(ConnectRetryTest, CloseEndsTheRealWaitAtOnce)
 {
     BoundPort server;
+    std::promise<pid_t> waiting;
+    std::atomic<bool> told{false};
     CQZTCPClient client(301, receiver, window, {});
+    client.setPause([&](int milliseconds) {
+        if (milliseconds != CTCPClient::RefusedMilliseconds)
+            return true;
+        if (!told.exchange(true))
+            waiting.set_value(kivtest::threadId());
+        return client.sleepUnlessClosed(milliseconds);
+    });
     client.Open("127.0.0.1", server.port);
-    // Long enough for the first refused attempt to be in its wait.
-    std::this_thread::sleep_for(50ms);
+    std::future<pid_t> thread = waiting.get_future();
+    ASSERT_EQ(thread.wait_for(10s), std::future_status::ready);
+    const pid_t tid = thread.get();
+    EXPECT_TRUE(eventually([&] { return kivtest::threadAsleep(tid); }));
     const auto started = std::chrono::steady_clock::now();
     client.Close();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);

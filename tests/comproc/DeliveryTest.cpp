@@ -299,7 +299,7 @@ TEST_F(Delivery, SlowWindowGetsEveryPushInOrder)
     start(limits);
     FakeWindow slow("Slow", [&](const Received& r) -> std::intptr_t {
         if (r.dwData == CD_PUSH)
-            std::this_thread::sleep_for(300us);
+            std::this_thread::sleep_for(300us);   // slow on purpose: the window under test
         return 0;
     });
     const std::intptr_t key = subscribe(slow.handle(), 301, "005930");
@@ -424,10 +424,11 @@ TEST(DeliveryLane, AWindowOutOfRoomForUncollectedAnswersIsServedAtOnce)
     RecordingWindow client;
     const auto gotUpTo = [&](std::size_t count) { return client.gotUpTo(count, std::chrono::seconds(10)); };
     // The first message opens the connection (the delivery thread writes it
-    // and takes its answer as it comes).
+    // and takes its answer as it comes). Once that answer is in, the window
+    // has room for two and the next two are written at once.
     ASSERT_TRUE(outbox.queueMessage(client.handle(), WM_COMM_STATUS, 1, 0));
     ASSERT_TRUE(gotUpTo(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::eventually([&] { return outbox.onTheirWay(client.handle()) == 0; }));
     const Packet block(120, 7);
     for (std::intptr_t i = 2; i <= 7; ++i)
         ASSERT_TRUE(outbox.queueCopyData(client.handle(), i, CD_PUSH, block));

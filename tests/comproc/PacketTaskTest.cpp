@@ -19,6 +19,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A task that takes `each` over every packet: the drains' limits are
+// measured against this time spent on purpose.
 class SlowTask : public CPacketTask {
 public:
     SlowTask() : CPacketTask("SlowTask") {}

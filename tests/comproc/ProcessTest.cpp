@@ -255,10 +255,8 @@ TEST_F(ProcessWithMarket, DisconnectNoticeThenDropLeavesTheProcessUpWithoutRelog
     ASSERT_TRUE(test::eventually([&] { return hasLine(viewer, "Relogin Error not Found !! [301]"); }, kLimit));
     // Requests after the drop are answered with their serials; their sends
     // fail on the dead connection and are traced, and the process stays up.
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
         EXPECT_GE(sendBlock(com, client.handle(), CD_REQUEST, request(301, "TRN03001", "A0059301")), 200);
-        std::this_thread::sleep_for(50ms);
-    }
     EXPECT_TRUE(test::eventually(
         [&] {
             for (const std::string& line : viewer.lines())

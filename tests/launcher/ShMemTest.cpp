@@ -14,10 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <platform/kobj.h>
+#include <platform/testing.h>
 
 #include "LauncherTestEnv.h"
 #include "UKivShMem.h"
@@ -93,6 +95,13 @@ private:
 bool waitForFile(const std::filesystem::path& file, std::chrono::milliseconds timeout)
 {
     return eventually([&] { return std::filesystem::exists(file); }, timeout);
+}
+
+// Until `count` threads wait on the lock's kernel objects (each has found the
+// lock taken and sleeps until it changes), or `gotIn` holds.
+bool waitingOrIn(int count, const std::function<bool()>& gotIn)
+{
+    return eventually([&] { return platform::testing::kernelObjectWaiters() >= count || gotIn(); }, 10s);
 }
 
 } // namespace
@@ -179,13 +188,17 @@ TEST(ShMem, DirectoryLimitsAndOverflow)
     EXPECT_FALSE(block("NOBLOCK", akReader)->Initialize());
 }
 
-// The first reader shuts writers out until the last reader leaves.
+// The first reader shuts writers out until the last reader leaves: a writer
+// waiting then, and one that comes after the first reader has left, wait
+// until the second leaves too.
 TEST(ShMem, WriterWaitsForTheLastReader)
 {
     auto writer = block("RW", akWriter);
+    auto later = block("RW", akWriter);
     auto reader1 = block("RW", akReader);
     auto reader2 = block("RW", akReader);
     ASSERT_TRUE(writer->Initialize());
+    ASSERT_TRUE(later->Initialize());
     ASSERT_TRUE(reader1->Initialize());
     ASSERT_TRUE(reader2->Initialize());
     platform::kobj::Event event = platform::kobj::Event::open("EVT_RW");
@@ -195,20 +208,25 @@ TEST(ShMem, WriterWaitsForTheLastReader)
     EXPECT_EQ(event.wait(0ms), platform::kobj::WaitResult::Timeout) << "the first reader resets the event";
     reader2->BeginRead();
 
-    std::atomic<bool> inside{false};
-    std::thread writing([&] {
-        writer->BeginWrite();
-        inside = true;
-        writer->EndWrite();
-    });
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(inside);
+    std::atomic<int> inside{0};
+    const auto writes = [&](TKivShMem& block) {
+        return std::thread([&] {
+            block.BeginWrite();
+            ++inside;
+            block.EndWrite();
+        });
+    };
+    std::thread first = writes(*writer);
+    EXPECT_TRUE(waitingOrIn(1, [&] { return inside.load() > 0; }));
+    EXPECT_EQ(inside.load(), 0);
     reader1->EndRead();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(inside) << "one reader is still inside";
+    std::thread second = writes(*later);
+    EXPECT_TRUE(waitingOrIn(2, [&] { return inside.load() > 0; }));
+    EXPECT_EQ(inside.load(), 0) << "one reader is still inside";
     reader2->EndRead();
-    EXPECT_TRUE(eventually([&] { return inside.load(); }, 5s));
-    writing.join();
+    EXPECT_TRUE(eventually([&] { return inside.load() == 2; }, 5s));
+    first.join();
+    second.join();
     EXPECT_EQ(event.wait(0ms), platform::kobj::WaitResult::Signalled);
 }
 
@@ -301,7 +319,7 @@ TEST(ProcessShMem, KilledReaderLeavesNoStaleLock)
         inside = true;
         writer->EndWrite();
     });
-    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(waitingOrIn(1, [&] { return inside.load(); }));
     EXPECT_FALSE(inside) << "the reader holds the lock";
     reader.killNow();
     EXPECT_TRUE(eventually([&] { return inside.load(); }, 5s));
@@ -335,7 +353,7 @@ TEST(ProcessShMem, KilledMutexOwnerLeavesNoStaleLock)
         writer->EndRead();
         done = 1;
     });
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(waitingOrIn(1, [&] { return done.load() != 0; }));
     EXPECT_EQ(done.load(), 0);
     holder.killNow();
     EXPECT_TRUE(eventually([&] { return done.load() == 1; }, 5s));

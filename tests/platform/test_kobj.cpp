@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/kobj.h"
 #include "platform/runtime.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "test_env.h"
 
@@ -32,8 +34,30 @@ std::size_t filesIn(const std::string& sub)
     return n;
 }
 
+// Polls until `pred` holds, up to a generous limit.
+bool eventually(const std::function<bool()>& pred)
+{
+    const auto end = SteadyClock::now() + 10s;
+    while (!pred()) {
+        if (SteadyClock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Until `count` threads wait on kernel objects: each has found what it waits
+// for taken and sleeps until that changes.
+bool waitForWaiters(int count)
+{
+    return eventually([&] { return platform::testing::kernelObjectWaiters() >= count; });
+}
+
 } // namespace
 
+// Each set of an auto-reset event with three threads waiting releases one of
+// them: a set that released more would leave a later set without a waiter,
+// and the event set at the end.
 TEST(KernelObjects, AutoResetEventReleasesExactlyOneOfThreeWaiters)
 {
     auto e = Event::create("EVT_AUTO", Event::Reset::Auto, false);
@@ -43,15 +67,19 @@ TEST(KernelObjects, AutoResetEventReleasesExactlyOneOfThreeWaiters)
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
             auto mine = Event::open("EVT_AUTO");
-            if (mine.wait(1500ms) == WaitResult::Signalled)
+            if (mine.wait(10000ms) == WaitResult::Signalled)
                 ++released;
         });
-    std::this_thread::sleep_for(100ms);   // let the three block before the one set
-    ASSERT_TRUE(e.set());
+    EXPECT_TRUE(waitForWaiters(3));
+    for (int set = 1; set <= 3; ++set) {
+        EXPECT_TRUE(e.set());
+        EXPECT_TRUE(eventually([&] { return released.load() >= set; })) << "set " << set;
+        EXPECT_EQ(released.load(), set) << "set " << set;
+    }
     for (auto& t : waiters)
         t.join();
-    EXPECT_EQ(released.load(), 1);
-    EXPECT_EQ(e.wait(0ms), WaitResult::Timeout) << "the set was consumed";
+    EXPECT_EQ(released.load(), 3);
+    EXPECT_EQ(e.wait(0ms), WaitResult::Timeout) << "every set was consumed";
 }
 
 TEST(KernelObjects, ManualEventReleasesAllAndStaysSet)
@@ -167,9 +195,10 @@ TEST(KernelObjects, WaitAllTakesEverythingAtOnceOrNothing)
     }).join();
 
     Object* both[] = {&m, &e};
+    // Set once the wait-all below waits.
     std::thread setter([] {
-        std::this_thread::sleep_for(50ms);
-        Event::open("EVT_ALL").set();
+        if (waitForWaiters(1))
+            Event::open("EVT_ALL").set();
     });
     EXPECT_EQ(waitAll(both, 5000ms), WaitResult::Signalled);
     setter.join();
@@ -213,17 +242,13 @@ TEST(KernelObjectsProcess, KilledHolderLeavesNothingStaleAndAbandonsItsMutex)
 
     auto mutex = Mutex::open("CRASH_MTX");
     ASSERT_TRUE(mutex);
-    std::atomic<bool> waiting{false};
     WaitResult got = WaitResult::Failed;
     SteadyClock::time_point gotAt;
     std::thread waiter([&] {
-        waiting = true;
         got = mutex.wait(10000ms);
         gotAt = SteadyClock::now();
     });
-    while (!waiting)
-        std::this_thread::yield();
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(waitForWaiters(1));
     const auto killedAt = SteadyClock::now();
     helper.kill();
     waiter.join();

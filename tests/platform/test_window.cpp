@@ -419,7 +419,9 @@ TEST(Windows, AsyncSendsWithAnAnswerDelayAreCollectedTogether)
     const AsyncSender::Id late = sender.startOnOpen(quick.handle(), WM_USER + 5, 41, 0, 0, {});
     while (handled.load() < 7 && SteadyClock::now() < again + 60s)
         std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(100ms);   // its answer is written
+    // Its answer is written: the window answers a later send, on a
+    // connection of this thread, only after it.
+    ASSERT_EQ(sendMessageEx(quick.handle(), WM_USER + 5, 50, 0, {60s}).result, 51);
     sender.wake();
     done.clear();
     sender.wait(done, again + 60s);

@@ -507,7 +507,7 @@ TEST_F(Bars, PopupsCloseOnEscapeAndKeepWhatIsTyped)
     QTest::keyClicks(box, "SK");
     TfrmCodeEditScan* scan = box->ScanPopup();
     ASSERT_TRUE(scan->isVisible());
-    QTest::qWait(20);
+    ASSERT_TRUE(screentest::handleQueuedEvents());
     EXPECT_EQ(QApplication::focusWidget(), box);
     EXPECT_EQ(box->text(), "SK");
     EXPECT_EQ(scan->Entry(scan->Selected()).second, "SK하이닉스");

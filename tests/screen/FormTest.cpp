@@ -272,7 +272,7 @@ TEST_F(MainForm, KeysTypedWhileAChartLoadsAreKept)
 
     for (const char key : std::string("005930")) {
         QTest::keyClick(form->windowHandle(), key);
-        QTest::qWait(50);
+        QTest::qWait(50);   // the trader's pace, the scenario itself: the loop runs between keys
         if (key == '9') {
             // The bars of 음식료 (005) arrive after the fourth key.
             kivservers::TRRecord bars(*form->DataModule()->TRMgr()->RQList.FindTRItem("TRN03001"));
@@ -365,7 +365,7 @@ TEST_F(MainForm, CodeBoxButtonsShowAndOpenTheirPopups)
     const auto click = [&](QToolButton* button) {
         const QPoint at = button->mapTo(form, button->rect().center());
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at);
-        QTest::qWait(20);
+        ASSERT_TRUE(screentest::handleQueuedEvents());
     };
     const auto main = std::find_if(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->arrowType() != Qt::NoArrow; });
     ASSERT_NE(main, buttons.end());

@@ -4,6 +4,9 @@
 // bound to the recording export table.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTest>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +58,16 @@ struct RecordingForm : TScreenForm {
         calls.push_back(std::to_string(iMarket) + "|" + sCode + "|" + sCodeName + "|" + (ChangeCode ? "1" : "0"));
     }
 };
+
+// Runs the event loop until a call queued now has been made: what was queued
+// before it (window system events among them) has been handled. A check that
+// an action set nothing else going waits for this, not for a while.
+inline bool handleQueuedEvents()
+{
+    const auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *reached; });
+}
 
 // A reply or push of `trId` carrying `data`, decoded as the TR manager
 // would and handed to the data module's decoders.
