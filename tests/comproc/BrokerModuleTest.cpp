@@ -270,6 +270,7 @@ TEST(BrokerModuleUnload, WaitsForTheRunningCallbackAndIgnoresLaterOnes)
         return (freeing != 0 && kivtest::threadAsleep(freeing)) || freed.wait_for(0s) == std::future_status::ready;
     }));
     EXPECT_EQ(freed.wait_for(0s), std::future_status::timeout) << "let go while a callback ran";
+    EXPECT_TRUE(modules->isLoaded(902)) << "let go while a callback ran";
     link.release();
     ASSERT_EQ(freed.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(modules->isLoaded(902));

@@ -381,11 +381,14 @@ TEST(DeliveryLane, QueuingThreadWritesToAWindowAlreadyReached)
 {
     DeliveryLimits limits;
     limits.lanes = 1;
-    CClientOutbox outbox(limits);
+    // Made before the outbox, so they outlive its thread: the client window
+    // going at the end may be reported too.
     Gate gate;
     std::promise<void> reporting;
+    std::once_flag reported;
+    CClientOutbox outbox(limits);
     outbox.setOnGone([&](Handle) {
-        reporting.set_value();
+        std::call_once(reported, [&] { reporting.set_value(); });
         gate.wait();
     });
     RecordingWindow client;
