@@ -532,7 +532,7 @@ void DataServer::pushLoop()
         if (m_wake.wait_for(lock, m_interval, [this] { return m_stopping.load(); }))
             break;
         if (m_interval.count() <= 0)
-            continue;   // stopped meanwhile
+            continue;   // set to 0 during the wait
         m_loopPushing = true;
         lock.unlock();
         pushNow();

@@ -329,7 +329,7 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
     ASSERT_GT(subscriptions, 0u);
     s301.setPushInterval(0ms);
     s301.stop();
-    std::this_thread::sleep_for(500ms);   // down for a moment: the reconnection is retried
+    std::this_thread::sleep_for(500ms);   // the outage itself, not a wait for something: the reconnection is retried
     ASSERT_TRUE(s301.start(port));
     ASSERT_TRUE(eventually([&] { return s301.subscriptionCount() >= subscriptions; }, kLimit))
         << s301.subscriptionCount() << " of " << subscriptions;
