@@ -90,6 +90,15 @@ void TKivChart::SetQuoteValue(TQuoteValuePtr Value)
     for (TSubChartItem* sub : FChartGroup->SubItems())
         if (sub->Func())
             sub->Func()->SetQuoteValue(Value);
+    DataShown();
+}
+
+void TKivChart::DataShown()
+{
+    if (FChartCursor)
+        FChartCursor->DataChanged();
+    if (OnChangeData)
+        OnChangeData(this);
 }
 
 int TKivChart::Load(pugi::xml_node aNode)
@@ -266,8 +275,10 @@ void TKivChart::ChartUpdate(const std::string& Key, const std::vector<std::strin
     if (Fields.empty()) {
         const int V = FProp->CurrentProp()->ViewCount();
         const int n = FQuote ? FQuote->DataCount(Key) : FQuoteValue->DataCount();
-        if (n <= 0)
+        if (n <= 0) {
+            DataShown();
             return;
+        }
         kit::Axis& bottom = bottomAxis();
         if (n > bottom.minimum()) {
             bottom.setMaximum(n);
@@ -298,6 +309,7 @@ void TKivChart::ChartUpdate(const std::string& Key, const std::vector<std::strin
         FChartBar->ChangeTrack();
         FChartGroup->FindYMinMax();
         FProp->Changed = false;
+        DataShown();
     } else {
         FChartGroup->ReExecute(Key, Fields);
         FChartGroup->FindYMinMax(Key, Fields);

@@ -31,6 +31,7 @@ class TSetupChartItem;
 using TOnMenuSetup = std::function<void(void* Sender, TSubChartItem* aItem)>;
 using TOnChangeView = std::function<void(void* Sender, int TotalCount, int ViewCount)>;
 using TOnChangeCursor = std::function<void(void* Sender, int X, int Y, int Pos, double XValue, double YValue)>;
+using TOnChangeData = std::function<void(void* Sender)>;
 using TOnChangeStrategy = std::function<void(void* Sender, TChartType ChartType, const std::string& Strategy, int Mode)>;
 using TOnRefuseStrategy = std::function<void(void* Sender, const std::string& Refusal)>;
 
@@ -59,6 +60,10 @@ public:
     TOnMenuSetup OnMenuSetup;
     TOnChangeView OnChangeView;
     TOnChangeCursor OnChangeCursor;
+    // The chart shows other bars: it took another series (or none), or its
+    // series' history was drawn anew. The mouse modes have found the bar
+    // under the mouse's place again (TChartCursor::XValue) when it fires.
+    TOnChangeData OnChangeData;
     TOnChangeStrategy OnAddStrategy;
     TOnChangeStrategy OnDelStrategy;
     TOnChangeStrategy OnModeStrategy;
@@ -103,6 +108,8 @@ protected:
 
 private:
     void UpdateToday();
+    // The cross-hair and the data's listeners follow other bars.
+    void DataShown();
     // Whether the class accepts the chart; a refusal with a text goes to the
     // host.
     bool Accepts(TFunctionClass aClass);

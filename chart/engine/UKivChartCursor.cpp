@@ -174,11 +174,17 @@ void TChartCursor::SetMode(TCursorMode Value)
         }
         break;
     case cmDataView:
+        // The cross-hair shows where the mouse is, and only while it is
+        // over the chart: otherwise the next move over a pane brings it.
         if (fCursorTool) {
             fCursorTool->pen = kit::Pen{FCrossHairColor, 1, kit::PenStyle::Solid};
-            fCursorTool->calcValuePositions(FMouse.x(), FMouse.y());
-            fCursorTool->calcScreenPositions();
-            fCursorTool->setActive(true);
+            if (fChart->mouseOver()) {
+                fCursorTool->calcValuePositions(FMouse.x(), FMouse.y());
+                fCursorTool->calcScreenPositions();
+                fCursorTool->setActive(true);
+            } else {
+                HideCrossHair();
+            }
         }
         break;
     default:
@@ -244,15 +250,15 @@ void TChartCursor::MouseDown(const kit::MouseEvent& e)
         if (fMagnifyTool->active())
             fMode = cmMagnify;
     }
+    FPressMode = fMode;
     if (fMode == cmNormal && e.button == kit::MouseButton::Left) {
         fMode = cmCrossLine;
         ShowCrossHair(e.x, e.y);
     }
 }
 
-void TChartCursor::MouseMove(const kit::MouseEvent& e)
+kit::Series* TChartCursor::Locate(int X, int Y)
 {
-    const int X = e.x, Y = e.y;
     FMouse = QPoint(X, Y);
     FPos = -1;
     FXValue = -1;
@@ -268,27 +274,39 @@ void TChartCursor::MouseMove(const kit::MouseEvent& e)
         if (first && first->horizAxis() == &fChart->bottomAxis())
             FXValue = NearestBar(first->horizAxis()->calcPosPoint(X));
     }
+    return first;
+}
+
+void TChartCursor::FollowMouse(kit::Series* First)
+{
+    const int X = FMouse.x(), Y = FMouse.y();
+    if (X >= 0 && Y >= 0 && FPos >= 0 && First && First->horizAxis() && First->vertAxis()) {
+        if (fCursorTool)
+            fCursorTool->setActive(true);
+        fChart->setChartCursor(kit::CursorId::Default);
+        const double yv = First->vertAxis()->calcPosPoint(Y);
+        const double xv = First->horizAxis()->calcPosPoint(X);
+        FLabels = true;
+        FLabelX = X;
+        FLabelY = Y;
+        FLabelXValue = xv;
+        FLabelYValue = yv;
+        fChart->updateOverlay();
+        if (fChart->OnChangeCursor)
+            fChart->OnChangeCursor(fChart, X, Y, FPos, xv, yv);
+    } else if (FLabels) {
+        FLabels = false;
+        fChart->updateOverlay();
+    }
+}
+
+void TChartCursor::MouseMove(const kit::MouseEvent& e)
+{
+    kit::Series* first = Locate(e.x, e.y);
     switch (fMode) {
     case cmCrossLine:
     case cmDataView:
-        if (X >= 0 && Y >= 0 && FPos >= 0 && first && first->horizAxis() && first->vertAxis()) {
-            if (fCursorTool)
-                fCursorTool->setActive(true);
-            fChart->setChartCursor(kit::CursorId::Default);
-            const double yv = first->vertAxis()->calcPosPoint(Y);
-            const double xv = first->horizAxis()->calcPosPoint(X);
-            FLabels = true;
-            FLabelX = X;
-            FLabelY = Y;
-            FLabelXValue = xv;
-            FLabelYValue = yv;
-            fChart->updateOverlay();
-            if (fChart->OnChangeCursor)
-                fChart->OnChangeCursor(fChart, X, Y, FPos, xv, yv);
-        } else if (FLabels) {
-            FLabels = false;
-            fChart->updateOverlay();
-        }
+        FollowMouse(first);
         break;
     case cmColorLine:
         if (fCursorTool) {
@@ -308,13 +326,35 @@ void TChartCursor::MouseMove(const kit::MouseEvent& e)
 void TChartCursor::MouseLeave()
 {
     // The cross-hair and its axis labels follow the mouse: they go when it
-    // leaves the chart and come back with its next move over a pane.
+    // leaves the chart and come back with its next move over a pane. A
+    // press whose release the chart will not see (a menu or a window took
+    // the mouse) ends as its release would.
+    if (fMode == cmCrossLine) {
+        fMode = cmNormal;
+        HideCrossHair();
+        return;
+    }
+    if (fMode != cmDataView)
+        return;
+    HideCrossHair();
+}
+
+void TChartCursor::DataChanged()
+{
+    // The pane and bar under the place of the mouse, on the new bars.
+    kit::Series* first = Locate(FMouse.x(), FMouse.y());
     if (fMode != cmCrossLine && fMode != cmDataView)
         return;
-    FLabels = false;
-    if (fCursorTool)
-        fCursorTool->setActive(false);
-    fChart->updateOverlay();
+    if (!fChart->mouseOver()) {
+        MouseLeave();
+        return;
+    }
+    // The cross-hair stays under the mouse, with the values of the new bars.
+    if (fCursorTool && fCursorTool->active()) {
+        fCursorTool->calcValuePositions(FMouse.x(), FMouse.y());
+        fCursorTool->calcScreenPositions();
+    }
+    FollowMouse(first);
 }
 
 void TChartCursor::MouseUp(const kit::MouseEvent& e)
@@ -339,6 +379,12 @@ void TChartCursor::MouseUp(const kit::MouseEvent& e)
         }
         fMode = cmNormal;
         HideCrossHair();
+    } else if (fMode == cmDragChart) {
+        // The release that ends a drag ends what its press began: the
+        // cross-hair goes and the mode the press found comes back; the
+        // selection and the dragged box stay.
+        HideCrossHair();
+        SetMode(fOldMode);
     }
     fChart->setChartCursor(kit::CursorId::Default);
     fChart->repaintChart();
@@ -382,7 +428,8 @@ void TChartCursor::Selected()
         // The box of a moving average: the dragger moves it.
         if (FDragTool)
             FDragTool->setSeries(shape);
-        fOldMode = fMode;
+        // The cross-hair of a press is the press's, not a mode to return to.
+        fOldMode = fMode == cmCrossLine ? FPressMode : fMode;
         fMode = cmDragChart;
     }
 }

@@ -92,7 +92,13 @@ public:
     void MouseDown(const kit::MouseEvent& e);
     void MouseMove(const kit::MouseEvent& e);
     void MouseUp(const kit::MouseEvent& e);
+    // The mouse left the chart, or a menu opened from it took the mouse.
     void MouseLeave();
+    // The chart shows other bars (another series, its history reloaded):
+    // the pane and bar under the mouse's place are found again; a
+    // cross-hair follows the mouse onto the new bars while the mouse is
+    // over the chart and goes when it is not.
+    void DataChanged();
     // The factory's legend, menu and separator events.
     void LegendClick(TLegendTool* Sender, kit::MouseButton Button, const kit::ShiftState& Shift, int X, int Y);
     void LegendDblClick(TLegendTool* Sender, kit::MouseButton Button, const kit::ShiftState& Shift, int X, int Y);
@@ -112,6 +118,11 @@ public:
     static QString DataTipName(const std::string& Name);
 
 private:
+    // Keeps the mouse's place and finds the pane (FPos) and bar (FXValue)
+    // under it; the first series of that pane, or null.
+    kit::Series* Locate(int X, int Y);
+    // The cross-hair's labels at the mouse's place, and the report of it.
+    void FollowMouse(kit::Series* First);
     void ShowCrossHair(int X, int Y);
     void HideCrossHair();
     void DrawCrossLabels(kit::Canvas& c);
@@ -132,6 +143,8 @@ private:
     int FXValue = -1;
     TCursorMode fMode = cmNormal;
     TCursorMode fOldMode = cmNormal;
+    // The mode the last press found.
+    TCursorMode FPressMode = cmNormal;
     kit::Color FCrossHairColor = 0x000000;
     // The cross labels shown in the overlay, and the values they show.
     bool FLabels = false;

@@ -582,10 +582,14 @@ void TChartFormMgr::LoadDefault(const std::string& sFile)
 
 void TChartFormMgr::ClearDraw()
 {
+    // The drawing modes end; a chart the data view window follows keeps
+    // following the mouse for it while the window shows.
+    const bool viewing = FToolbar && FToolbar->DataViewVisible();
     for (int i = 0; i < FCellCount && i < Count(); ++i) {
         TChartCursor& cursor = Items(i)->Chart()->ChartCursor();
         cursor.DeleteAll();
-        cursor.SetMode(cmNormal);
+        if (!viewing || cursor.Mode() != cmDataView)
+            cursor.SetMode(cmNormal);
     }
     if (FToolbar)
         FToolbar->ReleaseDrawButtons();

@@ -70,8 +70,9 @@ TKivChart* TfrmDataView::Chart() const
 
 void TfrmDataView::SetChart(TKivChart* Value)
 {
+    if (Value != fChart)
+        fIndex = -1;
     fChart = Value;
-    fIndex = -1;
     if (Value == nullptr)
         return;
     QPointer<TfrmDataView> self(this);
@@ -79,8 +80,13 @@ void TfrmDataView::SetChart(TKivChart* Value)
         if (self)
             self->OnChangeCursor(Sender, X, Y, Pos, XValue, YValue);
     };
+    Value->OnChangeData = [self](void* Sender) {
+        if (self)
+            self->OnChangeData(Sender);
+    };
     if (isVisible())
         Value->ChartCursor().SetMode(cmDataView);
+    Follow();
 }
 
 void TfrmDataView::ShowView()
@@ -148,6 +154,32 @@ void TfrmDataView::OnChangeCursor(void* Sender, int, int, int, double XValue, do
     fIndex = index;
     if (index >= 0 && index < fChart->QuoteValue()->Count())
         ShowBar(index);
+}
+
+void TfrmDataView::OnChangeData(void* Sender)
+{
+    if (fChart != nullptr && Sender == static_cast<void*>(fChart.data()))
+        Follow();
+}
+
+void TfrmDataView::Follow()
+{
+    if (fChart == nullptr)
+        return;
+    const int bar = fChart->ChartCursor().XValue();
+    if (bar >= 0)
+        fIndex = bar;
+    if (fChart->QuoteValue() && fIndex >= 0 && fIndex < fChart->QuoteValue()->Count())
+        ShowBar(fIndex);
+    else
+        ClearRows();
+}
+
+void TfrmDataView::ClearRows()
+{
+    fTitle.clear();
+    fData.clear();
+    grd_Data->setRowCount(0);
 }
 
 namespace {

@@ -32,6 +32,9 @@ public:
     // Moves the window horizontally when Mouse (screen) comes within 30
     // pixels of it; ScreenWidth is the screen's width.
     void CheckPos(const QPoint& Mouse, int ScreenWidth);
+    // The chart's report that it shows other bars (another series, its
+    // history drawn anew); reports of any other chart are ignored.
+    void OnChangeData(void* Sender);
     // Rebuilds the rows for bar a.
     void ShowBar(int a);
     // Moves the window over the top right of Chart (the first show does).
@@ -46,6 +49,12 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    // The rows of the chart's bar under the place of the mouse (the bar
+    // shown last when that place is on no pane); none when the chart has
+    // no such bar.
+    void Follow();
+    void ClearRows();
+
     QPointer<TKivChart> fChart;
     bool fPlaced = false;
 };

@@ -4,6 +4,8 @@
 #include "KitSeries.h"
 #include "KitTool.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -642,6 +644,7 @@ void Chart::setPopupMenu(QMenu* menu) { popupMenu_ = menu; }
 void Chart::dispatch(const MouseEvent& e)
 {
     cancelMouse_ = false;
+    const QWidget* popupBefore = QApplication::activePopupWidget();
     if (e.action == MouseAction::Down) {
         if (e.button == MouseButton::Left)
             leftPressed_ = true;
@@ -692,6 +695,11 @@ void Chart::dispatch(const MouseEvent& e)
                 popupMenu_->popup(mapToGlobal(QPoint(e.x, e.y)));
         }
     }
+    // A menu opened by this event (the chart's own, or one a handler or a
+    // tool opened) holds the mouse from now on, and the window system may
+    // not tell the chart that it left.
+    if (const QWidget* popup = QApplication::activePopupWidget(); popup && popup != popupBefore)
+        mouseLost();
 }
 
 MouseEvent Chart::translate(QMouseEvent* e, MouseAction action, bool doubleClick) const
@@ -727,6 +735,21 @@ void Chart::mouseReleaseEvent(QMouseEvent* e) { dispatch(translate(e, MouseActio
 void Chart::leaveEvent(QEvent* e)
 {
     QWidget::leaveEvent(e);
+    mouseLost();
+}
+
+bool Chart::mouseOver() const
+{
+    if (!isVisible() || QApplication::activePopupWidget() != nullptr)
+        return false;
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal && !modal->isAncestorOf(this))
+        return false;
+    const QWidget* at = QApplication::widgetAt(QCursor::pos());
+    return at == this || isAncestorOf(at);
+}
+
+void Chart::mouseLost()
+{
     if (onMouseLeave)
         onMouseLeave();
     std::vector<std::pair<Tool*, std::shared_ptr<bool>>> snapshot;

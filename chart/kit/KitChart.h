@@ -123,8 +123,13 @@ public:
     // ---- mouse ----
     std::function<void(const MouseEvent&)> onMouseDown, onMouseMove, onMouseUp;
     std::function<void()> onClick;
-    // The mouse left the chart's window (before the tools hear of it).
+    // The mouse left the chart's window, or a popup opened from the chart
+    // took it (before the tools hear of it).
     std::function<void()> onMouseLeave;
+    // Whether the mouse pointer is over the chart now, where no popup or
+    // modal window holds it: asked of the window system, not of the last
+    // event, since a grab or a modal window can keep the leave from coming.
+    bool mouseOver() const;
     bool cancelMouse() const { return cancelMouse_; }
     void setCancelMouse(bool v) { cancelMouse_ = v; }
     void setPopupMenu(QMenu* menu);
@@ -186,6 +191,8 @@ private:
     void renderWholeFrameFromStale(const QRegion& requested);
     void paintOverlay(Canvas& c);
     MouseEvent translate(QMouseEvent* e, MouseAction action, bool doubleClick) const;
+    // The mouse is no longer the chart's: the owner and the tools hear it.
+    void mouseLost();
 
     QMargins margins_;
     Color color_ = clWhite;

@@ -222,8 +222,11 @@ TEST_F(CursorFixture, TheDataViewFollowsTheMouseWithoutAButtonInsidePanes)
     Add("거래량");
     Update();
     Cursor().SetMode(cmDataView);
-    EXPECT_TRUE(Cursor().CursorTool()->active());
+    // The mouse is over no chart on screen: the cross-hair waits for its
+    // next move over a pane.
+    EXPECT_FALSE(Cursor().CursorTool()->active());
     Send(Mouse(kit::MouseAction::Move, 300, RowIn(0)));
+    EXPECT_TRUE(Cursor().CursorTool()->active());
     Send(Mouse(kit::MouseAction::Move, 310, RowIn(1)));
     Send(Mouse(kit::MouseAction::Move, 320, 595));  // under the time axis: no pane
     ASSERT_EQ(Moves.size(), 2u);

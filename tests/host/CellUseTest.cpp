@@ -71,16 +71,6 @@ kit::Color PlotColour(TSubChartItem* Sub, int i)
 
 const QColor kPureRed(255, 0, 0), kPureBlue(0, 0, 255);
 
-// The menus open on screen.
-std::vector<QMenu*> OpenMenus()
-{
-    std::vector<QMenu*> open;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
-            open.push_back(menu);
-    return open;
-}
-
 void CloseMenus()
 {
     for (QMenu* menu : OpenMenus())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +31,16 @@ inline void Click(QWidget* Dialog, const char* Name)
     auto* b = Dialog->findChild<QPushButton*>(Name);
     ASSERT_NE(b, nullptr) << Name;
     b->click();
+}
+
+// The menus open on screen.
+inline std::vector<QMenu*> OpenMenus()
+{
+    std::vector<QMenu*> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
+            open.push_back(menu);
+    return open;
 }
 
 struct PanelFixture : ::testing::Test {
