@@ -582,13 +582,13 @@ void TChartFormMgr::LoadDefault(const std::string& sFile)
 
 void TChartFormMgr::ClearDraw()
 {
-    // The drawing modes end; a chart the data view window follows keeps
-    // following the mouse for it while the window shows.
+    // The drawing modes end; the active chart, which the data view window
+    // follows, keeps following the mouse for it while the window shows.
     const bool viewing = FToolbar && FToolbar->DataViewVisible();
     for (int i = 0; i < FCellCount && i < Count(); ++i) {
         TChartCursor& cursor = Items(i)->Chart()->ChartCursor();
         cursor.DeleteAll();
-        if (!viewing || cursor.Mode() != cmDataView)
+        if (!viewing || Items(i) != FActiveItem || cursor.Mode() != cmDataView)
             cursor.SetMode(cmNormal);
     }
     if (FToolbar)

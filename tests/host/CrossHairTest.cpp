@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -81,10 +82,10 @@ struct CrossHair : PanelFixture {
     }
     // Pixels of the cross-hair's pen in the cell's chart as it is on screen;
     // the picture goes to the test output.
-    int CrossPixels(const std::string& Picture)
+    int CrossPixels(const std::string& Picture, TKivChart* Of = nullptr)
     {
         Pump();
-        const QImage image = chart->grab().toImage();
+        const QImage image = (Of ? Of : chart)->grab().toImage();
         image.save(QString::fromStdString((kivtest::outputDir() / Picture).string()));
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -103,11 +104,32 @@ struct CrossHair : PanelFixture {
         return {};
     }
     // A point of the first pane over bar Back bars before the last.
-    QPoint InPricePane(int Back)
+    QPoint InPricePane(int Back, TKivChart* Of = nullptr)
     {
-        const kit::Axis* axis = chart->ChartGroup().Items(0)->RightAxis();
-        const int x = chart->bottomAxis().calcPosValue(chart->QuoteValue()->Count() - 1 - Back) + 1;
+        TKivChart* c = Of ? Of : chart;
+        const kit::Axis* axis = c->ChartGroup().Items(0)->RightAxis();
+        const int x = c->bottomAxis().calcPosValue(c->QuoteValue()->Count() - 1 - Back) + 1;
         return {x, (axis->iStartPos() + axis->iEndPos()) / 2};
+    }
+    // A cell that shows another series than the active one.
+    TKivChart* OtherCell() const
+    {
+        TChartFormMgr& mgr = form->ChartMgr();
+        for (int i = 0; i < mgr.CellCount(); ++i)
+            if (TKivChart* c = mgr.Items(i)->Chart(); c->QuoteValue() && c->Prop().Key() != chart->Prop().Key())
+                return c;
+        return nullptr;
+    }
+    // The series of Of gets other bars, as a history reload brings them.
+    void Reload(TKivChart* Of)
+    {
+        TQuoteValuePtr v = Of->QuoteValue();
+        v->ChangeMaxCount();
+        for (const kivtest::TBar& b : kivtest::RandomWalk(3, 150, v->Period(), v->Step(), 40000))
+            v->AddOHLC(b.Date, b.Time, b.O, b.H, b.L, b.C, b.V, 0, 0);
+        v->SetState(1);
+        form->ChartMgr().ChartUpdate(v.get(), {});
+        Pump();
     }
     // What the screen's code box and period bar send.
     void CodeBox(const std::string& Code, const std::string& Name)
@@ -183,13 +205,7 @@ TEST_F(CrossHair, TheDataViewFollowsItsChartThroughCodePeriodAndHistoryChanges)
     followed("period");
 
     // The same series reloaded with other bars.
-    TQuoteValuePtr v = chart->QuoteValue();
-    v->ChangeMaxCount();
-    for (const kivtest::TBar& b : kivtest::RandomWalk(3, 150, v->Period(), v->Step(), 40000))
-        v->AddOHLC(b.Date, b.Time, b.O, b.H, b.L, b.C, b.V, 0, 0);
-    v->SetState(1);
-    form->ChartMgr().ChartUpdate(v.get(), {});
-    Pump();
+    Reload(chart);
     followed("history reload");
     tool.btn_DataView->click();
 }
@@ -254,7 +270,46 @@ TEST_F(CrossHair, NoneStaysBehindAMenuADialogOrACodeOrPeriodChangeWithTheMouseEl
     // Back over the chart the data view's cross-hair follows the mouse again.
     Over(InPricePane(10));
     EXPECT_GT(CrossPixels("crosshair_back_over.png"), 0);
+
+    // Another cell is clicked: the cell left keeps its data view mode, and
+    // new bars of its own bring no cross-hair while the mouse is on the other.
+    TKivChart* other = OtherCell();
+    ASSERT_NE(other, nullptr);
+    QTest::mouseMove(other, InPricePane(10, other));
+    QTest::mouseClick(other, Qt::LeftButton, {}, InPricePane(10, other));
+    Pump();
+    ASSERT_EQ(Active(), other);
+    ASSERT_EQ(chart->ChartCursor().Mode(), cmDataView);
+    Reload(chart);
+    EXPECT_EQ(CrossPixels("crosshair_after_reload_of_cell_left.png"), 0);
     form->frmTool()->btn_DataView->click();
+}
+
+TEST_F(CrossHair, APressWhoseReleaseAModalDialogTakesLeavesNoneBehind)
+{
+    StartWithPen();
+    const QPoint at = InPricePane(10);
+    QWindow* window = chart->window()->windowHandle();
+    auto inWindow = [this](QPoint P) { return chart->mapTo(chart->window(), P); };
+    Over(at);
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(at));
+    Pump();
+    ASSERT_EQ(chart->ChartCursor().Mode(), cmCrossLine);
+    ASSERT_GT(CrossPixels("crosshair_pressed_before_dialog.png"), 0);
+    // A dialog opens while the button is held (a message from the server,
+    // say): the release goes nowhere, since the dialog blocks the form.
+    QDialog dialog(form.get());
+    dialog.setModal(true);
+    dialog.show();
+    Pump();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(at));
+    dialog.reject();
+    Pump();
+    // The mouse moves over the chart with no button held.
+    Over(at + QPoint(20, 5));
+    Over(at + QPoint(40, 10));
+    EXPECT_EQ(chart->ChartCursor().Mode(), cmNormal);
+    EXPECT_EQ(CrossPixels("crosshair_after_press_and_dialog.png"), 0);
 }
 
 TEST_F(CrossHair, DraggingTheBoxEndsWithTheCrossHairGone)
