@@ -11,14 +11,15 @@
 # screen: the script says which before the login, and saves a picture of it
 # (menus and dialogs included) every 5 seconds.
 #
-# Ctrl-C (or the chart screen closing) ends the run: the chart screen is
-# asked to close first, as closing its window does, so the charts save their
-# setup; then every other process the run started ends, and the run's
-# runtime folder, which holds the programs' named objects and sockets, is
-# removed.
+# Ctrl-C (or the chart screen closing) ends the run: the script says
+# "run: stopping ..." at once, asks the chart screen to close, as closing its
+# window does, so the charts save their setup; then every other process the
+# run started ends, and the run's runtime folder, which holds the programs'
+# named objects and sockets, is removed.
 #
 # KIV_BIN=<folder> runs an installation already built; the run's logs and
 # pictures go to run/ beside that folder (build/run for build/bin).
+# KIV_JOBS=<n> limits the build to n parallel jobs (see scripts/build.sh).
 # KIV_LOGIN_PORT=<port> puts the login server on that port (0: any free one);
 # the installation's QZSERVER.INF is made to agree. The stand-in servers take
 # the commands of kivservers (see servers/main.cpp), such as "drop 301",
@@ -40,6 +41,10 @@ inf_value() {   # the value of a key of QZSERVER.INF, without ".exe"
 }
 SCREEN_PROGRAM="$(inf_value MAIN_PROGRAM)"; SCREEN_PROGRAM="${SCREEN_PROGRAM:-S9140}"
 COM_PROGRAM="$(inf_value COM_PROGRAM)"; COM_PROGRAM="${COM_PROGRAM:-KIVCOM}"
+# The stand-in servers listen on KIV_LOGIN_PORT, else on the port that
+# QZSERVER.INF names.
+INF_PORT="$(inf_value SERVER_PORT)"
+LOGIN_PORT="${KIV_LOGIN_PORT:-${INF_PORT:-29100}}"
 DEMO_USER=demo
 DEMO_PASSWORD=demo1234
 DEMO_CERTIFICATE=demo1234
@@ -48,17 +53,23 @@ mkdir -p "$OUT"
 SHOT="$OUT/screen.png"
 # The chart screen has this long after the login form has been filled in.
 LOGIN_DEADLINE=90
+# The version server offers the TR definitions as the installation's one
+# updatable file, so each login runs a whole version check.
+UPDATE="$OUT/update"
+rm -rf "$UPDATE" && mkdir -p "$UPDATE"
+for tr in "$BIN/S9140_TR.xml" "$ROOT/client/data/S9140_TR.xml"; do
+  if [ -f "$tr" ]; then cp "$tr" "$UPDATE/"; break; fi
+done
 
-# The programs of this run (the launcher and what it starts) keep their
-# named objects and sockets in this folder; the variable naming it also marks
-# their processes.
-RUNTIME="$(mktemp -d "${TMPDIR:-/tmp}/kivrun-XXXXXX")"
-
-# Every program is started in a session of its own, so that a Ctrl-C in the
-# terminal reaches this script alone, which then ends them in order.
-XVFB_PID=""
-SERVERS_PID=""
-LOGIN_PID=""
+# How the run is driven. This shell starts the run's servers and display,
+# then only waits, and cleans up at the end. The steps that wait on the
+# programs (the display, the servers, the login, the chart screen) run in a
+# worker, a background copy of this shell that ignores Ctrl-C. A Ctrl-C thus
+# reaches this shell while it waits in the wait builtin, never while it
+# starts or reaps one of the many short commands the worker runs (pictures,
+# process lists, sleeps): bash can lose a Ctrl-C that arrives then, or cut
+# its EXIT trap short, and the run would end without its clean-up. The traps
+# only note the signal; the clean-up runs from the EXIT trap of a plain exit.
 # The processes of this run: programs of the installation whose environment
 # names its runtime folder (the launcher starts KIVCOM and S9140, which
 # outlive it).
@@ -103,28 +114,38 @@ stop() {
   wait_gone 20 "$@" || true
 }
 cleanup() {
-  local status=$?
+  local status=$? n
   trap '' INT TERM   # a second Ctrl-C does not cut the clean-up short
   trap - EXIT
   set +e
+  [ -n "$SIGNALLED" ] && status=$SIGNALLED
+  echo "run: stopping ..."
+  # The worker first, so that it starts and watches nothing more.
+  if [ -n "$WORKER" ]; then
+    : >"$STOP_FILE"
+    wait_gone 100 "$WORKER" || kill -KILL "$WORKER" 2>/dev/null
+    wait "$WORKER" 2>/dev/null
+  fi
   # The last picture shows the screen as the run left it.
-  [ -n "${HEADLESS:-}" ] && snapshot
-  # The chart screen first: closing, it saves the charts' setup and tells
-  # KIVCOM to quit. Then the rest of the run, the display last.
-  # shellcheck disable=SC2046
-  stop 300 $(program_pids "$SCREEN_PROGRAM")
-  # shellcheck disable=SC2046
-  stop 50 $(run_pids)
+  if [ -n "$HEADLESS" ] && read -r n 2>/dev/null <"$DISPLAY_FILE"; then
+    export DISPLAY=":$n"
+    snapshot
+  fi
+  if [ -n "$RUNTIME" ]; then
+    # The chart screen first: closing, it saves the charts' setup and tells
+    # KIVCOM to quit. Then the rest of the run, the display last.
+    # shellcheck disable=SC2046
+    stop 300 $(program_pids "$SCREEN_PROGRAM")
+    # shellcheck disable=SC2046
+    stop 50 $(run_pids)
+  fi
   [ -n "$SERVERS_PID" ] && stop 50 "$SERVERS_PID"
   [ -n "$XVFB_PID" ] && stop 50 "$XVFB_PID"
   exec 3>&-
-  rm -rf "$RUNTIME"
+  [ -n "$RUNTIME" ] && rm -rf "$RUNTIME"
   echo "run: stopped; nothing of the run is left"
   exit "$status"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 # A picture of the screen: the root window, then every top-level window that
 # shows (menus, popups and dialogs included) from its own contents, bottom to
@@ -154,41 +175,159 @@ snapshot_now_and_then() {   # every 5 seconds, without a desktop
     snapshot
   fi
 }
+# A tenth of a second of the worker's waits, which ends the worker once the
+# clean-up has begun.
+pause() {
+  [ ! -e "$STOP_FILE" ] || exit 0
+  sleep 0.1
+}
+
+# The worker: the run's steps that wait on its programs.
+run_system() {
+  local i ready win where
+  trap '' INT   # Ctrl-C is for the shell that cleans up
+
+  if [ -n "$HEADLESS" ]; then
+    for ((i = 0; i < 100; i++)); do [ -s "$DISPLAY_FILE" ] && break; alive "$XVFB_PID" || break; pause; done
+    if [ ! -s "$DISPLAY_FILE" ]; then echo "run: Xvfb did not start: $(tail -n 1 "$OUT/xvfb.log")" >&2; exit 1; fi
+    read -r i <"$DISPLAY_FILE"
+    export DISPLAY=":$i"
+    echo "run: no desktop here: the windows are on a private Xvfb display, $DISPLAY"
+    echo "run: a picture of it is saved to $SHOT every 5 seconds; to see and use the windows"
+    echo "run: live, attach a VNC server to it (e.g. 'x11vnc -display $DISPLAY', Debian package x11vnc)"
+  else
+    echo "run: the windows are on your display $DISPLAY"
+  fi
+
+  # The servers print "READY login=<port> <server>=<port> ..." once every
+  # server listens; the INF is made to agree, so KIVCOM finds them.
+  ready=""
+  for ((i = 0; i < 100; i++)); do
+    ready="$(grep -m 1 '^READY' "$OUT/kivservers.log" 2>/dev/null || true)"
+    [ -n "$ready" ] && break
+    alive "$SERVERS_PID" || break
+    pause
+  done
+  if [ -z "$ready" ]; then
+    echo "run: the stand-in servers did not start: $(tail -n 1 "$OUT/kivservers.log")" >&2
+    exit 1
+  fi
+  echo "kivservers: $ready"
+  LOGIN_PORT="$(sed -n 's/^READY login=\([0-9]*\).*/\1/p' <<<"$ready")"
+  if [ -f "$INF" ] && [ "$LOGIN_PORT" != "$INF_PORT" ]; then
+    sed -i "s/^SERVER_PORT=.*/SERVER_PORT=$LOGIN_PORT\r/" "$INF"
+  fi
+
+  # The launcher takes Ctrl-C's default again, as the programs it starts do.
+  (cd "$BIN" && trap - INT && KIV_RUNTIME_DIR="$RUNTIME" exec setsid "$BIN/ZUBLogin") >"$OUT/ZUBLogin.log" 2>&1 &
+  LOGIN_PID=$!
+  disown
+  echo "run: ZUBLogin started; demo user: $DEMO_USER / $DEMO_PASSWORD / $DEMO_CERTIFICATE"
+
+  DEADLINE=""
+  if [ "${KIV_AUTO_LOGIN:-1}" != 0 ]; then
+    # The login form takes the id, Enter moves to the password, Enter to the
+    # certificate password, and Enter there logs in.
+    win=""
+    for ((i = 0; i < 300; i++)); do
+      win="$(xdotool search --onlyvisible --name '^CorvidHTS$' 2>/dev/null || true)"
+      win="${win%%$'\n'*}"
+      [ -n "$win" ] && break
+      snapshot_now_and_then
+      pause
+    done
+    if [ -z "$win" ]; then
+      echo "run: the login form did not show within 30 seconds (see $OUT/ZUBLogin.log)" >&2; exit 1
+    fi
+    xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+    sleep 0.3   # the form gives the id box the keyboard when it is shown
+    xdotool type --delay 20 "$DEMO_USER"; xdotool key Return
+    xdotool type --delay 20 "$DEMO_PASSWORD"; xdotool key Return
+    xdotool type --delay 20 "$DEMO_CERTIFICATE"; xdotool key Return
+    echo "run: logging in as $DEMO_USER; the chart screen has $LOGIN_DEADLINE seconds to start"
+    DEADLINE=$((SECONDS + LOGIN_DEADLINE))
+  else
+    echo "run: the login form waits for you (KIV_AUTO_LOGIN=0)"
+  fi
+
+  # The chart screen: it starts once the login, the version check and KIVCOM
+  # are through.
+  SCREEN_PID=""
+  while :; do
+    SCREEN_PID="$(program_pid "$SCREEN_PROGRAM")"
+    [ -n "$SCREEN_PID" ] && break
+    if ! alive "$LOGIN_PID"; then
+      SCREEN_PID="$(program_pid "$SCREEN_PROGRAM")"
+      [ -n "$SCREEN_PID" ] && break
+      echo "run: ZUBLogin ended before the chart screen started (see $OUT/ZUBLogin.log)" >&2; exit 1
+    fi
+    if [ -n "$DEADLINE" ] && [ "$SECONDS" -ge "$DEADLINE" ]; then
+      LAST_SHOT=0; snapshot_now_and_then
+      where="see $OUT/ZUBLogin.log"
+      [ -n "$HEADLESS" ] && where="the login form is on the picture $SHOT"
+      if xdotool search --onlyvisible --name '^CorvidHTS$' >/dev/null 2>&1; then
+        echo "run: not logged in after $LOGIN_DEADLINE seconds: the login form is still open ($where)" >&2
+      elif [ -z "$(program_pids "$COM_PROGRAM")" ]; then
+        echo "run: $COM_PROGRAM is not running $LOGIN_DEADLINE seconds after the login ($where)" >&2
+      else
+        echo "run: logged in, but $SCREEN_PROGRAM did not start within $LOGIN_DEADLINE seconds ($where)" >&2
+      fi
+      exit 1
+    fi
+    snapshot_now_and_then
+    pause
+  done
+  # Up once its window shows.
+  while ! xdotool search --onlyvisible --pid "$SCREEN_PID" >/dev/null 2>&1; do
+    if ! alive "$SCREEN_PID"; then
+      echo "run: $SCREEN_PROGRAM ended before its window showed (see $OUT/ZUBLogin.log)" >&2; exit 1
+    fi
+    snapshot_now_and_then
+    pause
+  done
+  echo "run: $COM_PROGRAM pid $(program_pid "$COM_PROGRAM"), $SCREEN_PROGRAM pid $SCREEN_PID"
+  echo "run: the chart screen is up (titled 종합차트); press Ctrl-C to stop everything"
+  echo "run: (closing the chart screen stops it too)"
+
+  while alive "$SCREEN_PID"; do
+    snapshot_now_and_then
+    pause
+  done
+  echo "run: the chart screen closed"
+}
+
+SIGNALLED=""   # the exit status a Ctrl-C or a TERM asks for
+RUNTIME=""
+WORKER=""
+HEADLESS=""
+XVFB_PID=""
+SERVERS_PID=""
+trap cleanup EXIT
+trap 'SIGNALLED=130' INT
+trap 'SIGNALLED=143' TERM
+
+# The programs of this run (the launcher and what it starts) keep their
+# named objects and sockets in this folder; the variable naming it also marks
+# their processes.
+RUNTIME="$(mktemp -d "${TMPDIR:-/tmp}/kivrun-XXXXXX")"
+DISPLAY_FILE="$RUNTIME/display"
+# Made by the clean-up: the worker ends at its next step.
+STOP_FILE="$RUNTIME/stop"
 
 # The windows: the desktop's display, else a private Xvfb screen.
 if [ -z "${DISPLAY:-}" ]; then
-  DISPLAY_FILE="$RUNTIME/display"
+  HEADLESS=1
   setsid Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$DISPLAY_FILE" >"$OUT/xvfb.log" 2>&1 &
   XVFB_PID=$!
   disown
-  for i in $(seq 100); do [ -s "$DISPLAY_FILE" ] && break; alive "$XVFB_PID" || break; sleep 0.1; done
-  if [ ! -s "$DISPLAY_FILE" ]; then echo "run: Xvfb did not start: $(tail -n 1 "$OUT/xvfb.log")" >&2; exit 1; fi
-  export DISPLAY=":$(head -n 1 "$DISPLAY_FILE")"
-  HEADLESS=1
-  echo "run: no desktop here: the windows are on a private Xvfb display, $DISPLAY"
-  echo "run: a picture of it is saved to $SHOT every 5 seconds; to see and use the windows"
-  echo "run: live, attach a VNC server to it (e.g. 'x11vnc -display $DISPLAY', Debian package x11vnc)"
-else
-  HEADLESS=""
-  echo "run: the windows are on your display $DISPLAY"
 fi
 unset QT_QPA_PLATFORM
 # Without a session's runtime folder, the programs' own runtime files go to
 # the run's, and leave with it.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$RUNTIME}"
 
-# The stand-in servers on the login port: KIV_LOGIN_PORT, else the one
-# QZSERVER.INF names. They print "READY login=<port> <server>=<port> ..."
-# once every server listens; the INF is made to agree, so KIVCOM finds them.
-INF_PORT="$(inf_value SERVER_PORT)"
-LOGIN_PORT="${KIV_LOGIN_PORT:-${INF_PORT:-29100}}"
-# The version server offers the TR definitions as the installation's one
-# updatable file, so each login runs a whole version check.
-UPDATE="$OUT/update"
-rm -rf "$UPDATE" && mkdir -p "$UPDATE"
-for tr in "$BIN/S9140_TR.xml" "$ROOT/client/data/S9140_TR.xml"; do
-  if [ -f "$tr" ]; then cp "$tr" "$UPDATE/"; break; fi
-done
+# The stand-in servers, reading their commands from a pipe in the runtime
+# folder that this shell holds open.
 : >"$OUT/kivservers.log"
 mkfifo -m 600 "$RUNTIME/servers"
 exec 3<>"$RUNTIME/servers"
@@ -197,90 +336,16 @@ setsid "$BIN/kivservers" --login-port "$LOGIN_PORT" \
   <&3 3<&- >"$OUT/kivservers.log" 2>&1 &
 SERVERS_PID=$!
 disown
-ready=""
-for i in $(seq 100); do
-  ready="$(grep -m 1 '^READY' "$OUT/kivservers.log" 2>/dev/null || true)"
-  [ -n "$ready" ] && break
-  alive "$SERVERS_PID" || break
-  sleep 0.1
-done
-if [ -z "$ready" ]; then
-  echo "run: the stand-in servers did not start: $(tail -n 1 "$OUT/kivservers.log")" >&2
-  exit 1
-fi
-echo "kivservers: $ready"
-LOGIN_PORT="$(sed -n 's/^READY login=\([0-9]*\).*/\1/p' <<<"$ready")"
-if [ -f "$INF" ] && [ "$LOGIN_PORT" != "$INF_PORT" ]; then
-  sed -i "s/^SERVER_PORT=.*/SERVER_PORT=$LOGIN_PORT\r/" "$INF"
-fi
 
-(cd "$BIN" && KIV_RUNTIME_DIR="$RUNTIME" exec setsid "$BIN/ZUBLogin") >"$OUT/ZUBLogin.log" 2>&1 &
-LOGIN_PID=$!
-disown
-echo "run: ZUBLogin started; demo user: $DEMO_USER / $DEMO_PASSWORD / $DEMO_CERTIFICATE"
-
-DEADLINE=""
-if [ "${KIV_AUTO_LOGIN:-1}" != 0 ]; then
-  # The login form takes the id, Enter moves to the password, Enter to the
-  # certificate password, and Enter there logs in.
-  win="$(timeout 30 xdotool search --sync --onlyvisible --name '^CorvidHTS$' 2>/dev/null || true)"
-  win="${win%%$'\n'*}"
-  if [ -z "$win" ]; then
-    snapshot_now_and_then
-    echo "run: the login form did not show within 30 seconds (see $OUT/ZUBLogin.log)" >&2; exit 1
-  fi
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-  sleep 0.3   # the form gives the id box the keyboard when it is shown
-  xdotool type --delay 20 "$DEMO_USER"; xdotool key Return
-  xdotool type --delay 20 "$DEMO_PASSWORD"; xdotool key Return
-  xdotool type --delay 20 "$DEMO_CERTIFICATE"; xdotool key Return
-  echo "run: logging in as $DEMO_USER; the chart screen has $LOGIN_DEADLINE seconds to start"
-  DEADLINE=$((SECONDS + LOGIN_DEADLINE))
-else
-  echo "run: the login form waits for you (KIV_AUTO_LOGIN=0)"
-fi
-
-# The chart screen: it starts once the login, the version check and KIVCOM
-# are through.
-SCREEN_PID=""
-while :; do
-  SCREEN_PID="$(program_pid "$SCREEN_PROGRAM")"
-  [ -n "$SCREEN_PID" ] && break
-  if ! alive "$LOGIN_PID"; then
-    SCREEN_PID="$(program_pid "$SCREEN_PROGRAM")"
-    [ -n "$SCREEN_PID" ] && break
-    echo "run: ZUBLogin ended before the chart screen started (see $OUT/ZUBLogin.log)" >&2; exit 1
-  fi
-  if [ -n "$DEADLINE" ] && [ "$SECONDS" -ge "$DEADLINE" ]; then
-    LAST_SHOT=0; snapshot_now_and_then
-    where="see $OUT/ZUBLogin.log"
-    [ -n "$HEADLESS" ] && where="the login form is on the picture $SHOT"
-    if xdotool search --onlyvisible --name '^CorvidHTS$' >/dev/null 2>&1; then
-      echo "run: not logged in after $LOGIN_DEADLINE seconds: the login form is still open ($where)" >&2
-    elif [ -z "$(program_pids "$COM_PROGRAM")" ]; then
-      echo "run: $COM_PROGRAM is not running $LOGIN_DEADLINE seconds after the login ($where)" >&2
-    else
-      echo "run: logged in, but $SCREEN_PROGRAM did not start within $LOGIN_DEADLINE seconds ($where)" >&2
-    fi
-    exit 1
-  fi
-  snapshot_now_and_then
-  sleep 0.1
+# Every program runs in a session of its own, so a Ctrl-C in the terminal
+# reaches this shell (and the worker, which ignores it) alone.
+[ -z "$SIGNALLED" ] || exit "$SIGNALLED"
+run_system &
+WORKER=$!
+while [ -z "$SIGNALLED" ] && alive "$WORKER"; do
+  sleep 0.1 &
+  wait $! || true
 done
-# Up once its window shows.
-while ! xdotool search --onlyvisible --pid "$SCREEN_PID" >/dev/null 2>&1; do
-  if ! alive "$SCREEN_PID"; then
-    echo "run: $SCREEN_PROGRAM ended before its window showed (see $OUT/ZUBLogin.log)" >&2; exit 1
-  fi
-  snapshot_now_and_then
-  sleep 0.1
-done
-echo "run: $COM_PROGRAM pid $(program_pid "$COM_PROGRAM"), $SCREEN_PROGRAM pid $SCREEN_PID"
-echo "run: the chart screen is up (titled 종합차트); press Ctrl-C to stop everything"
-echo "run: (closing the chart screen stops it too)"
-
-while alive "$SCREEN_PID"; do
-  snapshot_now_and_then
-  sleep 0.1
-done
-echo "run: the chart screen closed"
+status=0
+[ -n "$SIGNALLED" ] || wait "$WORKER" || status=$?
+exit "${SIGNALLED:-$status}"

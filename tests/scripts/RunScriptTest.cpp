@@ -2,9 +2,10 @@
 // display, named before the login), from a private copy of the
 // installation: a Ctrl-C at the login form left to the user, once the chart
 // screen is up, or after the market-data server has dropped its connection
-// and KIVCOM has connected again, asks the chart screen to close (its charts
-// save their setup), ends every process the run started, removes the run's
-// runtime folder, prints no error and exits 0 or 130.
+// and KIVCOM has connected again, says "run: stopping ..." at once, asks the
+// chart screen to close (its charts save their setup), ends every process the
+// run started, removes the run's runtime folder, prints no error and exits 0
+// or 130.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -291,11 +292,14 @@ protected:
         return width > 0 && value(window, "Absolute upper-left X:") == (value(windowInfo("-root"), "Width:") - width) / 2;
     }
 
-    int marketPort() const
+    int marketPort() const { return numberAfter(" 301="); }
+
+    // The number the script's output shows after `key`, 0 if none.
+    int numberAfter(const std::string& key) const
     {
         const std::string out = output();
-        const auto at = out.find(" 301=");
-        return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + 5);
+        const auto at = out.find(key);
+        return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + key.size());
     }
 
     fs::path folder, bin;
@@ -338,14 +342,27 @@ TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
     ASSERT_FALSE(runtime.empty());
     for (const auto& [pid, start] : descendants())
         seen.emplace(pid, start);
+    // The chart screen is held still across the Ctrl-C: the script says it
+    // is stopping before it asks the screen to close, not once that is done.
+    const pid_t screen = GetParam() == Stop::AtLogin ? 0 : numberAfter("S9140 pid ");
+    if (screen) {
+        ASSERT_EQ(kill(screen, SIGSTOP), 0) << output();
+    }
     ASSERT_EQ(kill(-script_pid, SIGINT), 0);
+    if (screen) {
+        const bool stopping = until([&] { return said("run: stopping ..."); });
+        EXPECT_TRUE(stopping) << output();
+        EXPECT_TRUE(seen.count(screen) && running(screen, seen[screen])) << "the chart screen still there";
+        kill(screen, SIGCONT);
+    }
     until([] { return false; });
     ASSERT_TRUE(script_ended) << "the script ended within the limit";
 
     ASSERT_TRUE(WIFEXITED(script_status)) << script_status;
     EXPECT_TRUE(WEXITSTATUS(script_status) == 0 || WEXITSTATUS(script_status) == 130) << WEXITSTATUS(script_status);
     EXPECT_EQ(readAll(folder / "err.txt"), "") << "no error printed";
-    EXPECT_TRUE(said("run: stopped; nothing of the run is left")) << output();
+    EXPECT_TRUE(said("run: stopping ...\n")) << output();
+    EXPECT_LT(output().find("run: stopping ..."), output().find("run: stopped; nothing of the run is left")) << output();
     EXPECT_FALSE(fs::exists(runtime)) << runtime;
     reap();
     std::string left;
