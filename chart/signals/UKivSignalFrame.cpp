@@ -60,7 +60,10 @@ void TSignalFunction::TakeOverBar(TPlotHandle Plot)
     if (FError) return;
     // Marks on the system's own plots are told apart from those on the
     // price pane by a key no signal name has.
-    const std::string key = "#" + std::to_string(Plot.Index());
+    // (Appended: g++ 12 warns of an overlapping copy, wrongly, for "#" + a
+    // temporary string.)
+    std::string key = "#";
+    key += std::to_string(Plot.Index());
     if (!FIsAdd && std::find(FGiven.begin(), FGiven.end(), key) == FGiven.end()) PlotNotSellBuy(Plot, -1);
     FGiven.push_back(key);
 }

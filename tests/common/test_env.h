@@ -15,13 +15,16 @@ inline std::string& runtimeDir()
 }
 
 // A private runtime folder per test process (mode 0700, made by mkdtemp), so
-// that windows and kernel objects of parallel test runs never meet.
+// that windows and kernel objects of parallel test runs never meet. Without a
+// session's runtime folder it is Qt's as well, which would otherwise complain
+// and leave a folder of its own in the temporary folder.
 inline void prepareEnvironment()
 {
     char tmpl[] = "/tmp/kivtest-XXXXXX";
     if (const char* dir = mkdtemp(tmpl)) {
         runtimeDir() = dir;
         setenv("KIV_RUNTIME_DIR", dir, 1);
+        setenv("XDG_RUNTIME_DIR", dir, 0);
     }
     setenv("KIV_SOUND", "off", 0);
     // The communication process ignores SIGPIPE at start-up, so that a write
