@@ -188,7 +188,7 @@ void BM_FindWindow(benchmark::State& state)
     std::vector<platform::Window> windows;
     for (int i = 0; i < 64; ++i)
         windows.push_back(platform::Window::create(
-            {"BenchFind", "w" + std::to_string(i)}, [](const platform::Message&) -> std::intptr_t { return 0; }));
+            {"BenchFind", std::string("w").append(std::to_string(i))}, [](const platform::Message&) -> std::intptr_t { return 0; }));
     const bool match = state.range(0) != 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(platform::findWindow("BenchFind", match ? "w63" : "absent"));

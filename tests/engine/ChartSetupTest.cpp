@@ -388,7 +388,7 @@ TEST(Catalogue, EveryEntryOfEveryGroupRoundTripsThroughALayoutFile)
                 : (type == ctSignal ? setup.GetSetupGroup(period)->SignalSetup()
                                     : setup.GetSetupGroup(period)->ChartSetup());
             for (const TSetupChartItem* e : list) {
-                e->Save(kivxml::AppendNode(root, "E" + std::to_string(entries.size())));
+                e->Save(kivxml::AppendNode(root, std::string("E").append(std::to_string(entries.size()))));
                 entries.push_back(e);
             }
         }

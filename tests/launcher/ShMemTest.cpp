@@ -175,7 +175,7 @@ TEST(ShMem, DirectoryLimitsAndOverflow)
     EXPECT_FALSE(writer->AddTable("HUGE", 65536, 1));
     EXPECT_FALSE(writer->AddTable("NEG", -1, 1));
     for (int k = 0; k < 100; ++k)
-        ASSERT_TRUE(writer->AddTable("T" + std::to_string(k), 8, 2)) << k;
+        ASSERT_TRUE(writer->AddTable(std::string("T") + std::to_string(k), 8, 2)) << k;
     EXPECT_FALSE(writer->AddTable("T100", 8, 2));
     EXPECT_EQ(writer->TableCnt(), 100);
     EXPECT_EQ(writer->GetSharePtr("T99") - writer->SharePtr(), 5676 + 99 * 16);

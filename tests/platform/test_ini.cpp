@@ -201,13 +201,13 @@ TEST_F(Registry, ConcurrentWritersLoseNothing)
         writers.emplace_back([t] {
             auto k = reg::Key::openCurrentUser("Software\\WQT\\Settings", true);
             for (int i = 0; i < 10; ++i)
-                k->writeString("V" + std::to_string(t) + "_" + std::to_string(i), std::to_string(i));
+                k->writeString(std::string("V") + std::to_string(t) + "_" + std::to_string(i), std::to_string(i));
         });
     for (auto& w : writers)
         w.join();
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(key->readString("V" + std::to_string(t) + "_" + std::to_string(i)), std::to_string(i));
+            EXPECT_EQ(key->readString(std::string("V") + std::to_string(t) + "_" + std::to_string(i)), std::to_string(i));
 }
 
 } // namespace

@@ -142,8 +142,11 @@ inline zc_bool SetGroupValue(zc_int f, const char* m, const char* c, zc_int coun
                              const double* values, zc_int valuesHigh)
 {
     std::string pairs;
-    for (int i = 0; i < count && i <= keysHigh && i <= valuesHigh; ++i)
-        pairs += (pairs.empty() ? "" : ",") + n(keys[i]) + "=" + n(values[i]);
+    for (int i = 0; i < count && i <= keysHigh && i <= valuesHigh; ++i) {
+        if (!pairs.empty())
+            pairs += ',';
+        pairs += n(keys[i]) + "=" + n(values[i]);
+    }
     return record("SetGroupValue", join(n(f), t(m), t(c), n(count), n(keysHigh), n(valuesHigh), pairs)), 1;
 }
 inline zc_int ClearGroup(zc_int, zc_int ty, const char* g) { return record("ClearGroup", join(n(ty), t(g))); }

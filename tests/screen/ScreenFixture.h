@@ -32,8 +32,11 @@ public:
     bool SendRq(TTRItem* item) override
     {
         std::string values;
-        for (int i = 0; i < item->InFieldList.Count(); ++i)
-            values += (i ? "|" : "") + std::string(TrimText(item->InFieldList.Items(i).Value()));
+        for (int i = 0; i < item->InFieldList.Count(); ++i) {
+            if (i)
+                values += '|';
+            values += TrimText(item->InFieldList.Items(i).Value());
+        }
         sent.push_back("RQ " + item->TRID + " " + values);
         return true;
     }

@@ -202,7 +202,9 @@ protected:
         envp.push_back(nullptr);
 
         // The script leads a process group of its own, as a terminal's
-        // foreground job does; a Ctrl-C is a SIGINT to that group.
+        // foreground job does; a Ctrl-C is a SIGINT to that group. It starts
+        // with the signal's default handling, as from a terminal, also when
+        // the test runs where SIGINT is ignored (a background job).
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -210,7 +212,11 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, (folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        posix_spawnattr_setsigdefault(&attr, &interrupt);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attr, 0);
         const std::string script = std::string(KIV_SOURCE_DIR) + "/scripts/run.sh";
         char* argv[] = {const_cast<char*>("bash"), const_cast<char*>(script.c_str()), nullptr};

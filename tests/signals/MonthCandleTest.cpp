@@ -2,7 +2,8 @@
 // one mark per calendar month.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <string>
 
 #include "UKivChartRegistry.h"
 #include "signal_driver.h"
@@ -59,11 +60,9 @@ TEST(MinusParaSignal, OneMarkPerMonthOnADayChartEvenWhenTheMonthRecovers)
     oc.push_back({1105, 1125});
     std::vector<TBar> bars = OpenCloseBars(oc, 1);
     for (size_t i = 0; i < bars.size(); ++i) {
-        char date[16];
         const int month = static_cast<int>(std::min<size_t>(i, 14));
-        std::snprintf(date, sizeof date, "%04d%02d%02d", 2023 + month / 12, 1 + month % 12,
-                      i < 14 ? 15 : 1 + static_cast<int>(i) - 14);
-        bars[i].Date = date;
+        const int day = i < 14 ? 15 : 1 + static_cast<int>(i) - 14;
+        bars[i].Date = std::to_string((2023 + month / 12) * 10000 + (1 + month % 12) * 100 + day);
     }
     const std::vector<TMarkRow> expected{SellAt(14, "음포선", "")};
     EXPECT_EQ(Drive(&kivclass::TMinusParaSignal, bars, 1, 0).Marks(), expected);

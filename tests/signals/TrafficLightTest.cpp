@@ -2,7 +2,7 @@
 // where the light turns or the 5-bar average turns under the price.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <string>
 
 #include "UKivChartRegistry.h"
 #include "UKivSignalFrame.h"
@@ -86,12 +86,9 @@ TEST(TrafficLight, WeekBreakoutAboveTheSwingHighKeepsItsDecimals)
         closes = closes + std::vector<double>{256.35, 255.8, last};
         std::vector<TBar> bars = CloseBars(closes, 2);
         for (size_t i = 0; i < bars.size(); ++i) {
-            char date[16];
-            if (i < 30)
-                std::snprintf(date, sizeof date, "2023%02d%02d", 1 + static_cast<int>(i) / 4, 1 + static_cast<int>(i % 4) * 7);
-            else
-                std::snprintf(date, sizeof date, "202401%02d", 1 + static_cast<int>(i) - 30);
-            bars[i].Date = date;
+            const int day = static_cast<int>(i);
+            bars[i].Date = std::to_string(day < 30 ? 20230000 + (1 + day / 4) * 100 + 1 + (day % 4) * 7
+                                                   : 20240100 + 1 + day - 30);
         }
         TKivChartQuote store;
         TQuoteValuePtr series = kivtest::MakeSeries(store, bars, 2, 0, "101", "2");
