@@ -9,21 +9,28 @@
 #   KIV_FUZZ_TARGETS="tr_record"     only these targets
 #
 # A crash, a sanitizer report, a leak or a hang fails the script; the input
-# that did it is kept in build-fuzz/crashes/<name>/. KIV_JOBS sets the build's
-# parallel jobs (all cores by default).
+# that did it is kept in build-fuzz/crashes/<name>/. So does a warning in the
+# build (scripts/no-warnings.sh; the logs are build-fuzz/configure.log and
+# build-fuzz/build.log). KIV_JOBS sets the build's parallel jobs (all cores by
+# default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-5}
 JOBS=${KIV_JOBS:-$(nproc)}
 BUILD=build-fuzz
-mkdir -p "$BUILD"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+bash scripts/no-warnings.sh "$BUILD/configure.log" \
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKIV_SANITIZE=ON -DKIV_FUZZ=ON -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF > "$BUILD/configure.log" 2>&1 \
-  || { cat "$BUILD/configure.log"; exit 1; }
-cmake --build "$BUILD" -j"$JOBS" --target fuzz_targets
+  -DKIV_SANITIZE=ON -DKIV_FUZZ=ON -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
+bash scripts/no-warnings.sh "$BUILD/build.log" cmake --build "$BUILD" -j"$JOBS" --target fuzz_targets
 
 export QT_QPA_PLATFORM=offscreen
+# Without a session's runtime folder, Qt's goes in the build folder (Qt would
+# otherwise complain and make one in the temporary folder).
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$PWD/$BUILD/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 # Freed memory is reused sooner and new blocks are not filled: many short
 # runs a second instead of a few.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:max_malloc_fill_size=0:quarantine_size_mb=16"

@@ -181,9 +181,12 @@ namespace {
 // Axis::Mapping::positions eight values a step, where the processor has
 // the instructions: the same operations on each value. Returns how many
 // values it took. (The compiler's own headers start some of these
-// operations from a deliberately unset register and then warn of it.)
+// operations from a deliberately unset register and then warn of it; clang
+// has no such warning.)
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 [[gnu::target("avx512f")]] std::size_t positionsWide(const Axis::Mapping& m, const double* values, std::size_t n,
                                                      int* out)
 {
@@ -206,7 +209,9 @@ namespace {
     }
     return i;
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 bool wideDoubles()
 {

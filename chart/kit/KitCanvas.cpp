@@ -253,7 +253,7 @@ void Canvas::fillRects(std::span<const QRect> rects, std::span<const Color> colo
     int left = rects[0].left(), top = rects[0].top(), right = rects[0].right(), bottom = rects[0].bottom();
     for (std::size_t k = 0; k < rects.size(); ++k) {
         const QRect& r = rects[k];
-        plain &= !r.isEmpty() & (colours[k] != clNone);
+        plain &= !r.isEmpty() && colours[k] != clNone;
         left = std::min(left, r.left());
         top = std::min(top, r.top());
         right = std::max(right, r.right());

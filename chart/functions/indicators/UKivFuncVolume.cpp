@@ -65,7 +65,7 @@ void TVolumeFunction::Execute(int Index)
     }
 
     const int i = Index;
-    auto at = [i](const TValueListPtr& list, int k) { return list ? list->GetValue(k) : 0.0; };
+    auto at = [](const TValueListPtr& list, int k) { return list ? list->GetValue(k) : 0.0; };
     TColor color = center;
     switch (mode) {
     case 0:
