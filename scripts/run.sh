@@ -218,8 +218,10 @@ run_system() {
     sed -i "s/^SERVER_PORT=.*/SERVER_PORT=$LOGIN_PORT\r/" "$INF"
   fi
 
-  # The launcher takes Ctrl-C's default again, as the programs it starts do.
-  (cd "$BIN" && trap - INT && KIV_RUNTIME_DIR="$RUNTIME" exec setsid "$BIN/ZUBLogin") >"$OUT/ZUBLogin.log" 2>&1 &
+  # The launcher takes Ctrl-C's default again, as the programs it starts do,
+  # once it leads a session of its own: until then it is in this script's
+  # process group, where a Ctrl-C would end it.
+  (cd "$BIN" && KIV_RUNTIME_DIR="$RUNTIME" exec setsid env --default-signal=INT "$BIN/ZUBLogin") >"$OUT/ZUBLogin.log" 2>&1 &
   LOGIN_PID=$!
   disown
   echo "run: ZUBLogin started; demo user: $DEMO_USER / $DEMO_PASSWORD / $DEMO_CERTIFICATE"
