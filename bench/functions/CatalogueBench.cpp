@@ -31,10 +31,8 @@ public:
     void ClearPoints() override { Points = 0; }
     void AddPoint(double, double) override { ++Points; }
     int PointCount() const override { return Points; }
-    TSubChartItem* SubItem() const override { return nullptr; }
     TSetupChartItem* SetupItem() const override { return Item; }
     TKivChartQuote* Quote() const override { return Store; }
-    TKivChart* Chart() const override { return nullptr; }
     void SetVertRange(double, double) override {}
     bool AxisRanges(double&, double&, double&) const override { return false; }
     void SignalSound(int, int) override {}

@@ -1,11 +1,11 @@
 #pragma once
-// Common routines of the chart library (the dotted keys that name series
-// and columns live with the quote store, UKivQuoteKey.h): trace lines to the log viewer, the
+// Common routines of the chart library: trace lines to the log viewer, the
 // texts and codes of chart types, periods and styles, date, time, number and
-// price texts, the dotted keys that name series and columns, the fixed-width
-// copy into an 8-bit field, and the file search. None keeps state between
-// calls (apart from the installed log-viewer sender) and none fails: bad
-// input gives the documented default.
+// price texts, the fixed-width copy into an 8-bit field, and the file
+// search. None keeps state between calls (apart from the installed
+// log-viewer sender) and none fails: bad input gives the documented default.
+// The routines of the dotted keys that name series and columns belong to
+// the quote store (UKivQuoteKey.h); this header includes them for its users.
 //
 // Strings are UTF-8 unless a name ends in "A" or says "Cp949".
 #include <Qt>

@@ -1,7 +1,8 @@
 #pragma once
-// What a chart function talks to besides the quote store, declared by the
-// engine and implemented by it (the function framework and every indicator
-// and signal unit use these and never the chart's series or tools):
+// What a chart function talks to besides the quote store: declared here,
+// below the engine, and implemented by the engine (the function framework
+// and every indicator and signal unit use these and never the chart's
+// series or tools; nothing here hands a function an object of the engine):
 //
 // - TFunctionOutput: where a function's output goes (plots, candles, marks on
 //   the price pane and on its own SELLBUY plots, base lines), and what a
@@ -16,9 +17,10 @@
 // handles it finds once per run (in Reset), never by name per bar; a name
 // the item did not register finds no plot, and nothing is made for it.
 // - TFunctionParent: the parent series the function is attached to (one point
-//   per bar, which gives the chart its horizontal extent) together with the
-//   pane entry that holds it: the entry's catalogue item and quote store, the
-//   pane's value axis, and the chart's signal-sound player.
+//   per bar, which gives the chart its horizontal extent) together with what
+//   the pane entry that holds it gives the function: the entry's catalogue
+//   item and quote store, the pane's value axis and its other functions, and
+//   the chart's signal-sound player and mark setting.
 //
 // Argument orders are those of the output object's operations.
 #include <optional>
@@ -35,11 +37,9 @@ class Series;
 }
 
 class TChartFunction;
-class TKivChart;
 class TKivChartQuote;
 class TQuoteValue;
 class TSetupChartItem;
-class TSubChartItem;
 
 // Colours are 0x00BBGGRR values.
 using TColor = int;
@@ -494,11 +494,9 @@ public:
         for (int bar = First; bar <= Last; ++bar) AddPoint(bar, 0);
     }
 
-    // The pane entry stored with the parent series and what it holds.
-    virtual TSubChartItem* SubItem() const = 0;
+    // The catalogue item and quote store of the pane entry.
     virtual TSetupChartItem* SetupItem() const = 0;
     virtual TKivChartQuote* Quote() const = 0;
-    virtual TKivChart* Chart() const = 0;
 
     // The value axis of the function's pane.
     virtual void SetVertRange(double aMinValue, double aMaxValue) = 0;

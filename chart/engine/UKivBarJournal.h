@@ -12,6 +12,12 @@
 // before the bar runs again, and Finish then tells the chart only of the
 // points that came out different from what it showed, so that a tick that
 // moves a value redraws that value's columns and not the whole chart.
+//
+// Each kind of output changes in one place, which tells the journal: a
+// plot's points (values, colours, candles) in TPlotItem::ChangePoint and
+// AddPoint, its box in TPlotItem::SetBox, its own marks in TPlotItem::Mark,
+// the marks on the price pane in TKivScriptObject::PaneMark, a base line in
+// TKivScriptObject::ChangeBase. A new output operation writes through these.
 #include <vector>
 
 #include "KitSeries.h"
@@ -57,6 +63,15 @@ public:
     void Finish();
 
 private:
+    // The entries point at the output's plots and base lines, TShown at a
+    // plot's series, and points are named by their index. That holds only
+    // while nothing but the bar's executions changes them: the output frees
+    // no plot or base line while it lives, and the two things that remake or
+    // empty a plot's series, the output's Reset (a changed style makes the
+    // series anew) and its Clear, stop the journal first (Stop, which also
+    // ends a pending rewind while its series still stand). Anything else
+    // that comes to free, remake or empty a plot, a series or a base line
+    // must stop the journal first as well.
     struct TPointEntry {
         TPlotItem* Plot;
         int Index;

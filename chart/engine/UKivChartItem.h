@@ -55,6 +55,8 @@ public:
     void SetOnMenuClick(TMenuClick Handler) { FOnMenuClick = std::move(Handler); }
     // Runs a menu command as its menu item does.
     void MenuClick(int Tag);
+    // The chart of the pane; nullptr for an item of no pane.
+    TKivChart* Chart() const;
 
     // Recomputes the function (a full run), when there is one.
     void Reset();
@@ -65,10 +67,8 @@ public:
     void ReservePoints(int Points) override;
     void AddBarPoints(int First, int Last) override;
     int PointCount() const override;
-    TSubChartItem* SubItem() const override { return const_cast<TSubChartItem*>(this); }
     TSetupChartItem* SetupItem() const override { return FSetupItem; }
     TKivChartQuote* Quote() const override { return FQuote; }
-    TKivChart* Chart() const override;
     void SetVertRange(double aMinValue, double aMaxValue) override;
     bool AxisRanges(double& BottomMaximum, double& PaneMinimum, double& PaneMaximum) const override;
     void SignalSound(int Kind, int Image) override;

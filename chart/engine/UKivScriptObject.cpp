@@ -245,19 +245,31 @@ TBaseItem* TKivScriptObject::SetBase(std::string_view Name, double Value, TColor
     return line;
 }
 
+template <class F>
+bool TKivScriptObject::ChangeBase(std::string_view Name, F&& Change)
+{
+    TBaseItem* line = FBaseList.Find(Name);
+    if (line == nullptr) return false;
+    FJournal.BaseChanging(*line);
+    Change(*line);
+    return true;
+}
+
 void TKivScriptObject::SetBaseLine(const std::string& Name, double Value, TColor Color, int Width, int Style,
                                    bool ValueVisible)
 {
     TSetupChartBaseLine* definition = FSetupItem ? FSetupItem->Bases.Find(Name) : nullptr;
-    if (TBaseItem* line = FBaseList.Find(Name)) {
-        FJournal.BaseChanging(*line);
-        if (Color != clNone) line->SetColor(static_cast<kit::Color>(Color));
-        if (Width >= 0) line->SetWidth(Width);
-        if (Style >= 0) line->SetStyle(Style);
-        line->SetValue(Value);
-        if (definition) line->SetInvertColor(static_cast<kit::Color>(definition->InvertColor));
-        return;
-    }
+    const bool changed = ChangeBase(Name, [&](TBaseItem& line) {
+        if (Color != clNone) line.SetColor(static_cast<kit::Color>(Color));
+        if (Width >= 0) line.SetWidth(Width);
+        if (Style >= 0) line.SetStyle(Style);
+        line.SetValue(Value);
+        if (definition) line.SetInvertColor(static_cast<kit::Color>(definition->InvertColor));
+    });
+    if (changed) return;
+    // A line the output lacks is added to it and to the catalogue entry (the
+    // settings keep it): no repeat of the bar takes that back, as no full
+    // run over the same prices would.
     // A width or style left open takes the defaults: width 1, solid.
     if (Width < 0) Width = 1;
     if (Style < 0) Style = 0;
@@ -321,48 +333,8 @@ bool TKivScriptObject::PlotEx(double Value1, double Value2, TPlotHandle Plot, TC
 bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClose, TPlotHandle Plot, int XValue)
 {
     TPlotItem* plot = BarRefused() ? nullptr : PlotOf(Plot);
-    kit::Series* s = plot ? plot->ChartSeries() : nullptr;
-    if (s == nullptr) return false;
-    const double lastX = plot->LastX();
-    if (kit::CandleSeries* candle = plot->CandleSeries()) {
-        auto setLast = [&](int i) {
-            plot->Changing(i);
-            candle->setOpen(i, dOpen);
-            candle->setHigh(i, dHigh);
-            candle->setLow(i, dLow);
-            candle->setClose(i, dClose);
-        };
-        if (XValue < 0) {
-            if (candle->count() == 0 || lastX < FIndex)
-                plot->Added(candle->addOHLC(FIndex, dOpen, dHigh, dLow, dClose));
-            else
-                setLast(candle->count() - 1);
-        } else if (XValue < candle->count()) {
-            setLast(XValue);
-        } else if (XValue <= lastX) {
-            // The candle at bar XValue of a plot whose first candle stands
-            // after bar 0 (candles stand on consecutive bars).
-            const int i = candle->count() - 1 - static_cast<int>(std::lround(lastX)) + XValue;
-            if (i >= 0) setLast(i);
-        } else {
-            // Fills the bars between the newest candle and XValue; an empty
-            // series gets the one candle at XValue.
-            const int from = candle->count() == 0 ? XValue : static_cast<int>(lastX) + 1;
-            for (int x = from; x <= XValue; ++x) plot->Added(candle->addOHLC(x, dOpen, dHigh, dLow, dClose));
-        }
-        return true;
-    }
-    if (auto* box = dynamic_cast<kit::ShapeSeries*>(s)) {
-        FJournal.BoxChanging(*plot);
-        box->setPoints(dOpen, dHigh, dLow, dClose);
-        return true;
-    }
-    // Another style (the definition was changed): the closes as a line.
-    const double n = XValue >= 0 ? XValue : lastX;
-    if (s->count() == 0 || n < FIndex)
-        plot->PlotEx(FIndex, dClose, kit::clDefault);
-    else
-        SetLastY(*plot, dClose);
+    if (plot == nullptr || plot->ChartSeries() == nullptr) return false;
+    plot->PlotCandle(FIndex, XValue, dOpen, dHigh, dLow, dClose);
     return true;
 }
 
@@ -370,52 +342,17 @@ bool TKivScriptObject::Plot(double dOpen, double dHigh, double dLow, double dClo
                             TPlotHandle Plot)
 {
     TPlotItem* plot = BarRefused() ? nullptr : PlotOf(Plot);
-    kit::Series* s = plot ? plot->ChartSeries() : nullptr;
-    if (s == nullptr) return false;
-    // A repeat of the bar that opened a candle replaces it (real-time
-    // updates run the same bar many times).
-    const bool append = s->count() == 0 || (Cnt <= 1 && plot->LastX() < FIndex);
-    if (auto* candle = dynamic_cast<TCandleExSeries*>(s)) {
-        const double x = Cnt > 1 ? FIndex - Cnt / 2.0 + 0.5 : FIndex;
-        if (append) {
-            plot->Added(candle->AddOHLCEx(x, dOpen, dHigh, dLow, dClose, Cnt, Effect));
-        } else {
-            const int i = candle->count() - 1;
-            plot->Changing(i);
-            candle->setX(i, x);
-            candle->setOpen(i, dOpen);
-            candle->setHigh(i, dHigh);
-            candle->setLow(i, dLow);
-            candle->setClose(i, dClose);
-            candle->SizeValues().set(i, Cnt);
-            candle->EffectValues().set(i, Effect);
-        }
-        return true;
-    }
-    if (append)
-        plot->PlotEx(FIndex, dClose, kit::clDefault);
-    else
-        SetLastY(*plot, dClose);
+    if (plot == nullptr || plot->ChartSeries() == nullptr) return false;
+    plot->PlotCandleEx(FIndex, dOpen, dHigh, dLow, dClose, Cnt, Effect);
     return true;
-}
-
-void TKivScriptObject::SetLastY(TPlotItem& Plot, double Value)
-{
-    kit::Series* s = Plot.ChartSeries();
-    Plot.Changing(s->count() - 1);
-    s->setY(s->count() - 1, Value);
 }
 
 bool TKivScriptObject::OwnMark(TPlotHandle Plot, int Kind, double YValue, int Image, const std::string& Mark,
                                int XValue)
 {
     TPlotItem* plot = FSetupItem ? PlotOf(Plot) : nullptr;
-    auto* marks = plot ? dynamic_cast<TSellBuySeries*>(plot->ChartSeries()) : nullptr;
     const int bar = XValue < 0 ? FIndex : XValue;
-    if (marks == nullptr || bar < 0) return false;
-    FJournal.OwnMarksChanging(*plot, bar);
-    marks->AddSellBuy(bar, YValue, Kind, plot->ChartName(), Image, Mark);
-    return true;
+    return plot != nullptr && bar >= 0 && plot->Mark(bar, Kind, YValue, Image, Mark);
 }
 
 bool TKivScriptObject::PlotBuy(TPlotHandle Plot, double YValue, int Image, const std::string& Mark, int XValue)
@@ -566,13 +503,13 @@ TFunctionLabel* TKivScriptObject::AddLabel()
 void TKivScriptObject::SetBaseLineText(const std::string& Name, bool Visible, const std::string& Text,
                                        bool TextVisible)
 {
-    TBaseItem* line = FBaseList.Find(Name);
-    TColorLineToolEx* tool = line ? line->Base() : nullptr;
-    if (tool == nullptr) return;
-    FJournal.BaseChanging(*line);
-    tool->setActive(Visible);
-    tool->Text = Text;
-    tool->TextVisible = TextVisible;
+    ChangeBase(Name, [&](TBaseItem& line) {
+        if (TColorLineToolEx* tool = line.Base()) {
+            tool->setActive(Visible);
+            tool->Text = Text;
+            tool->TextVisible = TextVisible;
+        }
+    });
 }
 
 bool TKivScriptObject::BaseLineValue(const std::string& Name, double& Value) const
@@ -585,25 +522,24 @@ bool TKivScriptObject::BaseLineValue(const std::string& Name, double& Value) con
 
 void TKivScriptObject::SetBaseLineBlink(const std::string& Name, bool Blink, TColor InvertColor)
 {
-    TBaseItem* line = FBaseList.Find(Name);
-    if (line == nullptr) return;
-    FJournal.BaseChanging(*line);
-    if (InvertColor != clNone) line->SetInvertColor(static_cast<kit::Color>(InvertColor));
-    line->SetBlink(Blink);
+    ChangeBase(Name, [&](TBaseItem& line) {
+        if (InvertColor != clNone) line.SetInvertColor(static_cast<kit::Color>(InvertColor));
+        line.SetBlink(Blink);
+    });
 }
 
 void TKivScriptObject::SetBaseLineCaption(const std::string& Name, const std::string& Text, TLineCorner Corner,
                                           int FontSize, bool Visible)
 {
-    TBaseItem* line = FBaseList.Find(Name);
-    TColorLineToolEx* tool = line ? line->Base() : nullptr;
-    if (tool == nullptr) return;
     static constexpr TColorLineTextPos kPos[] = {clLeftTop, clLeftBottom, clRightTop, clRightBottom};
-    FJournal.BaseChanging(*line);
-    tool->Text = Text;
-    tool->TextPos = kPos[static_cast<int>(Corner)];
-    tool->FontSize = FontSize;
-    tool->TextVisible = Visible;
+    ChangeBase(Name, [&](TBaseItem& line) {
+        if (TColorLineToolEx* tool = line.Base()) {
+            tool->Text = Text;
+            tool->TextPos = kPos[static_cast<int>(Corner)];
+            tool->FontSize = FontSize;
+            tool->TextVisible = Visible;
+        }
+    });
 }
 
 TColor TKivScriptObject::PlotColor(TPlotHandle Plot) const
@@ -629,8 +565,7 @@ void TKivScriptObject::SetPointColor(TPlotHandle Plot, int i, TColor Color)
     TPlotItem* plot = PlotOf(Plot);
     kit::Series* series = plot ? plot->ChartSeries() : nullptr;
     if (series == nullptr || i < 0 || i >= series->count()) return;
-    plot->Changing(i);
-    series->setPointColor(i, static_cast<kit::Color>(Color));
+    plot->SetPointColor(i, static_cast<kit::Color>(Color));
 }
 
 void TKivScriptObject::SetBlinkColors(TPlotHandle Plot, TColor TargetColor, TColor InvertColor)
@@ -662,10 +597,11 @@ TFunctionCanvas* TKivScriptObject::Canvas()
     kit::Chart* chart = parent ? parent->chart() : nullptr;
     kit::Canvas* canvas = chart ? chart->canvas() : nullptr;
     if (canvas == nullptr) return nullptr;
-    TFunctionParent* owner = FFunc ? FFunc->Parent() : nullptr;
-    TKivChart* settings = owner ? owner->Chart() : nullptr;
+    // The chart's settings, and the pane entry whose parent series this is
+    // (its owner), when the chart is one of the engine's.
+    auto* settings = dynamic_cast<TKivChart*>(chart);
     QRect button;
-    if (TSubChartItem* sub = owner ? owner->SubItem() : nullptr; sub && sub->ChartItem())
+    if (TSubChartItem* sub = parent->ownerAs<TSubChartItem>(); sub && sub->ChartItem())
         if (const kit::AnnotationTool* close = sub->ChartItem()->CloseButton();
             close && close->active() && settings && !settings->Prop().CloseButton.isNull()) {
             const kit::TextShape& shape = close->shape();

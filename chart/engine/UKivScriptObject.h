@@ -319,9 +319,12 @@ public:
 
 private:
     bool BarRefused() const { return FSetupItem == nullptr || FIndex < FStart; }
-    // The newest point of the plot's series takes Value.
-    void SetLastY(TPlotItem& Plot, double Value);
     bool OwnMark(TPlotHandle Plot, int Kind, double YValue, int Image, const std::string& Mark, int XValue);
+    // Every change a function makes to a base line goes through here: the
+    // journal records the line Name as it is, then Change(line) changes it.
+    // False (nothing changed) when the output has no such line.
+    template <class F>
+    bool ChangeBase(std::string_view Name, F&& Change);
     // The signal plot of the price function of this function's pane.
     TPlotItem* PriceSignal() const;
     TPlotItem* PaneMark(const std::string& SignalName, int Bar, int Kind, double YValue, int Image,

@@ -101,12 +101,12 @@ std::unique_ptr<kit::Series> NewSeries(TPlotSeriesClass Class)
     return std::make_unique<kit::LineSeries>();
 }
 
-// The chart of the catalogue entry's function, whose settings give the
-// legends their font and gap; nullptr where the function runs without one.
-TKivChart* SettingsChart(const TSetupChartItem* Item)
+// The chart of the function's parent series, whose settings give the
+// legends their font and gap; nullptr where the function runs without one,
+// or on a chart that is no chart of the engine.
+TKivChart* SettingsChart(const kit::Series* Parent)
 {
-    TFunctionParent* parent = Item && Item->Func ? Item->Func->Parent() : nullptr;
-    return parent ? parent->Chart() : nullptr;
+    return Parent ? dynamic_cast<TKivChart*>(Parent->chart()) : nullptr;
 }
 
 kit::Font KitFont(const QFont& f)
@@ -161,25 +161,25 @@ TPlotItem::TAppend TPlotItem::AppendOf(const kit::Series& s)
 // Appends one value point of colour c (clDefault: the series colour).
 void TPlotItem::AppendValue(double x, double y, kit::Color c)
 {
-    kit::Series& s = *FChartSeries;
-    int i = -1;
-    switch (FAppend) {
-    case TAppend::Line: i = static_cast<kit::LineSeries&>(s).addXY(x, y, c); break;
-    case TAppend::Volume: i = static_cast<kit::VolumeSeries&>(s).addXY(x, y, c); break;
-    case TAppend::Area: i = static_cast<kit::AreaSeries&>(s).addXY(x, y, c); break;
-    case TAppend::Point: i = static_cast<kit::PointSeries&>(s).addXY(x, y, c); break;
-    case TAppend::Bar: i = static_cast<kit::BarSeries&>(s).addBar(x, y, 0, c); break;
-    case TAppend::HighLow: i = static_cast<kit::HighLowSeries&>(s).addHighLow(x, y, y, c); break;
-    case TAppend::Candle: {
-        auto& candle = static_cast<kit::CandleSeries&>(s);
-        i = candle.addOHLC(x, y, y, y, y);
-        if (c != kit::clDefault) candle.setPointColor(i, c);
-        break;
-    }
-    case TAppend::FastLine: i = static_cast<kit::FastLineSeries&>(s).addXY(x, y); break;
-    case TAppend::None: break;
-    }
-    if (i >= 0) Added(i);
+    AddPoint([&](kit::Series& s) {
+        switch (FAppend) {
+        case TAppend::Line: return static_cast<kit::LineSeries&>(s).addXY(x, y, c);
+        case TAppend::Volume: return static_cast<kit::VolumeSeries&>(s).addXY(x, y, c);
+        case TAppend::Area: return static_cast<kit::AreaSeries&>(s).addXY(x, y, c);
+        case TAppend::Point: return static_cast<kit::PointSeries&>(s).addXY(x, y, c);
+        case TAppend::Bar: return static_cast<kit::BarSeries&>(s).addBar(x, y, 0, c);
+        case TAppend::HighLow: return static_cast<kit::HighLowSeries&>(s).addHighLow(x, y, y, c);
+        case TAppend::Candle: {
+            auto& candle = static_cast<kit::CandleSeries&>(s);
+            const int i = candle.addOHLC(x, y, y, y, y);
+            if (c != kit::clDefault) candle.setPointColor(i, c);
+            return i;
+        }
+        case TAppend::FastLine: return static_cast<kit::FastLineSeries&>(s).addXY(x, y);
+        case TAppend::None: break;
+        }
+        return -1;
+    });
 }
 
 TPlotItem::~TPlotItem() = default;
@@ -210,7 +210,7 @@ int TPlotItem::QuoteFloat() const
 
 kit::Font TPlotItem::LegendFont() const
 {
-    TKivChart* chart = SettingsChart(FSetupItem);
+    TKivChart* chart = SettingsChart(FParentSeries);
     return chart ? KitFont(chart->Prop().LegendFont) : kit::Font{};
 }
 
@@ -478,9 +478,10 @@ void TPlotItem::PlotPoints(int XValue, double YValue)
         // A plain value drops a colour an earlier write of the bar gave the
         // point.
         const int last = s->count() - 1;
-        Changing(last);
-        s->setY(last, YValue);
-        if (s->pointColor(last) != kit::clDefault) s->setPointColor(last, kit::clDefault);
+        ChangePoint(last, [&](kit::Series& Into) {
+            Into.setY(last, YValue);
+            if (Into.pointColor(last) != kit::clDefault) Into.setPointColor(last, kit::clDefault);
+        });
         return;
     }
     for (int bar = b + 1; bar <= XValue; ++bar) AppendValue(bar + offset, YValue, kit::clDefault);
@@ -496,9 +497,10 @@ void TPlotItem::PlotPoint(int XValue, double YValue, kit::Color Color)
         return;
     }
     const int last = s->count() - 1;
-    Changing(last);
-    s->setY(last, YValue);
-    s->setPointColor(last, Color);
+    ChangePoint(last, [&](kit::Series& Into) {
+        Into.setY(last, YValue);
+        Into.setPointColor(last, Color);
+    });
 }
 
 void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Color)
@@ -509,22 +511,129 @@ void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Co
     auto* bar = FAppend == TAppend::Bar ? static_cast<kit::BarSeries*>(s) : nullptr;
     if (s->count() == 0 || std::nearbyint(LastX()) < XValue) {
         if (band)
-            Added(band->addHighLow(XValue, YValue1, YValue2, Color));
+            AddPoint([&](kit::Series&) { return band->addHighLow(XValue, YValue1, YValue2, Color); });
         else if (bar)
-            Added(bar->addBar(XValue, YValue1, YValue2, Color));
+            AddPoint([&](kit::Series&) { return bar->addBar(XValue, YValue1, YValue2, Color); });
         else
             AppendValue(XValue, YValue1, Color);
         return;
     }
     const int last = s->count() - 1;
-    Changing(last);
-    s->setY(last, YValue1);
-    if (band) band->setLow(last, YValue2);
-    if (bar) {
-        bar->setOffset(last, YValue2);
-        bar->setX(last, XValue);
+    ChangePoint(last, [&](kit::Series& Into) {
+        Into.setY(last, YValue1);
+        if (band) band->setLow(last, YValue2);
+        if (bar) {
+            bar->setOffset(last, YValue2);
+            bar->setX(last, XValue);
+        }
+        Into.setPointColor(last, Color);
+    });
+}
+
+void TPlotItem::PlotCandle(int Bar, int XValue, double Open, double High, double Low, double Close)
+{
+    kit::Series* s = FChartSeries.get();
+    if (s == nullptr) return;
+    const double lastX = LastX();
+    if (kit::CandleSeries* candle = CandleSeries()) {
+        const auto append = [&](int x) {
+            AddPoint([&](kit::Series&) { return candle->addOHLC(x, Open, High, Low, Close); });
+        };
+        const auto replace = [&](int i) {
+            ChangePoint(i, [&](kit::Series&) {
+                candle->setOpen(i, Open);
+                candle->setHigh(i, High);
+                candle->setLow(i, Low);
+                candle->setClose(i, Close);
+            });
+        };
+        if (XValue < 0) {
+            if (candle->count() == 0 || lastX < Bar)
+                append(Bar);
+            else
+                replace(candle->count() - 1);
+        } else if (XValue < candle->count()) {
+            replace(XValue);
+        } else if (XValue <= lastX) {
+            // The candle at bar XValue of a plot whose first candle stands
+            // after bar 0 (candles stand on consecutive bars).
+            const int i = candle->count() - 1 - static_cast<int>(std::lround(lastX)) + XValue;
+            if (i >= 0) replace(i);
+        } else {
+            // Fills the bars between the newest candle and XValue; an empty
+            // series gets the one candle at XValue.
+            const int from = candle->count() == 0 ? XValue : static_cast<int>(lastX) + 1;
+            for (int x = from; x <= XValue; ++x) append(x);
+        }
+        return;
     }
-    s->setPointColor(last, Color);
+    if (dynamic_cast<kit::ShapeSeries*>(s)) {
+        SetBox(Open, High, Low, Close);
+        return;
+    }
+    // Another style (the definition was changed): the closes as a line.
+    const double n = XValue >= 0 ? XValue : lastX;
+    if (s->count() == 0 || n < Bar)
+        PlotEx(Bar, Close, kit::clDefault);
+    else
+        SetLastValue(Close);
+}
+
+void TPlotItem::PlotCandleEx(int Bar, double Open, double High, double Low, double Close, int Cnt, int Effect)
+{
+    kit::Series* s = FChartSeries.get();
+    if (s == nullptr) return;
+    // A repeat of the bar that opened a candle replaces it (real-time
+    // updates run the same bar many times).
+    const bool append = s->count() == 0 || (Cnt <= 1 && LastX() < Bar);
+    if (auto* candle = dynamic_cast<TCandleExSeries*>(s)) {
+        const double x = Cnt > 1 ? Bar - Cnt / 2.0 + 0.5 : Bar;
+        if (append) {
+            AddPoint([&](kit::Series&) { return candle->AddOHLCEx(x, Open, High, Low, Close, Cnt, Effect); });
+            return;
+        }
+        const int i = candle->count() - 1;
+        ChangePoint(i, [&](kit::Series&) {
+            candle->setX(i, x);
+            candle->setOpen(i, Open);
+            candle->setHigh(i, High);
+            candle->setLow(i, Low);
+            candle->setClose(i, Close);
+            candle->SizeValues().set(i, Cnt);
+            candle->EffectValues().set(i, Effect);
+        });
+        return;
+    }
+    if (append)
+        PlotEx(Bar, Close, kit::clDefault);
+    else
+        SetLastValue(Close);
+}
+
+void TPlotItem::SetLastValue(double Value)
+{
+    const int last = FChartSeries->count() - 1;
+    ChangePoint(last, [&](kit::Series& Into) { Into.setY(last, Value); });
+}
+
+void TPlotItem::SetPointColor(int i, kit::Color Color)
+{
+    ChangePoint(i, [&](kit::Series& Into) { Into.setPointColor(i, Color); });
+}
+
+void TPlotItem::SetBox(double X0, double Y0, double X1, double Y1)
+{
+    if (TBarJournal* journal = Journal()) journal->BoxChanging(*this);
+    static_cast<kit::ShapeSeries*>(FChartSeries.get())->setPoints(X0, Y0, X1, Y1);
+}
+
+bool TPlotItem::Mark(int Bar, int Kind, double YValue, int Image, const std::string& Text)
+{
+    auto* marks = dynamic_cast<TSellBuySeries*>(FChartSeries.get());
+    if (marks == nullptr) return false;
+    if (TBarJournal* journal = Journal()) journal->OwnMarksChanging(*this, Bar);
+    marks->AddSellBuy(Bar, YValue, Kind, FChartName, Image, Text);
+    return true;
 }
 
 // ---- TPlotList ------------------------------------------------------------------
@@ -557,8 +666,9 @@ TPlotItem* TPlotList::Add(std::string_view ChartName, std::string_view SeriesNam
 
 TPlotItem* TPlotList::Find(std::string_view ChartName) const
 {
-    // Functions write to their plots by name on every bar: the names, a few
-    // characters long, are compared a word at a time.
+    // Every reset of the function (every full recalculation resets them
+    // all) applies each style variable to its plot found here by name: the
+    // names, a few characters long, are compared a word at a time.
     const std::size_t n = ChartName.size();
     for (const auto& plot : FList) {
         const std::string& name = plot->ChartName();
@@ -615,7 +725,7 @@ void TPlotList::DrawLegend(int Top, int, int, int, QPoint& TopLeft, QPoint&, QPo
     if (canvas == nullptr) return;
     // The legends take the top row; corner texts of this pane go below it.
     if (TopLeft.y() <= Top) TopLeft.ry() += canvas->textHeight(QStringLiteral("W"));
-    TKivChart* settings = SettingsChart(FSetupItem);
+    TKivChart* settings = SettingsChart(FParentSeries);
     const int gap = settings ? settings->Prop().LegendGap : kDefaultLegendGap;
     const bool single = FSetupItem && FSetupItem->SingleLegend;
     bool drawn = false;

@@ -108,11 +108,10 @@ public:
     {
         if (kit::Series* s = FValueSeries) {
             const int n = s->count();
-            if ((n == 0 || static_cast<int>(s->x(n - 1)) == XValue - 1) &&
-                s->appendValueInFill(XValue + Offset(), YValue)) {
-                Added(n);
-                return;
-            }
+            const auto append = [&](kit::Series& Into) {
+                return Into.appendValueInFill(XValue + Offset(), YValue) ? n : -1;
+            };
+            if ((n == 0 || static_cast<int>(s->x(n - 1)) == XValue - 1) && AddPoint(append)) return;
         }
         PlotPoints(XValue, YValue);
     }
@@ -123,16 +122,33 @@ public:
         if (kit::Series* s = FValueSeries) {
             const int n = s->count();
             const double target = XValue + Offset();
-            if ((n == 0 || s->x(n - 1) < target) && s->appendValueInFill(target, YValue, Color)) {
-                Added(n);
-                return;
-            }
+            const auto append = [&](kit::Series& Into) {
+                return Into.appendValueInFill(target, YValue, Color) ? n : -1;
+            };
+            if ((n == 0 || s->x(n - 1) < target) && AddPoint(append)) return;
         }
         PlotPoint(XValue, YValue, Color);
     }
     // A two-value point of colour Color: high and low on a high-low series, a
     // bar from YValue2 up to YValue1 on a bar series, YValue1 elsewhere.
     void PlotEx(int XValue, double YValue1, double YValue2, kit::Color Color);
+    // A candle while bar Bar executes, at bar XValue (negative: at Bar): on a
+    // candle series appended after the newest candle (the bars between
+    // filled with it), else it replaces the candle at XValue; on a box the
+    // corners (Open, High) and (Low, Close); on a series of another kind
+    // (the definition's style was changed) the close, as a value at Bar.
+    void PlotCandle(int Bar, int XValue, double Open, double High, double Low, double Close);
+    // A candle spanning Cnt bars (centred on them, ending at Bar) with an
+    // effect code while bar Bar executes: appended to an empty series or,
+    // spanning one bar, after the newest candle; else it replaces the newest
+    // candle. On a series of another kind the close, as a value at Bar.
+    void PlotCandleEx(int Bar, double Open, double High, double Low, double Close, int Cnt, int Effect);
+    // Point i (0..count-1) takes colour Color.
+    void SetPointColor(int i, kit::Color Color);
+    // A buy (Kind 2) or sell (1) mark at bar Bar of a mark series (SELLBUY),
+    // or the removal of the bar's marks of the plot (Kind 0); false for
+    // another series.
+    bool Mark(int Bar, int Kind, double YValue, int Image, const std::string& Text);
 
     // The X of the newest point, -1 when the series is empty or missing.
     double LastX() const
@@ -148,22 +164,6 @@ public:
     void BeginFill();
     void EndFill();
 
-    // Every change of a point goes through these while the last bar
-    // executes, so that the output can put the bar back as it was before
-    // (see TBarJournal): point i is about to change; point i was added.
-    // (Inline: a full run adds a point per plot on every bar, with nothing
-    // recording.)
-    void Changing(int i)
-    {
-        if (TBarJournal* journal = Journal()) journal->PointChanging(*this, i);
-    }
-    void Added(int i)
-    {
-        if (TBarJournal* journal = Journal()) journal->PointAdded(*this, i);
-    }
-    // The journal of the plot list when it records, else nullptr.
-    TBarJournal* Journal() const;
-
     // ---- what the legend reads --------------------------------------------------
     const TSetupChartPlot* PlotSetup() const override { return FSetupPlot; }
     kit::Series* Series() const override { return FChartSeries.get(); }
@@ -178,6 +178,38 @@ public:
     std::string ModeText() const override;
 
 private:
+    // ---- every write of the series while the function runs ---------------------
+    // The series changes only through these, one place for each of its kinds
+    // of output (points, a box, marks), each telling the journal of the
+    // plot list while it records (the last bar executes) what is about to
+    // change, so that the output can put the bar back as it was before (see
+    // TBarJournal). A new write of the series goes through one of them.
+    // Point i changes: the journal records it, then Write(series) writes it.
+    template <class F>
+    void ChangePoint(int i, F&& Write)
+    {
+        if (TBarJournal* journal = Journal()) journal->PointChanging(*this, i);
+        Write(*FChartSeries);
+    }
+    // Append(series) appends one point and answers its index (-1 when it
+    // appended none); the journal records the new point. False when none
+    // was appended. (Inline, as the value writes above: a full run appends a
+    // point per plot on every bar, with nothing recording.)
+    template <class F>
+    bool AddPoint(F&& Append)
+    {
+        const int i = Append(*FChartSeries);
+        if (i < 0) return false;
+        if (TBarJournal* journal = Journal()) journal->PointAdded(*this, i);
+        return true;
+    }
+    // The box of a shape series takes the corners (X0, Y0) and (X1, Y1).
+    void SetBox(double X0, double Y0, double X1, double Y1);
+    // The journal of the plot list when it records, else nullptr.
+    TBarJournal* Journal() const;
+    // The newest point takes Value.
+    void SetLastValue(double Value);
+
     // How a value point is appended to the series; resolved when the series
     // is made, so that writing a point needs no look at the series' type.
     enum class TAppend : unsigned char { None, Line, Volume, Area, Point, Bar, HighLow, Candle, FastLine };

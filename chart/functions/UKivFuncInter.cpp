@@ -124,7 +124,6 @@ void TInterFunction::DrawReverse(int, int, int, int, QPoint&, QPoint&, QPoint&, 
 void TInterFunction::ChangeVertAxis()
 {
     if (FParent) {
-        FSubItem = FParent->SubItem();
         FSetupItem = FParent->SetupItem();
         FQuote = FParent->Quote();
     }

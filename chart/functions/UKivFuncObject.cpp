@@ -113,10 +113,8 @@ void TObjectFunction::ChangeVertAxis() {}
 void TObjectFunction::Initialize()
 {
     if (FParent == nullptr) return;
-    FSubItem = FParent->SubItem();
     FSetupItem = FParent->SetupItem();
     FQuote = FParent->Quote();
-    FParentChart = FParent->Chart();
 }
 
 int TObjectFunction::Period() const { return FSetupItem ? FSetupItem->Period : 0; }

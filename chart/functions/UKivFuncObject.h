@@ -26,7 +26,6 @@
 #include "UKivChartQuote.h"
 #include "UKivFuncOutput.h"
 
-class TKivChart;
 class TKivChartQuote;
 
 // The key of the intraday bucket of SlotMinutes (30 or 5) that a bar of day
@@ -38,7 +37,6 @@ class TKivChartQuote;
 // closes the bucket that ends there (09:00).
 long long IntradayBucketKey(long long Day, long long Time, int SlotMinutes);
 class TSetupChartItem;
-class TSubChartItem;
 
 class TObjectFunction : public TChartFunction {
 public:
@@ -98,8 +96,6 @@ public:
     TKivChartQuote* Quote() const override { return FQuote; }
     void SetSetupItem(TSetupChartItem* Item) override { FSetupItem = Item; }
     TSetupChartItem* SetupItem() const override { return FSetupItem; }
-    TSubChartItem* SubItem() const { return FSubItem; }
-    TKivChart* ParentChart() const { return FParentChart; }
     const TQuoteValuePtr& QuoteValue() const override { return FQuoteValue; }
     const std::string& Path() const override { return FPath; }
     void SetPath(const std::string& Value) override { FPath = Value; }
@@ -158,11 +154,9 @@ protected:
     double FMinValue = 0;
     double FMaxValue = 0;
     std::string FPath;
-    TSubChartItem* FSubItem = nullptr;
     TSetupChartItem* FSetupItem = nullptr;
     TKivChartQuote* FQuote = nullptr;
     TQuoteValuePtr FQuoteValue;
-    TKivChart* FParentChart = nullptr;
     bool FIsAdd = false;
     bool FIsLast = false;
 

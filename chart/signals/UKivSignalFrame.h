@@ -123,11 +123,6 @@ protected:
     // Peak, 0 when none.
     TColor PeriodLight(double High, double& Peak);
 
-    // The clear mark "청산" of an open position that is in profit: a long
-    // one (Committed 1, no position mark on the bar) clears on a bearish bar
-    // closing above ClearLong, a short one on a bullish bar closing below
-    // ClearShort. The clear price of the bar (its close, or 0) goes to
-    // ClearPrice_1; without a clear the bar's "청산" mark is removed.
     // One sub-signal's mark on the bar: a buy when BuyTest holds, otherwise a
     // sell when SellTest holds, otherwise the removal of the bar's mark of
     // that name. Answers the bar's state: 1, -1 or 0.
@@ -147,6 +142,13 @@ protected:
     // of the pane stand left of it.
     void CornerText(const std::string& Text, TColor Color, int Top, QPoint& RightTop);
 
+    // The clear mark "청산" (picture Image) of an open position that is in
+    // profit (its entry price EnterPrice on the right side of the close), on
+    // a bar without a position mark (BarState 0): a long one (Committed 1)
+    // clears with a sell on a bearish bar closing above ClearLong, a short
+    // one (Committed -1) with a buy on a bullish bar closing below
+    // ClearShort. The clear price of the bar (its close, or 0) goes to
+    // ClearPrice_1; without a clear the bar's "청산" mark is removed.
     void ExitMark(int Committed, int BarState, double EnterPrice, double ClearLong, double ClearShort,
                   double& ClearPrice_1, int Image = 9);
 

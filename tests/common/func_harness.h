@@ -408,10 +408,8 @@ public:
     void ClearPoints() override { Points.clear(); }
     void AddPoint(double X, double) override { Points.push_back(X); }
     int PointCount() const override { return static_cast<int>(Points.size()); }
-    TSubChartItem* SubItem() const override { return nullptr; }
     TSetupChartItem* SetupItem() const override { return Item; }
     TKivChartQuote* Quote() const override { return Store; }
-    TKivChart* Chart() const override { return nullptr; }
     void SetVertRange(double aMinValue, double aMaxValue) override
     {
         RangeMin = aMinValue;
@@ -436,10 +434,15 @@ public:
 
 // A parent on a chart of the kit: the function's plots and base lines join
 // its chart; it stands in for the pane entry (catalogue item, store, the
-// other functions of the pane, the chart whose settings the function reads).
+// other functions of the pane).
 class TChartParent : public TFunctionParent {
+    // The chart of its own, unused when it is given one.
+    kit::Chart FOwnChart;
+
 public:
-    TChartParent()
+    // On a chart of its own, or on Host (a chart of the engine, whose
+    // settings the function reads: the legends' font and gap).
+    explicit TChartParent(kit::Chart* Host = nullptr) : Widget(Host ? *Host : FOwnChart)
     {
         Widget.resize(800, 400);
         Widget.setTag(10);
@@ -447,22 +450,18 @@ public:
         Parent.setVertAxis(Axis);
     }
 
-    kit::Chart Widget;
+    kit::Chart& Widget;
     kit::Axis* Axis = nullptr;
     kit::FastLineSeries Parent{&Widget};
     TSetupChartItem* Item = nullptr;
     TKivChartQuote* Store = nullptr;
-    // The chart whose settings the function reads (legend font and gap).
-    TKivChart* Settings = nullptr;
     std::map<std::string, TChartFunction*, std::less<>> Pane;
 
     void ClearPoints() override { Parent.clear(); }
     void AddPoint(double X, double Y) override { Parent.addXY(X, Y); }
     int PointCount() const override { return Parent.count(); }
-    TSubChartItem* SubItem() const override { return nullptr; }
     TSetupChartItem* SetupItem() const override { return Item; }
     TKivChartQuote* Quote() const override { return Store; }
-    TKivChart* Chart() const override { return Settings; }
     void SetVertRange(double, double) override {}
     bool AxisRanges(double&, double&, double&) const override { return false; }
     void SignalSound(int, int) override {}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "UKivChartUtil.h"
 
@@ -68,6 +69,7 @@ public:
 const TFunctionClassInfo ProbeClass = MakeFunctionClass<TProbe>("TProbe");
 
 struct TScriptRun {
+    explicit TScriptRun(kit::Chart* Host = nullptr) : Pane(Host) {}
     TChartParent Pane;
     std::unique_ptr<TSetupChartItems> List;
     TSetupChartItem* Item = nullptr;
@@ -77,13 +79,15 @@ struct TScriptRun {
     std::string Snapshot() const { return ScriptSnapshot(Script()); }
 };
 
+// The probe on a pane of its own chart, or of Settings (a chart of the
+// engine, whose settings it reads), beside the price function PriceFunction.
 std::unique_ptr<TScriptRun> StartProbe(TKivChartQuote& Store, const TQuoteValuePtr& Series,
                                        std::function<void(TProbe&, int)> Body,
                                        const std::function<void(TSetupChartItem&)>& Prepare = {},
                                        bool UseWeek = false, TKivChart* Settings = nullptr,
                                        TChartFunction* PriceFunction = nullptr)
 {
-    auto run = std::make_unique<TScriptRun>();
+    auto run = std::make_unique<TScriptRun>(Settings);
     // The price function of the probe's pane, whose signal plot takes its marks.
     if (PriceFunction) run->Pane.Pane.emplace("가격", PriceFunction);
     run->List = std::make_unique<TSetupChartItems>(nullptr, ctChart, Series->Period());
@@ -94,7 +98,6 @@ std::unique_ptr<TScriptRun> StartProbe(TKivChartQuote& Store, const TQuoteValueP
     run->Func->UseWeek = UseWeek;
     run->Pane.Item = run->Item;
     run->Pane.Store = &Store;
-    run->Pane.Settings = Settings;
     run->Item->Func = run->Func.get();
     run->Func->SetScript(std::make_unique<TKivScriptObject>(run->Func.get()));
     run->Func->SetQuote(&Store);
@@ -510,6 +513,170 @@ TEST_F(ScriptObjectTest, EveryTickOfTheLastBarStartsFromWhatTheBarHeldBeforeItsF
     EXPECT_TRUE(line->count() == 0 || line->x(line->count() - 1) < last)
         << "a last bar that ends below the bar before has no point of the line";
     live.reset();  // before the price function goes
+}
+
+TEST_F(ScriptObjectTest, EveryOutputOperationOnTheLastBarIsTakenBackByARepeatOfTheBar)
+{
+    // A row per way a function changes its output while a bar runs. The
+    // last bar's first execution makes the row's operation with one value;
+    // the repeat that follows makes it with another value, or not at all.
+    // The output must then hold what the bar's second execution alone
+    // leaves, as the same function started afresh shows it: whatever the
+    // first one wrote and the journal did not see stays behind and fails the
+    // row.
+    struct TCase {
+        const char* Name;
+        // What every bar before the last writes (nothing when empty).
+        std::function<void(TFunctionOutput&, int Bar, double Close)> Before;
+        // What the last bar writes, with Value and Tick (1 or 2) that differ
+        // from one execution to the next.
+        std::function<void(TFunctionOutput&, int Bar, double Value, int Tick)> Last;
+    };
+    const auto line = [](TFunctionOutput& o, int, double c) { o.Plot(c, o.FindPlot("L"), -1); };
+    const auto everyFifth = [](TFunctionOutput& o, int i, double c) {
+        if (i % 5 == 0) o.Plot(c, o.FindPlot("L"), -1);
+    };
+    const auto candle = [](TFunctionOutput& o, int, double c) { o.Plot(c - 5, c + 9, c - 9, c, o.FindPlot("K"), -1); };
+    const auto buy = [](TFunctionOutput& o, int, double) { o.Buy("B", 0, "매수"); };
+    const auto ownBuy = [](TFunctionOutput& o, int, double c) { o.PlotBuy(o.FindPlot("S"), c, 0, "매수", -1); };
+    const TCase cases[] = {
+        {"a value", line, [](TFunctionOutput& o, int, double v, int) { o.Plot(v, o.FindPlot("L"), -1); }},
+        {"a value after bars without one (the bars between filled)", everyFifth,
+         [](TFunctionOutput& o, int, double v, int) { o.Plot(v, o.FindPlot("L"), -1); }},
+        {"a value for an earlier bar", line,
+         [](TFunctionOutput& o, int i, double v, int) { o.Plot(v, o.FindPlot("L"), i - 2); }},
+        {"a value, written again", line,
+         [](TFunctionOutput& o, int, double v, int) {
+             o.Plot(v, o.FindPlot("L"), -1);
+             o.Plot(v + 1, o.FindPlot("L"), -1);
+         }},
+        {"a coloured value", {},
+         [](TFunctionOutput& o, int, double v, int) { o.PlotEx(v, o.FindPlot("L"), 0x00FF00); }},
+        {"a value, then its colour", line,
+         [](TFunctionOutput& o, int, double v, int t) {
+             o.Plot(v, o.FindPlot("L"), -1);
+             o.PlotEx(v, o.FindPlot("L"), 0x00FF00 * t);
+         }},
+        {"a high-low range, written twice", {},
+         [](TFunctionOutput& o, int, double v, int) {
+             o.PlotEx(v + 5, v - 5, o.FindPlot("HL"), 0x0000FF);
+             o.PlotEx(v + 6, v - 6, o.FindPlot("HL"), 0x00FF00);
+         }},
+        {"an up-down bar, written twice", {},
+         [](TFunctionOutput& o, int, double v, int) {
+             o.PlotEx(v, v - 10, o.FindPlot("UD"), 0x0000FF);
+             o.PlotEx(v + 1, v - 11, o.FindPlot("UD"), 0x00FF00);
+         }},
+        {"a candle, written twice", candle,
+         [](TFunctionOutput& o, int, double v, int) {
+             o.Plot(v - 5, v + 9, v - 9, v, o.FindPlot("K"), -1);
+             o.Plot(v - 4, v + 8, v - 8, v + 1, o.FindPlot("K"), -1);
+         }},
+        {"a candle for an earlier bar", candle,
+         [](TFunctionOutput& o, int i, double v, int t) { o.Plot(v, v + 9, v - 9, v, o.FindPlot("K"), i - t); }},
+        {"a candle after bars without one (the bars between filled)",
+         [](TFunctionOutput& o, int i, double c) {
+             if (i % 5 == 0) o.Plot(c, c + 9, c - 9, c, o.FindPlot("K"), i);
+         },
+         [](TFunctionOutput& o, int i, double v, int) { o.Plot(v, v + 9, v - 9, v, o.FindPlot("K"), i); }},
+        {"a candle of one bar with an effect, written twice", candle,
+         [](TFunctionOutput& o, int, double v, int t) {
+             o.Plot(v - 5, v + 9, v - 9, v, 1, t, o.FindPlot("K"));
+             o.Plot(v - 4, v + 8, v - 8, v, 1, t + 1, o.FindPlot("K"));
+         }},
+        {"a candle spanning bars", candle,
+         [](TFunctionOutput& o, int, double v, int t) { o.Plot(v - 5, v + 9, v - 9, v, 2 + t, t, o.FindPlot("K")); }},
+        {"a box", {},
+         [](TFunctionOutput& o, int i, double v, int) { o.Plot(i - 3, v, i, v - 10, o.FindPlot("BX"), -1); }},
+        {"a candle on a line plot, written twice", line,
+         [](TFunctionOutput& o, int, double v, int) {
+             o.Plot(v - 5, v + 9, v - 9, v, o.FindPlot("L"), -1);
+             o.Plot(v - 5, v + 9, v - 9, v + 1, o.FindPlot("L"), -1);
+             o.Plot(v - 5, v + 9, v - 9, v + 2, 1, 0, o.FindPlot("L"));
+         }},
+        {"a point recoloured", line,
+         [](TFunctionOutput& o, int, double, int t) {
+             const TPlotHandle h = o.FindPlot("L");
+             o.SetPointColor(h, o.PointCount(h) - 1 - t, 0x0000FF);
+         }},
+        {"a buy on the price pane", buy,
+         [](TFunctionOutput& o, int, double, int t) { o.Buy("B", t, "매수" + std::to_string(t)); }},
+        {"a sell on the price pane", {},
+         [](TFunctionOutput& o, int, double, int t) { o.Sell("B" + std::to_string(t), 0, "매도"); }},
+        {"a mark on the price pane removed", buy,
+         [](TFunctionOutput& o, int i, double, int t) { o.NotSellBuy("B", i - t); }},
+        {"a buy on its own mark plot", ownBuy,
+         [](TFunctionOutput& o, int i, double v, int t) { o.PlotBuy(o.FindPlot("S"), v, t, "매수", i - t); }},
+        {"a sell on its own mark plot", {},
+         [](TFunctionOutput& o, int, double v, int) { o.PlotSell(o.FindPlot("S"), v, 0, "매도", -1); }},
+        {"a mark on its own mark plot removed", ownBuy,
+         [](TFunctionOutput& o, int i, double, int t) { o.PlotNotSellBuy(o.FindPlot("S"), i - t); }},
+        {"a base line's value and look", {},
+         [](TFunctionOutput& o, int, double v, int t) { o.SetBaseLine("기준", v, 0x00FF00 * t, t, t, true); }},
+        {"a base line's text", {},
+         [](TFunctionOutput& o, int, double v, int t) {
+             o.SetBaseLineText("기준", t == 1, std::to_string(v), t == 2);
+         }},
+        {"a base line's blink", {},
+         [](TFunctionOutput& o, int, double, int t) { o.SetBaseLineBlink("기준", t == 1, 0x00FF00 * t); }},
+        {"a base line's caption", {},
+         [](TFunctionOutput& o, int, double v, int t) {
+             o.SetBaseLineCaption("기준", std::to_string(v), t == 1 ? TLineCorner::RightTop : TLineCorner::LeftBottom,
+                                  8 + t, t == 1);
+         }},
+    };
+    const auto plots = [](TSetupChartItem& item) {
+        for (auto [name, style] : {std::pair{"L", "LINE"}, {"HL", "HIGHLOW"}, {"UD", "UDVOL"}, {"K", "CANDLE"},
+                                   {"BX", "BOX"}, {"S", "SELLBUY"}})
+            item.AddPlot(name, style, 1);
+        item.AddBase("기준", 100, 0xFF0000, 1, 0, false);
+    };
+    auto price = StartProbe(Store, Series, {});
+    auto* pane = dynamic_cast<TSignalSeries*>(price->Script().PlotList().SignalPlot()->ChartSeries());
+    ASSERT_NE(pane, nullptr);
+    // Everything the probe shows: its plots with their own marks, its base
+    // lines as drawn, and its marks on the price pane.
+    const auto shown = [&](const TScriptRun& run) {
+        std::ostringstream text;
+        text << run.Snapshot();
+        const TBaseList& bases = run.Script().BaseList();
+        for (int b = 0; b < bases.Count(); ++b) {
+            const TBaseItem::TLook look = bases.Items(b)->Look();
+            text << "look " << look.Value << " " << look.Color << " " << look.InvertColor << " " << look.Width << " "
+                 << look.Style << " " << look.ValueVisible << look.Blink << look.Shown << " '" << look.Text << "' "
+                 << look.TextVisible << " " << look.TextPos << " " << look.FontSize << "\n";
+        }
+        for (int bar = 0; bar < Series->Count(); ++bar)
+            for (const TSignalInfo& m : pane->FuncMarks(run.Func.get(), bar))
+                text << "mark " << bar << " " << m.FSignalName << " " << m.FMark << " " << m.FImage << "\n";
+        return text.str();
+    };
+    const int last = Series->Count() - 1;
+    for (const TCase& c : cases) {
+        int tick = 1;
+        const auto rule = [&](TProbe& f, int i) {
+            TFunctionOutput& out = *f.Script();
+            if (i < last) {
+                if (c.Before) c.Before(out, i, f.Close(i));
+            } else if (tick > 0) {
+                c.Last(out, i, f.Close(i) + (tick == 1 ? 7 : -3), tick);
+            }
+        };
+        // The repeat writes with other values (2), or writes nothing (0).
+        for (int repeat : {2, 0}) {
+            tick = 1;
+            auto live = StartProbe(Store, Series, rule, plots, false, nullptr, price->Func.get());
+            const std::string first = shown(*live);
+            tick = repeat;
+            ExecuteBar(*live->Func, last);
+            auto reload = StartProbe(Store, Series, rule, plots, false, nullptr, price->Func.get());
+            const std::string expected = shown(*reload);
+            EXPECT_NE(first, expected) << c.Name << ": the row changes nothing between executions";
+            EXPECT_EQ(shown(*live), expected) << c.Name << (repeat ? ", written again" : ", not written again");
+            reload.reset();
+            live.reset();  // before the price function goes
+        }
+    }
 }
 
 TEST_F(ScriptObjectTest, BaseLinesDrawThroughAValueLineToolOnThePanesAxis)
