@@ -161,7 +161,8 @@ TPlotItem::TAppend TPlotItem::AppendOf(const kit::Series& s)
 // Appends one value point of colour c (clDefault: the series colour).
 void TPlotItem::AppendValue(double x, double y, kit::Color c)
 {
-    AddPoint([&](kit::Series& s) {
+    kit::Series& s = *FChartSeries;
+    AddPoint([&] {
         switch (FAppend) {
         case TAppend::Line: return static_cast<kit::LineSeries&>(s).addXY(x, y, c);
         case TAppend::Volume: return static_cast<kit::VolumeSeries&>(s).addXY(x, y, c);
@@ -441,11 +442,6 @@ void TPlotItem::SetProp(std::string_view PropName, const TSetupValue& Value)
     }
 }
 
-kit::CandleSeries* TPlotItem::CandleSeries() const
-{
-    return FAppend == TAppend::Candle ? static_cast<kit::CandleSeries*>(FChartSeries.get()) : nullptr;
-}
-
 void TPlotItem::Reserve(int Points)
 {
     if (FChartSeries) FChartSeries->reserve(Points);
@@ -478,9 +474,9 @@ void TPlotItem::PlotPoints(int XValue, double YValue)
         // A plain value drops a colour an earlier write of the bar gave the
         // point.
         const int last = s->count() - 1;
-        ChangePoint(last, [&](kit::Series& Into) {
-            Into.setY(last, YValue);
-            if (Into.pointColor(last) != kit::clDefault) Into.setPointColor(last, kit::clDefault);
+        ChangePoint(last, [&] {
+            s->setY(last, YValue);
+            if (s->pointColor(last) != kit::clDefault) s->setPointColor(last, kit::clDefault);
         });
         return;
     }
@@ -497,9 +493,9 @@ void TPlotItem::PlotPoint(int XValue, double YValue, kit::Color Color)
         return;
     }
     const int last = s->count() - 1;
-    ChangePoint(last, [&](kit::Series& Into) {
-        Into.setY(last, YValue);
-        Into.setPointColor(last, Color);
+    ChangePoint(last, [&] {
+        s->setY(last, YValue);
+        s->setPointColor(last, Color);
     });
 }
 
@@ -511,60 +507,60 @@ void TPlotItem::PlotEx(int XValue, double YValue1, double YValue2, kit::Color Co
     auto* bar = FAppend == TAppend::Bar ? static_cast<kit::BarSeries*>(s) : nullptr;
     if (s->count() == 0 || std::nearbyint(LastX()) < XValue) {
         if (band)
-            AddPoint([&](kit::Series&) { return band->addHighLow(XValue, YValue1, YValue2, Color); });
+            AddPoint([&] { return band->addHighLow(XValue, YValue1, YValue2, Color); });
         else if (bar)
-            AddPoint([&](kit::Series&) { return bar->addBar(XValue, YValue1, YValue2, Color); });
+            AddPoint([&] { return bar->addBar(XValue, YValue1, YValue2, Color); });
         else
             AppendValue(XValue, YValue1, Color);
         return;
     }
     const int last = s->count() - 1;
-    ChangePoint(last, [&](kit::Series& Into) {
-        Into.setY(last, YValue1);
+    ChangePoint(last, [&] {
+        s->setY(last, YValue1);
         if (band) band->setLow(last, YValue2);
         if (bar) {
             bar->setOffset(last, YValue2);
             bar->setX(last, XValue);
         }
-        Into.setPointColor(last, Color);
+        s->setPointColor(last, Color);
     });
 }
 
-void TPlotItem::PlotCandle(int Bar, int XValue, double Open, double High, double Low, double Close)
+void TPlotItem::PlotCandleAt(int Bar, int XValue, double Open, double High, double Low, double Close)
 {
     kit::Series* s = FChartSeries.get();
     if (s == nullptr) return;
     const double lastX = LastX();
     if (kit::CandleSeries* candle = CandleSeries()) {
-        const auto append = [&](int x) {
-            AddPoint([&](kit::Series&) { return candle->addOHLC(x, Open, High, Low, Close); });
-        };
-        const auto replace = [&](int i) {
-            ChangePoint(i, [&](kit::Series&) {
-                candle->setOpen(i, Open);
-                candle->setHigh(i, High);
-                candle->setLow(i, Low);
-                candle->setClose(i, Close);
-            });
-        };
+        const int n = candle->count();
+        // The candles appended, at bars from..to (none when to < from), or
+        // the one replaced (-1: none).
+        int from = 0, to = -1, replaced = -1;
         if (XValue < 0) {
-            if (candle->count() == 0 || lastX < Bar)
-                append(Bar);
+            if (n == 0 || lastX < Bar)
+                from = to = Bar;
             else
-                replace(candle->count() - 1);
-        } else if (XValue < candle->count()) {
-            replace(XValue);
+                replaced = n - 1;
+        } else if (XValue < n) {
+            replaced = XValue;
         } else if (XValue <= lastX) {
             // The candle at bar XValue of a plot whose first candle stands
             // after bar 0 (candles stand on consecutive bars).
-            const int i = candle->count() - 1 - static_cast<int>(std::lround(lastX)) + XValue;
-            if (i >= 0) replace(i);
+            replaced = n - 1 - static_cast<int>(std::lround(lastX)) + XValue;
         } else {
             // Fills the bars between the newest candle and XValue; an empty
             // series gets the one candle at XValue.
-            const int from = candle->count() == 0 ? XValue : static_cast<int>(lastX) + 1;
-            for (int x = from; x <= XValue; ++x) append(x);
+            from = n == 0 ? XValue : static_cast<int>(lastX) + 1;
+            to = XValue;
         }
+        for (int x = from; x <= to; ++x) AddPoint([&] { return candle->addOHLC(x, Open, High, Low, Close); });
+        if (replaced >= 0)
+            ChangePoint(replaced, [&] {
+                candle->setOpen(replaced, Open);
+                candle->setHigh(replaced, High);
+                candle->setLow(replaced, Low);
+                candle->setClose(replaced, Close);
+            });
         return;
     }
     if (dynamic_cast<kit::ShapeSeries*>(s)) {
@@ -589,11 +585,11 @@ void TPlotItem::PlotCandleEx(int Bar, double Open, double High, double Low, doub
     if (auto* candle = dynamic_cast<TCandleExSeries*>(s)) {
         const double x = Cnt > 1 ? Bar - Cnt / 2.0 + 0.5 : Bar;
         if (append) {
-            AddPoint([&](kit::Series&) { return candle->AddOHLCEx(x, Open, High, Low, Close, Cnt, Effect); });
+            AddPoint([&] { return candle->AddOHLCEx(x, Open, High, Low, Close, Cnt, Effect); });
             return;
         }
         const int i = candle->count() - 1;
-        ChangePoint(i, [&](kit::Series&) {
+        ChangePoint(i, [&] {
             candle->setX(i, x);
             candle->setOpen(i, Open);
             candle->setHigh(i, High);
@@ -612,13 +608,14 @@ void TPlotItem::PlotCandleEx(int Bar, double Open, double High, double Low, doub
 
 void TPlotItem::SetLastValue(double Value)
 {
-    const int last = FChartSeries->count() - 1;
-    ChangePoint(last, [&](kit::Series& Into) { Into.setY(last, Value); });
+    kit::Series& s = *FChartSeries;
+    const int last = s.count() - 1;
+    ChangePoint(last, [&] { s.setY(last, Value); });
 }
 
 void TPlotItem::SetPointColor(int i, kit::Color Color)
 {
-    ChangePoint(i, [&](kit::Series& Into) { Into.setPointColor(i, Color); });
+    ChangePoint(i, [&] { FChartSeries->setPointColor(i, Color); });
 }
 
 void TPlotItem::SetBox(double X0, double Y0, double X1, double Y1)

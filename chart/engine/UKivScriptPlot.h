@@ -14,15 +14,12 @@
 
 #include <QPoint>
 
+#include "KitSeriesKinds.h"
 #include "KitTypes.h"
 #include "UKivBarJournal.h"
 #include "UKivFuncOutput.h"
 #include "UKivLegendTool.h"
 
-namespace kit {
-class CandleSeries;
-class Series;
-}
 class TBarJournal;
 class TChartFunction;
 class TSetupChartItem;
@@ -66,7 +63,10 @@ public:
     kit::Series* ChartSeries() const { return FChartSeries.get(); }
     // The series as a candle series when the plot appends candles, else
     // nullptr (found without a look at the series' type).
-    kit::CandleSeries* CandleSeries() const;
+    kit::CandleSeries* CandleSeries() const
+    {
+        return FAppend == TAppend::Candle ? static_cast<kit::CandleSeries*>(FChartSeries.get()) : nullptr;
+    }
     const std::string& SeriesName() const { return FSeriesName; }
     // Nothing when unchanged; otherwise takes the kind of the name and
     // creates the series anew.
@@ -108,9 +108,7 @@ public:
     {
         if (kit::Series* s = FValueSeries) {
             const int n = s->count();
-            const auto append = [&](kit::Series& Into) {
-                return Into.appendValueInFill(XValue + Offset(), YValue) ? n : -1;
-            };
+            const auto append = [&] { return s->appendValueInFill(XValue + Offset(), YValue) ? n : -1; };
             if ((n == 0 || static_cast<int>(s->x(n - 1)) == XValue - 1) && AddPoint(append)) return;
         }
         PlotPoints(XValue, YValue);
@@ -122,9 +120,7 @@ public:
         if (kit::Series* s = FValueSeries) {
             const int n = s->count();
             const double target = XValue + Offset();
-            const auto append = [&](kit::Series& Into) {
-                return Into.appendValueInFill(target, YValue, Color) ? n : -1;
-            };
+            const auto append = [&] { return s->appendValueInFill(target, YValue, Color) ? n : -1; };
             if ((n == 0 || s->x(n - 1) < target) && AddPoint(append)) return;
         }
         PlotPoint(XValue, YValue, Color);
@@ -137,7 +133,17 @@ public:
     // filled with it), else it replaces the candle at XValue; on a box the
     // corners (Open, High) and (Low, Close); on a series of another kind
     // (the definition's style was changed) the close, as a value at Bar.
-    void PlotCandle(int Bar, int XValue, double Open, double High, double Low, double Close);
+    // (Inline where a full run appends a candle after the newest on every
+    // bar.)
+    void PlotCandle(int Bar, int XValue, double Open, double High, double Low, double Close)
+    {
+        kit::CandleSeries* candle = CandleSeries();
+        if (candle && XValue < 0 && (candle->count() == 0 || LastX() < Bar)) {
+            AddPoint([&] { return candle->addOHLC(Bar, Open, High, Low, Close); });
+            return;
+        }
+        PlotCandleAt(Bar, XValue, Open, High, Low, Close);
+    }
     // A candle spanning Cnt bars (centred on them, ending at Bar) with an
     // effect code while bar Bar executes: appended to an empty series or,
     // spanning one bar, after the newest candle; else it replaces the newest
@@ -184,21 +190,21 @@ private:
     // plot list while it records (the last bar executes) what is about to
     // change, so that the output can put the bar back as it was before (see
     // TBarJournal). A new write of the series goes through one of them.
-    // Point i changes: the journal records it, then Write(series) writes it.
+    // Point i changes: the journal records it, then Write() writes it.
     template <class F>
     void ChangePoint(int i, F&& Write)
     {
         if (TBarJournal* journal = Journal()) journal->PointChanging(*this, i);
-        Write(*FChartSeries);
+        Write();
     }
-    // Append(series) appends one point and answers its index (-1 when it
-    // appended none); the journal records the new point. False when none
-    // was appended. (Inline, as the value writes above: a full run appends a
-    // point per plot on every bar, with nothing recording.)
+    // Append() appends one point to the series and answers its index (-1
+    // when it appended none); the journal records the new point. False when
+    // none was appended. (Inline, as the value writes above: a full run
+    // appends a point per plot on every bar, with nothing recording.)
     template <class F>
     bool AddPoint(F&& Append)
     {
-        const int i = Append(*FChartSeries);
+        const int i = Append();
         if (i < 0) return false;
         if (TBarJournal* journal = Journal()) journal->PointAdded(*this, i);
         return true;
@@ -215,6 +221,8 @@ private:
     enum class TAppend : unsigned char { None, Line, Volume, Area, Point, Bar, HighLow, Candle, FastLine };
     static TAppend AppendOf(const kit::Series& s);
     void AppendValue(double x, double y, kit::Color c);
+    // PlotCandle where the candle is not appended after the newest.
+    void PlotCandleAt(int Bar, int XValue, double Open, double High, double Low, double Close);
     // Plot and PlotEx where the series does not take the point at once.
     void PlotPoints(int XValue, double YValue);
     void PlotPoint(int XValue, double YValue, kit::Color Color);
