@@ -25,13 +25,17 @@
 # the commands of kivservers (see servers/main.cpp), such as "drop 301",
 # written to the file "servers" in the run's runtime folder.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# Paths are taken with symbolic links resolved, as the kernel names the
+# programs' files (/proc/<pid>/exe), by which the run finds its processes: a
+# checkout or an installation reached through a link (a home folder that is
+# one) is the same as by its real path.
+cd -P "$(dirname "$0")/.."
 ROOT="$PWD"
 if [ -z "${KIV_BIN:-}" ]; then
   bash scripts/build.sh
   BIN="$ROOT/build/bin"
 else
-  BIN="$(cd "$KIV_BIN" && pwd)"
+  BIN="$(cd -P "$KIV_BIN" && pwd)"
 fi
 INF="$BIN/QZSERVER.INF"
 inf_value() {   # the value of a key of QZSERVER.INF, without ".exe"
@@ -114,7 +118,7 @@ stop() {
   wait_gone 20 "$@" || true
 }
 cleanup() {
-  local status=$? n
+  local status=$? n pids round left=""
   trap '' INT TERM   # a second Ctrl-C does not cut the clean-up short
   trap - EXIT
   set +e
@@ -133,15 +137,27 @@ cleanup() {
   fi
   if [ -n "$RUNTIME" ]; then
     # The chart screen first: closing, it saves the charts' setup and tells
-    # KIVCOM to quit. Then the rest of the run, the display last.
+    # KIVCOM to quit. Then the rest of the run, the display last. A program
+    # may start while the others end (the launcher starting KIVCOM or the
+    # chart screen), so the run is looked at again until none of it is left.
     # shellcheck disable=SC2046
     stop 300 $(program_pids "$SCREEN_PROGRAM")
-    # shellcheck disable=SC2046
-    stop 50 $(run_pids)
+    for ((round = 0; round < 20; round++)); do
+      pids="$(run_pids)"
+      [ -n "$pids" ] || break
+      # shellcheck disable=SC2086
+      stop 50 $pids
+    done
+    left="$(run_pids)"
   fi
   [ -n "$SERVERS_PID" ] && stop 50 "$SERVERS_PID"
   [ -n "$XVFB_PID" ] && stop 50 "$XVFB_PID"
   exec 3>&-
+  if [ -n "$left" ]; then
+    # Its runtime folder stays with what still uses it.
+    echo "run: processes of the run did not end: ${left//$'\n'/ } (runtime folder $RUNTIME)" >&2
+    exit 1
+  fi
   [ -n "$RUNTIME" ] && rm -rf "$RUNTIME"
   echo "run: stopped; nothing of the run is left"
   exit "$status"

@@ -5,7 +5,10 @@
 // and KIVCOM has connected again, says "run: stopping ..." at once, asks the
 // chart screen to close (its charts save their setup), ends every process the
 // run started, removes the run's runtime folder, prints no error and exits 0
-// or 130.
+// or 130. The run up to the chart screen also goes through symbolic links to
+// the checkout and to the installation, as from a home folder that is a link;
+// the run at the login form also has a program of the installation start
+// while the clean-up is ending the others.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -138,7 +141,18 @@ void linkOrCopy(const fs::path& from, const fs::path& to)
     ASSERT_FALSE(ec) << ec.message() << " " << from;
 }
 
-enum class Stop { AtLogin, ScreenUp, AfterReconnection };
+// The signals waiting for a process, as /proc shows them.
+unsigned long long pendingSignals(pid_t pid)
+{
+    unsigned long long pending = 0;
+    std::istringstream in(readAll("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            pending |= std::stoull(line.substr(7), nullptr, 16);
+    return pending;
+}
+
+enum class Stop { AtLogin, ScreenUpThroughLinks, AfterReconnection };
 
 class RunScript : public ::testing::TestWithParam<Stop> {
 protected:
@@ -188,7 +202,17 @@ protected:
         // them.
         const char* asan = std::getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":strict_string_checks=0");
-        env.push_back("KIV_BIN=" + bin.string());
+        // Through links, the paths the script is given are not the ones the
+        // kernel shows for its programs.
+        fs::path script = fs::path(KIV_SOURCE_DIR) / "scripts" / "run.sh";
+        fs::path installation = bin;
+        if (GetParam() == Stop::ScreenUpThroughLinks) {
+            fs::create_directory_symlink(KIV_SOURCE_DIR, folder / "checkout");
+            fs::create_directory_symlink(folder / "inst", folder / "linked");
+            script = folder / "checkout" / "scripts" / "run.sh";
+            installation = folder / "linked" / "bin";
+        }
+        env.push_back("KIV_BIN=" + installation.string());
         if (GetParam() == Stop::AtLogin)
             env.push_back("KIV_AUTO_LOGIN=0");
         env.push_back("KIV_LOGIN_PORT=0");
@@ -218,7 +242,6 @@ protected:
         posix_spawnattr_setsigdefault(&attr, &interrupt);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attr, 0);
-        const std::string script = std::string(KIV_SOURCE_DIR) + "/scripts/run.sh";
         char* argv[] = {const_cast<char*>("bash"), const_cast<char*>(script.c_str()), nullptr};
         ASSERT_EQ(posix_spawn(&script_pid, "/bin/bash", &actions, &attr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -226,6 +249,33 @@ protected:
     }
 
     std::string output() const { return readAll(folder / "out.txt"); }
+
+    // A program of the installation in the run: a copy of sleep in bin/,
+    // started with the run's runtime folder, as the launcher starts its
+    // programs. A slow one holds a TERM waiting until it is killed.
+    pid_t startProgramOfTheRun(const fs::path& runtime, bool slow)
+    {
+        const fs::path program = bin / "KIVWAIT";
+        std::error_code ec;
+        if (!fs::exists(program))
+            fs::copy_file("/usr/bin/sleep", program, ec);
+        EXPECT_FALSE(ec) << ec.message();
+        std::vector<std::string> env = {"KIV_RUNTIME_DIR=" + runtime.string()};
+        std::vector<char*> envp = {env[0].data(), nullptr};
+        char* argv[] = {const_cast<char*>("KIVWAIT"), const_cast<char*>("600"), nullptr};
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t term;
+        sigemptyset(&term);
+        if (slow)
+            sigaddset(&term, SIGTERM);
+        posix_spawnattr_setsigmask(&attr, &term);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, envp.data()), 0);
+        posix_spawnattr_destroy(&attr);
+        return pid;
+    }
 
     // Reaps what has ended; true once the script itself has.
     bool reap()
@@ -354,12 +404,29 @@ TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
     if (screen) {
         ASSERT_EQ(kill(screen, SIGSTOP), 0) << output();
     }
+    // At the login, a program of the run is slow to end, and once the
+    // clean-up has asked it to end, another one starts: the clean-up has to
+    // find that one too.
+    const pid_t held = GetParam() == Stop::AtLogin ? startProgramOfTheRun(runtime, true) : 0;
+    if (held) {
+        ASSERT_GT(held, 0);
+    }
     ASSERT_EQ(kill(-script_pid, SIGINT), 0);
     if (screen) {
         const bool stopping = until([&] { return said("run: stopping ..."); });
         EXPECT_TRUE(stopping) << output();
         EXPECT_TRUE(seen.count(screen) && running(screen, seen[screen])) << "the chart screen still there";
         kill(screen, SIGCONT);
+    }
+    if (held) {
+        const bool asked = until([&] { return (pendingSignals(held) & (1ULL << (SIGTERM - 1))) != 0; });
+        EXPECT_TRUE(asked) << "the clean-up asked the held program to end";
+        const pid_t late = startProgramOfTheRun(runtime, false);
+        EXPECT_GT(late, 0);
+        for (const auto& [pid, start] : descendants())
+            seen.emplace(pid, start);
+        EXPECT_TRUE(seen.count(late)) << "the late program started";
+        kill(held, SIGKILL);
     }
     until([] { return false; });
     ASSERT_TRUE(script_ended) << "the script ended within the limit";
@@ -386,11 +453,11 @@ TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
                   fs::copy_options::overwrite_existing, ec);
 }
 
-INSTANTIATE_TEST_SUITE_P(, RunScript, ::testing::Values(Stop::AtLogin, Stop::ScreenUp, Stop::AfterReconnection),
+INSTANTIATE_TEST_SUITE_P(, RunScript, ::testing::Values(Stop::AtLogin, Stop::ScreenUpThroughLinks, Stop::AfterReconnection),
                          [](const ::testing::TestParamInfo<Stop>& info) {
                              switch (info.param) {
                              case Stop::AtLogin: return "AtLogin";
-                             case Stop::ScreenUp: return "ScreenUp";
+                             case Stop::ScreenUpThroughLinks: return "ScreenUpThroughLinks";
                              case Stop::AfterReconnection: return "AfterReconnection";
                              }
                              return "";
