@@ -377,8 +377,12 @@ void TChartCursor::MouseUp(const kit::MouseEvent& e)
             if (base > 0)
                 group.MoveSeparator(lower, e.y / static_cast<double>(base) * 100.0);
         }
-        fMode = cmNormal;
+        // The drag's line goes; the mode the press found comes back, with
+        // the cross-hair of its own (the data view's follows the mouse on).
         HideCrossHair();
+        if (fCursorTool)
+            fCursorTool->SetStyle(kit::CursorTool::Style::Both);
+        SetMode(fOldMode);
     } else if (fMode == cmDragChart) {
         // The release that ends a drag ends what its press began: the
         // cross-hair goes and the mode the press found comes back; the
@@ -394,7 +398,8 @@ void TChartCursor::MouseUp(const kit::MouseEvent& e)
 
 void TChartCursor::BeginDragLine(TColorLineToolEx* Line)
 {
-    fOldMode = fMode;
+    // The cross-hair of a press is the press's, not a mode to return to.
+    fOldMode = fMode == cmCrossLine ? FPressMode : fMode;
     fMode = cmColorLine;
     fColorLine = Line;
     // The line stays; the release decides where the panes meet.

@@ -584,12 +584,13 @@ void TChartFormMgr::ClearDraw()
 {
     // The drawing modes end; the active chart, which the data view window
     // follows, keeps following the mouse for it while the window shows.
-    const bool viewing = FToolbar && FToolbar->DataViewVisible();
     for (int i = 0; i < FCellCount && i < Count(); ++i) {
-        TChartCursor& cursor = Items(i)->Chart()->ChartCursor();
-        cursor.DeleteAll();
-        if (!viewing || Items(i) != FActiveItem || cursor.Mode() != cmDataView)
-            cursor.SetMode(cmNormal);
+        TKivChart* chart = Items(i)->Chart();
+        chart->ChartCursor().DeleteAll();
+        if (FToolbar)
+            FToolbar->EndMode(chart);
+        else
+            chart->ChartCursor().SetMode(cmNormal);
     }
     if (FToolbar)
         FToolbar->ReleaseDrawButtons();

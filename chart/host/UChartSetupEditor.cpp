@@ -530,7 +530,10 @@ void TfrmChartSetup::btn_DefaultClick()
 {
     if (fChart) {
         fChart->ChartCursor().DeleteAll();
-        fChart->ChartCursor().SetMode(cmNormal);
+        if (OnEndMode)
+            OnEndMode(fChart);
+        else
+            fChart->ChartCursor().SetMode(cmNormal);
         fChart->Reset();
         fChart->ChartGroup().FindYMinMax();
         fChart->update();

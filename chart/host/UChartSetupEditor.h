@@ -3,6 +3,7 @@
 // chart, the price-pane indicators, the moving averages of price and volume,
 // the signals, and chart options with alarms. Rows added or removed live in
 // the pages until "확인", which applies only the page shown.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ public:
     TfrmChartSetup(TKivChart* Chart, TKivChartSetup* Setup, QWidget* Parent = nullptr);
     void btn_OkClick();
     void btn_DefaultClick();
+    // Ends the chart's mouse mode when "초기값" resets it (normal without it).
+    std::function<void(TKivChart*)> OnEndMode;
 
     QTabWidget* pg_Setup = nullptr;
     TfmSetup01* fmSetup011 = nullptr;

@@ -10,6 +10,7 @@ void THostDialogs::ChartSetup(TKivChart* Chart, const std::string&)
     if (Chart == nullptr)
         return;
     TfrmChartSetup dialog(Chart, Chart->Setup(), FOwner);
+    dialog.OnEndMode = EndMode;
     dialog.exec();
 }
 

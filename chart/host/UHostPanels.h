@@ -35,6 +35,9 @@ public:
     // The data view window.
     virtual bool DataViewVisible() const = 0;
     virtual void PressDataView() = 0;
+    // Ends the chart's own mouse mode: normal, or the data view for the
+    // chart the shown data view window follows.
+    virtual void EndMode(TKivChart* Chart) = 0;
     // The hidden quick buttons in the main settings file.
     virtual void SaveXml(pugi::xml_node Node) const = 0;
     virtual void LoadXml(pugi::xml_node Node) = 0;

@@ -121,7 +121,14 @@ void TfrmMain::CreatePanels()
         if (FfrmProp)
             FfrmProp->ListsChanged(Type);
     };
-    FOwnDialogs = std::make_unique<THostDialogs>(this);
+    auto dialogs = std::make_unique<THostDialogs>(this);
+    dialogs->EndMode = [this](TKivChart* Chart) {
+        if (FTool)
+            FTool->EndMode(Chart);
+        else
+            Chart->ChartCursor().SetMode(cmNormal);
+    };
+    FOwnDialogs = std::move(dialogs);
     SetDialogs(FOwnDialogs.get());
     THostDialogs::InstallSetupStrategyDialog();
 }

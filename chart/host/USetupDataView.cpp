@@ -122,6 +122,20 @@ void TfrmDataView::HideView()
         fChart->ChartCursor().SetMode(cmNormal);
 }
 
+void TfrmDataView::EndMode(TKivChart* Chart)
+{
+    if (Chart == nullptr)
+        return;
+    TChartCursor& cursor = Chart->ChartCursor();
+    if (isVisible() && Chart == fChart) {
+        // Already there, the cross-hair stays as the mouse left it.
+        if (cursor.Mode() != cmDataView)
+            cursor.SetMode(cmDataView);
+    } else {
+        cursor.SetMode(cmNormal);
+    }
+}
+
 void TfrmDataView::closeEvent(QCloseEvent* Event)
 {
     // The close box only hides the window, so that the toolbar's button

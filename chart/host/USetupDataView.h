@@ -24,6 +24,11 @@ public:
     // Shown: the chart's mouse mode is the data view; hidden: normal.
     void ShowView();
     void HideView();
+    // An action that ends a chart's own mouse mode (a drawing tool let go,
+    // the drawings deleted, a code change) leaves it in normal mode; the
+    // chart this window follows while it shows goes back to the data view
+    // instead, so that the window keeps following it.
+    void EndMode(TKivChart* Chart);
     // Called after the window hid itself (its close box).
     std::function<void()> OnHide;
 

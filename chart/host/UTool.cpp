@@ -422,7 +422,10 @@ void TfrmTool::btn_DrawLineClick(QToolButton* Button)
     TKivChart* chart = ActiveChart();
     if (chart == nullptr)
         return;
-    chart->ChartCursor().SetMode(Button->isChecked() ? cmDrawShape : cmNormal);
+    if (Button->isChecked())
+        chart->ChartCursor().SetMode(cmDrawShape);
+    else
+        EndMode(chart);
     if (TDrawShapeTool* tool = chart->ChartCursor().DrawTool())
         tool->Style = static_cast<TDrawShapeStyle>(Button->property("Style").toInt());
 }
@@ -449,12 +452,17 @@ void TfrmTool::btn_DeleteAllClick()
         return;
     chart->ChartCursor().DeleteAll();
     FDrawGroup->ReleaseAll();
-    chart->ChartCursor().SetMode(cmNormal);
+    EndMode(chart);
 }
 
 bool TfrmTool::DataViewVisible() const
 {
     return FfrmDataView->isVisible();
+}
+
+void TfrmTool::EndMode(TKivChart* Chart)
+{
+    FfrmDataView->EndMode(Chart);
 }
 
 void TfrmTool::PressDataView()

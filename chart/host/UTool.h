@@ -61,6 +61,7 @@ public:
     void SaveLayoutClick() override { btn_SaveClick(); }
     bool DataViewVisible() const override;
     void PressDataView() override;
+    void EndMode(TKivChart* Chart) override;
     void SaveXml(pugi::xml_node Node) const override;
     void LoadXml(pugi::xml_node Node) override;
 

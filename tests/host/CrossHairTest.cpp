@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
 
 #include "KitSeriesKinds.h"
 #include "UKivChartItem.h"
@@ -65,6 +66,17 @@ struct CrossHair : PanelFixture {
     void Over(QPoint At)
     {
         QTest::mouseMove(chart, At);
+        Pump();
+    }
+    // Presses the left button at From, drags to To and lets go: the mouse's
+    // own events on the cell.
+    void Drag(QPoint From, QPoint To)
+    {
+        Over(From);
+        QTest::mousePress(chart, Qt::LeftButton, {}, From);
+        QTest::mouseMove(chart, (From + To) / 2);
+        QTest::mouseMove(chart, To);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, To);
         Pump();
     }
     void Elsewhere()
@@ -210,6 +222,93 @@ TEST_F(CrossHair, TheDataViewFollowsItsChartThroughCodePeriodAndHistoryChanges)
     tool.btn_DataView->click();
 }
 
+// While the data view window shows, every action that ends the active
+// chart's own mouse mode leaves it in the data view: the window goes on
+// following the mouse over it, with its cross-hair.
+TEST_F(CrossHair, TheDataViewStaysThroughEveryActionThatEndsAMode)
+{
+    StartWithPen();
+    TfrmTool& tool = *form->frmTool();
+    TfrmDataView& view = *tool.frmDataView();
+    tool.btn_DataView->click();
+    ASSERT_EQ(chart->ChartCursor().Mode(), cmDataView);
+    TChartGroup& group = chart->ChartGroup();
+    ASSERT_GE(group.Count(), 2);
+
+    struct Action {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Action> actions = {
+        {"전체삭제 (delete all drawings)", [&] { tool.btn_DeleteAll->click(); }},
+        {"a drawing tool taken and let go",
+         [&] {
+             tool.DrawButtons[0]->click();
+             EXPECT_EQ(chart->ChartCursor().Mode(), cmDrawShape);
+             tool.DrawButtons[0]->click();
+         }},
+        {"전체삭제 with a drawing tool down",
+         [&] {
+             tool.DrawButtons[2]->click();
+             tool.btn_DeleteAll->click();
+             EXPECT_FALSE(tool.DrawButtons[2]->isChecked());
+         }},
+        {"the chart setup's 초기값",
+         [&] {
+             bool done = false;
+             OnModal([&done](QWidget* w) {
+                 Click(w, "btn_Default");
+                 done = true;
+             });
+             tool.btn_Setup->click();
+             Pump();
+             ASSERT_TRUE(done);
+         }},
+        {"a pane separator dragged",
+         [&] {
+             // Down on the line between the first two panes, up 40 pixels higher.
+             const double before = group.Items(1)->VertStart();
+             const QPoint from(chart->width() / 2, group.Items(1)->ColorLine()->LinePosition());
+             Drag(from, from - QPoint(0, 40));
+             EXPECT_LT(group.Items(1)->VertStart(), before) << "the separator moved";
+         }},
+        {"a code change with a drawing tool down",
+         [&] {
+             tool.DrawButtons[1]->click();
+             CodeBox("000660", "SK하이닉스");
+             EXPECT_FALSE(tool.DrawButtons[1]->isChecked());
+         }},
+    };
+    int back = 3;
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        a.run();
+        EXPECT_EQ(chart->ChartCursor().Mode(), cmDataView);
+        // The window follows the mouse to another bar, and the cross-hair is
+        // the data view's, both lines.
+        back += 7;
+        const QPoint at = InPricePane(back);
+        Over(at);
+        const TQuoteValuePtr& v = chart->QuoteValue();
+        const int bar = static_cast<int>(std::lround(chart->bottomAxis().calcPosPoint(at.x())));
+        ASSERT_TRUE(v && bar >= 0 && bar < v->Count());
+        EXPECT_EQ(view.fIndex, bar);
+        const std::string date = FormatDateText(v->Date()[static_cast<std::size_t>(bar)]);
+        ASSERT_FALSE(view.fData.empty());
+        EXPECT_EQ(view.fData[0].substr(0, date.size()), date);
+        EXPECT_TRUE(chart->ChartCursor().CursorTool()->active());
+        EXPECT_EQ(chart->ChartCursor().CursorTool()->style, kit::CursorTool::Style::Both);
+        EXPECT_GT(CrossPixels("data_view_kept_" + std::to_string(back) + ".png"), 0);
+    }
+    // Hidden, the window leaves the chart in normal mode, and the same
+    // actions keep it there.
+    tool.btn_DataView->click();
+    EXPECT_EQ(chart->ChartCursor().Mode(), cmNormal);
+    tool.DrawButtons[0]->click();
+    tool.btn_DeleteAll->click();
+    EXPECT_EQ(chart->ChartCursor().Mode(), cmNormal);
+}
+
 TEST_F(CrossHair, NoneStaysBehindAMenuADialogOrACodeOrPeriodChangeWithTheMouseElsewhere)
 {
     StartWithPen();
@@ -336,13 +435,8 @@ TEST_F(CrossHair, DraggingTheBoxEndsWithTheCrossHairGone)
     ASSERT_GE(from.x(), 0);
     const QPoint to = from - QPoint(80, 0);
 
-    // Press on the box, drag it, let go: the mouse's own events on the cell.
-    Over(from);
-    QTest::mousePress(chart, Qt::LeftButton, {}, from);
-    QTest::mouseMove(chart, from - QPoint(40, 0));
-    QTest::mouseMove(chart, to);
-    QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
-    Pump();
+    // Press on the box, drag it, let go.
+    Drag(from, to);
     (void)chart->grab();
     EXPECT_LT(shape->screenBounds().center().x(), before.center().x());
     // The mouse moves on with no button held: no cross-hair follows it.
