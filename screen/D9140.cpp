@@ -635,6 +635,10 @@ void Tdm9140::DecodeStrategyList(TTRItem& item)
     const TTRFieldArray* names = Column(item, "종목명");
     for (int row = 0; row < rows; ++row)
         FChartMgr->AddGroupList(3, 0, time, strategy, "1", RowText(codes, row), RowText(names, row), "");
+    // An answer that found no stock still tells its time: one row with
+    // neither code nor name, which the page shows as no stock found.
+    if (rows == 0)
+        FChartMgr->AddGroupList(3, 0, time, strategy, "1", "", "", "");
 }
 
 void Tdm9140::DecodeOrderBook(TTRItem& item)

@@ -72,6 +72,20 @@ struct THostLists {
     std::vector<std::string> MarketList;       // per interest row: market
     std::vector<std::string> SearchGroups;     // cb_Search
     std::vector<std::string> SearchRows;       // lt_Search
-    std::string SearchTime;                    // lb_SearchTime: HH:MM:SS
+    std::string SearchTime;                    // lb_SearchTime: HH:MM:SS of the answer shown
+    // The search page asked the host for a search whose answer has not come.
+    bool SearchWaiting = false;
     std::function<void(int Type)> OnChanged;
+
+    // The rows of the interest (2) or search (3) list go; the search list's
+    // time goes with its rows, and an answer to a search begins so.
+    void Clear(int Type);
+    // A stock of the search answer, at the answer's time. A row with
+    // neither code nor name is no stock: it brings only the time of an
+    // answer that found none.
+    void AddSearchRow(const std::string& Code, const std::string& Name, const std::string& Time);
+    // The search page sent a search: it waits for the answer.
+    void SearchSent();
+    // The list of an answer that found no stock.
+    bool SearchFoundNone() const { return !SearchWaiting && SearchRows.empty() && !SearchTime.empty(); }
 };

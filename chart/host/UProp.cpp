@@ -1,5 +1,7 @@
 #include "UProp.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -277,6 +279,12 @@ TfrmProp02::TfrmProp02(QWidget* Parent) : QWidget(Parent)
     lt_Search = MakeList(this, "lt_Search", 60, 95);
     lt_Search->viewport()->installEventFilter(this);
     box->addWidget(lt_Search, 1);
+    lb_SearchEmpty = new QLabel(QString::fromUtf8(kSearchFoundNone), lt_Search->viewport());
+    lb_SearchEmpty->setObjectName("lb_SearchEmpty");
+    lb_SearchEmpty->setAlignment(Qt::AlignCenter);
+    lb_SearchEmpty->setWordWrap(true);
+    lb_SearchEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lb_SearchEmpty->hide();
     connect(cb_Search, &QComboBox::activated, this, [this] { cb_SearchChange(); });
     connect(btn_Search, &QPushButton::clicked, this, [this] { cb_SearchChange(); });
     connect(lt_Search, &QTreeWidget::itemDoubleClicked, this, [this] { lt_SearchDblClick(); });
@@ -286,13 +294,26 @@ void TfrmProp02::Refresh(const THostLists& Lists)
 {
     SyncGroups(cb_Search, Lists.SearchGroups);
     SyncRows(lt_Search, Lists.SearchRows);
-    lb_SearchTime->setText(QString::fromStdString(Lists.SearchTime));
+    // A search sent and not answered yet shows so in place of a time; the
+    // rows of the search before stay until the answer replaces them.
+    lb_SearchTime->setText(Lists.SearchWaiting ? QString::fromUtf8(kSearchWaiting)
+                                               : QString::fromStdString(Lists.SearchTime));
+    lb_SearchEmpty->setVisible(Lists.SearchFoundNone());
+    PlaceSearchEmpty();
+}
+
+void TfrmProp02::PlaceSearchEmpty()
+{
+    // Across the top of the list's empty body.
+    const int width = std::max(0, lt_Search->viewport()->width() - 8);
+    lb_SearchEmpty->setGeometry(4, 8, width, lb_SearchEmpty->heightForWidth(width));
 }
 
 void TfrmProp02::cb_SearchChange()
 {
     if (cb_Search->currentIndex() < 0 || FfrmMain == nullptr)
         return;
+    FfrmMain->Lists().SearchSent();
     zelhost::SendNotice(FfrmMain->ParentHandle(), zelhost::CHN_SEARCH_SELECT, cb_Search->currentText().toStdString());
 }
 
@@ -315,6 +336,8 @@ bool TfrmProp02::eventFilter(QObject* Watched, QEvent* Event)
     const bool result = QWidget::eventFilter(Watched, Event);
     if (Watched == lt_Search->viewport() && Event->type() == QEvent::MouseButtonRelease)
         QTimer::singleShot(0, this, [this] { lt_SearchDblClick(); });
+    if (Watched == lt_Search->viewport() && Event->type() == QEvent::Resize)
+        PlaceSearchEmpty();
     return result;
 }
 

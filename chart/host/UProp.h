@@ -75,11 +75,18 @@ public:
     QPushButton* btn_Search = nullptr;
     QLabel* lb_SearchTime = nullptr;
     QTreeWidget* lt_Search = nullptr;
+    // Over the empty list of an answer that found no stock.
+    QLabel* lb_SearchEmpty = nullptr;
+
+    static constexpr const char* kSearchWaiting = "검색 중...";
+    static constexpr const char* kSearchFoundNone = "조건에 맞는 종목이 없습니다";
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void PlaceSearchEmpty();
+
     TfrmMain* FfrmMain = nullptr;
 };
 

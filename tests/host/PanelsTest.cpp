@@ -518,6 +518,63 @@ TEST_F(PanelFixture, LeftPanelTreesListsAndNotices)
     EXPECT_EQ(chart->Prop().Code, "035420");
 }
 
+// The search page as a trader reads it: a search sent and not answered yet,
+// an answer that found stocks, one that found none (with its time), and a
+// list the host cleared (no time left over from an earlier answer).
+TEST_F(PanelFixture, TheSearchPageTellsAWaitingSearchAnAnswerWithNoStockAndAClearedList)
+{
+    Start();
+    TfrmProp& prop = *form->frmProp();
+    prop.btn_Search->click();
+    TfrmProp02& search = *prop.frmCodeSearch;
+    THostLists& lists = form->Lists();
+    lists.SearchGroups = {"정배열 초기", "골든크로스"};
+    lists.OnChanged(3);
+    // What the exports ClearGroup and AddGroupList do with an answer: the
+    // list cleared, a row per stock, or a row with neither code nor name
+    // carrying the time of an answer that found none.
+    auto answer = [&lists](const std::vector<std::pair<std::string, std::string>>& Stocks, const char* Time) {
+        lists.Clear(3);
+        for (const auto& [code, name] : Stocks)
+            lists.AddSearchRow(code, name, Time);
+        if (Stocks.empty())
+            lists.AddSearchRow("", "", Time);
+    };
+    auto shows = [&search](int Rows, const char* Time, bool None) {
+        EXPECT_EQ(search.lt_Search->topLevelItemCount(), Rows);
+        EXPECT_EQ(search.lb_SearchTime->text().toStdString(), Time);
+        EXPECT_EQ(search.lb_SearchEmpty->isVisible(), None);
+    };
+    shows(0, "", false);   // no search yet
+
+    search.cb_Search->setCurrentIndex(0);
+    search.btn_Search->click();
+    EXPECT_EQ(notices.back(), std::make_pair(zelhost::CHN_SEARCH_SELECT, std::string("정배열 초기")));
+    shows(0, "검색 중...", false);
+    answer({{"005930", "삼성전자"}, {"000660", "SK하이닉스"}}, "11:01:04");
+    shows(2, "11:01:04", false);
+
+    // The next search waits; the rows shown are the last answer's until its
+    // own comes, and it found none: told so, with its own time.
+    search.cb_Search->setCurrentIndex(1);
+    search.btn_Search->click();
+    EXPECT_EQ(notices.back().second, "골든크로스");
+    shows(2, "검색 중...", false);
+    answer({}, "11:02:10");
+    shows(0, "11:02:10", true);
+    EXPECT_EQ(search.lb_SearchEmpty->text().toStdString(), "조건에 맞는 종목이 없습니다");
+    const QRect place = search.lb_SearchEmpty->geometry();
+    EXPECT_TRUE(search.lt_Search->viewport()->rect().contains(place)) << "inside the list";
+    EXPECT_GE(place.height(), search.lb_SearchEmpty->fontMetrics().height());
+    Shot(search, "search_page_no_stock.png");
+
+    // The host clears the list: its time goes with its rows.
+    answer({{"005930", "삼성전자"}}, "11:03:00");
+    shows(1, "11:03:00", false);
+    lists.Clear(3);
+    shows(0, "", false);
+}
+
 // ---- quick strategy buttons ---------------------------------------------------------------------------
 
 TEST_F(PanelFixture, QuickButtonsOnlyForTheStrategiesTheLibraryCarriesPicturesOf)

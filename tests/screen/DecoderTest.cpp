@@ -13,6 +13,7 @@
 #include <random>
 
 #include "MarketData.h"
+#include "StockSearch.h"
 
 using screentest::DataModule;
 using kivservers::TRRecord;
@@ -343,6 +344,15 @@ TEST_F(DataModule, StrategyListsFillTheSearchPage)
                                         "AddGroupList 3|0|13000000|골든크로스|1|005930|삼성전자|",
                                         "AddGroupList 3|0|13000000|골든크로스|1|000660|SK하이닉스|"}));
 
+    // An answer that found no stock tells its time all the same: one row
+    // with neither code nor name.
+    fakechart::calls().clear();
+    TRRecord none(definition("TRN05002"));
+    none.set("시간", "13010000");
+    deliver("TRN05002", none.bytes(), false, 0, "골든크로스");
+    EXPECT_EQ(fakechart::calls(), (std::vector<std::string>{"ClearGroup 3|골든크로스",
+                                                            "AddGroupList 3|0|13010000|골든크로스|1|||"}));
+
     fakechart::calls().clear();
     TRRecord tooMany(definition("TRN05002"));
     for (int i = 0; i < 1001; ++i)
@@ -419,6 +429,53 @@ TEST_F(DataModule, StandInHistoriesDecodeForEveryPeriod)
         const std::string step = period >= 5 ? "5" : "0";
         EXPECT_EQ(fakechart::of("UpdateChart"), std::vector<std::string>{"1|005930|" + std::to_string(period) + "|" + step + "|"});
     }
+}
+
+// The stand-in server's answers to the searches the screen offers (and to
+// one it does not know, which finds nothing) reach the search page as
+// answers: the list cleared, then its stocks, or the answer's time alone
+// when it found none.
+TEST_F(DataModule, StandInSearchAnswersReachThePageWithTheirTime)
+{
+    const auto now = std::chrono::system_clock::now();
+    kivservers::MarketData market(9140, kivservers::SessionClock([now] { return now; }));
+    std::string error;
+    ASSERT_TRUE(market.load(std::string(KIV_BIN_DIR) + "/S9140_TR.xml", error)) << error;
+    std::vector<std::string> names{"없는 검색"};
+    for (const kivservers::StockSearch& search : kivservers::stockSearches())
+        names.push_back(search.name);
+    int none = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        fakechart::calls().clear();
+        dm->RqTRN05002(name);
+        ASSERT_EQ(dm->TRMgr()->RQInUse.Count(), 1);
+        const std::vector<std::uint8_t>& input = dm->TRMgr()->RQInUse.Items(0).SendBuffer();
+        const std::string data = market.reply("TRN05002", comproc::Bytes(input.data(), input.size()));
+        dm->TRMgr()->RQInUse.Clear();
+        const std::unique_ptr<TTRItem> answer = definition("TRN05002").Clone();
+        answer->SetRecvData = nullptr; // read here only
+        answer->RecvBuffer().assign(data.begin(), data.end());
+        answer->MakeRecvData();
+        const std::string time = std::to_string(answer->OutFieldByName("시간").AsInteger());
+        const int stocks = answer->OutArrayList.RowsCarried();
+        deliver("TRN05002", data, false, 0, name);
+        const std::vector<std::string>& calls = fakechart::calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), "ClearGroup 3|" + name);
+        const std::string row = "AddGroupList 3|0|" + time + "|" + name + "|1|";
+        if (stocks == 0) {
+            ++none;
+            EXPECT_EQ(calls, (std::vector<std::string>{"ClearGroup 3|" + name, row + "||"}));
+        } else {
+            ASSERT_EQ(calls.size(), std::size_t(stocks) + 1);
+            for (std::size_t i = 1; i < calls.size(); ++i) {
+                EXPECT_EQ(calls[i].rfind(row, 0), 0u) << calls[i];
+                EXPECT_NE(calls[i].substr(row.size(), 1), "|") << "a stock has its code";
+            }
+        }
+    }
+    EXPECT_GE(none, 1);
 }
 
 TEST_F(DataModule, ReconnectionNoticeFollowsTheStatus)

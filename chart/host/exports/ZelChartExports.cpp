@@ -452,16 +452,8 @@ zc_int SetDigitNum(zc_int pForm, const char* lpMarket, const char* lpCode, zc_in
 zc_int ClearGroup(zc_int pForm, zc_int iType, const char*)
 {
     return Guard<zc_int>("ClearGroup", 0, [&] {
-        TfrmMain* form = FindMainForm(pForm);
-        if (form == nullptr || (iType != 2 && iType != 3))
-            return zc_int{0};
-        THostLists& lists = form->Lists();
-        if (iType == 2)
-            lists.InterestRows.clear();
-        else
-            lists.SearchRows.clear();
-        if (lists.OnChanged)
-            lists.OnChanged(iType);
+        if (TfrmMain* form = FindMainForm(pForm))
+            form->Lists().Clear(iType);
         return zc_int{0};
     });
 }
@@ -502,12 +494,11 @@ zc_int AddGroupList(zc_int pForm, zc_int iType, zc_int iFloat, zc_int iTime, con
                 lists.MarketList.resize(r + 1);
             lists.FloatList[r] = iFloat;
             lists.MarketList[r] = FromHost(lpMarket);
+            if (lists.OnChanged)
+                lists.OnChanged(iType);
         } else {
-            lists.SearchRows.push_back(code + "=" + FromHost(lpCodeName));
-            lists.SearchTime = FormatTimeText(TimeText(iTime));
+            lists.AddSearchRow(code, FromHost(lpCodeName), FormatTimeText(TimeText(iTime)));
         }
-        if (lists.OnChanged)
-            lists.OnChanged(iType);
         return zc_int{0};
     });
 }
