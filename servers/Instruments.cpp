@@ -30,8 +30,8 @@ Instrument stock(std::string code, std::string name, int listing, std::int64_t c
     return i;
 }
 
-// Stocks: the master list's market, previous close, a usual day's volume
-// and move, earnings and book value per share.
+// Stocks: the master list's market, the close on the price paths' anchor
+// day, a usual day's volume and move, earnings and book value per share.
 std::vector<Instrument> stocks()
 {
     return {
@@ -48,8 +48,8 @@ std::vector<Instrument> stocks()
 }
 
 // An index: its member stocks of the master list, filled up to `size` with
-// members of its own that the list does not hold; the previous close (in
-// hundredths of a point) and a usual day's volume (thousand shares), or 0
+// members of its own that the list does not hold; the close on the anchor
+// day (in hundredths of a point) and a usual day's volume (thousand shares), or 0
 // for levels of its own.
 struct IndexRow {
     const char* code;

@@ -20,8 +20,16 @@ long long hundredths(double v) { return std::llround(v * 100); }
 
 } // namespace
 
+std::size_t TRRecord::rowsThatFit() const
+{
+    const auto fields = static_cast<std::size_t>(m_def.OutFieldList.RecordSize());
+    const auto row = static_cast<std::size_t>(m_def.OutArrayList.RecordSize());
+    return row == 0 || fields > kMaxReplyData ? 0 : (kMaxReplyData - fields) / row;
+}
+
 std::string TRRecord::bytes() const
 {
+    const std::size_t carried = std::min(m_rows.size(), rowsThatFit());
     std::string out;
     const auto put = [&out](const TTRFieldObject& f, const std::string* value, const std::string& fallback) {
         std::vector<std::uint8_t> field(static_cast<std::size_t>(f.Length), ' ');
@@ -33,14 +41,14 @@ std::string TRRecord::bytes() const
         const TTRField& f = m_def.OutFieldList.Items(i);
         const auto it = m_scalars.find(f.FieldName);
         const std::string fallback =
-            f.DataKind == dkCnt ? std::to_string(m_rows.size()) : f.DataType == dtChar ? "" : "0";
+            f.DataKind == dkCnt ? std::to_string(carried) : f.DataType == dtChar ? "" : "0";
         put(f, it == m_scalars.end() ? nullptr : &it->second, fallback);
     }
-    for (const auto& row : m_rows)
+    for (auto row = m_rows.end() - static_cast<std::ptrdiff_t>(carried); row != m_rows.end(); ++row)
         for (int i = 0; i < m_def.OutArrayList.Count(); ++i) {
             const TTRFieldArray& f = m_def.OutArrayList.Items(i);
-            const auto it = row.find(f.FieldName);
-            put(f, it == row.end() ? nullptr : &it->second, f.DataType == dtChar ? "" : "0");
+            const auto it = row->find(f.FieldName);
+            put(f, it == row->end() ? nullptr : &it->second, f.DataType == dtChar ? "" : "0");
         }
     return out;
 }
@@ -147,7 +155,7 @@ std::string MarketData::reply(const std::string& trId, comproc::Bytes input)
         const std::string code = inText("종목코드");
         const int cycle = in("주기");
         const int span = std::max(1, in("기간"));
-        const int count = std::clamp(in("데이타건수"), 0, 20000);
+        const int count = std::clamp(in("데이타건수"), 0, static_cast<int>(out.rowsThatFit()));
         out.set("시장", market);
         out.set("종목코드", code);
         out.set("주기", cycle);
@@ -269,8 +277,9 @@ std::string MarketData::push(const std::string& trId, const std::string& subject
         const Bar day = path.today(trades);
         const std::int64_t price = day.close;
         out.set("현재가", price);
-        out.set("기준가", inst.base);
-        out.set("대비", price - inst.base);
+        const std::int64_t base = path.yesterday().close;
+        out.set("기준가", base);
+        out.set("대비", price - base);
         out.set("시가", day.open);
         out.set("고가", day.high);
         out.set("저가", day.low);
@@ -304,7 +313,7 @@ std::string MarketData::push(const std::string& trId, const std::string& subject
             // strip shows the two side by side); the basis is the premium
             // over the index now.
             const std::int64_t openInterest = path.openInterest(trades);
-            out.set("전미결제", openInterest - inst.openInterest);
+            out.set("전미결제", openInterest - path.yesterdayOpenInterest());
             out.set("미결제", openInterest);
             const std::int64_t index =
                 inst.underlying.empty() ? price - inst.basis : pathLocked(inst.underlying, 2).today(trades).close;

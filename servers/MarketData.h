@@ -24,9 +24,15 @@ class TTRItemList;
 
 namespace kivservers {
 
+// The most data a reply carries: its five length digits count the result
+// code and message before the data.
+inline constexpr std::size_t kMaxReplyData =
+    std::size_t(comproc::hdr::MaxDataLength) - comproc::hdr::ReplyExtra;
+
 // One output record of a TR: scalar values and rows by field name, packed
 // by the definition's own layout. Fields without a value are blank text or
-// 0; the row-count field counts the rows unless it was given.
+// 0. The rows are oldest first: the record carries the newest that fit a
+// reply, and its row-count field counts those unless it was given.
 class TRRecord {
 public:
     explicit TRRecord(const TTRItem& definition) : m_def(definition) {}
@@ -34,6 +40,8 @@ public:
     void set(const std::string& name, long long value) { m_scalars[name] = std::to_string(value); }
     std::map<std::string, std::string>& addRow() { return m_rows.emplace_back(); }
     std::size_t rowCount() const { return m_rows.size(); }
+    // The rows that fit a reply beside the record's fields.
+    std::size_t rowsThatFit() const;
     std::string bytes() const;
 
 private:

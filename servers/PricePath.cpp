@@ -26,7 +26,15 @@ public:
     double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
     // Near-normal with unit variance (the sum of four uniforms); its tails
     // end at 3.46, so no single step is ever wild.
-    double normal() { return (uniform() + uniform() + uniform() + uniform() - 2.0) * 1.7320508075688772; }
+    // The four uniforms are the four 16-bit parts of one draw.
+    double normal()
+    {
+        const std::uint64_t v = next();
+        double sum = 0;
+        for (int part = 0; part < 4; ++part)
+            sum += double((v >> (16 * part)) & 0xffff) + 0.5;
+        return (sum * 0x1.0p-16 - 2.0) * 1.7320508075688772;
+    }
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
 
 private:
@@ -79,6 +87,10 @@ std::int64_t upperLimit(int market, std::int64_t previous) { return floorTick(ma
 std::int64_t lowerLimit(int market, std::int64_t previous) { return ceilTick(market, double(previous) * 0.7); }
 
 constexpr int kFirstYear = 1990;
+// The day on which every walk closes at its instrument's base: the walks
+// are laid from it, backwards and forwards, so no day depends on the day
+// the data are asked on.
+constexpr int kAnchorDate = 20260102;
 // The pull of the walk towards its long trend, per day.
 constexpr double kReversion = 0.003;
 // Futures turnover: won per contract and hundredth of a point.
@@ -170,41 +182,49 @@ struct PricePath::Today {
 };
 
 PricePath::PricePath(Instrument instrument, std::uint32_t seed, int today, Source source)
-    : m_instrument(std::move(instrument)),
+    : m_instrument(std::move(instrument)), m_marketSeed(mix(seed, 0x7e44)),
       m_seed(mix(seed, hashText(m_instrument.pathOf.empty() ? m_instrument.code : m_instrument.pathOf))),
       m_source(std::move(source))
 {
     const int market = m_instrument.market;
-    std::vector<int> dates;
-    const sys_days end = fromNumber(today);
-    for (sys_days d = sys_days(year(kFirstYear) / January / 1); d < end; d += std::chrono::days(1))
+    // The weekdays from the first day up to the anchor day or today,
+    // whichever is later; the history is those before today, then today.
+    std::vector<int> chain;
+    const sys_days end = std::max(fromNumber(today), fromNumber(kAnchorDate));
+    for (sys_days d = sys_days(year(kFirstYear) / January / 1); d <= end; d += std::chrono::days(1))
         if (const unsigned w = weekday(d).c_encoding(); w != 0 && w != 6)
-            dates.push_back(dateNumber(year_month_day(d)));
-    dates.push_back(today);
-    const std::size_t count = dates.size();
+            chain.push_back(dateNumber(year_month_day(d)));
+    const auto past = static_cast<std::size_t>(std::lower_bound(chain.begin(), chain.end(), today) - chain.begin());
+    const std::size_t count = past + 1;
 
     // Paths of another day cannot be followed; such a path walks alone.
     const auto sameDays = [count](const std::shared_ptr<const PricePath>& other) {
         return other && other->m_days.size() == count;
     };
     if (!m_source.members.empty() && std::all_of(m_source.members.begin(), m_source.members.end(), sameDays))
-        basketDays(dates);
+        basketDays();
     else if (sameDays(m_source.underlying))
         underlyingDays();
     else {
         m_source = {};
-        walkDays(dates);
+        walkDays(chain, past, today);
     }
+    if (market == 4)
+        openInterestDays();
 
-    // Today's trades and their running totals.
+    // Today's trades and their running totals. The investors' mood changes
+    // by the minute; their net buying is drawn towards the day's, which it
+    // reaches with the last trade, at the pace of the trades.
     m_today = std::make_unique<Today>();
     Today& t = *m_today;
-    t.session = Session{today, prices(count - 1), quantities(count - 1)};
+    t.session.date = today;
+    Work work;
+    prices(count - 1, t.session.price, work);
+    quantities(count - 1, t.session.quantity, work);
     const std::size_t n = t.session.price.size();
     for (auto* v : {&t.high, &t.low, &t.volume, &t.money, &t.foreign, &t.institution, &t.openInterest})
         v->resize(n);
-    Random flows(mix(daySeed(today), 0xf1005));
-    const double foreignBias = 0.05 * flows.normal(), institutionBias = 0.05 * flows.normal();
+    Random flows(mix(daySeed(today), 0xf1006));
     const std::int64_t unit = market == 2 || market == 3 ? kSectorMoneyPerVolume : 1;
     double foreign = 0, institution = 0, foreignRate = 0, institutionRate = 0;
     std::int64_t openInterest = 0;
@@ -217,9 +237,9 @@ PricePath::PricePath(Instrument instrument, std::uint32_t seed, int today, Sourc
                                    : unit > 1  ? q * unit
                                                : q * p;
         t.money[k] = (k ? t.money[k - 1] : 0) + money;
-        if (k % 60 == 0) { // the investors' mood changes by the minute
-            foreignRate = foreignBias + 0.15 * flows.normal();
-            institutionRate = institutionBias + 0.15 * flows.normal();
+        if (k % 60 == 0) {
+            foreignRate = 0.15 * flows.normal();
+            institutionRate = 0.15 * flows.normal();
         }
         foreign += double(q * unit) * foreignRate;
         institution += double(q * unit) * institutionRate;
@@ -230,30 +250,59 @@ PricePath::PricePath(Instrument instrument, std::uint32_t seed, int today, Sourc
             openInterest += flows.below(2) ? q : -q;
         t.openInterest[k] = openInterest;
     }
+    const InvestorFlow day = dayFlow(count - 1);
+    const std::int64_t dayOpenInterest = market == 4 ? m_openInterest[count - 1] - yesterdayOpenInterest() : 0;
+    const std::int64_t rawForeign = t.foreign.back(), rawInstitution = t.institution.back();
+    const std::int64_t rawOpenInterest = t.openInterest.back();
+    const double volume = double(t.volume.back());
+    for (std::size_t k = 0; k < n; ++k) {
+        const double done = double(t.volume[k]) / volume;
+        t.foreign[k] += std::llround(double(day.foreign - rawForeign) * done);
+        t.institution[k] += std::llround(double(day.institution - rawInstitution) * done);
+        t.openInterest[k] += std::llround(double(dayOpenInterest - rawOpenInterest) * done);
+    }
 }
 
-// Closes: yesterday's is the previous close; earlier ones are walked
-// backwards, pulled towards a trend that grows 6 % a year; today's is one
-// more day's move. Each day opens near the close before it and ranges a
-// little beyond its open and close, within the price limit.
-void PricePath::walkDays(const std::vector<int>& dates)
+// The move of day `date`, drawn for the day and pulled a little towards
+// the walk's trend, which grows 6 % a year through the base on the anchor
+// day: from the close before it, or (`backwards`) back from its own close.
+double PricePath::dayMove(std::int64_t from, int date, bool backwards) const
+{
+    Random walk(mix(daySeed(date), 0xc105e));
+    const double trend = std::log(double(m_instrument.base)) +
+                         0.06 / 365.25 * double((fromNumber(date) - fromNumber(kAnchorDate)).count());
+    const double pull = kReversion * (std::log(double(from)) - trend);
+    return std::clamp(m_instrument.sigma * walk.normal() + (backwards ? pull : -pull), -0.25, 0.25);
+}
+
+// Closes: the anchor day's is the base; the days before it are walked
+// backwards from it, the days after it forwards. Today's is the chain's
+// when today is one of its days, else (a session on a Saturday or a
+// Sunday) one more day's move from the last close before it. Each day opens
+// near the close before it and ranges a little beyond its open and close,
+// within the price limit.
+void PricePath::walkDays(const std::vector<int>& chain, std::size_t past, int today)
 {
     const int market = m_instrument.market;
     const Instrument& inst = m_instrument;
-    const std::size_t count = dates.size();
-    std::vector<std::int64_t> close(count, inst.base);
-    Random walk(mix(m_seed, 0xc105e));
-    const double logBase = std::log(double(inst.base));
-    for (std::size_t d = count - 2; d >= 1 && d < count; --d) {
-        const double trend = logBase - 0.06 / 250 * double(count - 2 - d);
-        const double r = std::clamp(inst.sigma * walk.normal() + kReversion * (std::log(double(close[d])) - trend),
-                                    -0.25, 0.25);
-        close[d - 1] = roundTick(market, double(close[d]) / (1 + r));
+    const auto anchor =
+        static_cast<std::size_t>(std::lower_bound(chain.begin(), chain.end(), kAnchorDate) - chain.begin());
+    std::vector<std::int64_t> close(chain.size());
+    close[anchor] = inst.base;
+    for (std::size_t d = anchor; d-- > 0;)
+        close[d] = roundTick(market, double(close[d + 1]) / (1 + dayMove(close[d + 1], chain[d + 1], true)));
+    for (std::size_t d = anchor + 1; d < chain.size(); ++d)
+        close[d] = roundTick(market, double(close[d - 1]) * (1 + dayMove(close[d - 1], chain[d], false)));
+    std::vector<int> dates(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(past));
+    dates.push_back(today);
+    if (past >= chain.size() || chain[past] != today) {
+        close.resize(std::max(close.size(), past + 1));
+        const std::int64_t previous = close[past ? past - 1 : 0];
+        close[past] = roundTick(market, double(previous) * (1 + dayMove(previous, today, false)));
     }
-    close[count - 1] = roundTick(market, double(inst.base) * (1 + std::clamp(inst.sigma * walk.normal(), -0.25, 0.25)));
 
-    m_days.resize(count);
-    for (std::size_t d = 0; d < count; ++d) {
+    m_days.resize(dates.size());
+    for (std::size_t d = 0; d < dates.size(); ++d) {
         Random r(mix(daySeed(dates[d]), 0xba5));
         const std::int64_t previous = close[d == 0 ? 0 : d - 1];
         const std::int64_t upper = upperLimit(market, previous), lower = lowerLimit(market, previous);
@@ -269,26 +318,28 @@ void PricePath::walkDays(const std::vector<int>& dates)
     }
 }
 
+template <class Price>
+double PricePath::basket(const Price& price) const
+{
+    double v = 0;
+    for (std::size_t i = 0; i < m_weights.size(); ++i)
+        v += m_weights[i] * double(price(i));
+    return v;
+}
+
 // An index of its members: a fixed number of shares of each, as many as
-// make the members weigh alike at yesterday's close. Its open and close are
-// those of the shares held, so its moves over any days lie between its
-// members' moves; its high and low on a past day lie between its open and
-// close and the members' own highs and lows. Today its every trade is the
-// value of the shares at that second.
-void PricePath::basketDays(const std::vector<int>& dates)
+// make the members weigh alike at the anchor day's close, where the index
+// stands at its base. Its every trade is the value of the shares at that
+// second; so is its open and its close, and (its members making their
+// highs and lows at the same seconds) its high and its low. So its moves
+// over any days, and today's every move, lie between its members' moves.
+void PricePath::basketDays()
 {
     const auto& members = m_source.members;
-    const std::size_t count = dates.size(), yesterday = count - 2;
     const double base = double(m_instrument.base);
     m_weights.clear();
     for (const auto& m : members)
-        m_weights.push_back(base / (double(members.size()) * double(m->m_days[yesterday].close)));
-    const auto level = [&](std::size_t d, std::int64_t Bar::*price) {
-        double v = 0;
-        for (std::size_t i = 0; i < members.size(); ++i)
-            v += m_weights[i] * double(members[i]->m_days[d].*price);
-        return v;
-    };
+        m_weights.push_back(base / (double(members.size()) * double(m->m_instrument.base)));
     // Its volume swells and ebbs with its members'.
     const auto volume = [&](std::size_t d) {
         double busy = 0;
@@ -296,25 +347,14 @@ void PricePath::basketDays(const std::vector<int>& dates)
             busy += double(m->m_days[d].volume) / double(std::max<std::int64_t>(m->m_instrument.volume, 1));
         return kSessionSeconds + std::llround(double(m_instrument.volume) * busy / double(members.size()));
     };
-
-    m_days.resize(count);
-    for (std::size_t d = 0; d + 1 < count; ++d) {
-        Random r(mix(daySeed(dates[d]), 0xba5));
-        Bar& bar = m_days[d];
-        bar.date = dates[d];
-        bar.open = std::llround(level(d, &Bar::open));
-        bar.close = d == yesterday ? m_instrument.base : std::llround(level(d, &Bar::close));
-        const double top = level(d, &Bar::high), bottom = level(d, &Bar::low);
-        const auto upper = double(std::max(bar.open, bar.close)), lower = double(std::min(bar.open, bar.close));
-        bar.high = std::max<std::int64_t>(std::llround(upper + (top - upper) * (0.3 + 0.6 * r.uniform())),
-                                          std::max(bar.open, bar.close));
-        bar.low = std::min<std::int64_t>(std::llround(lower - (lower - bottom) * (0.3 + 0.6 * r.uniform())),
-                                         std::min(bar.open, bar.close));
-        bar.volume = volume(d);
+    m_days.resize(members.front()->m_days.size());
+    for (std::size_t d = 0; d < m_days.size(); ++d) {
+        const auto level = [&](std::int64_t Bar::*price) {
+            return std::llround(basket([&](std::size_t i) { return members[i]->m_days[d].*price; }));
+        };
+        m_days[d] = Bar{members.front()->m_days[d].date, 0, level(&Bar::open), level(&Bar::high),
+                        level(&Bar::low), level(&Bar::close), volume(d)};
     }
-    const std::vector<std::int64_t> trades = prices(count - 1);
-    const auto [low, high] = std::minmax_element(trades.begin(), trades.end());
-    m_days.back() = Bar{dates.back(), 0, trades.front(), *high, *low, trades.back(), volume(count - 1)};
 }
 
 // Futures: their index's every price plus the basis, on their own tick; a
@@ -331,7 +371,33 @@ void PricePath::underlyingDays()
         Random r(mix(daySeed(bar.date), 0xba5));
         bar.volume = dayVolume(m_instrument.volume, r.normal(), double(bar.close) / double(previous) - 1);
     }
-    m_instrument.base = yesterday().close;
+}
+
+// Open interest runs on from day to day from the usual one on the first
+// day, each day's change drawn for the day and pulled towards the usual.
+void PricePath::openInterestDays()
+{
+    const double usual = double(m_instrument.openInterest);
+    m_openInterest.resize(m_days.size());
+    for (std::size_t d = 0; d < m_days.size(); ++d) {
+        if (d == 0) {
+            m_openInterest[d] = m_instrument.openInterest;
+            continue;
+        }
+        Random r(mix(daySeed(m_days[d].date), 0x01e7));
+        const double previous = double(m_openInterest[d - 1]);
+        m_openInterest[d] =
+            std::max<std::int64_t>(1, std::llround(previous + 0.1 * (usual - previous) + 0.01 * usual * r.normal()));
+    }
+}
+
+InvestorFlow PricePath::dayFlow(std::size_t index) const
+{
+    const std::int64_t unit = market() == 2 || market() == 3 ? kSectorMoneyPerVolume : 1;
+    Random r(mix(daySeed(m_days[index].date), 0xf1005));
+    const double volume = double(m_days[index].volume * unit);
+    const std::int64_t foreign = std::llround(volume * 0.06 * r.normal());
+    return InvestorFlow{foreign, std::llround(volume * 0.06 * r.normal())};
 }
 
 std::int64_t PricePath::withBasis(std::int64_t indexPrice) const
@@ -383,8 +449,13 @@ std::int64_t PricePath::todayMoney(int trades) const
 
 std::int64_t PricePath::openInterest(int trades) const
 {
-    return m_instrument.openInterest +
+    return yesterdayOpenInterest() +
            m_today->openInterest[static_cast<std::size_t>(std::clamp(trades, 1, kSessionSeconds) - 1)];
+}
+
+std::int64_t PricePath::yesterdayOpenInterest() const
+{
+    return m_openInterest.empty() ? 0 : m_openInterest[m_openInterest.size() >= 2 ? m_openInterest.size() - 2 : 0];
 }
 
 InvestorFlow PricePath::todayFlow(int trades) const
@@ -397,16 +468,12 @@ std::vector<std::pair<Bar, InvestorFlow>> PricePath::dailyFlows(int count, int t
 {
     std::vector<std::pair<Bar, InvestorFlow>> out;
     const std::size_t n = std::min(m_days.size(), static_cast<std::size_t>(std::max(count, 0)));
-    const std::int64_t unit = market() == 2 || market() == 3 ? kSectorMoneyPerVolume : 1;
     for (std::size_t d = m_days.size() - n; d < m_days.size(); ++d) {
         if (d + 1 == m_days.size()) {
             out.emplace_back(today(trades), todayFlow(trades));
             break;
         }
-        Random r(mix(daySeed(m_days[d].date), 0xf1005));
-        const double volume = double(m_days[d].volume * unit);
-        out.emplace_back(m_days[d], InvestorFlow{std::llround(volume * 0.06 * r.normal()),
-                                                 std::llround(volume * 0.06 * r.normal())});
+        out.emplace_back(m_days[d], dayFlow(d));
     }
     return out;
 }
@@ -415,73 +482,104 @@ Session PricePath::session(std::size_t index) const
 {
     if (index + 1 >= m_days.size())
         return m_today->session;
-    return Session{m_days[index].date, prices(index), quantities(index)};
+    Session s;
+    Work work;
+    makeSession(index, s, work);
+    return s;
 }
 
-std::vector<std::int64_t> PricePath::prices(std::size_t index) const
+void PricePath::makeSession(std::size_t index, Session& into, Work& work) const
 {
+    into.date = m_days[index].date;
+    prices(index, into.price, work);
+    quantities(index, into.quantity, work);
+}
+
+void PricePath::prices(std::size_t index, std::vector<std::int64_t>& p, Work& work) const
+{
+    constexpr int n = kSessionSeconds;
     const bool today = index + 1 == m_days.size();
     if (const auto& underlying = m_source.underlying) {
-        std::vector<std::int64_t> p = today ? underlying->m_today->session.price : underlying->prices(index);
+        if (today)
+            p = underlying->m_today->session.price;
+        else
+            underlying->prices(index, p, work);
         for (std::int64_t& v : p)
             v = withBasis(v);
-        return p;
+        return;
     }
-    constexpr int n = kSessionSeconds;
-    std::vector<std::int64_t> p(n);
-    if (today && !m_source.members.empty()) {
-        for (int k = 0; k < n; ++k) {
-            double v = 0;
-            for (std::size_t i = 0; i < m_weights.size(); ++i)
-                v += m_weights[i] * double(m_source.members[i]->m_today->session.price[std::size_t(k)]);
-            p[std::size_t(k)] = std::llround(v);
+    p.resize(n);
+    if (const auto& members = m_source.members; !members.empty()) {
+        // The shares of each member at its price, added up member by member
+        // in the order basket() adds them.
+        work.sum.assign(n, 0.0);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (!today)
+                members[i]->prices(index, work.member, work);
+            const std::vector<std::int64_t>& trades = today ? members[i]->m_today->session.price : work.member;
+            for (std::size_t k = 0; k < p.size(); ++k)
+                work.sum[k] += m_weights[i] * double(trades[k]);
         }
-        return p;
+        for (std::size_t k = 0; k < p.size(); ++k)
+            p[k] = std::llround(work.sum[k]);
+        return;
     }
 
-    // Anchors in time order: the open, the high and the low somewhere in
-    // the day, the close; between two anchors a random bridge, kept inside
-    // the day's range.
+    // Anchors in time order: the open, the high and the low at the
+    // market's turning points of the day, the close; between two anchors a
+    // random bridge, kept inside the day's range.
     const Bar& day = m_days[index];
     const int market = m_instrument.market;
-    Random r(daySeed(day.date));
-    int atHigh = 1 + r.below(n - 2), atLow = 1 + r.below(n - 2);
+    Random turns(mix(m_marketSeed, static_cast<std::uint64_t>(day.date)));
+    int atHigh = 1 + turns.below(n - 2), atLow = 1 + turns.below(n - 2);
     if (atLow == atHigh)
         atLow = atHigh == 1 ? 2 : atHigh - 1;
+    Random r(daySeed(day.date));
     std::pair<int, std::int64_t> anchors[] = {{0, day.open}, {atHigh, day.high}, {atLow, day.low}, {n - 1, day.close}};
     std::sort(std::begin(anchors), std::end(anchors));
     const double high = double(day.high), low = double(day.low);
     // Steps small enough that the bridges mostly stay inside the range on
     // their own (a walk pinned at a bound looks flat on a chart).
     const double step = 0.45 * (high - low) / std::sqrt(double(n));
-    std::vector<double> walk;
+    // A day within one price band has one tick.
+    const std::int64_t tickSteps = tickSize(market, day.low);
+    const auto tick = double(tickSteps);
+    const bool oneTick = tickSize(market, day.high) == tickSize(market, day.low);
+    std::vector<double>& walk = work.walk;
     for (std::size_t a = 0; a + 1 < std::size(anchors); ++a) {
         const auto [from, fromPrice] = anchors[a];
         const auto [to, toPrice] = anchors[a + 1];
         const int length = to - from;
-        walk.assign(static_cast<std::size_t>(length) + 1, 0.0);
+        walk.resize(static_cast<std::size_t>(length) + 1);
+        walk[0] = 0;
         for (int j = 1; j <= length; ++j)
             walk[std::size_t(j)] = walk[std::size_t(j) - 1] + step * r.normal();
-        for (int j = 0; j < length; ++j) {
-            const double f = double(j) / double(length);
-            double v = double(fromPrice) + (double(toPrice) - double(fromPrice)) * f + walk[std::size_t(j)] -
-                       f * walk[std::size_t(length)];
+        const double perStep = 1.0 / double(length), rise = double(toPrice - fromPrice), end = walk.back();
+        p[std::size_t(from)] = fromPrice;
+        for (int j = 1; j < length; ++j) {
+            const double f = double(j) * perStep;
+            double v = double(fromPrice) + rise * f + walk[std::size_t(j)] - f * end;
             for (int i = 0; i < 4 && (v > high || v < low); ++i)
                 v = v > high ? 2 * high - v : 2 * low - v;
-            p[std::size_t(from + j)] = j == 0 ? fromPrice : roundTick(market, std::clamp(v, low, high));
+            v = std::clamp(v, low, high);
+            if (oneTick) { // to the nearest tick, a half up, as roundTick()
+                p[std::size_t(from + j)] = static_cast<std::int64_t>(v / tick + 0.5) * tickSteps;
+            } else {
+                p[std::size_t(from + j)] = roundTick(market, v);
+            }
         }
     }
     p[n - 1] = day.close;
-    return p;
 }
 
 // Quantities: at least one each, the rest of the day's volume spread with
 // more at the open and the close.
-std::vector<std::int64_t> PricePath::quantities(std::size_t index) const
+void PricePath::quantities(std::size_t index, std::vector<std::int64_t>& q, Work& work) const
 {
     constexpr int n = kSessionSeconds;
     Random r(mix(daySeed(m_days[index].date), 0x9a4));
-    std::vector<double> weight(n);
+    std::vector<double>& weight = work.walk;
+    weight.resize(n);
     double total = 0, opening = 1, closing = std::exp(-(n - 1) / 1800.0);
     const double decay = std::exp(-1 / 1800.0);
     for (int k = 0; k < n; ++k) {
@@ -491,7 +589,7 @@ std::vector<std::int64_t> PricePath::quantities(std::size_t index) const
         closing /= decay;
     }
     const std::int64_t rest = m_days[index].volume - n;
-    std::vector<std::int64_t> q(n);
+    q.resize(n);
     double sum = 0;
     std::int64_t given = 0;
     for (int k = 0; k < n; ++k) {
@@ -500,7 +598,6 @@ std::vector<std::int64_t> PricePath::quantities(std::size_t index) const
         q[std::size_t(k)] = 1 + upTo - given;
         given = upTo;
     }
-    return q;
 }
 
 std::vector<Bar> PricePath::periodBars(Period period, int count, int trades) const
@@ -537,12 +634,16 @@ std::vector<Bar> PricePath::intradayBars(
     const auto wanted = static_cast<std::size_t>(std::max(count, 0));
     std::vector<std::vector<Bar>> newestFirst;
     std::size_t made = 0;
+    Session past;
+    Work work;
     for (std::size_t d = m_days.size(); d-- > 0 && made < wanted;) {
         std::vector<Bar> bars;
-        if (d + 1 == m_days.size())
+        if (d + 1 == m_days.size()) {
             aggregate(m_today->session, std::clamp(trades, 1, kSessionSeconds), bars);
-        else
-            aggregate(session(d), kSessionSeconds, bars);
+        } else {
+            makeSession(d, past, work);
+            aggregate(past, kSessionSeconds, bars);
+        }
         made += bars.size();
         newestFirst.push_back(std::move(bars));
     }

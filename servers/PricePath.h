@@ -3,20 +3,28 @@
 // every period's history, today's session so far, the live ticks and the
 // price board are all read, so that none of them can contradict another.
 //
-// The path is made in two levels. Day bars are a seeded walk made backwards
-// from the instrument's previous close (yesterday's close is that price
-// exactly), each day within the daily price limit of the day before and
-// with a plausible range. The trades of a day (one per second of the
-// session) are made on demand from the day's own seed so that they open at
-// the day's open, touch its high and its low, close at its close and add up
-// to its volume: minute and tick bars are aggregates of those trades, and
-// week, month and year bars aggregates of the day bars. Today is made like
-// any other day; the session clock says how much of it has happened.
+// The path is made in two levels. Day bars are a seeded walk laid on the
+// calendar: each day's move is drawn from a seed of the instrument and the
+// date, chained from a fixed anchor day on which the close is the
+// instrument's base, backwards to 1990 and forwards from there. So a day's
+// bars are the same on whatever day they are asked for, and today's session
+// opens from yesterday's close. Each day stays within the daily price limit
+// of the day before and has a plausible range. The trades of a day (one per
+// second of the session) are made on demand from the day's own seed so that
+// they open at the day's open, touch its high and its low, close at its
+// close and add up to its volume: minute and tick bars are aggregates of
+// those trades, and week, month and year bars aggregates of the day bars.
+// Today is made like any other day; the session clock says how much of it
+// has happened. Open interest and the investors' net buying of a day are
+// drawn for the day alone as well, and today's trades run up to them.
 //
 // An index is not a walk of its own: it is a basket of its member stocks,
-// so its opens, closes and today's every trade are its members' moves
-// averaged, and its range on a past day lies within theirs. Index futures
-// trade on their index plus the basis.
+// so its opens, closes and its every trade are its members' moves
+// averaged. Every stock makes the day's high and the day's low at the same
+// two seconds of the session (the market's turning points of that day), so
+// an index makes its high and its low there too: its day bars are its
+// members' day bars averaged, and agree with its trades without them being
+// made. Index futures trade on their index plus the basis.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -38,12 +46,12 @@ struct Instrument {
     std::string name = {};
     int market = 1;            // 1 stock, 2 KOSPI sector, 3 KOSDAQ sector, 4 futures
     int listing = 1;           // stocks: the master list's market, 1 KOSPI or 2 KOSDAQ
-    std::int64_t base = 0;     // previous close in wire units (won, or hundredths)
+    std::int64_t base = 0;     // the close on the anchor day, in wire units (won, or hundredths)
     std::int64_t volume = 0;   // a usual day's volume (shares, thousand shares, contracts)
     double sigma = 0;          // a usual day's move, as a fraction of the price
     std::int64_t eps = 0;      // stocks: earnings and book value per share, in won
     std::int64_t bps = 0;
-    std::int64_t openInterest = 0;  // futures: yesterday's open interest
+    std::int64_t openInterest = 0;  // futures: the usual open interest, that each day's tends to
     std::int64_t basis = 0;         // futures: premium over the index, hundredths
     std::string pathOf = {};   // the code whose path this one follows (a continuous contract)
     std::vector<std::string> members = {};  // an index: the stocks it is made of
@@ -111,15 +119,17 @@ public:
     // What a path is made of besides its own seed.
     struct Source {
         // An index: the paths of its members, held at equal weights as of
-        // yesterday's close (a fixed number of shares of each).
+        // the anchor day's close (a fixed number of shares of each).
         std::vector<std::shared_ptr<const PricePath>> members = {};
         // Futures: the path of their index; the instrument's basis is added.
         std::shared_ptr<const PricePath> underlying = {};
     };
 
     // `today` is the date of today's session (YYYYMMDD); the history holds
-    // the weekdays from 1990 up to the day before it. The paths of a source
-    // were made for the same day.
+    // the weekdays from 1990 up to the day before it. A session played on a
+    // Saturday or a Sunday follows Friday's close, but it is no day of any
+    // other day's history. The paths of a source were made for the same
+    // day.
     PricePath(Instrument instrument, std::uint32_t seed, int today, Source source);
     PricePath(Instrument instrument, std::uint32_t seed, int today);
     ~PricePath();
@@ -140,8 +150,10 @@ public:
     // Today's turnover after `trades` trades (stocks and futures in won,
     // sector indices in millions of won).
     std::int64_t todayMoney(int trades) const;
-    // Futures: today's open interest after `trades` trades.
+    // Futures: today's open interest after `trades` trades, and
+    // yesterday's at its close.
     std::int64_t openInterest(int trades) const;
+    std::int64_t yesterdayOpenInterest() const;
 
     // Bars of the history's periods, oldest first, at most `count`, ending
     // with today's after `trades` trades. Weeks start on Mondays; a week,
@@ -166,25 +178,48 @@ public:
 private:
     struct Today;
     std::uint64_t daySeed(int date) const;
-    // The day bars by the kind of path (today's whole day last).
-    void walkDays(const std::vector<int>& dates);
-    void basketDays(const std::vector<int>& dates);
+    // The day bars by the kind of path (today's whole day last). A walk is
+    // laid on `chain`, the weekdays from the first day up to the anchor day
+    // or today, whichever is later; the history is its first `past` days
+    // and today.
+    void walkDays(const std::vector<int>& chain, std::size_t past, int today);
+    void basketDays();
     void underlyingDays();
+    // A walk's move on day `date` from the close `from` of the day before,
+    // or (`backwards`) back from the day's own close `from`.
+    double dayMove(std::int64_t from, int date, bool backwards) const;
+    // Futures: the open interest at the close of each day of the history.
+    void openInterestDays();
+    // The net buying of day `index` as it stands at the day's close.
+    InvestorFlow dayFlow(std::size_t index) const;
+    // The index's value at the members' prices price(i): shares of each
+    // member at its price.
+    template <class Price>
+    double basket(const Price& price) const;
     // A price of the underlying index as a price of these futures.
     std::int64_t withBasis(std::int64_t indexPrice) const;
-    // The prices and the quantities of the trades of day `index`.
-    std::vector<std::int64_t> prices(std::size_t index) const;
-    std::vector<std::int64_t> quantities(std::size_t index) const;
+    // Buffers the trades of past days are made in, kept from day to day.
+    struct Work {
+        std::vector<std::int64_t> member;  // an index: a member's prices
+        std::vector<double> sum;           // an index: the shares' value
+        std::vector<double> walk;          // a walk's steps, or the weights of quantities
+    };
+    // The trades of day `index`, its prices and its quantities.
+    void makeSession(std::size_t index, Session& into, Work& work) const;
+    void prices(std::size_t index, std::vector<std::int64_t>& into, Work& work) const;
+    void quantities(std::size_t index, std::vector<std::int64_t>& into, Work& work) const;
     // The bars of day `index` by `aggregate` (its trades, up to `trades`
     // for today), newest day first, until `count` bars are made.
     std::vector<Bar> intradayBars(int count, int trades,
                                   const std::function<void(const Session&, int, std::vector<Bar>&)>& aggregate) const;
 
     Instrument m_instrument;
+    std::uint64_t m_marketSeed;  // the seed of the market's turning points
     std::uint64_t m_seed;
     Source m_source;
     std::vector<double> m_weights;  // an index: points per won of each member
     std::vector<Bar> m_days;   // the whole of today last
+    std::vector<std::int64_t> m_openInterest;  // futures: at each day's close
     std::unique_ptr<Today> m_today;
 };
 

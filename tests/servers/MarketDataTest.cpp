@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "MarketData.h"
 #include "StockSearch.h"
@@ -38,7 +39,7 @@ std::unique_ptr<TTRItem> decode(const TTRItem& def, const std::string& data)
     return item;
 }
 
-// A wall clock the test moves: today at the given local time.
+// A wall clock the test moves: a day at the given local time.
 struct TestClock {
     std::shared_ptr<system_clock::time_point> now;
     SessionClock clock() const
@@ -48,11 +49,15 @@ struct TestClock {
     void advance(milliseconds by) const { *now += by; }
 };
 
-TestClock at(int hour, int minute, int second)
+// The tests' day, a Wednesday, unless a test names another.
+constexpr int kTestDay = 20261216;
+
+TestClock at(int hour, int minute, int second, int date = kTestDay)
 {
-    std::time_t t = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    tm.tm_year = date / 10000 - 1900;
+    tm.tm_mon = date / 100 % 100 - 1;
+    tm.tm_mday = date % 100;
     tm.tm_hour = hour;
     tm.tm_min = minute;
     tm.tm_sec = second;
@@ -390,6 +395,8 @@ TEST(MarketData, PushesFollowTheClockOnTheTickGridAndRepeatForTheSameSeed)
 {
     const TestClock wall = at(12, 0, 0);
     Market a(wall), again(wall), other(wall, 77);
+    const std::vector<Bar> days = a.history(1, "005930", 5, 1, 2);
+    ASSERT_EQ(days.size(), 2u);
     std::int64_t volume = 0;
     bool differs = false;
     for (long n = 1; n <= 200; ++n) {
@@ -398,7 +405,8 @@ TEST(MarketData, PushesFollowTheClockOnTheTickGridAndRepeatForTheSameSeed)
         EXPECT_EQ(again.push("TRN02001", "005930", n)->OutFieldByName("현재가").AsInt64(), price);
         differs = differs || other.push("TRN02001", "005930", n)->OutFieldByName("현재가").AsInt64() != price;
         EXPECT_EQ(price % kivservers::tickSize(1, price), 0) << price;
-        EXPECT_EQ(item->OutFieldByName("대비").AsInt64(), price - 71000);
+        EXPECT_EQ(item->OutFieldByName("기준가").AsInt64(), days[0].close);
+        EXPECT_EQ(item->OutFieldByName("대비").AsInt64(), price - days[0].close);
         EXPECT_LE(item->OutFieldByName("저가").AsInt64(), price);
         EXPECT_GE(item->OutFieldByName("고가").AsInt64(), price);
         if (n > 1) { // one more trade each second
@@ -545,15 +553,18 @@ TEST(MarketData, FuturesOpenInterestChangeIsTodayLessYesterday)
 {
     const TestClock wall = at(9, 0, 0);
     Market market(wall);
-    for (const char* code : {"10100000", "K2FA0200"}) {
+    std::set<std::int64_t> yesterdays;
+    for (const char* code : {"10100000", "K2FA0200"}) { // the continuous contract follows the front month
         SCOPED_TRACE(code);
-        const std::int64_t yesterday = market.data.instrument(code, 4).openInterest;
-        ASSERT_GT(yesterday, 0);
         const auto first = market.push("TRN02004", code);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->OutFieldByName("미결제").AsInt64() - first->OutFieldByName("전미결제").AsInt64(), yesterday);
+        yesterdays.insert(first->OutFieldByName("미결제").AsInt64() - first->OutFieldByName("전미결제").AsInt64());
         EXPECT_LT(std::abs(first->OutFieldByName("전미결제").AsInt64()), 1000); // one trade in
     }
+    ASSERT_EQ(yesterdays.size(), 1u);
+    const std::int64_t yesterday = *yesterdays.begin(), usual = market.data.instrument("10100000", 4).openInterest;
+    EXPECT_GT(yesterday, usual * 8 / 10);
+    EXPECT_LT(yesterday, usual * 12 / 10);
     std::set<std::int64_t> changes;
     for (int step = 0; step < 12; ++step) { // to 15:00
         wall.advance(minutes(30));
@@ -561,7 +572,7 @@ TEST(MarketData, FuturesOpenInterestChangeIsTodayLessYesterday)
         ASSERT_NE(board, nullptr);
         const auto field = [&](const char* name) { return board->OutFieldByName(name).AsInt64(); };
         const std::int64_t now = field("미결제"), change = field("전미결제");
-        EXPECT_EQ(now - change, market.data.instrument("10100000", 4).openInterest) << step;
+        EXPECT_EQ(now - change, yesterday) << step;
         EXPECT_LT(std::abs(change), now / 20) << step;
         changes.insert(change);
         // The basis and the index it is counted from.
@@ -579,6 +590,100 @@ TEST(MarketData, FuturesOpenInterestChangeIsTodayLessYesterday)
     for (std::size_t d = 0; d < futures.size(); ++d) {
         EXPECT_EQ(futures[d].date, index[d].date);
         EXPECT_LE(std::abs(futures[d].close - index[d].close - 60), 3) << futures[d].date;
+    }
+}
+
+namespace {
+
+// What one run of the stand-in serves, by kind, code, date and time: day
+// bars, 1-minute bars, 60-tick bars, the investors' daily net buying, and
+// the futures' open interest at the close (today's as it stands, and
+// yesterday's: today's less its change).
+struct Served {
+    int today = 0, yesterday = 0;
+    std::map<std::tuple<std::string, int, int>, std::vector<std::int64_t>> data;
+};
+
+// A run at 10:00, or at the last second of the session (`closing`).
+Served serve(int date, bool closing)
+{
+    const TestClock wall = closing ? at(14, 30, 0, date) : at(10, 0, 0, date);
+    Market market(wall);
+    wall.advance(closing ? minutes(59) + seconds(59) : 0s);
+    Served s;
+    s.today = market.data.today();
+    const auto put = [&s](const std::string& what, const Bar& b) {
+        s.data[{what, b.date, b.time}] = {b.open, b.high, b.low, b.close, b.volume};
+    };
+    for (const Code& c : {Code{1, "005930"}, {2, "001"}, {4, "10100000"}}) {
+        const std::vector<Bar> days = market.history(c.market, c.code, 5, 1, 20000);
+        for (const Bar& b : days)
+            put(std::string("days ") + c.code, b);
+        s.yesterday = days.at(days.size() - 2).date;
+        for (const Bar& b : market.history(c.market, c.code, 4, 1, 500))
+            put(std::string("minutes ") + c.code, b);
+        for (const Bar& b : market.history(c.market, c.code, 2, 60, 500))
+            put(std::string("ticks ") + c.code, b);
+        const auto flows = market.request("TRN03002", {std::to_string(c.market), c.code, "800"});
+        for (int r = 0; r < flows->OutArrayList.RecordCount(); ++r) {
+            const auto field = [&](const char* name) { return flows->OutArrayByName(name)->AsInt64(r); };
+            s.data[{std::string("flows ") + c.code, int(field("시간")), 0}] = {field("데이터1"), field("데이터2"),
+                                                                             field("데이터3"), field("데이터4")};
+        }
+    }
+    const auto board = market.push("TRN02004", "10100000");
+    EXPECT_NE(board, nullptr);
+    if (board) {
+        const std::int64_t now = board->OutFieldByName("미결제").AsInt64();
+        s.data[{"open interest", s.today, 0}] = {now};
+        s.data[{"open interest", s.yesterday, 0}] = {now - board->OutFieldByName("전미결제").AsInt64()};
+    }
+    return s;
+}
+
+} // namespace
+
+// A day's data, once its session has closed, are served alike on every
+// later day: runs of the stand-in on two dates serve the same day, minute
+// and tick bars, net buying and open interest for every day both know,
+// and the later run's yesterday is the earlier run's session as it closed
+// (its open interest included). A session played on a Saturday or a Sunday
+// follows Friday's close and is no day of a later history: Friday stays
+// the yesterday of the weekend and of Monday.
+TEST(MarketData, ADaysDataStayAsItsSessionClosed)
+{
+    // Tuesday's and Friday's runs at their session's last second.
+    const Served tuesday = serve(20261215, true), wednesday = serve(20261216, false);
+    const Served friday = serve(20261218, true), saturday = serve(20261219, false), monday = serve(20261221, false);
+    struct Pair {
+        const Served& earlier;
+        const Served& later;
+        int yesterday; // of the later run
+    };
+    for (const Pair& p : {Pair{tuesday, wednesday, 20261215}, Pair{friday, saturday, 20261218},
+                          Pair{saturday, monday, 20261218}}) {
+        SCOPED_TRACE(std::to_string(p.earlier.today) + " and " + std::to_string(p.later.today));
+        EXPECT_EQ(p.later.yesterday, p.yesterday);
+        const bool weekend = p.earlier.today != p.yesterday; // a Saturday's session
+        std::map<std::string, int> common, ofYesterday;
+        for (const auto& [key, values] : p.later.data) {
+            const auto& [what, date, time] = key;
+            EXPECT_FALSE(weekend && date == p.earlier.today) << what << " " << time;
+            const auto it = p.earlier.data.find(key);
+            if (date == p.later.today || it == p.earlier.data.end())
+                continue;
+            EXPECT_EQ(values, it->second) << what << " " << date << " " << time;
+            ++common[what];
+            ofYesterday[what] += date == p.yesterday ? 1 : 0;
+        }
+        // Every kind of data of every code, of its yesterday too: the whole
+        // day's bars of the earlier run's closed session.
+        EXPECT_EQ(common.size(), 13u);
+        for (const auto& [what, n] : common) {
+            EXPECT_GT(n, what.starts_with("days") ? 2700 : what.starts_with("flows") ? 700 : 0) << what;
+            EXPECT_EQ(ofYesterday[what], what.starts_with("minutes") || what.starts_with("ticks") ? 390 : 1)
+                << what;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "MarketData.h"
 #include "StandIn.h"
+#include "UKivTRStore.h"
 
 using namespace comproc;
 using namespace kivservers;
@@ -204,5 +205,56 @@ TEST(StandIn, MarketPushesGoOutEveryInterval)
         const Packet push = client.read();
         ASSERT_GT(push.size(), 88u) << i;
         EXPECT_EQ(PacketView(push).svcType(), SVC_PUSH);
+    }
+}
+
+// A bar reply never outgrows its frame, whose five length digits count at
+// most 99,999 bytes: asked for 20,000 day, minute or tick bars, it carries
+// the newest bars that fit, its count saying how many, and the replies
+// after it on the same connection still parse.
+TEST(StandIn, LongBarRepliesKeepToTheirFrame)
+{
+    DataServer server(301);
+    ASSERT_TRUE(server.start());
+    const std::string definitions = std::string(KIV_BIN_DIR) + "/S9140_TR.xml";
+    MarketData market;
+    std::string error;
+    ASSERT_TRUE(market.load(definitions, error)) << error;
+    market.install(server);
+    TTRItemList rq, sb;
+    ASSERT_TRUE(LoadTRDefinitions(definitions, rq, sb, error)) << error;
+    const TTRItem& bars = *rq.FindTRItem("TRN03001");
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected());
+
+    struct Case {
+        const char* cycle; // 5 days, 4 minutes, 2 ticks
+        int count;
+    };
+    for (const Case& c : {Case{"5", 20000}, Case{"4", 20000}, Case{"2", 20000}, Case{"5", 5}}) {
+        SCOPED_TRACE(std::string(c.cycle) + " " + std::to_string(c.count));
+        const std::unique_ptr<TTRItem> request = bars.Clone();
+        const std::vector<std::string> values = {"1", "005930", c.cycle, "1", "0", std::to_string(c.count)};
+        for (std::size_t k = 0; k < values.size(); ++k)
+            request->InFieldList.Items(static_cast<int>(k)).SetValue(values[k]);
+        ASSERT_GT(request->MakeSendData(), 0);
+        const std::vector<std::uint8_t>& input = request->SendBuffer();
+        client.send(packet(301, "TRN03001", "", SVC_REQUEST,
+                           std::string_view(reinterpret_cast<const char*>(input.data()), input.size())));
+
+        const Packet reply = client.read();
+        ASSERT_GE(reply.size(), hdr::ReplySize);
+        const PacketView view(reply);
+        EXPECT_EQ(view.trId(), "TRN03001");
+        EXPECT_EQ(view.svcType(), SVC_REPLY);
+        EXPECT_LE(view.dataLength(), hdr::MaxDataLength);
+        const std::unique_ptr<TTRItem> answer = bars.Clone();
+        answer->RecvBuffer().assign(reply.begin() + hdr::ReplySize, reply.end());
+        ASSERT_EQ(answer->MakeRecvData(), static_cast<int>(reply.size() - hdr::ReplySize));
+        const int rows = answer->OutArrayList.RecordCount();
+        EXPECT_EQ(reply.size() - hdr::ReplySize, static_cast<std::size_t>(answer->OutFieldList.RecordSize() +
+                                                                          rows * answer->OutArrayList.RecordSize()));
+        EXPECT_EQ(rows, c.count == 5 ? 5 : 2773); // as many as fit
+        EXPECT_EQ(answer->OutArrayByName("날짜")->AsInteger(rows - 1), market.today()); // the newest
     }
 }
