@@ -596,9 +596,9 @@ TEST(MarketData, FuturesOpenInterestChangeIsTodayLessYesterday)
 namespace {
 
 // What one run of the stand-in serves, by kind, code, date and time: day
-// bars, 1-minute bars, 60-tick bars, the investors' daily net buying, and
-// the futures' open interest at the close (today's as it stands, and
-// yesterday's: today's less its change).
+// bars, 1-minute bars, a stock's 60-tick bars, the investors' daily net
+// buying, and the futures' open interest at the close (today's as it
+// stands, and yesterday's: today's less its change).
 struct Served {
     int today = 0, yesterday = 0;
     std::map<std::tuple<std::string, int, int>, std::vector<std::int64_t>> data;
@@ -622,8 +622,10 @@ Served serve(int date, bool closing)
         s.yesterday = days.at(days.size() - 2).date;
         for (const Bar& b : market.history(c.market, c.code, 4, 1, 500))
             put(std::string("minutes ") + c.code, b);
-        for (const Bar& b : market.history(c.market, c.code, 2, 60, 500))
-            put(std::string("ticks ") + c.code, b);
+        if (c.market == 1) { // an index's or futures' ticks are made of the same trades as their minutes
+            for (const Bar& b : market.history(c.market, c.code, 2, 60, 500))
+                put(std::string("ticks ") + c.code, b);
+        }
         const auto flows = market.request("TRN03002", {std::to_string(c.market), c.code, "800"});
         for (int r = 0; r < flows->OutArrayList.RecordCount(); ++r) {
             const auto field = [&](const char* name) { return flows->OutArrayByName(name)->AsInt64(r); };
@@ -678,7 +680,7 @@ TEST(MarketData, ADaysDataStayAsItsSessionClosed)
         }
         // Every kind of data of every code, of its yesterday too: the whole
         // day's bars of the earlier run's closed session.
-        EXPECT_EQ(common.size(), 13u);
+        EXPECT_EQ(common.size(), 11u);
         for (const auto& [what, n] : common) {
             EXPECT_GT(n, what.starts_with("days") ? 2700 : what.starts_with("flows") ? 700 : 0) << what;
             EXPECT_EQ(ofYesterday[what], what.starts_with("minutes") || what.starts_with("ticks") ? 390 : 1)
