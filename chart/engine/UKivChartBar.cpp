@@ -442,8 +442,10 @@ void TChartBar::ChangeBottomAxis()
         FLabelsType = FAxisType;
         FLabelsAlarms = std::move(alarms);
     }
+    // The first bar's label (before bar 0) marks no change, only where the
+    // data start: where it crowds the first change, the change's label shows.
     kit::Axis& bottom = FOwner->bottomAxis();
     bottom.clearCustomLabels();
     for (const TLabel& l : FLabels)
-        bottom.addCustomLabel(l.Value, l.Text);
+        bottom.addCustomLabel(l.Value, l.Text, l.Value < 0);
 }

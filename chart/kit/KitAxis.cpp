@@ -298,11 +298,11 @@ std::pair<int, int> Axis::rangeRows() const
     return {std::min({s, e, lo, lo + text}), std::max({s, e, hi, hi + text + h - 1})};
 }
 
-void Axis::addCustomLabel(double value, const QString& text)
+void Axis::addCustomLabel(double value, const QString& text, bool minor)
 {
     auto it = std::upper_bound(customLabels_.begin(), customLabels_.end(), value,
-                               [](double v, const auto& e) { return v < e.first; });
-    customLabels_.insert(it, {value, text});
+                               [](double v, const auto& e) { return v < e.value; });
+    customLabels_.insert(it, {value, text, minor});
     ++customVersion_;
     custom_labels_ = true;
     changed();
@@ -356,11 +356,11 @@ void Axis::layoutLabels()
     const double lo = std::min(min_, max_), hi = std::max(min_, max_);
     if (custom_labels_) {
         auto first = std::lower_bound(customLabels_.begin(), customLabels_.end(), lo,
-                                      [](const auto& e, double v) { return e.first < v; });
+                                      [](const auto& e, double v) { return e.value < v; });
         auto last = std::upper_bound(customLabels_.begin(), customLabels_.end(), hi,
-                                     [](double v, const auto& e) { return v < e.first; });
+                                     [](double v, const auto& e) { return v < e.value; });
         for (auto it = first; it != last; ++it)
-            layout_.push_back(Label{it->first, calcPosValue(it->first), it->second, false});
+            layout_.push_back(Label{it->value, calcPosValue(it->value), it->text, false, it->minor});
     } else {
         const double range = max_ - min_;
         double pMin, pMax;
@@ -388,9 +388,14 @@ void Axis::layoutLabels()
             layout_.push_back(Label{v, calcPosValue(v), formatThousands(v == 0 ? 0.0 : v, decimals), false});
         }
     }
-    // Skip labels whose text box overlaps the last kept one.
-    bool haveKept = false;
-    int keptLo = 0, keptHi = 0;
+    // Skip labels whose text box overlaps the last kept one. A label that is
+    // not minor takes the place of a minor one kept last, unless it also
+    // overlaps the one kept before that.
+    struct Kept {
+        Label* label = nullptr;
+        int lo = 0, hi = 0;
+    };
+    Kept last, before;
     for (auto& l : layout_) {
         int a, b;
         if (isVertical()) {
@@ -401,13 +406,18 @@ void Axis::layoutLabels()
             a = l.pixel - w / 2;
             b = a + w - 1;
         }
-        if (haveKept && a <= keptHi && b >= keptLo) {
-            l.skipped = true;
+        auto overlaps = [a, b](const Kept& k) { return k.label && a <= k.hi && b >= k.lo; };
+        if (overlaps(last)) {
+            if (l.minor || !last.label->minor || overlaps(before)) {
+                l.skipped = true;
+                continue;
+            }
+            last.label->skipped = true;
+            last = {&l, a, b};
             continue;
         }
-        haveKept = true;
-        keptLo = a;
-        keptHi = b;
+        before = last;
+        last = {&l, a, b};
     }
 }
 
@@ -418,7 +428,7 @@ void Axis::drawGrid(Canvas& c)
     const QRect r = chart_->chartRect();
     c.setPen(gridPen);
     for (const auto& l : layout_) {
-        if (l.skipped)
+        if (!l.marked())
             continue;
         if (isVertical()) {
             if (l.pixel >= r.top() && l.pixel <= r.bottom())
@@ -459,7 +469,7 @@ void Axis::drawAxis(Canvas& c)
                 && !part.intersects(QRect(QPoint(plot.right(), top), QPoint(kFar, bottom))))
                 continue;
         }
-        if (!l.skipped && tickLength > 0 && tickPen.draws()) {
+        if (l.marked() && tickLength > 0 && tickPen.draws()) {
             c.setPen(tickPen);
             if (isVertical())
                 c.line(pos, l.pixel, pos + tickLength, l.pixel);

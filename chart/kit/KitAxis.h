@@ -111,7 +111,11 @@ public:
     bool labelsVisible = true;
 
     // Custom labels: values kept sorted; only those inside [min, max] show.
-    void addCustomLabel(double value, const QString& text);
+    // A minor label gives way: when its text and a neighbour's crowd each
+    // other, the neighbour's text shows and the minor label is skipped,
+    // grid line and tick too. Any other label keeps its grid line and tick
+    // where its text has no room.
+    void addCustomLabel(double value, const QString& text, bool minor = false);
     void clearCustomLabels();
     bool usesCustomLabels() const { return custom_labels_; }
     void useAutomaticLabels();
@@ -140,6 +144,9 @@ public:
         int pixel = 0;
         QString text;
         bool skipped = false;
+        bool minor = false;
+        // Whether its grid line and tick are drawn.
+        bool marked() const { return !skipped || !minor; }
     };
     const std::vector<Label>& labels() const { return layout_; }
     // The label-area rectangle (vertical custom axes) or the label strip
@@ -171,7 +178,12 @@ private:
     bool inverted_ = false;
     int minOffset_ = 0, maxOffset_ = 0;
     bool custom_labels_ = false;
-    std::vector<std::pair<double, QString>> customLabels_;
+    struct CustomLabel {
+        double value;
+        QString text;
+        bool minor;
+    };
+    std::vector<CustomLabel> customLabels_;
     std::vector<Label> layout_;
     // What the label layout was made from: a render whose axis reads the
     // same keeps it (texts, widths and overlap skipping are not redone).

@@ -7,9 +7,13 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include <algorithm>
+#include <cstring>
+
 #include "KitSeriesKinds.h"
 #include "UKivChart.h"
 #include "UKivChartSetup.h"
+#include "chart_picture.h"
 #include "func_harness.h"
 
 using namespace kivtest;
@@ -128,9 +132,10 @@ protected:
     std::vector<std::pair<int, int>> Views;
     int Builds = 0;
 
-    void Build(int Bars, int Width = 1110)
+    void Build(int Bars, int Width = 1110) { BuildFrom(RandomWalk(7, Bars), 1, 0, Width); }
+    void BuildFrom(const std::vector<TBar>& Bars, int Period, int Step, int Width)
     {
-        Series = MakeSeries(Store, RandomWalk(7, Bars), 1, 0, std::to_string(200000 + ++Builds));
+        Series = MakeSeries(Store, Bars, Period, Step, std::to_string(200000 + ++Builds));
         Chart = std::make_unique<TKivChart>();
         Chart->setAttribute(Qt::WA_DontShowOnScreen);
         Chart->resize(Width, 600);
@@ -376,4 +381,102 @@ TEST_F(ChartBarFixture, TheTimeAxisLabelsFollowEveryChangeOfTheDates)
     Chart->ChartUpdate(Series->Key(), {});
     expectFresh("loaded again");
     EXPECT_NE(Render(Bar().Labels()), before);
+}
+
+namespace {
+
+// Count bars of Source from the first at or after First (a prefix of the
+// date and time "YYYYMMDDHHMMSSss").
+std::vector<TBar> From(const std::vector<TBar>& Source, const std::string& First, std::size_t Count)
+{
+    auto it = std::find_if(Source.begin(), Source.end(), [&](const TBar& b) { return b.Date + b.Time >= First; });
+    std::vector<TBar> out(it, Source.end());
+    EXPECT_GE(out.size(), Count) << First;
+    out.resize(std::min(out.size(), Count));
+    return out;
+}
+
+// The labels of the time axis' last layout, "text" when its text shows and
+// "(text)" when it has no room.
+std::string Layout(const kit::Axis& Axis)
+{
+    std::string out;
+    for (const kit::Axis::Label& l : Axis.labels()) {
+        if (!out.empty())
+            out += ' ';
+        out += l.skipped ? "(" + l.text.toStdString() + ")" : l.text.toStdString();
+    }
+    return out;
+}
+
+}  // namespace
+
+// 800 daily bars from October 2023 in a narrow cell: 2024 starts some sixty
+// bars in, close enough to crowd the first bar's "2023". The year change
+// keeps its label and its dotted line; the first bar's label gives way.
+TEST(ChartBarYearAxis, AYearChangeWinsOverTheFirstBarsLabel)
+{
+    TChartPicture p(From(StockBars(5, 1000), "20231001", 800), 420, 300);
+    p.Update();
+    p.Chart.ChartBar().SetTrackPosition(800);
+    ASSERT_EQ(p.Chart.ChartBar().AxisType(), 12);
+    const QImage image = p.Render("engine_year_axis_800_days.png");
+    const kit::Axis& bottom = p.Chart.bottomAxis();
+    EXPECT_EQ(Layout(bottom), "(2023) 2024 2025 2026");
+
+    // The dotted line of every year change, 2024 included, and none at the
+    // first bar.
+    const QRect plot = p.Chart.chartRect();
+    const QColor line = kit::toQColor(static_cast<kit::Color>(p.Chart.Prop().HorzLineColor));
+    auto lineInk = [&](int x) {
+        return TChartPicture::Count(image, x, x + 1, plot.top(), plot.bottom(), [&](QColor c) { return c == line; });
+    };
+    for (const kit::Axis::Label& l : bottom.labels()) {
+        if (l.value < 0)
+            EXPECT_EQ(lineInk(l.pixel), 0) << l.text.toStdString();
+        else
+            EXPECT_GT(lineInk(l.pixel), plot.height() / 8) << l.text.toStdString();
+    }
+}
+
+// The same crowding in every class: where the first change comes close to
+// the first bar, the change keeps its label and the first bar's gives way.
+TEST_F(ChartBarFixture, EveryClassKeepsTheFirstChangesLabelOverTheFirstBars)
+{
+    std::vector<TBar> years = RandomWalk(7, 100);
+    for (std::size_t i = 0; i < years.size(); ++i)
+        years[i].Date = std::to_string(1925 + i) + "1230";
+    struct Case {
+        const char* Name;
+        int Period, Step;
+        std::vector<TBar> Bars;
+        int Width, Class;
+        const char* Expected;  // the layout's first labels
+    };
+    const Case cases[] = {
+        {"days: months", 1, 0, From(RandomWalk(7, 800), "20231025", 499), 600, 11, "(2023/10) 11 12"},
+        {"weeks: January and July", 2, 0, From(RandomWalk(7, 300, 2), "20230703", 199), 420, 21,
+         "(2023/7) 2024/1"},
+        {"weeks: years", 2, 0, From(RandomWalk(7, 300, 2), "20231218", 200), 420, 22, "(2023) 2024"},
+        {"months: years", 3, 0, From(RandomWalk(7, 300, 3), "20231101", 199), 420, 31, "(2023) 2024"},
+        {"many months: years ending in 0 or 5", 3, 0, From(RandomWalk(7, 800, 3), "20251201", 600), 420, 32,
+         "(2025) 2030"},
+        {"years ending in 0 or 5", 4, 0, years, 420, 41, "(1925) 1930"},
+        {"minutes: the day, then the hour", 5, 1, From(RandomWalk(7, 800, 5, 1), "2023010215210000", 179), 420,
+         51, "(1/2) 1/3"},
+        {"many minutes: days", 5, 1, From(RandomWalk(7, 800, 5, 1), "2023010215210000", 300), 420, 52,
+         "(1/2) 3"},
+        {"long minutes: months", 5, 100, From(RandomWalk(7, 800, 5, 100), "20230131", 400), 420, 53, "(1) 2"},
+        {"ticks: the day, then the hour", 6, 0, From(RandomWalk(7, 800, 6), "2023010209590000", 200), 420, 51,
+         "(1/2) 10"},
+        {"many ticks: days", 6, 61, From(RandomWalk(7, 4300, 6), "2023010215290000", 800), 420, 52, "(1/2) 3"},
+    };
+    for (const Case& c : cases) {
+        BuildFrom(c.Bars, c.Period, c.Step, c.Width);
+        Bar().SetTrackPosition(static_cast<int>(c.Bars.size()));
+        Chart->renderFrameIfDirty();
+        EXPECT_EQ(Bar().AxisType(), c.Class) << c.Name;
+        const std::string layout = Layout(Chart->bottomAxis());
+        EXPECT_EQ(layout.substr(0, std::strlen(c.Expected)), c.Expected) << c.Name << ": " << layout;
+    }
 }

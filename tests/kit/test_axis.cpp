@@ -253,16 +253,64 @@ TEST(AxisLabels, CustomLabelsOnlyInsideTheRangeOverlapSkippedButReported)
     ASSERT_EQ(b.labels().size(), 4u);
     EXPECT_FALSE(b.labels()[1].skipped);
     EXPECT_TRUE(b.labels()[2].skipped);
-    // grid lines at the kept labels only
+    // a grid line at every label, its text shown or not
     const int mid = 300;
     for (const auto& l : b.labels())
-        EXPECT_EQ(kittest::pixel(img, l.pixel, mid), l.skipped ? kit::clWhite : 0x800080u) << l.text.toStdString();
+        EXPECT_EQ(kittest::pixel(img, l.pixel, mid), 0x800080u) << l.text.toStdString();
     // clearing leaves none; the axis stays in custom mode
     b.clearCustomLabels();
     seen.clear();
     p.chart->snapshot();
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(b.usesCustomLabels());
+}
+
+// A minor label gives way to the label it crowds and then has no grid line
+// or tick; where it does not crowd, or where the other label also crowds
+// the one kept before, it stays.
+TEST(AxisLabels, AMinorLabelGivesWayToTheLabelItCrowds)
+{
+    struct Item {
+        double value;
+        const char* text;
+        bool minor;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        const char* expected;  // "text" shown, "(text)" skipped
+    };
+    const Case cases[] = {
+        {"crowded by the next", {{-0.5, "2023", true}, {-0.3, "2024", false}, {5.5, "2025", false}},
+         "(2023) 2024 2025"},
+        {"room for both", {{-0.5, "2023", true}, {3.5, "2024", false}}, "2023 2024"},
+        {"minor after a kept label", {{1.5, "2024", false}, {1.7, "2023", true}}, "2024 (2023)"},
+        {"the newcomer also crowds the label before",
+         {{1.5, "A", false}, {1.75, "m", true}, {2.0, "WWWWWWWW", false}}, "A m (WWWWWWWW)"},
+        {"two minor labels", {{1.5, "2023", true}, {1.7, "2024", true}}, "2023 (2024)"},
+    };
+    for (const Case& c : cases) {
+        kittest::Panes p(10);
+        Axis& b = p.chart->bottomAxis();
+        b.gridVisible = true;
+        b.gridPen = kit::Pen{0x800080, 1, kit::PenStyle::Solid};
+        b.tickPen = kit::Pen{0x0000FF, 1, kit::PenStyle::Solid};
+        for (const Item& i : c.items)
+            b.addCustomLabel(i.value, QString::fromLatin1(i.text), i.minor);
+        int events = 0;
+        b.onDrawLabel = [&](Axis&, int&, int&, QString&, bool&) { ++events; };
+        const QImage img = p.chart->snapshot();
+        EXPECT_EQ(events, int(c.items.size())) << c.name;
+        std::string shown;
+        for (const auto& l : b.labels()) {
+            shown += shown.empty() ? "" : " ";
+            shown += l.skipped ? "(" + l.text.toStdString() + ")" : l.text.toStdString();
+            const bool marked = !(l.skipped && l.minor);
+            EXPECT_EQ(kittest::pixel(img, l.pixel, 300) == 0x800080u, marked) << c.name << ": " << l.text.toStdString();
+            EXPECT_EQ(kittest::pixel(img, l.pixel, 582) == 0x0000FFu, marked) << c.name << ": " << l.text.toStdString();
+        }
+        EXPECT_EQ(shown, c.expected) << c.name;
+    }
 }
 
 TEST(AxisLabels, DrawFlagFalseSuppressesTheKitsText)
