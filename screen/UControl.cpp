@@ -455,12 +455,33 @@ bool TfrmControl::eventFilter(QObject* watched, QEvent* event)
     if (watched == cb_Code) {
         // A press in the code box selects its whole text.
         QTimer::singleShot(0, cb_Code, [box = cb_Code] { box->selectAll(); });
-    } else if (auto* widget = qobject_cast<QWidget*>(watched); widget && !cb_Code->isAncestorOf(widget)) {
-        // The user has left the box: the code of the chart told next (the
-        // one clicked) replaces what was typed.
-        FTyped = false;
+    } else if (qobject_cast<QWidget*>(watched) && !InCodeBox(watched)) {
+        // The user has left the box (a click on a chart, the active one
+        // included): what was typed goes, and the box shows the active
+        // chart's code until the chart clicked tells its own.
+        EndTyping();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmControl::InCodeBox(const QObject* object) const
+{
+    // The box's buttons and its popup lists (windows of their own) belong
+    // to it.
+    for (; object; object = object->parent())
+        if (object == cb_Code)
+            return true;
+    return false;
+}
+
+void TfrmControl::EndTyping()
+{
+    if (!FTyped)
+        return;
+    FTyped = false;
+    FChanged = false;
+    cb_Code->setText(QString::fromStdString(FShownCode));
+    FChanged = true;
 }
 
 bool TfrmControl::SetMarketCode(int iMarket, const std::string& Code, const std::string& CodeName)
@@ -584,8 +605,11 @@ void TfrmControl::CodeBoxAltButton()
 
 void TfrmControl::ChangePeriod(int Period, int Step)
 {
+    // A period or step is one of the active chart: its own code goes with
+    // it, never digits half typed into the box, which the change ends.
+    EndTyping();
     if (Fdm9140)
-        Fdm9140->CodeChange(2, FMarket, FSubCode, CodeName(), Step, Period, Code());
+        Fdm9140->CodeChange(2, FMarket, FSubCode, CodeName(), Step, Period, FShownCode);
 }
 
 void TfrmControl::SetPeriodStep(int iPeriod, int iStep)

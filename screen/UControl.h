@@ -172,13 +172,18 @@ private:
     // or kept out by what the user has typed since the box last showed it.
     enum class TCodeWrite { Written, Same, KeptTyped };
     TCodeWrite WriteCode(const std::string& Code);
+    // The box itself, its buttons or its popup lists.
+    bool InCodeBox(const QObject* object) const;
+    // Typing left unfinished: the box shows the active chart's code again.
+    void EndTyping();
     void ChangePeriod(int Period, int Step);
 
     int FMarket = 0;
     bool FChanged = true;
-    // The code the program last wrote into the box or found there, and
-    // whether the user has typed into the box since, with no mouse press
-    // outside the box after the typing.
+    // The active chart's code: the code the program last wrote into the
+    // box or found there (a code charted or told by the chart library,
+    // never one being typed), and whether the user has typed into the box
+    // since, with no mouse press outside the box after the typing.
     std::string FShownCode;
     bool FTyped = false;
     Tdm9140* Fdm9140 = nullptr;

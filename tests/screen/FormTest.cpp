@@ -1,13 +1,17 @@
 // The main form: the start check against the launcher's event, the chart
 // library's notices, the screen messages and the shut-down order.
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <zlib.h>
@@ -119,6 +123,15 @@ std::string Gzip(const std::string& text)
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
+}
+
+// The code of a ChangeCode call: "form|type|market|code|...".
+std::string ChartedCode(const std::string& call)
+{
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i)
+        at = call.find('|', at) + 1;
+    return call.substr(at, call.find('|', at) - at);
 }
 
 } // namespace
@@ -332,6 +345,90 @@ TEST_F(MainForm, AClickOnAnotherChartShowsItsCodeOverAHalfTypedOne)
     EXPECT_EQ(changes.back(), "4242|2|1|005930|2|0|0|800|삼성전자|");
     for (const QString& line : ReadCodeListFile(box->HistFile()))
         EXPECT_FALSE(line.startsWith(QStringLiteral("0="))) << line.toStdString();
+}
+
+// A trader starts a code, then changes the period or the step from the
+// keyboard, with no mouse press in between. The change is one of the active
+// chart: its own code is charted and shown in the box, and the history
+// gains no entry for the digits typed.
+TEST_F(MainForm, APeriodOrStepChangeAfterHalfTypingChartsTheActiveCode)
+{
+    startWithStocks();
+    TKivCodeEdit* box = form->Control()->CodeBox();
+    TfrmControl01* bar = form->Control()->Domestic();
+    form->ChangeMarket(1, "005930", "삼성전자", false);
+    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.800.");
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"주", [&] { QTest::keyClick(bar->PeriodButton(2), Qt::Key_Space); }},
+        {"step 15", [&] { QTest::keyClick(bar->StepButton(15), Qt::Key_Space); }},
+        {"step box 10", [&] {
+             bar->cb_CandleCnt->lineEdit()->selectAll();
+             QTest::keyClicks(bar->cb_CandleCnt->lineEdit(), "10");
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        box->selectAll();
+        QTest::keyClick(form->windowHandle(), '3');
+        QTest::keyClick(form->windowHandle(), '4');
+        ASSERT_EQ(box->text(), "34");
+        fakechart::calls().clear();
+        change();
+        const std::vector<std::string> charted = fakechart::of("ChangeCode");
+        ASSERT_FALSE(charted.empty());
+        for (const std::string& call : charted)
+            EXPECT_EQ(ChartedCode(call), "005930") << call;
+        EXPECT_EQ(box->text(), "005930");
+        EXPECT_EQ(form->Control()->CodeName(), "삼성전자");
+        for (const QString& line : ReadCodeListFile(box->HistFile()))
+            EXPECT_EQ(line.toStdString(), "005930=삼성전자");
+    }
+    EXPECT_EQ(fakechart::of("ChangeCode").back(), "4242|2|1|005930|5|10|0|800|삼성전자|");
+}
+
+// A trader types digits, then clicks the chart that is already active: no
+// active-chart notice follows, yet the typing ends and the box shows that
+// chart's code again. A press in the box's own name list belongs to the
+// typing: the name typed stays, and the entry pressed is charted.
+TEST_F(MainForm, APressOnTheActiveChartRestoresItsCode)
+{
+    startWithStocks();
+    TKivCodeEdit* box = form->Control()->CodeBox();
+    form->ChangeMarket(1, "005930", "삼성전자", false);
+    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.800.");
+    // A cell of the chart library's form stands for the active chart.
+    auto* cell = new QWidget(form->ChartPanel());
+    cell->setGeometry(0, 0, 100, 100);
+    cell->show();
+    box->setFocus();
+    box->selectAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
+
+    QTest::keyClick(form->windowHandle(), '0');
+    QTest::keyClick(form->windowHandle(), '0');
+    ASSERT_EQ(box->text(), "00");
+    fakechart::calls().clear();
+    QTest::mouseClick(cell, Qt::LeftButton);
+    EXPECT_EQ(box->text(), "005930");
+    EXPECT_EQ(form->Control()->CodeName(), "삼성전자");
+    EXPECT_TRUE(fakechart::of("ChangeCode").empty());
+
+    box->selectAll();
+    QTest::keyClick(form->windowHandle(), 'S');
+    QTest::keyClick(form->windowHandle(), 'K');
+    TfrmCodeEditScan* scan = box->ScanPopup();
+    ASSERT_TRUE(scan->isVisible());
+    QTreeWidget* list = scan->List();
+    const QRect row = list->visualItemRect(list->topLevelItem(scan->Selected() - 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(box->text(), "SK");
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(box->text(), "000660");
+    const std::vector<std::string> changes = fakechart::of("ChangeCode");
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.back(), "4242|1|1|000660|1|0|0|800|SK하이닉스|");
 }
 
 // The code box shows its two buttons, and a click on each opens what it
