@@ -244,13 +244,9 @@ void Tdm9140::QuoteChange(int iType, const std::string& sKey)
             FForm->ChangeMarket(iMarket, code, field, false);
         if (FControl) {
             FControl->SetPeriodStep(period, step);
-            // The bar count goes to the count box when another chart becomes
-            // the active one; a redraw of the same chart, whose series has
-            // grown by today's bars, leaves the box the value it was given.
-            const std::string chart = market + "." + code + "." + pieces[2] + "." + pieces[3];
-            if (count > 0 && chart != FActiveChart)
+            // The active chart's total count, told with every notice of it.
+            if (count > 0)
                 FControl->SetMaxCount(count);
-            FActiveChart = chart;
         }
         break;
     default:

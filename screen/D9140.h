@@ -138,7 +138,6 @@ private:
     std::vector<TMASTER> FFutCode;   // sorted by code
     std::string FStockScanData;
     std::string FFutTrader;
-    std::string FActiveChart; // market.code.period.step of the last active-chart notice
     std::string FProgramFolder;
     int FToday = 0;
 };

@@ -255,13 +255,19 @@ void TfrmMain::OnActiveChartForm(TChartFormItem* Sender, int, int)
         FTool->ChangeActiveChart(chart);
         FTool->ChangeChart(chart);
     }
+    // The zoom track holds the cell's view count once the chart has drawn
+    // bars; before its bars arrive the cell's settings hold it.
     TChartBar& bar = chart->ChartBar();
-    const int viewCount = bar.HasControls() ? bar.Track().Position : chart->Prop().ViewCount();
+    const bool drawn = chart->QuoteValue() && chart->QuoteValue()->Count() > 0;
+    const int viewCount = bar.HasControls() && drawn ? bar.Track().Position : chart->Prop().ViewCount();
     std::string text = "......";
     if (const TQuoteValuePtr& value = chart->QuoteValue()) {
+        // The count is the cell's total count, the bars it asks for: known
+        // before its bars arrive, and unchanged when a new bar of today
+        // lengthens its series.
         const TChartSetupProp& p = chart->Prop();
         text = p.Market + "." + p.Code + "." + std::to_string(p.Period) + "." + std::to_string(p.Step) + "." +
-               p.CodeName + "." + std::to_string(value->Count()) + "." + p.SubCode;
+               p.CodeName + "." + std::to_string(p.MaxCount()) + "." + p.SubCode;
         if (FPrice && value->Group())
             FPrice->Update(value->Group());
     }

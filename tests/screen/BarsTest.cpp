@@ -533,9 +533,9 @@ TEST_F(Bars, PopupsCloseOnEscapeAndKeepWhatIsTyped)
 }
 
 // The active chart's notices: one period button pressed (step buttons
-// belong to minutes and ticks), and the count box keeps the value it was
-// given while the same chart is redrawn with today's bars.
-TEST_F(Bars, ActiveChartNoticesKeepOnePeriodPressedAndTheCountGiven)
+// belong to minutes and ticks), and the count box shows the chart's total
+// count as each notice tells it.
+TEST_F(Bars, ActiveChartNoticesKeepOnePeriodPressedAndShowTheTotalCount)
 {
     control.SetMarketCode(1, "005930", "삼성전자");
     TfrmControl01* bar = control.Domestic();
@@ -557,13 +557,16 @@ TEST_F(Bars, ActiveChartNoticesKeepOnePeriodPressedAndTheCountGiven)
     EXPECT_EQ(pressed(), std::vector<std::string>{"일"});
     EXPECT_EQ(bar->cb_CandleCnt->currentText(), "5");
     EXPECT_EQ(control.MaxCount(), 800);
-    for (const char* redrawn : {"1.005930.1.0.삼성전자.801.", "1.005930.1.0.삼성전자.803."})
-        dm->QuoteChange(6, redrawn);
-    EXPECT_EQ(control.MaxCount(), 800);
+    // The count the user enters is the chart's from then on: its redraw
+    // tells it back.
     bar->edt_TotalCnt->setText("500");
     bar->EnterTotalCnt();
-    dm->QuoteChange(6, "1.005930.1.0.삼성전자.501.");
+    EXPECT_EQ(fakechart::of("ChangeMaxCount").back(), "4242|500");
+    dm->QuoteChange(6, "1.005930.1.0.삼성전자.500.");
     EXPECT_EQ(control.MaxCount(), 500);
+    // The same chart with another total count (a layout loaded).
+    dm->QuoteChange(6, "1.005930.1.0.삼성전자.1200.");
+    EXPECT_EQ(control.MaxCount(), 1200);
 
     // Another chart becomes the active one: its period, step and count.
     dm->QuoteChange(6, "1.000660.5.15.SK하이닉스.300.");

@@ -60,7 +60,8 @@ inline std::vector<std::string> of(const std::string& name)
 // The notices the library sends its host: a test that sets a receiver gets
 // the active-chart notice the library sends when the active chart's code or
 // period changes, and again when that chart's series has been redrawn with
-// the data that arrived for it.
+// the data that arrived for it. The notice tells the chart's total count,
+// here the count the host gave with the code.
 inline std::function<void(int code, const std::string& text)>& notices()
 {
     static std::function<void(int, const std::string&)> receiver;
@@ -68,8 +69,8 @@ inline std::function<void(int code, const std::string& text)>& notices()
 }
 struct ActiveChart {
     std::string market, code, name, sub;
-    int period = 0, step = 0;
-    std::string text(int count) const
+    int period = 0, step = 0, count = 0;
+    std::string text() const
     {
         return market + "." + code + "." + std::to_string(period) + "." + std::to_string(step) + "." + name + "." +
                std::to_string(count) + "." + sub;
@@ -103,8 +104,8 @@ inline zc_int ChangeCode(zc_int f, zc_int ty, const char* m, const char* c, zc_i
 {
     const zc_int result = record("ChangeCode", join(n(f), n(ty), t(m), t(c), n(p), n(s), n(fl), n(mx), t(nm), t(sub)));
     if (notices()) {
-        active() = {t(m), t(c), t(nm), t(sub), p, s};
-        notices()(ZC_CHN_ACTIVE_CHART, active().text(0));
+        active() = {t(m), t(c), t(nm), t(sub), p, s, mx};
+        notices()(ZC_CHN_ACTIVE_CHART, active().text());
     }
     return result;
 }
@@ -125,7 +126,7 @@ inline zc_int UpdateChart(zc_int, const char* m, const char* c, zc_int p, zc_int
     const zc_int result = record("UpdateChart", join(t(m), t(c), n(p), n(s), t(fd)));
     const ActiveChart& chart = active();
     if (notices() && chart.market == t(m) && chart.code == t(c) && chart.period == p)
-        notices()(ZC_CHN_ACTIVE_CHART, chart.text(1));
+        notices()(ZC_CHN_ACTIVE_CHART, chart.text());
     return result;
 }
 inline zc_int UpdateChartLast(zc_int, const char* m, const char* c, zc_int p, zc_int s, const char* fd)

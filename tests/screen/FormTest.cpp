@@ -13,6 +13,9 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <type_traits>
+
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -23,6 +26,7 @@
 #include "UKivCodeEdit.h"
 #include "platform/fs.h"
 #include "platform/kobj.h"
+#include "platform/lib.h"
 #include "platform/qt.h"
 #include "platform/ui.h"
 
@@ -49,6 +53,8 @@ struct MainForm : ::testing::Test {
         platform::ui::setMessageBoxHandler({});
         // A quit queued by a failed start check finds no loop to end.
         QCoreApplication::processEvents();
+        if (!chartData.empty())
+            std::filesystem::remove_all(chartData);
     }
     // The chart library stand-in, loaded the way the start timer loads it.
     void loadChart()
@@ -103,6 +109,7 @@ struct MainForm : ::testing::Test {
     }
 
     std::vector<std::string> boxes;
+    std::filesystem::path chartData; // the chart library's data folder, when the test made one
     QTemporaryDir lists;           // startWithStocks(): masters and code lists
     platform::kobj::Event started; // the launcher's event
     RecordingComMgr* com = nullptr;
@@ -329,7 +336,7 @@ TEST_F(MainForm, AClickOnAnotherChartShowsItsCodeOverAHalfTypedOne)
     QTest::keyClick(form->windowHandle(), '0');
     ASSERT_EQ(box->text(), "0");
     // The day chart's data arrive while the user types: the key stays.
-    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.801.");
+    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.800.");
     EXPECT_EQ(box->text(), "0");
 
     // The press on the cell makes the library tell its new active chart.
@@ -430,6 +437,102 @@ TEST_F(MainForm, APressOnTheActiveChartRestoresItsCode)
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes.back(), "4242|1|1|000660|1|0|0|800|SK하이닉스|");
 }
+
+#ifdef REAL_ZELCHART
+// A trader's first start, with the chart library itself and the stand-in
+// market: the installation's default layout, whose day cell (the active
+// one) asks for 600 bars and shows 150. From the library's first notice on,
+// before any bar has arrived, the control bar shows that cell's period and
+// counts, as it does when the cell becomes the active one again; a new
+// 5-minute bar leaves the 5-minute cell's total count as it was.
+TEST_F(MainForm, TheControlBarShowsTheActiveCellsFiguresFromTheStart)
+{
+    namespace fs = std::filesystem;
+    const std::string sub = "screen-test-" + std::to_string(::getpid());
+    chartData = platform::fs::exeDir() / sub;
+    fs::create_directories(chartData);
+    std::ifstream in(fs::path(KIV_BIN_DIR) / "INF" / "기본설정_V2.XML", std::ios::binary);
+    std::string layout((std::istreambuf_iterator<char>(in)), {});
+    // The first period entry of the layout is the day cell's (Chart0X0).
+    const std::string plain = "MAX_CNT=\"800\" VIEW_CNT=\"200\"";
+    const std::size_t at = layout.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at, layout.find("<Chart1X0"));
+    layout.replace(at, plain.size(), "MAX_CNT=\"600\" VIEW_CNT=\"150\"");
+    std::ofstream(chartData / "기본설정_V2.XML", std::ios::binary) << layout;
+
+    auto now = std::chrono::system_clock::now();
+    kivservers::MarketData market(9140, kivservers::SessionClock([&now] { return now; }));
+    std::string error;
+    ASSERT_TRUE(market.load(fs::path(KIV_BIN_DIR) / "S9140_TR.xml", error)) << error;
+
+    started = platform::kobj::Event::create("EVENT_KIVTS", platform::kobj::Event::Reset::Manual, false);
+    ASSERT_TRUE(started);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->StartPending(); }));
+    // Kept loaded to the end of the process, as the program keeps it.
+    static const platform::lib::Library library =
+        platform::lib::Library::openFromDir(fs::path(REAL_ZELCHART).parent_path(), "ZELCHART.dll");
+    ASSERT_TRUE(library) << library.errorText();
+    TPlexChartMgr* chart = form->ChartMgr();
+    ASSERT_TRUE(chart->InitializeWith([](const char* name) { return library.rawSymbol(name); }));
+    ASSERT_TRUE(library.symbol<std::remove_pointer_t<ZC_SetSubPath_fn>>("SetSubPath")(sub.c_str()));
+    ASSERT_GT(chart->LoadForm(platform::qt::handleOf(form->ChartPanel()), form->Handle(), ""), 0);
+    chart->SizeForm(0, 0, form->ChartPanel()->width(), form->ChartPanel()->height());
+
+    TfrmControl* bar = form->Control();
+    TfrmControl01* periods = bar->Domestic();
+    const auto figures = [&] {
+        EXPECT_TRUE(screentest::handleQueuedEvents()); // the view count is posted
+        std::string pressed;
+        for (int tag = 1; tag <= 6; ++tag)
+            if (periods->PeriodButton(tag)->isChecked())
+                pressed += periods->PeriodButton(tag)->text().toStdString();
+        for (int step : {1, 2, 5, 15, 30})
+            if (periods->StepButton(step)->isChecked())
+                pressed += " " + std::to_string(step);
+        return pressed + " / " + std::to_string(bar->MaxCount()) + " / " + std::to_string(bar->ViewCount());
+    };
+    // The layout loads as the library's start message is handled: the
+    // four charts ask for their bars.
+    TKivZUTRMgr& trs = *form->DataModule()->TRMgr();
+    const auto histories = [&] {
+        std::vector<TTRItem*> asked;
+        for (int i = 0; i < trs.RQInUse.Count(); ++i)
+            if (trs.RQInUse.Items(i).TRID == "TRN03001")
+                asked.push_back(&trs.RQInUse.Items(i));
+        return asked;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return histories().size() == 4; }));
+    EXPECT_EQ(figures(), "일 / 600 / 150");
+
+    std::vector<std::string> replies;
+    for (TTRItem* request : histories())
+        replies.push_back(market.reply("TRN03001", comproc::Bytes(request->SendBuffer().data(),
+                                                                   request->SendBuffer().size())));
+    trs.RQInUse.Clear();
+    for (const std::string& reply : replies)
+        screentest::deliverTo(*form->DataModule(), "TRN03001", reply);
+    EXPECT_EQ(figures(), "일 / 600 / 150");
+
+    // Ten minutes on, a trade opens a new 5-minute bar.
+    now += std::chrono::minutes(10);
+    screentest::deliverTo(*form->DataModule(), "TRN02001", market.push("TRN02001", "005930", 2), true);
+    // Clicks on the 5-minute cell of 삼성전자 (top right) and back on the
+    // day cell (top left), in their price panes.
+    const auto click = [&](double x, double y) {
+        QWidget* panel = form->ChartPanel();
+        const QPoint point(int(panel->width() * x), int(panel->height() * y));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, panel->mapTo(form, point));
+        EXPECT_TRUE(screentest::handleQueuedEvents());
+    };
+    click(0.8, 0.3);
+    EXPECT_EQ(figures(), "분 5 / 800 / 200");
+    click(0.4, 0.3);
+    EXPECT_EQ(figures(), "일 / 600 / 150");
+    EXPECT_EQ(bar->Code(), "005930");
+}
+#endif
 
 // The code box shows its two buttons, and a click on each opens what it
 // stands for: the list of codes used, and the code search.

@@ -373,7 +373,8 @@ int main(int argc, char** argv)
                                             "1.000660.5.5..800."};
         Check(std::set<std::string>(host.requests.begin(), host.requests.end()) == want, "history request texts");
         const Notice* active = Last(ns, ZC_CHN_ACTIVE_CHART);
-        Check(active && active->text == Cp("1.005930.1.0.삼성전자.0."), "active-cell notice after the load");
+        // The cell's total count is told before its bars arrive.
+        Check(active && active->text == Cp("1.005930.1.0.삼성전자.800."), "active-cell notice after the load");
         const Notice* view = Last(ns, ZC_CHN_VIEW_COUNT);
         Check(view && view->posted, "view count posted after the active-cell notice");
 
@@ -381,7 +382,8 @@ int main(int argc, char** argv)
         Pump();
         ns = Take(host);
         active = Last(ns, ZC_CHN_ACTIVE_CHART);
-        Check(active && active->text == Cp("1.005930.1.0.삼성전자.160."), "active cell reports its 160 bars");
+        Check(active && active->text == Cp("1.005930.1.0.삼성전자.800."),
+              "active cell reports its total count, not the 160 bars it got");
         Check(Count(ns, ZC_CHN_VALUE_ADD) == 0, "no request repeated");
 
         const std::vector<std::string> keys = {"1.005930.1.0", "1.005930.5.5", "1.000660.1.0", "1.000660.5.5"};
@@ -413,7 +415,7 @@ int main(int argc, char** argv)
         Pump();
         ns = Take(host);
         active = Last(ns, ZC_CHN_ACTIVE_CHART);
-        Check(active && active->text == Cp("1.035720.1.0.카카오.160."), "the active cell shows the new code");
+        Check(active && active->text == Cp("1.035720.1.0.카카오.800."), "the active cell shows the new code");
 
         // A code and a name too long for the buffer: cut on a whole character.
         const std::string longCode(61, '7');
@@ -426,7 +428,7 @@ int main(int argc, char** argv)
         Pump();
         ns = Take(host);
         active = Last(ns, ZC_CHN_ACTIVE_CHART);
-        const std::string full = "1." + longCode + ".1.0." + Cp(longName) + ".160.";
+        const std::string full = "1." + longCode + ".1.0." + Cp(longName) + ".800.";
         // "1." + 61 + ".1.0." = 68 bytes, then 15 whole characters (30 bytes):
         // the 99th byte would be half a character, so the text ends at 98.
         Check(active && active->text == full.substr(0, 98), "long notice cut to 98 bytes on a whole character");
