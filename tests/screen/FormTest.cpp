@@ -98,6 +98,23 @@ struct MainForm : ::testing::Test {
         form->Control()->CodeBox()->SetPath(lists.path());
         receiveNotices();
     }
+    // Started with stocks, the day chart of 삼성전자 the active one, and the
+    // code box focused with its text selected. The widget returned, a cell
+    // of the chart library's form, stands for a chart the user clicks.
+    QWidget* startOnTheDayChart()
+    {
+        startWithStocks();
+        form->ChangeMarket(1, "005930", "삼성전자", false);
+        fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.800.");
+        auto* cell = new QWidget(form->ChartPanel());
+        cell->setGeometry(0, 0, 100, 100);
+        cell->show();
+        TKivCodeEdit* box = form->Control()->CodeBox();
+        box->setFocus();
+        box->selectAll();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
+        return cell;
+    }
     // The library's notices reach the form as the library sends them.
     void receiveNotices()
     {
@@ -320,18 +337,9 @@ TEST_F(MainForm, KeysTypedWhileAChartLoadsAreKept)
 // while keys arrive still keeps them.
 TEST_F(MainForm, AClickOnAnotherChartShowsItsCodeOverAHalfTypedOne)
 {
-    startWithStocks();
+    // The cell stands for the 5-minute chart beside the day chart.
+    QWidget* cell = startOnTheDayChart();
     TKivCodeEdit* box = form->Control()->CodeBox();
-    // The day chart of 삼성전자 is the active one; a cell of the chart
-    // library's form stands for the 5-minute chart beside it.
-    form->ChangeMarket(1, "005930", "삼성전자", false);
-    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.800.");
-    auto* cell = new QWidget(form->ChartPanel());
-    cell->setGeometry(0, 0, 100, 100);
-    cell->show();
-    box->setFocus();
-    box->selectAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
 
     QTest::keyClick(form->windowHandle(), '0');
     ASSERT_EQ(box->text(), "0");
@@ -360,13 +368,9 @@ TEST_F(MainForm, AClickOnAnotherChartShowsItsCodeOverAHalfTypedOne)
 // gains no entry for the digits typed.
 TEST_F(MainForm, APeriodOrStepChangeAfterHalfTypingChartsTheActiveCode)
 {
-    startWithStocks();
+    startOnTheDayChart();
     TKivCodeEdit* box = form->Control()->CodeBox();
     TfrmControl01* bar = form->Control()->Domestic();
-    form->ChangeMarket(1, "005930", "삼성전자", false);
-    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.800.");
-    box->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"주", [&] { QTest::keyClick(bar->PeriodButton(2), Qt::Key_Space); }},
         {"step 15", [&] { QTest::keyClick(bar->StepButton(15), Qt::Key_Space); }},
@@ -401,17 +405,9 @@ TEST_F(MainForm, APeriodOrStepChangeAfterHalfTypingChartsTheActiveCode)
 // typing: the name typed stays, and the entry pressed is charted.
 TEST_F(MainForm, APressOnTheActiveChartRestoresItsCode)
 {
-    startWithStocks();
+    // The cell stands for the day chart itself.
+    QWidget* cell = startOnTheDayChart();
     TKivCodeEdit* box = form->Control()->CodeBox();
-    form->ChangeMarket(1, "005930", "삼성전자", false);
-    fakechart::notices()(ZC_CHN_ACTIVE_CHART, "1.005930.1.0.삼성전자.800.");
-    // A cell of the chart library's form stands for the active chart.
-    auto* cell = new QWidget(form->ChartPanel());
-    cell->setGeometry(0, 0, 100, 100);
-    cell->show();
-    box->setFocus();
-    box->selectAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
 
     QTest::keyClick(form->windowHandle(), '0');
     QTest::keyClick(form->windowHandle(), '0');
