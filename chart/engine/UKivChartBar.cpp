@@ -318,7 +318,10 @@ std::vector<TChartBar::TLabel> TChartBar::MakeLabels(int AxisType, const std::de
         const std::string& date = Dates[i];
         const int Y = NumberAt(date, 0, 4), M = NumberAt(date, 4, 2), D = NumberAt(date, 6, 2);
         const double at = static_cast<double>(i) - 0.5;
-        auto add = [&](const QString& text) { out.push_back({at, text}); };
+        auto add = [&](const QString& text, kit::Axis::LabelWeight weight = kit::Axis::LabelWeight::Normal) {
+            out.push_back({at, text, weight});
+        };
+        constexpr auto major = kit::Axis::LabelWeight::Major;
         if (intraday) {
             const long time = i < Times.size() ? WholeNumber(Times[i]) : 0;
             bool alarmed = false;
@@ -340,7 +343,7 @@ std::vector<TChartBar::TLabel> TChartBar::MakeLabels(int AxisType, const std::de
                     lastH = H;
                     if (H < 24) {
                         if (D != lastD) {
-                            add(QStringLiteral("%1/%2").arg(M).arg(D));
+                            add(QStringLiteral("%1/%2").arg(M).arg(D), major);
                             lastD = D;
                             g = 0;
                         } else if (g > 5) {
@@ -354,7 +357,7 @@ std::vector<TChartBar::TLabel> TChartBar::MakeLabels(int AxisType, const std::de
                     lastD = D;
                     if (M != lastM) {
                         lastM = M;
-                        add(QStringLiteral("%1/%2").arg(M).arg(D));
+                        add(QStringLiteral("%1/%2").arg(M).arg(D), major);
                     } else {
                         add(Num(D));
                     }
@@ -370,7 +373,7 @@ std::vector<TChartBar::TLabel> TChartBar::MakeLabels(int AxisType, const std::de
         // Y/M at a year change, else M.
         auto yearMonthOrMonth = [&] {
             if (Y != lastY) {
-                add(YearMonth(Y, M));
+                add(YearMonth(Y, M), major);
                 lastY = Y;
             } else {
                 add(Num(M));
@@ -447,5 +450,5 @@ void TChartBar::ChangeBottomAxis()
     kit::Axis& bottom = FOwner->bottomAxis();
     bottom.clearCustomLabels();
     for (const TLabel& l : FLabels)
-        bottom.addCustomLabel(l.Value, l.Text, l.Value < 0);
+        bottom.addCustomLabel(l.Value, l.Text, l.Value < 0 ? kit::Axis::LabelWeight::Minor : l.Weight);
 }

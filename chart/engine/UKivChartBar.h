@@ -7,6 +7,7 @@
 // (a scroll position below its minimum included); a QSlider and a
 // QScrollBar handed over by the cell form only show them and report what
 // the user does to them.
+#include "KitAxis.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -102,6 +103,9 @@ public:
     struct TLabel {
         double Value;
         QString Text;
+        // A change of the larger unit (a year among months, a day among
+        // hours) is Major: its text shows where it crowds a smaller one's.
+        kit::Axis::LabelWeight Weight = kit::Axis::LabelWeight::Normal;
         bool operator==(const TLabel&) const = default;
     };
     struct TAlarms {

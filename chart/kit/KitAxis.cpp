@@ -298,11 +298,11 @@ std::pair<int, int> Axis::rangeRows() const
     return {std::min({s, e, lo, lo + text}), std::max({s, e, hi, hi + text + h - 1})};
 }
 
-void Axis::addCustomLabel(double value, const QString& text, bool minor)
+void Axis::addCustomLabel(double value, const QString& text, LabelWeight weight)
 {
     auto it = std::upper_bound(customLabels_.begin(), customLabels_.end(), value,
                                [](double v, const auto& e) { return v < e.value; });
-    customLabels_.insert(it, {value, text, minor});
+    customLabels_.insert(it, {value, text, weight});
     ++customVersion_;
     custom_labels_ = true;
     changed();
@@ -360,7 +360,7 @@ void Axis::layoutLabels()
         auto last = std::upper_bound(customLabels_.begin(), customLabels_.end(), hi,
                                      [](double v, const auto& e) { return v < e.value; });
         for (auto it = first; it != last; ++it)
-            layout_.push_back(Label{it->value, calcPosValue(it->value), it->text, false, it->minor});
+            layout_.push_back(Label{it->value, calcPosValue(it->value), it->text, false, it->weight});
     } else {
         const double range = max_ - min_;
         double pMin, pMax;
@@ -388,14 +388,10 @@ void Axis::layoutLabels()
             layout_.push_back(Label{v, calcPosValue(v), formatThousands(v == 0 ? 0.0 : v, decimals), false});
         }
     }
-    // Skip labels whose text box overlaps the last kept one. A label that is
-    // not minor takes the place of a minor one kept last, unless it also
-    // overlaps the one kept before that.
-    struct Kept {
-        Label* label = nullptr;
-        int lo = 0, hi = 0;
-    };
-    Kept last, before;
+    // Skip labels whose text box overlaps a kept one. A label heavier than
+    // every kept label it overlaps takes their place; the kept boxes never
+    // overlap each other, so those it overlaps are the last kept ones.
+    kept_.clear();
     for (auto& l : layout_) {
         int a, b;
         if (isVertical()) {
@@ -406,18 +402,19 @@ void Axis::layoutLabels()
             a = l.pixel - w / 2;
             b = a + w - 1;
         }
-        auto overlaps = [a, b](const Kept& k) { return k.label && a <= k.hi && b >= k.lo; };
-        if (overlaps(last)) {
-            if (l.minor || !last.label->minor || overlaps(before)) {
-                l.skipped = true;
-                continue;
-            }
-            last.label->skipped = true;
-            last = {&l, a, b};
+        std::size_t crowded = kept_.size();
+        while (crowded > 0 && a <= kept_[crowded - 1].hi && b >= kept_[crowded - 1].lo &&
+               kept_[crowded - 1].label->weight < l.weight)
+            --crowded;
+        const bool yields = crowded > 0 && a <= kept_[crowded - 1].hi && b >= kept_[crowded - 1].lo;
+        if (yields) {
+            l.skipped = true;
             continue;
         }
-        before = last;
-        last = {&l, a, b};
+        for (std::size_t k = crowded; k < kept_.size(); ++k)
+            kept_[k].label->skipped = true;
+        kept_.resize(crowded);
+        kept_.push_back(Kept{&l, a, b});
     }
 }
 

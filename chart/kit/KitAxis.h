@@ -111,11 +111,12 @@ public:
     bool labelsVisible = true;
 
     // Custom labels: values kept sorted; only those inside [min, max] show.
-    // A minor label gives way: when its text and a neighbour's crowd each
-    // other, the neighbour's text shows and the minor label is skipped,
-    // grid line and tick too. Any other label keeps its grid line and tick
-    // where its text has no room.
-    void addCustomLabel(double value, const QString& text, bool minor = false);
+    // Where two labels' texts crowd each other, the heavier one's text shows
+    // (between equals, the one on the left). A minor label that gives way is
+    // skipped, grid line and tick too; any other label keeps its grid line
+    // and tick where its text has no room.
+    enum class LabelWeight { Minor, Normal, Major };
+    void addCustomLabel(double value, const QString& text, LabelWeight weight = LabelWeight::Normal);
     void clearCustomLabels();
     bool usesCustomLabels() const { return custom_labels_; }
     void useAutomaticLabels();
@@ -144,9 +145,9 @@ public:
         int pixel = 0;
         QString text;
         bool skipped = false;
-        bool minor = false;
+        LabelWeight weight = LabelWeight::Normal;
         // Whether its grid line and tick are drawn.
-        bool marked() const { return !skipped || !minor; }
+        bool marked() const { return !skipped || weight != LabelWeight::Minor; }
     };
     const std::vector<Label>& labels() const { return layout_; }
     // The label-area rectangle (vertical custom axes) or the label strip
@@ -181,10 +182,17 @@ private:
     struct CustomLabel {
         double value;
         QString text;
-        bool minor;
+        LabelWeight weight;
     };
     std::vector<CustomLabel> customLabels_;
     std::vector<Label> layout_;
+    // The labels kept so far while the layout skips crowded ones, with their
+    // text boxes (kept between layouts for its capacity).
+    struct Kept {
+        Label* label;
+        int lo, hi;
+    };
+    std::vector<Kept> kept_;
     // What the label layout was made from: a render whose axis reads the
     // same keeps it (texts, widths and overlap skipping are not redone).
     struct LayoutKey {

@@ -454,7 +454,7 @@ TEST_F(ChartBarFixture, EveryClassKeepsTheFirstChangesLabelOverTheFirstBars)
         const char* Expected;  // the layout's first labels
     };
     const Case cases[] = {
-        {"days: months", 1, 0, From(RandomWalk(7, 800), "20231025", 499), 600, 11, "(2023/10) 11 12"},
+        {"days: months", 1, 0, From(RandomWalk(7, 800), "20231025", 499), 600, 11, "(2023/10) 11 (12) 2024/1"},
         {"weeks: January and July", 2, 0, From(RandomWalk(7, 300, 2), "20230703", 199), 420, 21,
          "(2023/7) 2024/1"},
         {"weeks: years", 2, 0, From(RandomWalk(7, 300, 2), "20231218", 200), 420, 22, "(2023) 2024"},
@@ -478,5 +478,43 @@ TEST_F(ChartBarFixture, EveryClassKeepsTheFirstChangesLabelOverTheFirstBars)
         EXPECT_EQ(Bar().AxisType(), c.Class) << c.Name;
         const std::string layout = Layout(Chart->bottomAxis());
         EXPECT_EQ(layout.substr(0, std::strlen(c.Expected)), c.Expected) << c.Name << ": " << layout;
+    }
+}
+
+// In a narrow cell a change of the larger unit (a year among months, a day
+// among hours, a month among days) crowds the smaller label just before it:
+// the larger change's text shows and the smaller one's gives way.
+TEST_F(ChartBarFixture, ALargerUnitsChangeShowsOverTheSmallerLabelItCrowds)
+{
+    struct Case {
+        const char* Name;
+        int Period, Step;
+        std::vector<TBar> Bars;
+        int Width, Class;
+    };
+    const Case cases[] = {
+        {"days: a year among months", 1, 0, From(RandomWalk(7, 800), "20230301", 499), 300, 11},
+        {"minutes: a day among hours", 5, 5, From(RandomWalk(7, 800, 5, 5), "2023010209050000", 179), 420, 51},
+        {"many minutes: a month among days", 5, 10, From(RandomWalk(7, 2000, 5, 60), "20230104", 399), 420, 52},
+    };
+    for (const Case& c : cases) {
+        BuildFrom(c.Bars, c.Period, c.Step, c.Width);
+        Bar().SetTrackPosition(static_cast<int>(c.Bars.size()));
+        Chart->renderFrameIfDirty();
+        ASSERT_EQ(Bar().AxisType(), c.Class) << c.Name;
+        const std::string layout = Layout(Chart->bottomAxis());
+        int larger = 0, smallerSkipped = 0;
+        for (const kit::Axis::Label& l : Chart->bottomAxis().labels()) {
+            if (l.value < 0)
+                continue;  // the first bar's label
+            if (l.text.contains(QLatin1Char('/'))) {
+                ++larger;
+                EXPECT_FALSE(l.skipped) << c.Name << ": " << l.text.toStdString() << " in " << layout;
+            } else if (l.skipped) {
+                ++smallerSkipped;
+            }
+        }
+        EXPECT_GT(larger, 0) << c.Name << ": " << layout;
+        EXPECT_GT(smallerSkipped, 0) << c.Name << ": the fixture crowds nothing: " << layout;
     }
 }

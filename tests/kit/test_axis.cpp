@@ -265,15 +265,17 @@ TEST(AxisLabels, CustomLabelsOnlyInsideTheRangeOverlapSkippedButReported)
     EXPECT_TRUE(b.usesCustomLabels());
 }
 
-// A minor label gives way to the label it crowds and then has no grid line
-// or tick; where it does not crowd, or where the other label also crowds
-// the one kept before, it stays.
-TEST(AxisLabels, AMinorLabelGivesWayToTheLabelItCrowds)
+// Where two labels crowd each other, the heavier one's text shows; a minor
+// label that gives way has no grid line or tick, any other keeps both. A
+// newcomer shows over every lighter label it crowds, and gives way where it
+// also crowds one as heavy as itself.
+TEST(AxisLabels, TheHeavierOfTwoCrowdingLabelsShows)
 {
+    using W = Axis::LabelWeight;
     struct Item {
         double value;
         const char* text;
-        bool minor;
+        W weight;
     };
     struct Case {
         const char* name;
@@ -281,13 +283,21 @@ TEST(AxisLabels, AMinorLabelGivesWayToTheLabelItCrowds)
         const char* expected;  // "text" shown, "(text)" skipped
     };
     const Case cases[] = {
-        {"crowded by the next", {{-0.5, "2023", true}, {-0.3, "2024", false}, {5.5, "2025", false}},
+        {"minor crowded by the next", {{-0.5, "2023", W::Minor}, {-0.3, "2024", W::Normal}, {5.5, "2025", W::Normal}},
          "(2023) 2024 2025"},
-        {"room for both", {{-0.5, "2023", true}, {3.5, "2024", false}}, "2023 2024"},
-        {"minor after a kept label", {{1.5, "2024", false}, {1.7, "2023", true}}, "2024 (2023)"},
+        {"room for both", {{-0.5, "2023", W::Minor}, {3.5, "2024", W::Normal}}, "2023 2024"},
+        {"minor after a kept label", {{1.5, "2024", W::Normal}, {1.7, "2023", W::Minor}}, "2024 (2023)"},
         {"the newcomer also crowds the label before",
-         {{1.5, "A", false}, {1.75, "m", true}, {2.0, "WWWWWWWW", false}}, "A m (WWWWWWWW)"},
-        {"two minor labels", {{1.5, "2023", true}, {1.7, "2024", true}}, "2023 (2024)"},
+         {{1.5, "A", W::Normal}, {1.75, "m", W::Minor}, {2.0, "WWWWWWWW", W::Normal}}, "A m (WWWWWWWW)"},
+        {"two minor labels", {{1.5, "2023", W::Minor}, {1.7, "2024", W::Minor}}, "2023 (2024)"},
+        {"two equal labels: the left one", {{1.5, "2024", W::Major}, {1.7, "2025", W::Major}}, "2024 (2025)"},
+        {"a year over the month before it",
+         {{0.5, "10", W::Normal}, {1.5, "11", W::Normal}, {1.7, "2024/1", W::Major}}, "10 (11) 2024/1"},
+        {"a month after a year", {{1.5, "2024/1", W::Major}, {1.7, "2", W::Normal}}, "2024/1 (2)"},
+        {"a year that also crowds the month before",
+         {{1.5, "A", W::Normal}, {1.75, "m", W::Normal}, {2.0, "WWWWWWWW", W::Major}}, "(A) (m) WWWWWWWW"},
+        {"a year that also crowds a year before",
+         {{1.5, "A", W::Major}, {1.75, "m", W::Normal}, {2.0, "WWWWWWWW", W::Major}}, "A m (WWWWWWWW)"},
     };
     for (const Case& c : cases) {
         kittest::Panes p(10);
@@ -296,7 +306,7 @@ TEST(AxisLabels, AMinorLabelGivesWayToTheLabelItCrowds)
         b.gridPen = kit::Pen{0x800080, 1, kit::PenStyle::Solid};
         b.tickPen = kit::Pen{0x0000FF, 1, kit::PenStyle::Solid};
         for (const Item& i : c.items)
-            b.addCustomLabel(i.value, QString::fromLatin1(i.text), i.minor);
+            b.addCustomLabel(i.value, QString::fromLatin1(i.text), i.weight);
         int events = 0;
         b.onDrawLabel = [&](Axis&, int&, int&, QString&, bool&) { ++events; };
         const QImage img = p.chart->snapshot();
@@ -305,7 +315,7 @@ TEST(AxisLabels, AMinorLabelGivesWayToTheLabelItCrowds)
         for (const auto& l : b.labels()) {
             shown += shown.empty() ? "" : " ";
             shown += l.skipped ? "(" + l.text.toStdString() + ")" : l.text.toStdString();
-            const bool marked = !(l.skipped && l.minor);
+            const bool marked = !(l.skipped && l.weight == W::Minor);
             EXPECT_EQ(kittest::pixel(img, l.pixel, 300) == 0x800080u, marked) << c.name << ": " << l.text.toStdString();
             EXPECT_EQ(kittest::pixel(img, l.pixel, 582) == 0x0000FFu, marked) << c.name << ": " << l.text.toStdString();
         }
