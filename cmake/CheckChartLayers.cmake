@@ -1,6 +1,6 @@
-# Checks the include direction of the chart library's folders, a second
-# guard beside the build (each layer's library sees only the headers of the
-# layers below it, cmake/KivChartLayers.cmake):
+# Checks the direction of the chart library's folders, a second guard beside
+# the build (each layer's library sees only the headers of the layers below
+# it, cmake/KivChartLayers.cmake):
 #   kit <- quote <- catalogue <- engine <- functions (with indicators/) <- signals <- host
 # A file may include headers of its own folder and of folders to its left,
 # never of a folder to its right. Only the engine and the host include
@@ -12,11 +12,19 @@
 # Includes are followed through headers: a file that reaches a forbidden
 # header through one it may include breaks the direction as well.
 #
+# Names are checked too, for the two layers that sit on the model, the engine
+# and the host: a file that may not include their headers names none of the
+# types their headers declare at namespace scope, not even in a forward
+# declaration or a pointer the build would take without the header. Comments,
+# string literals and names inside another name's braces (members, nested
+# types) do not count.
+#
 #   cmake -DCHART_DIR=<chart folder> -P CheckChartLayers.cmake
 #
 # Prints one line per violation ("layer violation: <file> includes <header>",
 # followed by "through <header>" when the file reaches it through one of its
-# own includes) and fails when there is any.
+# own includes; "layer violation: <file> names <type> of <layer>") and fails
+# when there is any.
 cmake_minimum_required(VERSION 3.25)
 if(NOT CHART_DIR)
   message(FATAL_ERROR "CHART_DIR is not set")
@@ -25,6 +33,7 @@ endif()
 set(layers kit quote catalogue engine functions signals host)
 set(kit 0)
 set(engine 3)
+set(host 6)
 
 # Header name -> layer index and path.
 set(index 0)
@@ -36,6 +45,71 @@ foreach(layer ${layers})
     set(path_of_${name} ${h})
   endforeach()
   math(EXPR index "${index} + 1")
+endforeach()
+
+# The text of a file without its comments, string and character literals
+# (each replaced by a space). One pass, so whichever starts first wins: a
+# "//" inside a string is no comment, a quote inside a comment no string.
+function(code_of file out)
+  file(READ ${file} text)
+  string(REGEX REPLACE "//[^\n]*|/\\*([^*]|\\*+[^*/])*\\*+/|\"(\\\\.|[^\"\\\\\n])*\"|'(\\\\.|[^'\\\\\n])*'"
+    " " text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The types a header declares at namespace scope: classes, structs, unions
+# and enums with a body, aliases and typedefs. Preprocessor lines go first
+# (a macro's body is no declaration); then every brace pair that is not a
+# namespace's (or an extern block's) is folded, innermost first, into "@",
+# which leaves members and nested types out.
+function(declared_types file out)
+  code_of(${file} text)
+  set(ws "[ \t\n]")
+  set(id "[A-Za-z_][A-Za-z0-9_]*")
+  # A keyword starts where no name goes on.
+  set(edge "([^A-Za-z0-9_]|^)")
+  string(REGEX REPLACE "\n${ws}*#([^\\\n]|\\\\.)*" "\n" text "\n${text}")
+  string(REGEX REPLACE "(namespace${ws}*[A-Za-z0-9_:]*|extern)${ws}*{" " " text "${text}")
+  while(TRUE)
+    string(REGEX REPLACE "{[^{}]*}" "@" folded "${text}")
+    if(folded STREQUAL text)
+      break()
+    endif()
+    set(text "${folded}")
+  endwhile()
+  set(types)
+  string(REGEX MATCHALL "${edge}(class|struct|union|enum)${ws}+((class|struct)${ws}+)?${id}${ws}*(final${ws}*)?(:[^;@]*)?@"
+    found "${text}")
+  foreach(f ${found})
+    string(REGEX REPLACE "^${edge}(class|struct|union|enum)${ws}+((class|struct)${ws}+)?(${id}).*$" "\\5" name "${f}")
+    list(APPEND types ${name})
+  endforeach()
+  string(REGEX MATCHALL "${edge}using${ws}+${id}${ws}*=" found "${text}")
+  foreach(f ${found})
+    string(REGEX REPLACE "^${edge}using${ws}+(${id}).*$" "\\2" name "${f}")
+    list(APPEND types ${name})
+  endforeach()
+  # (A typedef up to its ";", which a list would take for a separator.)
+  string(REGEX MATCHALL "${edge}typedef[^;@]*" found "${text}")
+  foreach(f ${found})
+    if(f MATCHES "\\(${ws}*\\*${ws}*(${id})${ws}*\\)")
+      list(APPEND types ${CMAKE_MATCH_1})
+    elseif(f MATCHES "(${id})${ws}*$")
+      list(APPEND types ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${out} ${types} PARENT_SCOPE)
+endfunction()
+
+# Type name -> the layer (engine or host) whose headers declare it.
+foreach(layer engine host)
+  file(GLOB_RECURSE headers ${CHART_DIR}/${layer}/*.h)
+  foreach(h ${headers})
+    declared_types(${h} types)
+    foreach(t ${types})
+      set(type_layer_${t} ${${layer}})
+    endforeach()
+  endforeach()
 endforeach()
 
 # The chart headers a file includes directly, by name, in order.
@@ -90,6 +164,7 @@ function(allowed from to out)
 endfunction()
 
 set(violations 0)
+set(named 0)
 set(index 0)
 foreach(layer ${layers})
   file(GLOB_RECURSE sources ${CHART_DIR}/${layer}/*.h ${CHART_DIR}/${layer}/*.cpp)
@@ -115,11 +190,25 @@ foreach(layer ${layers})
         endif()
       endforeach()
     endforeach()
+    # The engine's and the host's types this file names.
+    code_of(${source} code)
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" words "${code}")
+    list(REMOVE_DUPLICATES words)
+    foreach(word ${words})
+      if(DEFINED type_layer_${word})
+        allowed(${index} ${type_layer_${word}} ok)
+        if(NOT ok)
+          list(GET layers ${type_layer_${word}} owner)
+          message("layer violation: ${shown} names ${word} of the ${owner}")
+          math(EXPR named "${named} + 1")
+        endif()
+      endif()
+    endforeach()
   endforeach()
   math(EXPR index "${index} + 1")
 endforeach()
 
-if(violations GREATER 0)
-  message(FATAL_ERROR "${violations} include(s) against the layer direction")
+if(violations GREATER 0 OR named GREATER 0)
+  message(FATAL_ERROR "${violations} include(s) and ${named} name(s) against the layer direction")
 endif()
-message("chart layers: every include runs one way")
+message("chart layers: every include and every name runs one way")

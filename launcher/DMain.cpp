@@ -287,6 +287,9 @@ void TdmMain::RunUpdate()
 {
     if (FfmMain)
         FfmMain->ComMgr.ServerClose();
+    // Twice on purpose: each run ends at most one process of each name
+    // (KillProcessByName ends one per call), so the second run ends a second
+    // copy left running before the update replaces their files.
     ClearProcess();
     ClearProcess();
     // The processes get half a second to go; the form stays responsive.

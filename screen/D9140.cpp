@@ -154,6 +154,8 @@ void Tdm9140::DataModuleDestroy()
         if (!platform::proc::waitForExit(key, std::chrono::milliseconds(1000)) && platform::isAlive(key))
             ::kill(comPid, SIGKILL);
     }
+    // Twice on purpose: each call ends at most one process of the name, so
+    // the second call ends a second copy of the helper left running.
     KillProcessByName("TarvokHUPL.exe");
     KillProcessByName("TarvokHUPL.exe");
     // The savable tables go beside the program, named after the system.

@@ -8,6 +8,7 @@
 
 #include "U9140.h"
 #include "U9140Config.h"
+#include "UKivComponent.h"
 #include "UKivExceptMgr.h"
 #include "platform/fs.h"
 #include "platform/qt.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     Config() = ReadConfig(platform::fs::exeDir() / "QZSERVER.INF");
     TKivApplication app(argc, argv);
     platform::qt::install();
-    platform::qt::installKoreanTranslation();
+    platform::qt::installKoreanTranslation([](std::string_view line) { SendToLogViewer(line); });
     QPointer<Tfrm9140> form = new Tfrm9140();
     CloseOnEndSignals(form);
     form->show();

@@ -13,7 +13,6 @@
 #include "UKivSetupTrade.h"
 
 class TSetupChartItems;
-class TSubChartItem;
 class TChartSetupBand;
 
 class TSetupChartItem {
@@ -45,7 +44,6 @@ public:
     TSetupChartPlots Plots;
     TSetupChartBaseLines Bases;
     TTradeSetup TradeSetup;
-    TSubChartItem* SubItem = nullptr;
     TChartSetupBand* SetupBand = nullptr;
     std::vector<std::string> ModeTitle;
     std::vector<std::string> ModeMemo;

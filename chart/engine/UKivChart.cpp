@@ -213,8 +213,8 @@ void TKivChart::Delete(TSubChartItem* Item)
 
 void TKivChart::Delete(const TSetupChartItem& Item)
 {
-    if (Item.SubItem)
-        Delete(Item.SubItem);
+    if (TSubChartItem* sub = FChartGroup->SubItemOf(&Item))
+        Delete(sub);
 }
 
 void TKivChart::Delete(TChartType ChartType, const std::string& Strategy)

@@ -446,7 +446,7 @@ void TChartCursor::LegendClick(TLegendTool* Sender, kit::MouseButton Button, con
     if (Sender == nullptr || Button != kit::MouseButton::Right)
         return;
     TSetupChartItem* entry = Sender->ownerAs<TSetupChartItem>();
-    TSubChartItem* sub = entry ? entry->SubItem : nullptr;
+    TSubChartItem* sub = fChart->ChartGroup().SubItemOf(entry);
     if (sub == nullptr || sub->Menu() == nullptr)
         return;
     const QRect bounds = Sender->Bounds();
@@ -460,7 +460,7 @@ void TChartCursor::LegendDblClick(TLegendTool* Sender, kit::MouseButton, const k
     if (Sender == nullptr)
         return;
     TSetupChartItem* entry = Sender->ownerAs<TSetupChartItem>();
-    TSubChartItem* sub = entry ? entry->SubItem : nullptr;
+    TSubChartItem* sub = fChart->ChartGroup().SubItemOf(entry);
     if (entry == nullptr || sub == nullptr)
         return;
     if (entry->ModeCount() > 0) {

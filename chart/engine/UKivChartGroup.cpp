@@ -170,6 +170,16 @@ TSubChartItem* TChartGroup::Find(TChartType ChartType, const std::string& Strate
     return nullptr;
 }
 
+TSubChartItem* TChartGroup::SubItemOf(const TSetupChartItem* Entry) const
+{
+    if (Entry == nullptr)
+        return nullptr;
+    for (TSubChartItem* sub : SubItems())
+        if (sub->SetupItem() == Entry)
+            return sub;
+    return nullptr;
+}
+
 TChartItem* TChartGroup::FindChartItem(TBandType csType) const
 {
     TChartSetupBands* bands = Bands();
@@ -248,7 +258,6 @@ void TChartGroup::DeleteItem(TChartItem* Item)
         else if (bands->VolumePos > b)
             --bands->VolumePos;
     }
-    // The indicators go first: they clear the entries' back pointers.
     std::unique_ptr<TChartItem> gone = std::move(FItems[static_cast<std::size_t>(index)]);
     FItems.erase(FItems.begin() + index);
     gone.reset();
@@ -457,12 +466,12 @@ void TChartGroup::ChangeMA(TSetupChartItems* List, const char* Strategy, int Lim
         entry->Active = true;
         entry->Vars.Assign(e->Vars);
         entry->Plots.Assign(e->Plots);
-        entry->SubItem = sub;
+        FListItems[entry] = sub;
         ++i;
     }
     for (; i < List->Count(); ++i) {
         List->Items(i)->Active = false;
-        List->Items(i)->SubItem = nullptr;
+        FListItems.erase(List->Items(i));
     }
 }
 
@@ -483,7 +492,8 @@ void TChartGroup::UpdateMA(TSetupChartItems* List, const char* Strategy)
     if (List == nullptr)
         return;
     for (TSetupChartItem* entry : *List) {
-        TSubChartItem* sub = entry->SubItem;
+        const auto paired = FListItems.find(entry);
+        TSubChartItem* sub = paired == FListItems.end() ? nullptr : paired->second;
         // An indicator removed since the list was filled is not reused.
         bool alive = false;
         for (TSubChartItem* s : SubItems())
@@ -501,10 +511,10 @@ void TChartGroup::UpdateMA(TSetupChartItems* List, const char* Strategy)
                 added->SetupItem()->Plots.Assign(entry->Plots);
                 added->Reset();
             }
-            entry->SubItem = added;
+            FListItems[entry] = added;
         } else if (sub) {
             DeleteSubItem(sub);
-            entry->SubItem = nullptr;
+            FListItems.erase(entry);
         }
     }
 }

@@ -2,6 +2,7 @@
 // The panes of a chart, top to bottom, mirroring the chart settings' bands
 // of the current period: where a new indicator goes, the rebuild from the
 // bands, and the runs of every function after history and after a tick.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     TSubChartItem* AddChart(const TSetupChartItem& SetupItem);
     // The first indicator of that type whose strategy equals Strategy without regard to case.
     TSubChartItem* Find(TChartType ChartType, const std::string& Strategy) const;
+    // The indicator whose entry is Entry (a band's copy); nullptr when none is.
+    // The catalogue entries know nothing of the chart: the pairing of entries
+    // and indicators is kept here, on the chart's side.
+    TSubChartItem* SubItemOf(const TSetupChartItem* Entry) const;
     // The pane of the price (csCandle) or volume (csVolume) band; nullptr otherwise.
     TChartItem* FindChartItem(TBandType csType) const;
     // Removes the indicator and its entry; a pane left empty goes too.
@@ -91,6 +96,10 @@ private:
     TKivChart* FChart;
     TKivChartSetup* FSetup = nullptr;
     std::vector<std::unique_ptr<TChartItem>> FItems;
+    // The moving-average list entries and the indicators they were filled
+    // from (ChangeMA) or that they added (UpdateMA). An indicator removed
+    // since is recognised by its absence from the panes, not reused.
+    std::map<const TSetupChartItem*, TSubChartItem*> FListItems;
 };
 
 // Executes bar Bar of Func. When Func executed that bar last (a tick on the

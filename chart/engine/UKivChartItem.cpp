@@ -28,11 +28,9 @@ TSubChartItem::TSubChartItem(TSubChartGroup* AOwner)
 TSubChartItem::~TSubChartItem()
 {
     FMenu.reset();
-    // The function goes before its parent series; the entry forgets the item.
+    // The function goes before its parent series.
     FFunc.reset();
     FSeries.reset();
-    if (FSetupItem && FSetupItem->SubItem == this)
-        FSetupItem->SubItem = nullptr;
 }
 
 void TSubChartItem::SetSeries(std::unique_ptr<kit::FastLineSeries> Value)
@@ -54,12 +52,6 @@ void TSubChartItem::SetFunc(std::unique_ptr<TChartFunction> Value)
     FFunc = std::move(Value);
 }
 
-void TSubChartItem::SetSetupItem(TSetupChartItem* Value)
-{
-    FSetupItem = Value;
-    if (Value)
-        Value->SubItem = this;
-}
 
 void TSubChartItem::MenuClick(int Tag)
 {

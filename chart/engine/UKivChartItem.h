@@ -32,7 +32,7 @@ public:
     using TMenuClick = std::function<void(TSubChartItem* Item, int Tag)>;
 
     explicit TSubChartItem(TSubChartGroup* AOwner);
-    // Frees the menu, the function and the series; the entry forgets the item.
+    // Frees the menu, the function and the series.
     ~TSubChartItem() override;
     TSubChartItem(const TSubChartItem&) = delete;
     TSubChartItem& operator=(const TSubChartItem&) = delete;
@@ -48,8 +48,9 @@ public:
     void SetSeries(std::unique_ptr<kit::FastLineSeries> Value);
     TChartFunction* Func() const { return FFunc.get(); }
     void SetFunc(std::unique_ptr<TChartFunction> Value);
-    // The band's copy of the catalogue entry; it records this item.
-    void SetSetupItem(TSetupChartItem* Value);
+    // The band's copy of the catalogue entry. The entry does not know the
+    // item: the chart's group finds the item of an entry (TChartGroup::SubItemOf).
+    void SetSetupItem(TSetupChartItem* Value) { FSetupItem = Value; }
     void SetQuote(TKivChartQuote* Value) { FQuote = Value; }
     QMenu* Menu() const { return FMenu.get(); }
     void SetOnMenuClick(TMenuClick Handler) { FOnMenuClick = std::move(Handler); }

@@ -363,7 +363,12 @@ void TfrmSetupStrategy::btn_OkClick()
     // indicators, the panes and the drawings on them stay as they are.
     if (FSetupItem->Func) {
         FSetupItem->Func->Reset();
-        if (TSubChartItem* sub = FSetupItem->SubItem; sub && sub->ChartItem())
+        // The indicator of the entry: the one given, else the chart's for an
+        // entry given alone (the chart settings' list of indicators).
+        TSubChartItem* sub = FSubItem;
+        if (sub == nullptr || sub->SetupItem() != FSetupItem)
+            sub = FChart ? FChart->ChartGroup().SubItemOf(FSetupItem) : nullptr;
+        if (sub && sub->ChartItem())
             sub->ChartItem()->FindYMinMax();
         if (FChart)
             FChart->repaintChart();

@@ -7,11 +7,13 @@
 #include <ace/Init_ACE.h>
 
 #include <csignal>
+#include <string>
 
 #include <platform/fs.h>
 #include <platform/qt.h>
 
 #include "ComWindow.h"
+#include "Trace.h"
 
 int main(int argc, char** argv)
 {
@@ -21,12 +23,21 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::qt::install();
-    platform::qt::installKoreanTranslation();
+    // The process's trace starts with its window: a line of the loader waits
+    // for it.
+    std::string untranslated;
+    platform::qt::installKoreanTranslation([&untranslated](std::string_view line) { untranslated = line; });
     ACE::init();
     int code = 0;
     {
         comproc::CComWindow window(platform::fs::exeDir());
-        code = window.create() ? QApplication::exec() : window.exitCode();
+        if (window.create()) {
+            if (!untranslated.empty())
+                comproc::Trace("%s", untranslated.c_str());
+            code = QApplication::exec();
+        } else {
+            code = window.exitCode();
+        }
     }
     // The server side is freed with the window object, before ACE ends.
     ACE::fini();

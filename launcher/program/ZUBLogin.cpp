@@ -9,6 +9,7 @@
 #include <platform/ui.h>
 
 #include "DMain.h"
+#include "UKivComponent.h"
 #include "UKivExceptMgr.h"
 #include "UMain.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
 {
     TKivApplication app(argc, argv);
     platform::qt::install();
-    platform::qt::installKoreanTranslation();
+    platform::qt::installKoreanTranslation([](std::string_view line) { SendToLogViewer(line); });
 
     const TLoginConfig config = TLoginConfig::Read(platform::fs::exeDir());
     platform::kobj::Mutex running = platform::kobj::Mutex::create(config.RunMutexName());

@@ -438,6 +438,66 @@ TEST_F(ChartFixture, AutoStrategyCyclesModesOrRemoves)
     EXPECT_EQ(Setup->GetSetupGroup(1)->ChartSetup().Find("PROBE_VOL")->Mode(), 0);
 }
 
+// The settings' moving-average list and the chart's "MA" indicators: the
+// list is filled from the chart, and written back to the indicators it was
+// filled from, to new ones and by removing them; the chart keeps which entry
+// goes with which indicator, also for one added by the list.
+TEST_F(ChartFixture, TheMovingAverageListGoesBackToTheIndicatorsItCameFrom)
+{
+    Build(120);
+    AddStandard();
+    std::vector<TSubChartItem*> shown;
+    for (int i = 0; i < 3; ++i)
+        shown.push_back(Chart->Add(ctChart, "MA", -1));
+    ASSERT_EQ(std::count(shown.begin(), shown.end(), nullptr), 0);
+    shown[1]->SetupItem()->SetVar("PERIOD", TSetupValue(21));
+    TChartGroup& group = Chart->ChartGroup();
+    TSetupChartItems& list = Chart->Prop().CurrentProp()->CandleMA();
+    const auto averages = [&group] {
+        std::vector<TSubChartItem*> out;
+        for (TSubChartItem* sub : group.SubItems())
+            if (sub->Strategy == "MA")
+                out.push_back(sub);
+        return out;
+    };
+
+    group.ChangeCandleMA();
+    ASSERT_EQ(list.Count(), 20);
+    for (int i = 0; i < list.Count(); ++i)
+        EXPECT_EQ(list.Items(i)->Active, i < 3) << i;
+    EXPECT_EQ(list.Items(1)->GetVar("PERIOD").AsInteger(), 21);
+
+    // Entry 0 changes its indicator, entry 1 removes its, entry 5 adds one.
+    list.Items(0)->SetVar("PERIOD", TSetupValue(33));
+    list.Items(1)->Active = false;
+    list.Items(5)->Active = true;
+    list.Items(5)->SetVar("PERIOD", TSetupValue(77));
+    Log.Added.clear();
+    group.UpdateCandleMA();
+    std::vector<TSubChartItem*> now = averages();
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[0], shown[0]);
+    EXPECT_EQ(shown[0]->SetupItem()->GetVar("PERIOD").AsInteger(), 33);
+    EXPECT_EQ(now[1], shown[2]);
+    EXPECT_EQ(now[2]->SetupItem()->GetVar("PERIOD").AsInteger(), 77);
+    EXPECT_EQ(Log.Added, (std::vector<std::string>{"MA/0"}));
+
+    // Written back again, the entry that added an indicator changes that one.
+    list.Items(5)->SetVar("PERIOD", TSetupValue(78));
+    group.UpdateCandleMA();
+    EXPECT_EQ(averages(), now);
+    EXPECT_EQ(now[2]->SetupItem()->GetVar("PERIOD").AsInteger(), 78);
+    EXPECT_EQ(Log.Added.size(), 1u);
+
+    // An indicator removed meanwhile is not written to: its entry adds a new one.
+    Chart->Delete(now[2]);
+    group.UpdateCandleMA();
+    const std::vector<TSubChartItem*> last = averages();
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_EQ(last[2]->SetupItem()->GetVar("PERIOD").AsInteger(), 78);
+    EXPECT_EQ(Log.Added.size(), 2u);
+}
+
 TEST_F(ChartFixture, DeleteFiresAlsoForAnAbsentStrategy)
 {
     Build(40);
@@ -448,7 +508,7 @@ TEST_F(ChartFixture, DeleteFiresAlsoForAnAbsentStrategy)
     EXPECT_EQ(Panes(), "가격,PROBE_PRICE|PROBE_VOL");
     TSubChartItem* price = Chart->ChartGroup().Find(ctChart, "PROBE_PRICE");
     TSetupChartItem* entry = price->SetupItem();
-    EXPECT_EQ(entry->SubItem, price);
+    EXPECT_EQ(Chart->ChartGroup().SubItemOf(entry), price);
     Chart->Delete(*entry);
     EXPECT_EQ(Panes(), "가격|PROBE_VOL");
     EXPECT_EQ(Chart->Prop().CurrentBands()->Items(0)->ChartSetup().Count(), 1);

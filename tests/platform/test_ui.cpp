@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -99,9 +102,12 @@ TEST(MessageBoxes, TheQtBoxShowsTheTextAndReturnsTheButtonPressed)
 // installed: the colour picker's buttons and labels, a message box's buttons.
 TEST(Translation, QtsOwnDialogsReadInKorean)
 {
-    ASSERT_TRUE(platform::qt::installKoreanTranslation());
-    EXPECT_TRUE(platform::qt::installKoreanTranslation());
+    std::vector<std::string> traced;
+    const auto trace = [&traced](std::string_view line) { traced.emplace_back(line); };
+    ASSERT_TRUE(platform::qt::installKoreanTranslation(trace));
+    EXPECT_TRUE(platform::qt::installKoreanTranslation(trace));
     EXPECT_EQ(qApp->findChildren<QTranslator*>().size(), 1);
+    EXPECT_TRUE(traced.empty());
 
     QColorDialog colour;
     colour.setOption(QColorDialog::DontUseNativeDialog);
@@ -124,6 +130,25 @@ TEST(Translation, QtsOwnDialogsReadInKorean)
     EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("아니요(&N)"));
     // The other tests of this program see Qt's own texts.
     delete qApp->findChild<QTranslator*>();
+}
+
+TEST(Translation, AMissingTranslationLeavesOneTraceLineNamingTheFile)
+{
+    // A folder without the translation, as on a machine without Qt's Korean
+    // translations.
+    const std::string empty = kivtest::runtimeDir() + "/no-translations";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(empty)));
+    std::vector<std::string> traced;
+    EXPECT_FALSE(platform::qt::installKoreanTranslation(
+        [&traced](std::string_view line) { traced.emplace_back(line); }, empty));
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find("NOT LOADED"), std::string::npos) << traced[0];
+    EXPECT_NE(traced[0].find(empty + "/qtbase_ko.qm"), std::string::npos) << traced[0];
+    EXPECT_TRUE(qApp->findChildren<QTranslator*>().empty());
+
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
 }
 
 TEST(Sound, PlayersRecordAndFailOnlyForMissingFiles)

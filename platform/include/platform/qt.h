@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class QIcon;
 class QMenu;
@@ -22,11 +24,14 @@ KIV_PLATFORM_API void install();
 
 // Qt's own texts (the buttons of message boxes and standard dialogs, the
 // labels of the colour picker) in Korean, from Qt's Korean translation in
-// the Qt installation (Debian package qt6-translations-l10n). Called once in
-// the main of every program with a user interface, after the QApplication
-// is made; a second call does nothing. False when the translation cannot be
-// loaded: Qt's texts then stay English.
-KIV_PLATFORM_API bool installKoreanTranslation();
+// the Qt installation (Debian package qt6-translations-l10n), or in `folder`
+// when one is given. Called once in the main of every program with a user
+// interface, after the QApplication is made; a second call does nothing.
+// False when the translation cannot be loaded: Qt's texts then stay
+// English, and `trace` (the program's trace) gets one line that says so and
+// names the file looked for.
+KIV_PLATFORM_API bool installKoreanTranslation(const std::function<void(std::string_view)>& trace,
+                                               const std::string& folder = {});
 
 // Integer handles of in-process widgets (child windows), for the places
 // where a window crosses an interface as a number: the handle is made on

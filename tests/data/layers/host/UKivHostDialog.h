@@ -1,0 +1,6 @@
+#pragma once
+// A host dialog.
+class TfrmHostDialog {
+public:
+    int Result = 0;
+};
