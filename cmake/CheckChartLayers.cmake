@@ -35,18 +35,6 @@ set(kit 0)
 set(engine 3)
 set(host 6)
 
-# Header name -> layer index and path.
-set(index 0)
-foreach(layer ${layers})
-  file(GLOB_RECURSE headers ${CHART_DIR}/${layer}/*.h)
-  foreach(h ${headers})
-    get_filename_component(name ${h} NAME)
-    set(layer_of_${name} ${index})
-    set(path_of_${name} ${h})
-  endforeach()
-  math(EXPR index "${index} + 1")
-endforeach()
-
 # The text of a file without its comments, string and character literals
 # (each replaced by a space). One pass, so whichever starts first wins: a
 # "//" inside a string is no comment, a quote inside a comment no string.
@@ -101,15 +89,23 @@ function(declared_types file out)
   set(${out} ${types} PARENT_SCOPE)
 endfunction()
 
-# Type name -> the layer (engine or host) whose headers declare it.
-foreach(layer engine host)
+# Header name -> layer index and path; type name -> the layer (engine or
+# host) whose headers declare it.
+set(index 0)
+foreach(layer ${layers})
   file(GLOB_RECURSE headers ${CHART_DIR}/${layer}/*.h)
   foreach(h ${headers})
-    declared_types(${h} types)
-    foreach(t ${types})
-      set(type_layer_${t} ${${layer}})
-    endforeach()
+    get_filename_component(name ${h} NAME)
+    set(layer_of_${name} ${index})
+    set(path_of_${name} ${h})
+    if(index EQUAL engine OR index EQUAL host)
+      declared_types(${h} types)
+      foreach(t ${types})
+        set(type_layer_${t} ${index})
+      endforeach()
+    endif()
   endforeach()
+  math(EXPR index "${index} + 1")
 endforeach()
 
 # The chart headers a file includes directly, by name, in order.
