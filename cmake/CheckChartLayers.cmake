@@ -13,11 +13,11 @@
 # header through one it may include breaks the direction as well.
 #
 # Names are checked too, for the two layers that sit on the model, the engine
-# and the host: a file that may not include their headers names none of the
-# types their headers declare at namespace scope, not even in a forward
-# declaration or a pointer the build would take without the header. Comments,
-# string literals and names inside another name's braces (members, nested
-# types) do not count.
+# and the host, and for the functions' classes (their T-names): a file that
+# may not include their headers names none of the types their headers
+# declare at namespace scope, not even in a forward declaration or a pointer
+# the build would take without the header. Comments, string literals and
+# names inside another name's braces (members, nested types) do not count.
 #
 #   cmake -DCHART_DIR=<chart folder> -P CheckChartLayers.cmake
 #
@@ -33,6 +33,7 @@ endif()
 set(layers kit quote catalogue engine functions signals host)
 set(kit 0)
 set(engine 3)
+set(functions 4)
 set(host 6)
 
 # The text of a file without its comments, string and character literals
@@ -89,8 +90,8 @@ function(declared_types file out)
   set(${out} ${types} PARENT_SCOPE)
 endfunction()
 
-# Header name -> layer index and path; type name -> the layer (engine or
-# host) whose headers declare it.
+# Header name -> layer index and path; type name -> the layer (engine,
+# functions or host) whose headers declare it.
 set(index 0)
 foreach(layer ${layers})
   file(GLOB_RECURSE headers ${CHART_DIR}/${layer}/*.h)
@@ -102,6 +103,15 @@ foreach(layer ${layers})
       declared_types(${h} types)
       foreach(t ${types})
         set(type_layer_${t} ${index})
+      endforeach()
+    elseif(index EQUAL functions)
+      # Of the functions, their classes (the T-names): the layers below hold
+      # no function, not even by its address.
+      declared_types(${h} types)
+      foreach(t ${types})
+        if(t MATCHES "^T[A-Z]")
+          set(type_layer_${t} ${index})
+        endif()
       endforeach()
     endif()
   endforeach()
@@ -186,7 +196,7 @@ foreach(layer ${layers})
         endif()
       endforeach()
     endforeach()
-    # The engine's and the host's types this file names.
+    # The engine's, the functions' and the host's types this file names.
     code_of(${source} code)
     string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" words "${code}")
     list(REMOVE_DUPLICATES words)

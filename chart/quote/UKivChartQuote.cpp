@@ -463,7 +463,7 @@ TValueListPtr TQuoteValue::Find(std::string_view Field) const
     return it == FValues.end() ? nullptr : it->second;
 }
 
-TValueListPtr TQuoteValue::Add(const std::string& Field, TObjectFunction* Func)
+TValueListPtr TQuoteValue::Add(const std::string& Field, TColumnReader Func)
 {
     if (TValueListPtr column = Find(Field))
         return column;
@@ -474,7 +474,7 @@ TValueListPtr TQuoteValue::Add(const std::string& Field, TObjectFunction* Func)
     return column;
 }
 
-TValueListPtr TQuoteValue::Get(const std::string& Field, TObjectFunction* Func)
+TValueListPtr TQuoteValue::Get(const std::string& Field, TColumnReader Func)
 {
     if (TValueListPtr column = Find(Field)) {
         if (Func)
@@ -488,7 +488,7 @@ TValueListPtr TQuoteValue::Get(const std::string& Field, TObjectFunction* Func)
     return column;
 }
 
-int TQuoteValue::DelFunc(const std::string& Field, TObjectFunction* Func)
+int TQuoteValue::DelFunc(const std::string& Field, TColumnReader Func)
 {
     const TValueListPtr column = Find(Field);
     if (!column)

@@ -24,7 +24,6 @@
 
 #include "UKivQuoteList.h"
 
-class TObjectFunction;
 class TQuoteGroup;
 class TQuoteValue;
 class TKivChartQuote;
@@ -113,9 +112,9 @@ public:
 
     // Columns and their readers.
     TValueListPtr Find(std::string_view Field) const;
-    TValueListPtr Add(const std::string& Field, TObjectFunction* Func);
-    TValueListPtr Get(const std::string& Field, TObjectFunction* Func);
-    int DelFunc(const std::string& Field, TObjectFunction* Func);
+    TValueListPtr Add(const std::string& Field, TColumnReader Func);
+    TValueListPtr Get(const std::string& Field, TColumnReader Func);
+    int DelFunc(const std::string& Field, TColumnReader Func);
     void Delete(const std::string& Field);
     int DataCount(std::string_view Field = {}) const;
     int Count() const { return static_cast<int>(FDate.size()); }

@@ -99,14 +99,14 @@ void TValueList::Delete(int ValueIndex)
     CutSums(ValueIndex);
 }
 
-int TValueList::AddRef(TObjectFunction* Func)
+int TValueList::AddRef(TColumnReader Func)
 {
     if (FindRef(Func) < 0)
         FRefList.push_back(Func);
     return static_cast<int>(FRefList.size());
 }
 
-int TValueList::DelRef(TObjectFunction* Func)
+int TValueList::DelRef(TColumnReader Func)
 {
     const auto it = std::find(FRefList.begin(), FRefList.end(), Func);
     if (it != FRefList.end())
@@ -114,7 +114,7 @@ int TValueList::DelRef(TObjectFunction* Func)
     return static_cast<int>(FRefList.size());
 }
 
-int TValueList::FindRef(TObjectFunction* Func) const
+int TValueList::FindRef(TColumnReader Func) const
 {
     const auto it = std::find(FRefList.begin(), FRefList.end(), Func);
     return it == FRefList.end() ? -1 : static_cast<int>(it - FRefList.begin());

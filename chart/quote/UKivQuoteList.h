@@ -21,7 +21,9 @@
 #include <string_view>
 #include <vector>
 
-class TObjectFunction;
+// A column's reader, known to the quote store by its address only: the store
+// never calls it, it only keeps who still reads a column.
+using TColumnReader = const void*;
 
 class TValueList {
 public:
@@ -62,9 +64,9 @@ public:
     double GetValue(int Index) const { return Index >= 0 && Index < FCount ? FValues[Index] : 0.0; }
 
     // Reader functions: no duplicates, not owned.
-    int AddRef(TObjectFunction* Func);
-    int DelRef(TObjectFunction* Func);
-    int FindRef(TObjectFunction* Func) const;
+    int AddRef(TColumnReader Func);
+    int DelRef(TColumnReader Func);
+    int FindRef(TColumnReader Func) const;
 
     const std::string& Name() const { return FName; }
     void SetName(std::string AName) { FName = std::move(AName); }
@@ -78,7 +80,7 @@ public:
     const std::vector<std::string>& Date() const { return FDate; }
     std::vector<std::string>& Time() { return FTime; }
     const std::vector<std::string>& Time() const { return FTime; }
-    const std::vector<TObjectFunction*>& RefList() const { return FRefList; }
+    const std::vector<TColumnReader>& RefList() const { return FRefList; }
 
     // Cached figures over the elements 0..Count-1 (0 on an empty column).
     double Maximum() const;
@@ -125,7 +127,7 @@ private:
 
     std::vector<std::string> FDate;
     std::vector<std::string> FTime;
-    std::vector<TObjectFunction*> FRefList;
+    std::vector<TColumnReader> FRefList;
     int FCount = 0;
     std::string FName;
     double FTempValue = 0.0;

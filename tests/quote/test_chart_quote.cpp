@@ -11,10 +11,10 @@
 namespace {
 
 // Readers are only compared by address.
-TObjectFunction* fakeFunction(int n)
+TColumnReader fakeFunction(int n)
 {
     static int slots[4];
-    return reinterpret_cast<TObjectFunction*>(&slots[n]);
+    return &slots[n];
 }
 
 struct FakeChart : TQuoteChartLink {

@@ -125,13 +125,13 @@ TEST(ValueList, ValuesSurviveGrowthAcrossBlocks)
 TEST(ValueList, ReaderListHasNoDuplicates)
 {
     TValueList list("C");
-    auto* a = reinterpret_cast<TObjectFunction*>(0x10);
-    auto* b = reinterpret_cast<TObjectFunction*>(0x20);
+    const TColumnReader a = reinterpret_cast<const void*>(0x10);
+    const TColumnReader b = reinterpret_cast<const void*>(0x20);
     EXPECT_EQ(list.AddRef(a), 1);
     EXPECT_EQ(list.AddRef(a), 1);
     EXPECT_EQ(list.AddRef(b), 2);
     EXPECT_EQ(list.FindRef(b), 1);
-    EXPECT_EQ(list.DelRef(reinterpret_cast<TObjectFunction*>(0x30)), 2);
+    EXPECT_EQ(list.DelRef(reinterpret_cast<const void*>(0x30)), 2);
     EXPECT_EQ(list.DelRef(a), 1);
     EXPECT_EQ(list.FindRef(a), -1);
     EXPECT_EQ(list.FindRef(b), 0);
