@@ -52,7 +52,6 @@ void TSubChartItem::SetFunc(std::unique_ptr<TChartFunction> Value)
     FFunc = std::move(Value);
 }
 
-
 void TSubChartItem::MenuClick(int Tag)
 {
     if (FOnMenuClick)

@@ -587,10 +587,7 @@ void TChartFormMgr::ClearDraw()
     for (int i = 0; i < FCellCount && i < Count(); ++i) {
         TKivChart* chart = Items(i)->Chart();
         chart->ChartCursor().DeleteAll();
-        if (FToolbar)
-            FToolbar->EndMode(chart);
-        else
-            chart->ChartCursor().SetMode(cmNormal);
+        EndChartMode(FToolbar, chart);
     }
     if (FToolbar)
         FToolbar->ReleaseDrawButtons();

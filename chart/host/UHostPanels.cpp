@@ -1,5 +1,7 @@
 #include "UHostPanels.h"
 
+#include "UKivChart.h"
+
 namespace {
 
 bool Blank(const std::string& Text)
@@ -39,4 +41,12 @@ void THostLists::SearchSent()
     SearchWaiting = true;
     if (OnChanged)
         OnChanged(3);
+}
+
+void EndChartMode(IHostToolbar* Toolbar, TKivChart* Chart)
+{
+    if (Toolbar)
+        Toolbar->EndMode(Chart);
+    else if (Chart)
+        Chart->ChartCursor().SetMode(cmNormal);
 }

@@ -43,6 +43,10 @@ public:
     virtual void LoadXml(pugi::xml_node Node) = 0;
 };
 
+// Ends the chart's mouse mode through the toolbar, which keeps the chart the
+// shown data view window follows in data view; without a toolbar, normal.
+void EndChartMode(IHostToolbar* Toolbar, TKivChart* Chart);
+
 class IHostPriceStrip {
 public:
     virtual ~IHostPriceStrip() = default;

@@ -122,12 +122,7 @@ void TfrmMain::CreatePanels()
             FfrmProp->ListsChanged(Type);
     };
     auto dialogs = std::make_unique<THostDialogs>(this);
-    dialogs->EndMode = [this](TKivChart* Chart) {
-        if (FTool)
-            FTool->EndMode(Chart);
-        else
-            Chart->ChartCursor().SetMode(cmNormal);
-    };
+    dialogs->EndMode = [this](TKivChart* Chart) { EndChartMode(FTool, Chart); };
     FOwnDialogs = std::move(dialogs);
     SetDialogs(FOwnDialogs.get());
     THostDialogs::InstallSetupStrategyDialog();

@@ -402,12 +402,11 @@ void Axis::layoutLabels()
             a = l.pixel - w / 2;
             b = a + w - 1;
         }
+        const auto overlaps = [a, b](const Kept& k) { return a <= k.hi && b >= k.lo; };
         std::size_t crowded = kept_.size();
-        while (crowded > 0 && a <= kept_[crowded - 1].hi && b >= kept_[crowded - 1].lo &&
-               kept_[crowded - 1].label->weight < l.weight)
+        while (crowded > 0 && overlaps(kept_[crowded - 1]) && kept_[crowded - 1].label->weight < l.weight)
             --crowded;
-        const bool yields = crowded > 0 && a <= kept_[crowded - 1].hi && b >= kept_[crowded - 1].lo;
-        if (yields) {
+        if (crowded > 0 && overlaps(kept_[crowded - 1])) {
             l.skipped = true;
             continue;
         }
