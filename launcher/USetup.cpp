@@ -8,6 +8,7 @@
 
 #include <platform/fs.h>
 #include <platform/ini.h>
+#include <platform/qt.h>
 
 #include "DMain.h"
 
@@ -38,6 +39,8 @@ TfrmSetup::TfrmSetup(TdmMain& DataModule, QWidget* parent) : QDialog(parent), HU
     connect(&btn_Tarvok, &QPushButton::clicked, this, [this] { TarvokClick(); });
     connect(&btn_Ok, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(&btn_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    // Enter on the check boxes neither tests the module nor saves.
+    platform::qt::enterPressesNoButton(this);
 }
 
 TfrmSetup::~TfrmSetup() { HUPLMgr.UnInitialize(); }

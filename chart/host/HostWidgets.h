@@ -3,7 +3,8 @@
 // picture combo (codes 0-5), the colour combo, groups of sticky buttons that
 // may all be up, an owner-drawn grid base and a tree, both with a
 // right-click menu that first selects what was clicked, and the drawing of
-// a cell's figure centred without laying its text out each time.
+// a cell's figure centred without laying its text out each time, and views
+// that do not search their rows by a typed letter.
 #include <array>
 #include <functional>
 #include <utility>
@@ -132,6 +133,17 @@ private:
     TGlyphs FFigures;
     // Words met after a figure, at most kWords of them.
     std::vector<std::pair<QString, TGlyphs>> FWords;
+};
+
+// A grid, list or tree whose current row changes only on the user's click
+// or arrow keys: a letter typed on a cell that cannot be edited selects
+// nothing (Qt would move to the next row whose text starts with it), while
+// a key on an editable cell still starts editing it.
+template <class TView>
+class TNoKeySearch : public TView {
+public:
+    using TView::TView;
+    void keyboardSearch(const QString&) override {}
 };
 
 class TKivTreeView : public QTreeWidget {

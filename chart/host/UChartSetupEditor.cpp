@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -26,12 +28,14 @@
 #include "UKivChartUtil.h"
 #include "UKivSetupStrategy.h"
 #include "UProp.h"
+#include "platform/qt.h"
 
 namespace {
 
+template <class TTable = QTableWidget>
 QTableWidget* MakeGrid(QWidget* Parent, const QStringList& Titles)
 {
-    auto* t = new QTableWidget(0, Titles.size(), Parent);
+    auto* t = new TTable(0, Titles.size(), Parent);
     t->setHorizontalHeaderLabels(Titles);
     t->verticalHeader()->hide();
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -66,6 +70,20 @@ QComboBox* Codes(QWidget* Parent, const QStringList& Names, int Code)
     return box;
 }
 
+// Keeps the wheel from the widget it watches: ignored there, the wheel goes
+// on to the widget's parents.
+class TWheelPassesOn : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::Wheel)
+            return false;
+        Event->ignore();
+        return true;
+    }
+};
+
 const QStringList kArrowCodes = {QStringLiteral("없음"), QStringLiteral("↕"), QStringLiteral("↑"), QStringLiteral("↓")};
 const QStringList kBlinkCodes = {QStringLiteral("없음"), QStringLiteral("상승"), QStringLiteral("하락"),
                                  QStringLiteral("상승·하락")};
@@ -84,13 +102,13 @@ TfmSetupTech::TfmSetupTech(int Kind, QWidget* Parent) : TfmSetupFrame(Parent), F
     box->addWidget(caption);
     auto* row = new QHBoxLayout;
     if (Kind == 2) {
-        lb_Setup = new QListWidget(this);
+        lb_Setup = new TNoKeySearch<QListWidget>(this);
         lb_Setup->setObjectName("lb_Setup");
         lb_Setup->setFixedWidth(170);
         row->addWidget(lb_Setup);
         connect(lb_Setup, &QListWidget::itemDoubleClicked, this, [this] { btn_AddClick(); });
     } else {
-        tv_Setup = new QTreeWidget(this);
+        tv_Setup = new TNoKeySearch<QTreeWidget>(this);
         tv_Setup->setObjectName("tv_Setup");
         tv_Setup->setHeaderHidden(true);
         tv_Setup->setFixedWidth(190);
@@ -107,7 +125,7 @@ TfmSetupTech::TfmSetupTech(int Kind, QWidget* Parent) : TfmSetupFrame(Parent), F
     middle->addWidget(del);
     middle->addStretch(1);
     row->addLayout(middle);
-    grd_Tech = MakeGrid(this, {QStringLiteral("가격지표"), QStringLiteral("변수"), QString()});
+    grd_Tech = MakeGrid<TNoKeySearch<QTableWidget>>(this, {QStringLiteral("가격지표"), QStringLiteral("변수"), QString()});
     grd_Tech->setObjectName("grd_Tech");
     grd_Tech->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd_Tech->setColumnWidth(0, 140);
@@ -502,6 +520,13 @@ TfrmChartSetup::TfrmChartSetup(TKivChart* Chart, TKivChartSetup* Setup, QWidget*
     connect(def, &QPushButton::clicked, this, [this] { btn_DefaultClick(); });
     connect(ok, &QPushButton::clicked, this, [this] { btn_OkClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // "확인" applies the page shown: Enter in a list must not press it, nor
+    // "추가 ▶" add a row.
+    platform::qt::enterPressesNoButton(this);
+    // The page changes on a click of its tab; a wheel passing over the tab
+    // row would leave the page whose edits the user means to apply.
+    pg_Setup->tabBar()->installEventFilter(new TWheelPassesOn(pg_Setup->tabBar()));
 
     for (TfmSetupFrame* frame :
          std::initializer_list<TfmSetupFrame*>{fmSetup011, fmSetup021, fmSetup051, fmSetup041, fmSetup031}) {

@@ -24,14 +24,16 @@
 #include "UKivSetupItem.h"
 #include "UKivSetupPlot.h"
 #include "UKivXmlUtil.h"
+#include "platform/qt.h"
 
 namespace {
 
 const char* const kStyleNames[] = {"선 차트", "봉 차트", "캔들 차트", "신호등 차트", "상하 봉차트", "상하 신호등", "점 차트"};
 
+template <class TTable = QTableWidget>
 QTableWidget* MakeTable(QWidget* Parent, const char* Name, const QStringList& Titles)
 {
-    auto* t = new QTableWidget(0, Titles.size(), Parent);
+    auto* t = new TTable(0, Titles.size(), Parent);
     t->setObjectName(Name);
     t->setHorizontalHeaderLabels(Titles);
     t->verticalHeader()->hide();
@@ -92,7 +94,7 @@ TfrmSetupStrategy::TfrmSetupStrategy(QWidget* Parent) : QDialog(Parent)
 
     FPlotPage = new QWidget;
     auto* plotRow = new QHBoxLayout(FPlotPage);
-    md_Plot = MakeTable(FPlotPage, "md_Plot", {QStringLiteral("차트명"), QStringLiteral("종류")});
+    md_Plot = MakeTable<TNoKeySearch<QTableWidget>>(FPlotPage, "md_Plot", {QStringLiteral("차트명"), QStringLiteral("종류")});
     md_Plot->setFixedWidth(153);
     plotRow->addWidget(md_Plot);
     pan_Plot = new QWidget(FPlotPage);
@@ -104,7 +106,7 @@ TfrmSetupStrategy::TfrmSetupStrategy(QWidget* Parent) : QDialog(Parent)
 
     FBasePage = new QWidget;
     auto* baseRow = new QHBoxLayout(FBasePage);
-    md_Base = MakeTable(FBasePage, "md_Base", {QStringLiteral("기준선"), QStringLiteral("기준값")});
+    md_Base = MakeTable<TNoKeySearch<QTableWidget>>(FBasePage, "md_Base", {QStringLiteral("기준선"), QStringLiteral("기준값")});
     baseRow->addWidget(md_Base, 1);
     auto* form = new QFormLayout;
     cb_Color = new TColorCombo(FBasePage);
@@ -158,6 +160,9 @@ TfrmSetupStrategy::TfrmSetupStrategy(QWidget* Parent) : QDialog(Parent)
         if (!FFilling && row != before)
             ChangeBase();
     });
+    // "적용" applies at once and the dialog stays open: Enter in a parameter
+    // or a plot's spin box must not press it.
+    platform::qt::enterPressesNoButton(this);
 }
 
 TfrmSetupStrategy::~TfrmSetupStrategy() = default;

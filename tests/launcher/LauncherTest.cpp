@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <cstring>
@@ -62,6 +63,16 @@ protected:
         return h;
     }
     TLoginConfig config() const { return TLoginConfig::Read(folder.path()); }
+    // The stand-in module in the folder, logging its calls to the file
+    // answered, and a version file that a full download removes.
+    std::filesystem::path installModule()
+    {
+        const std::filesystem::path log = folder.path() / "tarvok.log";
+        setenv("KIV_TARVOK_LOG", log.c_str(), 1);
+        std::filesystem::copy_file(FAKE_TARVOK, folder.path() / "libKivTarvok.so");
+        folder.write("VERSION.INF", "v");
+        return log;
+    }
     std::string settings() const { return readAll(folder.path() / "ZELSETUP.INF"); }
 
     TempFolder folder;
@@ -276,10 +287,7 @@ TEST_F(Launcher, UnsentLoginShowsTheFailure)
 // asked, removes the version file.
 TEST_F(Launcher, SettingsFormAndModule)
 {
-    const std::filesystem::path log = folder.path() / "tarvok.log";
-    setenv("KIV_TARVOK_LOG", log.c_str(), 1);
-    std::filesystem::copy_file(FAKE_TARVOK, folder.path() / "libKivTarvok.so");
-    folder.write("VERSION.INF", "v");
+    const std::filesystem::path log = installModule();
     TdmMain dm(config(), hooks());
     {
         TfrmSetup setup(dm);
@@ -320,6 +328,34 @@ TEST_F(Launcher, SettingsFormAndModule)
         EXPECT_EQ(setup.result(), QDialog::Rejected);
     }
     EXPECT_FALSE(std::filesystem::exists(log));
+    unsetenv("KIV_TARVOK_LOG");
+}
+
+// Enter on the full-download box neither tests the module nor saves nor
+// closes the form; a click on "저 장" still saves.
+TEST_F(Launcher, EnterInTheSettingsFormPressesNoButton)
+{
+    const std::filesystem::path log = installModule();
+    TdmMain dm(config(), hooks());
+    {
+        TfrmSetup setup(dm);
+        setup.show();
+        setup.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&setup));
+        QTest::mouseClick(&setup.cb_SaveUser, Qt::LeftButton);
+        ASSERT_TRUE(setup.cb_SaveUser.isChecked());
+        ASSERT_EQ(QApplication::focusWidget(), &setup.cb_SaveUser);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(setup.isVisible());
+        EXPECT_FALSE(setup.HUPLMgr.Loaded());
+        EXPECT_FALSE(std::filesystem::exists(log)) << "the module was tested";
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "VERSION.INF"));
+        QTest::mouseClick(&setup.btn_Ok, Qt::LeftButton);
+        EXPECT_FALSE(setup.isVisible());
+        EXPECT_EQ(setup.result(), QDialog::Accepted);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "VERSION.INF"));
     unsetenv("KIV_TARVOK_LOG");
 }
 

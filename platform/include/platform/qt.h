@@ -11,6 +11,7 @@
 class QIcon;
 class QMenu;
 class QAction;
+class QDialog;
 class QString;
 class QWidget;
 
@@ -70,5 +71,12 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// A dialog with no default button: an Enter that none of its children takes
+// (in a spin box, a check box, a grid) presses no button, and no push button
+// is shown as the default, where Qt would press its first push button.
+// Escape still closes the dialog, and Space presses the push button that
+// has the focus.
+KIV_PLATFORM_API void enterPressesNoButton(QDialog* dialog);
 
 } // namespace platform::qt
