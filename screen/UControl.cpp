@@ -50,12 +50,38 @@ QToolButton* MakeButton(QWidget* parent, QLayout* layout, const QString& caption
     return button;
 }
 
+// The step box's text written by the program (reaches no handler). The
+// list's current entry follows the text (none when the step is not an
+// entry): an editable combo box takes a text that names another entry than
+// its current one, when its edit ends for any reason (a focus move, its bar
+// hidden, Enter), for a choice of that entry.
+void SetBoxText(QComboBox* box, const QString& text)
+{
+    const QSignalBlocker block(box);
+    const int index = box->findText(text);
+    if (index != box->currentIndex()) {
+        const int cursor = box->lineEdit()->cursorPosition();
+        box->setCurrentIndex(index); // writes the entry's text, or none
+        box->setEditText(text);
+        box->lineEdit()->setCursorPosition(cursor);
+    } else if (box->currentText() != text) {
+        box->setEditText(text);
+    }
+}
+
+void SetBoxText(QComboBox* box, int step) { SetBoxText(box, QString::number(step)); }
+
+// The step box: its fixed list and the text "30". A typed step is not added
+// to the list, and no entry is completed into what is typed: the text typed
+// is the step.
 QComboBox* MakeStepBox(QWidget* parent, QLayout* layout, const QStringList& items)
 {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
     box->addItems(items);
-    box->setEditText(QStringLiteral("30"));
+    SetBoxText(box, 30);
     box->setFixedWidth(56);
     layout->addWidget(box);
     return box;
@@ -70,11 +96,15 @@ QLineEdit* MakeCountBox(QWidget* parent, QLayout* layout, int value)
     return edit;
 }
 
-// The step box's text written by the program (reaches no handler).
-void SetBoxText(QComboBox* box, int step)
+// The trader's own changes of a step box: a text typed, an entry chosen
+// from its list (or turned to by the wheel once the box has the focus).
+// Qt also reports an entry "chosen" when an edit ends on a text naming
+// another entry than the current one; SetBoxText keeps the two together, so
+// that a focus move or Enter chooses nothing.
+void ConnectStepBox(QComboBox* box, const std::function<void(const QString&)>& change)
 {
-    const QSignalBlocker block(box);
-    box->setEditText(QString::number(step));
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, change);
+    QObject::connect(box, &QComboBox::textActivated, box, change);
 }
 
 void Press(QButtonGroup* group, int tag)
@@ -112,8 +142,7 @@ TfrmControl01::TfrmControl01(QWidget* parent) : QWidget(parent)
     }
     cb_CandleCnt = MakeStepBox(this, layout,
                                {"1", "2", "3", "5", "10", "15", "20", "30", "60", "90", "120"});
-    connect(cb_CandleCnt->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { EditStep(t); });
-    connect(cb_CandleCnt, &QComboBox::textActivated, this, [this](const QString& t) { EditStep(t); });
+    ConnectStepBox(cb_CandleCnt, [this](const QString& t) { EditStep(t); });
     layout->addWidget(new QLabel(QStringLiteral("기간:"), this));
     edt_TotalCnt = MakeCountBox(this, layout, 1000);
     layout->addWidget(new QLabel(QStringLiteral("중"), this));
@@ -163,13 +192,19 @@ int TfrmControl01::Step() const
     return Number(cb_CandleCnt->currentText(), 0);
 }
 
+void TfrmControl01::ShowStep(int step)
+{
+    SetBoxText(cb_CandleCnt, step);
+    FStep = step;
+}
+
 void TfrmControl01::DownStep(int n)
 {
     if (n != 0) {
         FStepGrouped = true;
         for (QToolButton* button : FStepButtons)
             button->setChecked(button->property("step").toInt() == n);
-        SetBoxText(cb_CandleCnt, n);
+        ShowStep(n);
     } else {
         FStepGrouped = false;
         for (QToolButton* button : FStepButtons)
@@ -188,7 +223,7 @@ void TfrmControl01::SetPeriodStep(int p, int s)
     } else {
         DownStep(0);
         if (s != 0)
-            SetBoxText(cb_CandleCnt, s);
+            ShowStep(s);
     }
 }
 
@@ -197,7 +232,6 @@ void TfrmControl01::ClickPeriod(int tag)
     Press(FPeriodGroup, tag);
     if (tag == 5 || tag == 6) {
         DownStep(30);
-        SetBoxText(cb_CandleCnt, 30);
     } else {
         DownStep(0);
     }
@@ -225,19 +259,21 @@ void TfrmControl01::ClickStep(int step)
         if (button->property("step").toInt() != step)
             button->setChecked(false);
     const int period = MinuteOrTick();
-    SetBoxText(cb_CandleCnt, step);
+    ShowStep(step);
     if (OnChangePeriod)
         OnChangePeriod(this, period, step);
 }
 
 void TfrmControl01::EditStep(const QString& text)
 {
-    int step = Number(text, 1);
-    const int period = MinuteOrTick();
-    step = std::min(step, period == 6 ? 1000 : 500);
-    SetBoxText(cb_CandleCnt, step);
+    const int period = Period() == 6 ? 6 : 5;
+    const int step = std::min(Number(text, 1), period == 6 ? 1000 : 500);
+    // The step the chart has already (an entry chosen again): the box
+    // shows it as a number, and nothing goes out twice.
+    const bool applied = Period() == period && FStep == step;
+    MinuteOrTick();
     DownStep(step);
-    if (OnChangePeriod)
+    if (!applied && OnChangePeriod)
         OnChangePeriod(this, period, step);
 }
 
@@ -292,8 +328,7 @@ TfrmControl02::TfrmControl02(QWidget* parent) : QWidget(parent)
     }
     Press(FPeriodGroup, 1);
     cb_CandleCnt = MakeStepBox(this, layout, {"1", "2", "3", "5", "10", "15", "20", "30", "60", "120"});
-    connect(cb_CandleCnt->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) { EditStep(t); });
-    connect(cb_CandleCnt, &QComboBox::textActivated, this, [this](const QString& t) { EditStep(t); });
+    ConnectStepBox(cb_CandleCnt, [this](const QString& t) { EditStep(t); });
     edt_TotalCnt = MakeCountBox(this, layout, 2000);
     edt_ViewCnt = MakeCountBox(this, layout, 1000);
     connect(edt_ViewCnt, &QLineEdit::returnPressed, this, [this] { EnterViewCnt(); });
@@ -320,26 +355,35 @@ int TfrmControl02::Period() const
 
 int TfrmControl02::Step() const { return Period() == 5 ? Number(cb_CandleCnt->currentText(), 0) : 0; }
 
-void TfrmControl02::SetPeriodStep(int p, int)
+void TfrmControl02::SetPeriodStep(int p, int s)
 {
     if (p >= 1 && p <= 5)
         Press(FPeriodGroup, p);
+    // The box keeps its text; the chart's step is remembered.
+    if (p == 5)
+        FStep = s;
 }
 
 void TfrmControl02::ClickPeriod(int tag)
 {
     Press(FPeriodGroup, tag);
-    if (tag == 5 || tag == 6)
+    if (tag == 5 || tag == 6) {
         SetBoxText(cb_CandleCnt, 30);
+        FStep = 30;
+    }
     if (OnChangePeriod)
         OnChangePeriod(this, tag, Number(cb_CandleCnt->currentText(), 1));
 }
 
 void TfrmControl02::EditStep(const QString& text)
 {
+    const int step = Number(text, 1);
+    const bool applied = Period() == 5 && FStep == step;
     Press(FPeriodGroup, 5);
-    if (OnChangePeriod)
-        OnChangePeriod(this, 5, Number(text, 1));
+    SetBoxText(cb_CandleCnt, text); // the text stays as typed
+    FStep = step;
+    if (!applied && OnChangePeriod)
+        OnChangePeriod(this, 5, step);
 }
 
 void TfrmControl02::EnterViewCnt()

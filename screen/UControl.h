@@ -80,9 +80,14 @@ private:
     void SetSpeedColor(const QColor& color);
     // Presses "분" unless "분" or "틱" is pressed; the period (5 or 6).
     int MinuteOrTick();
+    // The program's write of a step into the step box.
+    void ShowStep(int step);
 
     bool FSpeed = false;
     bool FStepGrouped = false;
+    // The active chart's minute or tick step as the bar last showed or sent
+    // it: a change to the same step sends nothing.
+    int FStep = 30;
     QButtonGroup* FPeriodGroup;
     std::vector<QToolButton*> FStepButtons;
 };
@@ -115,6 +120,9 @@ public:
 private:
     QButtonGroup* FPeriodGroup;
     QButtonGroup* FShortcuts;
+    // The active chart's minute step as last told or sent (the box keeps the
+    // trader's text): a change to the same step sends nothing.
+    int FStep = 30;
 };
 
 class TfrmControl : public QWidget {

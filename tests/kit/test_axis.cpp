@@ -314,7 +314,10 @@ TEST(AxisLabels, TheHeavierOfTwoCrowdingLabelsShows)
         std::string shown;
         for (const auto& l : b.labels()) {
             shown += shown.empty() ? "" : " ";
-            shown += l.skipped ? "(" + l.text.toStdString() + ")" : l.text.toStdString();
+            if (l.skipped)
+                shown.append("(").append(l.text.toStdString()).append(")");
+            else
+                shown += l.text.toStdString();
             const bool marked = !(l.skipped && l.weight == W::Minor);
             EXPECT_EQ(kittest::pixel(img, l.pixel, 300) == 0x800080u, marked) << c.name << ": " << l.text.toStdString();
             EXPECT_EQ(kittest::pixel(img, l.pixel, 582) == 0x0000FFu, marked) << c.name << ": " << l.text.toStdString();

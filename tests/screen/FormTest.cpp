@@ -1,7 +1,9 @@
 // The main form: the start check against the launcher's event, the chart
 // library's notices, the screen messages and the shut-down order.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@
 #include "platform/lib.h"
 #include "platform/qt.h"
 #include "platform/ui.h"
+#include "wheel.h"
 
 using screentest::RecordingComMgr;
 
@@ -434,6 +437,193 @@ TEST_F(MainForm, APressOnTheActiveChartRestoresItsCode)
     EXPECT_EQ(changes.back(), "4242|1|1|000660|1|0|0|800|SK하이닉스|");
 }
 
+// The step boxes of both period bars. What the program writes into a box
+// (the step of a chart the library tells, a period button's "30") and the
+// focus moving into or out of it change no chart: a click on the count box
+// or the code box, Tab, a dialog taking the window, Enter on the step the
+// chart has, a wheel over the box the trader did not click, and the box's
+// bar hidden when a chart of the other market group becomes the active one.
+// A step typed or an entry chosen changes the active chart once, with that
+// chart's own market and code; the lists keep their fixed entries.
+TEST_F(MainForm, OnlyTheTradersOwnStepChangesAChart)
+{
+    // A cell of the chart library's form, for a chart the trader clicks: it
+    // takes no focus.
+    startWithStocks();
+    auto* cell = new QWidget(form->ChartPanel());
+    cell->setGeometry(0, 0, 100, 100);
+    cell->show();
+    TfrmControl* control = form->Control();
+    struct Bar {
+        const char* name;
+        const char* minuteChart; // the library's notice of a minute chart (%1: its step)
+        const char* dayChart;    // and of the day chart clicked after it
+        const char* otherGroup;  // a day chart of the other bar's markets
+        const char* charted;     // market|code of the day chart
+        QComboBox* box;
+        QLineEdit* count;
+        QStringList entries;
+    };
+    const QStringList domestic = {"1", "2", "3", "5", "10", "15", "20", "30", "60", "90", "120"};
+    const QStringList overseas = {"1", "2", "3", "5", "10", "15", "20", "30", "60", "120"};
+    const Bar bars[] = {
+        {"domestic", "1.005930.5.%1.삼성전자.800.", "1.000660.1.0.SK하이닉스.800.", "5.DJI@DJI.1.0.다우존스.2000.",
+         "1|000660", control->Domestic()->cb_CandleCnt, control->Domestic()->edt_TotalCnt, domestic},
+        {"overseas", "5.NAS@IXIC.5.%1.나스닥.2000.", "5.DJI@DJI.1.0.다우존스.2000.", "1.000660.1.0.SK하이닉스.800.",
+         "5|DJI@DJI", control->Overseas()->cb_CandleCnt, control->Overseas()->edt_TotalCnt, overseas},
+    };
+    const auto notice = [](const char* text) { fakechart::notices()(ZC_CHN_ACTIVE_CHART, text); };
+    const auto entries = [](QComboBox* box) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items.push_back(box->itemText(i));
+        return items;
+    };
+    // "type|market|code|period|step" of each chart change since the last call.
+    const auto sent = [] {
+        std::vector<std::string> out;
+        for (std::string call : fakechart::of("ChangeCode")) {
+            call = call.substr(call.find('|') + 1);
+            std::size_t at = 0;
+            for (int i = 0; i < 5; ++i)
+                at = call.find('|', at) + 1;
+            out.push_back(call.substr(0, at - 1));
+        }
+        fakechart::calls().clear();
+        return out;
+    };
+    const auto clickIn = [](const Bar& b) { ASSERT_TRUE(testwheel::clickInto(b.box)); };
+    // The chart clicked is the day chart; after the first path of a bar, a
+    // minute chart was the active one before it, its step another one each
+    // time (the domestic bar shows it).
+    int minuteSteps = 0;
+    const auto start = [&](const Bar& b, bool afterAMinuteChart) {
+        control->CodeBox()->setFocus();
+        QCoreApplication::processEvents();
+        if (afterAMinuteChart) {
+            static const int steps[] = {5, 15, 2, 30, 1, 20, 3, 60};
+            const int step = steps[minuteSteps++ % std::size(steps)];
+            notice(QString::fromUtf8(b.minuteChart).arg(step).toStdString().c_str());
+        }
+        QTest::mouseClick(cell, Qt::LeftButton);
+        notice(b.dayChart);
+        sent();
+        ASSERT_EQ(control->Period(), 1);
+    };
+
+    struct Path {
+        const char* name;
+        std::function<void(const Bar&)> act;
+    };
+    const Path nothingChanges[] = {
+        {"a click on the count box", [&](const Bar& b) {
+             clickIn(b);
+             QTest::mouseClick(b.count, Qt::LeftButton);
+         }},
+        {"a click on the code box", [&](const Bar& b) {
+             clickIn(b);
+             QTest::mouseClick(control->CodeBox(), Qt::LeftButton);
+         }},
+        {"Tab", [&](const Bar& b) {
+             clickIn(b);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         }},
+        {"a dialog takes the window", [&](const Bar& b) {
+             clickIn(b);
+             QDialog dialog(form);
+             dialog.show();
+             dialog.activateWindow();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+             dialog.close();
+             form->activateWindow();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }));
+         }},
+        {"Enter twice", [&](const Bar& b) {
+             clickIn(b);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         }},
+        {"a wheel over the box not clicked", [&](const Bar& b) { testwheel::notch(b.box); }},
+        {"a chart of the other market group clicked", [&](const Bar& b) {
+             clickIn(b);
+             QTest::mouseClick(cell, Qt::LeftButton);
+             notice(b.otherGroup);
+             EXPECT_EQ(control->Period(), 1);
+         }},
+    };
+    struct Change {
+        const char* name;
+        std::function<void(const Bar&)> act;
+        std::vector<const char*> steps; // the steps sent, in minutes
+    };
+    const auto choose = [](const Bar& b, const char* entry) {
+        b.box->showPopup();
+        QAbstractItemView* list = b.box->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+        const QRect row = list->visualRect(b.box->model()->index(b.box->findText(entry), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+        // Offscreen, the window is not made active again by itself.
+        b.box->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.box->hasFocus(); }));
+    };
+    const Change changes[] = {
+        {"7 typed, then Enter twice and Tab", [&](const Bar& b) {
+             clickIn(b);
+             b.box->lineEdit()->selectAll();
+             QTest::keyClicks(QApplication::focusWidget(), "7");
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         }, {"7"}},
+        {"15 typed, then a click on the count box", [&](const Bar& b) {
+             clickIn(b);
+             b.box->lineEdit()->selectAll();
+             QTest::keyClicks(QApplication::focusWidget(), "15");
+             QTest::mouseClick(b.count, Qt::LeftButton);
+         }, {"1", "15"}},
+        {"entry 10 chosen, chosen again, then Enter and Tab", [&](const Bar& b) {
+             clickIn(b);
+             choose(b, "10");
+             choose(b, "10");
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         }, {"10"}},
+        {"entry 5 chosen, then a wheel notch over the box", [&](const Bar& b) {
+             clickIn(b);
+             choose(b, "5");
+             testwheel::notch(b.box);
+         }, {"5", "10"}},
+    };
+
+    for (const Bar& b : bars) {
+        SCOPED_TRACE(b.name);
+        bool first = true;
+        for (const Path& path : nothingChanges) {
+            SCOPED_TRACE(path.name);
+            start(b, !first);
+            first = false;
+            path.act(b);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sent(), std::vector<std::string>{});
+            EXPECT_EQ(control->Period(), 1);
+            EXPECT_EQ(entries(b.box), b.entries);
+        }
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            start(b, true);
+            change.act(b);
+            QCoreApplication::processEvents();
+            std::vector<std::string> expected;
+            for (const char* step : change.steps)
+                expected.push_back(std::string("2|") + b.charted + "|5|" + step);
+            EXPECT_EQ(sent(), expected);
+            EXPECT_EQ(control->Period(), 5);
+            EXPECT_EQ(entries(b.box), b.entries);
+        }
+    }
+}
+
 #ifdef REAL_ZELCHART
 // A trader's first start, with the chart library itself and the stand-in
 // market: the installation's default layout, whose day cell (the active
@@ -486,7 +676,7 @@ TEST_F(MainForm, TheControlBarShowsTheActiveCellsFiguresFromTheStart)
                 pressed += periods->PeriodButton(tag)->text().toStdString();
         for (int step : {1, 2, 5, 15, 30})
             if (periods->StepButton(step)->isChecked())
-                pressed += " " + std::to_string(step);
+                pressed.append(" ").append(std::to_string(step));
         return pressed + " / " + std::to_string(bar->MaxCount()) + " / " + std::to_string(bar->ViewCount());
     };
     // The layout loads as the library's start message is handled: the

@@ -20,7 +20,10 @@ namespace platform::qt {
 // Called once in main, right after the QApplication is made: threads with a
 // Qt event loop then serve their windows from it (also inside modal dialogs
 // and other nested loops), and the GUI thread's windows are destroyed while
-// the QApplication still exists.
+// the QApplication still exists. From then on the mouse wheel changes only a
+// combo box or spin box that has the focus (the user clicked it or reached
+// it with Tab); over another it goes on to what holds the box (a table or a
+// page scrolls).
 KIV_PLATFORM_API void install();
 
 // Qt's own texts (the buttons of message boxes and standard dialogs, the

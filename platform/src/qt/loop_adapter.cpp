@@ -18,6 +18,7 @@ namespace platform::qt {
 
 ui::MbResult showMessageBox(const ui::MbRequest& r);
 std::shared_ptr<ui::SoundPlayer> makeSoundPlayer();
+void installWheelRule();
 
 namespace {
 
@@ -106,6 +107,7 @@ void install()
     ui::setDefaultMessageBoxHandler(&showMessageBox);
     ui::setDefaultSoundPlayer(makeSoundPlayer());
     qAddPostRoutine(&leaveGui);
+    installWheelRule();
 }
 
 } // namespace platform::qt
