@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -29,6 +31,7 @@
 #include "USetupDataView.h"
 #include "UTool.h"
 #include "panel_fixture.h"
+#include "wheel.h"
 
 using namespace hosttest;
 
@@ -37,6 +40,60 @@ namespace {
 void SetCell(QTableWidget* t, int r, int c, const QString& text)
 {
     t->item(r, c)->setText(text);
+}
+
+// The widget of the modal dialog that has the focus.
+QWidget* Focused()
+{
+    QWidget* focused = QApplication::focusWidget();
+    return focused && focused->window() == QApplication::activeModalWidget() ? focused : nullptr;
+}
+
+// Keys as the user types them: each goes to the widget that has the focus
+// at that moment, and Qt passes it on to the parents when it is not taken.
+void Type(const QString& Keys)
+{
+    for (const QChar c : Keys) {
+        QWidget* focused = Focused();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, c.toLatin1());
+    }
+}
+
+void Press(Qt::Key Key)
+{
+    QWidget* focused = Focused();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Key);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void ClickCell(QAbstractItemView* View, int Row, int Col)
+{
+    const QModelIndex index = View->model()->index(Row, Col);
+    View->scrollTo(index);
+    QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, View->visualRect(index).center());
+}
+
+void ClickTab(QTabWidget* Pages, int Index)
+{
+    QTest::mouseClick(Pages->tabBar(), Qt::LeftButton, {}, Pages->tabBar()->tabRect(Index).center());
+}
+
+void ClickButton(QWidget* Dialog, const char* Name)
+{
+    auto* b = Dialog->findChild<QPushButton*>(Name);
+    ASSERT_NE(b, nullptr) << Name;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QTreeWidgetItem* CatalogueNode(QTreeWidget* Tree, const std::string& Strategy)
+{
+    for (QTreeWidgetItemIterator it(Tree); *it; ++it)
+        if (NodeSetupItem(*it) && NodeSetupItem(*it)->Strategy == Strategy)
+            return *it;
+    return nullptr;
 }
 
 // An entry with a number, a text parameter, two plots and two base lines.
@@ -365,4 +422,152 @@ TEST_F(PanelFixture, DataViewFollowsTheActiveChartAndItsBar)
     view.move(900, 100);
     view.CheckPos(view.frameGeometry().topLeft() - QPoint(20, 0), 1000);
     EXPECT_EQ(view.x(), 100);
+}
+
+// In the indicator setup and the chart setup only the user's own choice
+// acts: Enter in an input presses no button, a letter typed on a read-only
+// list moves no row, and the wheel over the tab row turns no page; a click
+// on a button, a row or a tab and Escape still act.
+TEST_F(PanelFixture, SetupDialogsActOnlyOnTheUsersChoice)
+{
+    Start();
+    TKivChart* chart = Active();
+    ASSERT_NE(chart->Add(ctChart, "MACD", 0), nullptr);
+    Pump();
+    auto macd = [chart] { return chart->ChartGroup().Find(ctChart, "MACD"); };
+    auto width = [&] { return macd()->SetupItem()->Plots.Find("MACD")->PlotVars.Find("LINEWIDTH")->AsInteger(); };
+    auto longPeriod = [&] { return macd()->SetupItem()->Vars.Items(0)->AsDouble(); };
+    auto maPeriod = [chart] { return chart->Prop().CurrentProp()->CandleMA().Items(0)->GetVar("PERIOD").AsInteger(); };
+    const int width0 = width();
+    const double long0 = longPeriod();
+    ASSERT_NE(width0, 4);
+    ASSERT_NE(long0, 30);
+    ASSERT_NE(maPeriod(), 7);
+    auto strategy = [](QDialog& d) -> TfrmSetupStrategy& { return static_cast<TfrmSetupStrategy&>(d); };
+    auto setup = [](QDialog& d) -> TfrmChartSetup& { return static_cast<TfrmChartSetup&>(d); };
+
+    enum TOpen { IndicatorSetup, ChartSetup };
+    struct TCase {
+        const char* Name;
+        TOpen Open;
+        std::function<void(QDialog&)> Act;
+        std::function<void()> Check;
+    };
+    const TCase cases[] = {
+        {"Enter in a plot's line width presses no button; Escape closes without applying", IndicatorSetup,
+         [&](QDialog& d) {
+             ClickTab(strategy(d).pg_Setup, 1);
+             ASSERT_NE(strategy(d).frmPlot(), nullptr);
+             strategy(d).frmPlot()->findChild<QSpinBox*>("LINEWIDTH")->setFocus(Qt::TabFocusReason);
+             Type("4");
+             Press(Qt::Key_Return);
+             EXPECT_TRUE(d.isVisible());
+             EXPECT_EQ(width(), width0);
+             Press(Qt::Key_Escape);
+             EXPECT_FALSE(d.isVisible());
+         },
+         [&] { EXPECT_EQ(width(), width0); }},
+        {"Enter twice in the parameter grid presses no button", IndicatorSetup,
+         [&](QDialog& d) {
+             ClickCell(strategy(d).md_Var, 0, 1);
+             Type("30");
+             Press(Qt::Key_Return);
+             Press(Qt::Key_Return);
+             EXPECT_EQ(strategy(d).md_Var->item(0, 1)->text(), "30");
+             EXPECT_TRUE(d.isVisible());
+             EXPECT_EQ(longPeriod(), long0);
+         },
+         [&] { EXPECT_EQ(longPeriod(), long0); }},
+        {"a letter on the plot list keeps the row and the editor's change; a click moves it", IndicatorSetup,
+         [&](QDialog& d) {
+             TfrmSetupStrategy& s = strategy(d);
+             ClickTab(s.pg_Setup, 1);
+             s.frmPlot()->findChild<QSpinBox*>("LINEWIDTH")->setFocus(Qt::TabFocusReason);
+             Type("4");
+             ClickCell(s.md_Plot, 0, 0);
+             Type("s");
+             EXPECT_EQ(s.md_Plot->currentRow(), 0);
+             ClickButton(&d, "btn_Ok");
+             EXPECT_EQ(width(), 4);
+             ClickCell(s.md_Plot, 1, 0);
+             EXPECT_EQ(s.md_Plot->currentRow(), 1);
+             EXPECT_EQ(s.frmPlot()->FPlotName, "SIGNAL");
+             ClickButton(&d, "btn_Cancle");
+         },
+         [&] { EXPECT_EQ(width(), 4); }},
+        {"a click on \"추가 ▶\" adds a row; Escape cancels", ChartSetup,
+         [&](QDialog& d) {
+             TfmSetup01& page = *setup(d).fmSetup011;
+             const std::size_t rows = page.md_Tech.size();
+             page.tv_Setup->setCurrentItem(CatalogueNode(page.tv_Setup, "RSI"));
+             ClickButton(&page, "btn_Add");
+             ASSERT_EQ(page.md_Tech.size(), rows + 1);
+             EXPECT_EQ(page.md_Tech.back().chart_name, "RSI");
+             Press(Qt::Key_Escape);
+             EXPECT_FALSE(d.isVisible());
+         },
+         [&] { EXPECT_EQ(chart->ChartGroup().Find(ctChart, "RSI"), nullptr); }},
+        {"Enter on a row of the chart's list adds nothing", ChartSetup,
+         [&](QDialog& d) {
+             TfmSetup01& page = *setup(d).fmSetup011;
+             const std::size_t rows = page.md_Tech.size();
+             page.tv_Setup->setCurrentItem(CatalogueNode(page.tv_Setup, "RSI"));
+             ClickCell(page.grd_Tech, 0, 0);
+             Press(Qt::Key_Return);
+             EXPECT_TRUE(d.isVisible());
+             EXPECT_EQ(page.md_Tech.size(), rows);
+             ClickButton(&d, "btn_Ok");
+         },
+         [&] { EXPECT_EQ(chart->ChartGroup().Find(ctChart, "RSI"), nullptr); }},
+        {"a letter on the chart's list keeps the row; a click moves it", ChartSetup,
+         [&](QDialog& d) {
+             QTableWidget* list = setup(d).fmSetup011->grd_Tech;
+             ASSERT_EQ(list->item(0, 0)->text(), "가격");
+             ClickCell(list, 0, 0);
+             Type("m");
+             EXPECT_EQ(list->currentRow(), 0);
+             ClickCell(list, 1, 0);
+             EXPECT_EQ(list->currentRow(), 1);
+         },
+         [] {}},
+        {"the wheel over the tab row keeps the page; a click on a tab turns it", ChartSetup,
+         [&](QDialog& d) {
+             TfrmChartSetup& dlg = setup(d);
+             ClickTab(dlg.pg_Setup, 2);
+             ASSERT_EQ(dlg.pg_Setup->currentIndex(), 2);
+             QTableWidget* averages = dlg.fmSetup051->md_CandleMA;
+             ClickCell(averages, 0, 3);
+             Type("7");
+             Press(Qt::Key_Return);
+             EXPECT_EQ(averages->item(0, 3)->text(), "7");
+             testwheel::notch(dlg.pg_Setup->tabBar(), dlg.pg_Setup->tabBar()->tabRect(2).center());
+             Pump();
+             EXPECT_EQ(dlg.pg_Setup->currentIndex(), 2);
+             ClickButton(&d, "btn_Ok");
+         },
+         [&] { EXPECT_EQ(maPeriod(), 7); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool ran = false;
+        OnModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            Pump();
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            c.Act(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        if (c.Open == IndicatorSetup)
+            chart->ChartCursor().MenuClick(macd(), TSubChartItem::MenuSetup);
+        else
+            form->frmTool()->btn_Setup->click();
+        for (int i = 0; i < 50 && !ran; ++i)
+            Pump();
+        ASSERT_TRUE(ran);
+        c.Check();
+    }
 }
