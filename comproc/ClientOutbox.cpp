@@ -266,6 +266,12 @@ void CClientOutbox::finishLocked(Lane& lane, const std::vector<platform::AsyncSe
         if (window.state == State::CutOff) {
             Trace("CLIENT READS AGAIN [HWND:%d]", to);
             window.state = State::Live;
+            // Its lateness counts afresh from now: what is still on its way
+            // was written before it stalled, and judged by that it would be
+            // cut off again at the next judgement though it reads.
+            if (const auto left = lane.flights.find(to); left != lane.flights.end())
+                for (Flight& f : left->second)
+                    f.startedAt = now;
         }
         const auto left = lane.flights.find(to);
         window.behind = window.queue.size() >= m_limits.behindAt

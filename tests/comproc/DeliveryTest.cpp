@@ -439,4 +439,55 @@ TEST(DeliveryLane, AWindowOutOfRoomForUncollectedAnswersIsServedAtOnce)
     EXPECT_EQ(client.received(), (std::vector<std::intptr_t>{1, 2, 3, 4, 5, 6, 7}));
 }
 
+// A window cut off for not reading that reads again has the whole give-up
+// time again: the messages still on its way, written before it stalled, are
+// late from when it read, not from when they were written. Here it answers
+// the first message and then stalls on the second; it is cut off a second
+// time only the give-up time after it read.
+TEST(DeliveryLane, WindowThatReadsAgainIsGivenTheGiveUpTimeAfresh)
+{
+    using Clock = std::chrono::steady_clock;
+    DeliveryLimits limits;
+    limits.lanes = 1;
+    limits.lateAfter = 20ms;
+    limits.giveUpAfter = 300ms;
+    limits.idleEnd = 20ms;   // judged often, whatever else happens
+    Gate first, second;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Clock::time_point> cutOff;
+    Clock::time_point readAgain;
+    CClientOutbox outbox(limits);
+    outbox.setOnGone([&](Handle) {
+        std::lock_guard guard(lock);
+        cutOff.push_back(Clock::now());
+        changed.notify_all();
+    });
+    kivtest::WindowThread client({"DeliveryLane", "client"}, [&](const platform::Message& m) -> std::intptr_t {
+        if (m.msg == WM_COMM_STATUS && m.wParam == 1) {
+            first.wait();
+            std::lock_guard guard(lock);
+            readAgain = Clock::now();
+        } else if (m.msg == WM_COMM_STATUS && m.wParam == 2) {
+            second.wait();
+        }
+        return 0;
+    });
+    const auto letFirstGo = first.openOnExit();
+    const auto letSecondGo = second.openOnExit();
+    const auto cutOffTimes = [&](std::size_t count) {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, kLimit, [&] { return cutOff.size() >= count; });
+    };
+    ASSERT_TRUE(outbox.queueMessage(client.handle(), WM_COMM_STATUS, 1, 0));
+    ASSERT_TRUE(outbox.queueMessage(client.handle(), WM_COMM_STATUS, 2, 0));
+    ASSERT_TRUE(cutOffTimes(1));
+
+    first.open();
+    ASSERT_TRUE(cutOffTimes(2));
+    std::lock_guard guard(lock);
+    const auto stalled = std::chrono::duration_cast<std::chrono::milliseconds>(cutOff[1] - readAgain);
+    EXPECT_GE(stalled, limits.giveUpAfter) << "cut off again " << stalled.count() << " ms after it read";
+}
+
 } // namespace
