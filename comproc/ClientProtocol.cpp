@@ -1,5 +1,7 @@
 #include "ClientProtocol.h"
 
+#include <ace/Guard_T.h>
+
 #include <cstdlib>
 
 #include "Trace.h"
@@ -150,6 +152,8 @@ std::intptr_t CClientProtocol::onSubscribe(Packet packet)
         if (PacketView(packet).serverNo() < SERVER_MODULE_FIRST)
             subscription = m_tables.findByKey(answer);
         if (subscription) {
+            // A push that comes meanwhile is queued after this one.
+            ACE_Guard<ACE_Thread_Mutex> order(subscription->deliveryLock());
             Packet latest;
             std::int64_t number = 0;
             if (subscription->pushRing().latest(latest, number) && number == joined->joinedAt())
@@ -226,6 +230,9 @@ void CClientProtocol::deliverPush(Bytes push)
               key, view.clientWindow(), key);
         return;
     }
+    // Queued in the ring's order, after the latest push handed to a window
+    // that has just joined.
+    ACE_Guard<ACE_Thread_Mutex> order(subscription->deliveryLock());
     const std::vector<Handle> windows = subscription->publish(push);
     if (view.subjectFlag() == 'Y')
         subscription->copyPushExtra(push);

@@ -8,7 +8,9 @@
 // subscription's own lock (its subscriber list), a ring's lock. The request
 // table has a lock of its own. No lock is held while a caller sends to a
 // client window: subscriber walks copy the windows under the subscription's
-// read lock and send outside it.
+// read lock and send outside it. Only a subscription's delivery lock, never
+// taken while one of the locks above is held, is held while its pushes are
+// queued for the windows (which waits for no window).
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/RW_Thread_Mutex.h>
 #include <ace/Thread_Mutex.h>
@@ -121,6 +123,12 @@ public:
     CPacketData& pushRing() { return m_pushRing; }
     const CPacketData& pushRing() const { return m_pushRing; }
 
+    // Held from putting a push into the ring until it is queued for its
+    // windows, and while a window that joined is handed the latest push: a
+    // push that comes meanwhile is queued after that one, so every window
+    // gets the pushes in the ring's order.
+    ACE_Thread_Mutex& deliveryLock() const { return m_deliveryLock; }
+
     Packet keptPacket() const;
     int keptServer() const;
     // Copies bytes 60-71 of the push into the kept packet.
@@ -134,6 +142,7 @@ private:
     mutable ACE_RW_Thread_Mutex m_lock;
     std::vector<std::shared_ptr<CPacketData>> m_subscribers;
     CPacketData m_pushRing;
+    mutable ACE_Thread_Mutex m_deliveryLock;
     mutable ACE_Thread_Mutex m_keptLock;
     Packet m_kept;
 };

@@ -2,7 +2,10 @@
 // replies, pushes and status notices, against recording client windows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 
 #include "ClientProtocol.h"
 #include "FakeClientWindows.h"
@@ -45,6 +48,21 @@ protected:
         putInt32(p, hdr::PushExtra, extra);
         putInt32(p, hdr::PushExtra + 8, extra + 2);
         return p;
+    }
+
+    // A push of subscription 200 with `data`, from the server.
+    void deliver(std::string_view data)
+    {
+        const Packet p = push(200, data);
+        protocol.deliverPush(Bytes(p.data(), p.size()));
+    }
+    // The data of the pushes queued for the window, in order.
+    std::vector<std::string> pushesTo(Handle window)
+    {
+        std::vector<std::string> data;
+        for (const Sent& s : link.copyDataTo(window, CD_PUSH))
+            data.emplace_back(s.bytes.begin() + hdr::RequestSize, s.bytes.end());
+        return data;
     }
 
     static std::vector<Sent> only(const std::vector<Sent>& all, Sent::Kind kind)
@@ -356,16 +374,6 @@ TEST_F(ClientProtocolTest, ResubscriptionCarriesTheKeyAndTheLatestPushExtra)
 TEST_F(ClientProtocolTest, JoiningWindowGetsEachPushOnce)
 {
     const Packet sb = clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930");
-    auto pushesTo = [&](Handle window) {
-        std::vector<std::string> data;
-        for (const Sent& s : link.copyDataTo(window, CD_PUSH))
-            data.emplace_back(s.bytes.begin() + hdr::RequestSize, s.bytes.end());
-        return data;
-    };
-    auto deliver = [&](std::string_view data) {
-        const Packet p = push(200, data);
-        protocol.deliverPush(Bytes(p.data(), p.size()));
-    };
 
     ASSERT_EQ(send(A, CD_SUBSCRIBE, sb), 200);
     deliver("P1");
@@ -385,4 +393,27 @@ TEST_F(ClientProtocolTest, JoiningWindowGetsEachPushOnce)
     EXPECT_EQ(pushesTo(A), (std::vector<std::string>{"P1", "P2", "P3"}));
     EXPECT_EQ(pushesTo(B), (std::vector<std::string>{"P2", "P3"}));
     EXPECT_EQ(pushesTo(C), (std::vector<std::string>{"P2", "P3"}));
+}
+
+// A push that the server's thread delivers while a joining window is being
+// handed the latest one reaches that window after the latest, not before.
+TEST_F(ClientProtocolTest, PushComingWhileAJoiningWindowIsHandedTheLatestFollowsIt)
+{
+    const Packet sb = clientPacket(301, "TRN02001", "005930", SVC_SUBSCRIBE, "005930");
+    ASSERT_EQ(send(A, CD_SUBSCRIBE, sb), 200);
+    deliver("P1");
+
+    // The push must wait for the hand-over to end; where it need not, it is
+    // done long before this wait is up.
+    std::thread server;
+    link.whileQueuing = [&] {
+        std::packaged_task<void()> next([&] { deliver("P2"); });
+        auto done = next.get_future();
+        server = std::thread(std::move(next));
+        done.wait_for(std::chrono::milliseconds(200));
+    };
+    EXPECT_EQ(send(B, CD_SUBSCRIBE, sb), 200);
+    if (server.joinable())
+        server.join();
+    EXPECT_EQ(pushesTo(B), (std::vector<std::string>{"P1", "P2"}));
 }

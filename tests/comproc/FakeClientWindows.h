@@ -25,9 +25,14 @@ class FakeClientWindows : public IClientWindows {
 public:
     bool queueCopyData(Handle to, std::intptr_t wParam, std::uintptr_t code, Bytes bytes) override
     {
+        // What happens elsewhere while a block is being queued, once, on
+        // this thread before the block takes its place.
+        if (auto meanwhile = std::exchange(whileQueuing, {}))
+            meanwhile();
         record({Sent::CopyData, to, wParam, code, 0, Packet(bytes.begin(), bytes.end())});
         return true;
     }
+    std::function<void()> whileQueuing;
     bool queueMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
     {
         record({Sent::Plain, to, wParam, msg, lParam, {}});
