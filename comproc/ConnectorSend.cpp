@@ -18,8 +18,8 @@ bool owesAnswer(const PacketView& view)
 
 } // namespace
 
-CConnectorSend::CConnectorSend(FindConnection find, MarkActivity mark)
-    : CPacketTask("ConnectorSend"), m_find(std::move(find)), m_mark(std::move(mark))
+CConnectorSend::CConnectorSend(FindConnection find, ClearedCount cleared, MarkActivity mark)
+    : CPacketTask("ConnectorSend"), m_find(std::move(find)), m_cleared(std::move(cleared)), m_mark(std::move(mark))
 {
 }
 
@@ -33,10 +33,17 @@ void CConnectorSend::process(Bytes packet)
     const PacketView view(packet);
     const int server = view.serverNo();
     if (auto connection = m_find(server)) {
-        if (connection->sendPacket(packet) == CTCPClient::SendResult::Sent)
-            m_mark(server, owesAnswer(view));
-        else
+        // The count is taken before the write: the server may answer before
+        // this thread gets to the mark, and the receiving thread clears the
+        // debt then; the mark sees the count moved and leaves no debt.
+        const std::uint64_t clearedBefore = m_cleared(server);
+        if (connection->sendPacket(packet) == CTCPClient::SendResult::Sent) {
+            if (m_afterWrite)
+                m_afterWrite(packet);
+            m_mark(server, owesAnswer(view), clearedBefore);
+        } else {
             Trace("[ERROR] SEND PACKET !! [%d]", errno);
+        }
     } else {
         Trace("[ERROR] CConnectorSend not found server [%d]", server);
     }

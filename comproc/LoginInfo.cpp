@@ -82,20 +82,30 @@ void CLoginInfo::setServerState(int number, int state)
             if (s.state != state) {
                 s.owed = false;
                 s.owedFor = 0;
+                ++s.cleared;
             }
             s.state = state;
         }
     }
 }
 
-void CLoginInfo::markSent(int number, bool owesAnswer)
+std::uint64_t CLoginInfo::clearedCount(int number) const
+{
+    StateGuard guard(m_stateLock);
+    for (const auto& s : m_servers)
+        if (s.number == number)
+            return s.cleared;
+    return 0;
+}
+
+void CLoginInfo::markSent(int number, bool owesAnswer, std::uint64_t clearedBefore)
 {
     StateGuard guard(m_stateLock);
     for (auto& s : m_servers) {
         if (s.number != number)
             continue;
         s.idle = 0;
-        if (owesAnswer && !s.owed) {
+        if (owesAnswer && !s.owed && s.cleared == clearedBefore) {
             s.owed = true;
             s.owedFor = 0;
         }
@@ -110,6 +120,7 @@ void CLoginInfo::markReceived(int number)
             s.idle = 0;
             s.owed = false;
             s.owedFor = 0;
+            ++s.cleared;
         }
     }
 }

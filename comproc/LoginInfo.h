@@ -6,6 +6,7 @@
 // idle counters.
 #include <ace/Recursive_Thread_Mutex.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ struct CServerEntry {
     // and for how many seconds it has waited for a byte back.
     bool owed = false;
     int owedFor = 0;
+    // How many times what the server owed was cleared (a byte from it, or a
+    // change of its state): a send compares it to tell whether anything
+    // came back while it was writing.
+    std::uint64_t cleared = 0;
 };
 
 class CLoginInfo {
@@ -75,10 +80,17 @@ public:
     // -1 when the number is not in the table.
     int serverState(int number) const;
     void setServerState(int number, int state);
-    // A packet sent to the server: its idle counter starts again. A request
-    // or subscription (`owesAnswer`) makes the server owe a byte back, from
-    // now unless it owed one already.
-    void markSent(int number, bool owesAnswer);
+    // Taken just before a packet is written to the server, for markSent:
+    // the server's count of cleared debts (0 when the number is unknown).
+    std::uint64_t clearedCount(int number) const;
+    // A packet written to the server: its idle counter starts again. A
+    // request or subscription (`owesAnswer`) makes the server owe a byte
+    // back, from now unless it owed one already - but only when nothing has
+    // cleared its debt since `clearedBefore` was taken before the write. The
+    // server may answer, and the answer be handled, before the writing
+    // thread gets here; that answer settles this packet, so marking it
+    // owed afterwards would leave a debt that nothing clears.
+    void markSent(int number, bool owesAnswer, std::uint64_t clearedBefore);
     // A packet received from the server: its idle counter starts again and
     // it owes nothing.
     void markReceived(int number);

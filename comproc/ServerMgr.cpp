@@ -28,7 +28,10 @@ CServerMap::CServerMap(CLoginInfo& login, IProcessWindow& window, RecvRoutes rou
       m_window(window),
       m_moduleRoute(std::move(moduleRoute)),
       m_recv(withActivity(std::move(routes), login)),
-      m_send([this](int server) { return find(server); }, [this](int server, bool owesAnswer) { markSent(server, owesAnswer); })
+      m_send([this](int server) { return find(server); }, [&login](int server) { return login.clearedCount(server); },
+             [this](int server, bool owesAnswer, std::uint64_t clearedBefore) {
+                 markSent(server, owesAnswer, clearedBefore);
+             })
 {
 }
 
@@ -147,9 +150,9 @@ void CServerMap::setTimeouts(std::chrono::milliseconds send, std::chrono::millis
     m_readTimeout = read;
 }
 
-void CServerMap::markSent(int server, bool owesAnswer)
+void CServerMap::markSent(int server, bool owesAnswer, std::uint64_t clearedBefore)
 {
-    m_login.markSent(server, owesAnswer);
+    m_login.markSent(server, owesAnswer, clearedBefore);
 }
 
 } // namespace comproc

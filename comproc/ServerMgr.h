@@ -52,8 +52,9 @@ public:
     std::size_t size() const;
 
     // A packet went to the server: its idle counter starts again, and a
-    // request or subscription makes it owe a byte back.
-    void markSent(int server, bool owesAnswer);
+    // request or subscription makes it owe a byte back unless something
+    // came back since `clearedBefore` was taken (CLoginInfo::markSent).
+    void markSent(int server, bool owesAnswer, std::uint64_t clearedBefore);
 
     // Bounds of every send to a server and of the rest of a packet once it
     // has begun, for the connections started from now on.

@@ -440,6 +440,35 @@ TEST_F(ServerSessionTest, ServerThatOwesAnAnswerAndGoesSilentIsLoggedInAgain)
     EXPECT_EQ(data201.log().countTrId("TRN99102"), 1u);
 }
 
+// A server may answer a request, and the answer be handled, before the
+// send task has marked the request sent: that answer still settles it. The
+// send task is held after writing a request to 201 until the reply has
+// reached the window; 201 then stays quiet (it gets no heartbeat) and owes
+// nothing, so it is never taken as lost.
+TEST_F(ServerSessionTest, AnswerHandledBeforeItsRequestIsMarkedSentSettlesIt)
+{
+    loginToBoth();
+    window.clearInbox();
+    bool repliedFirst = false;
+    process->servers().sender().setAfterWrite([&](Bytes packet) {
+        if (PacketView(packet).trId() != "TRN03001")
+            return;
+        repliedFirst = window.waitFor([](const auto& in) {
+            return has(in, [](const Sent& s) { return s.code == CD_REPLY && s.to == A; });
+        });
+    });
+    ASSERT_GE(window.clientSend(A, CD_REQUEST, clientPacket(201, "TRN03001", "", SVC_REQUEST, "answered")), 200);
+    window.control(A, 0);  // the request has been routed
+    ASSERT_TRUE(process->servers().sender().drain(10s));
+    ASSERT_TRUE(repliedFirst);
+
+    for (int second = 1; second <= 2 * CComProcess::AnswerWait; ++second)
+        window.tick();
+    EXPECT_FALSE(has(window.inbox(), [](const Sent& s) { return isStatusText(s, A, 201, 4); }));
+    EXPECT_EQ(process->info().serverState(201), SERVER_LOGGED_IN);
+    EXPECT_EQ(data201.log().countTrId("TRN99102"), 1u);
+}
+
 // Every server connection probes a peer that vanished without closing.
 TEST_F(ServerSessionTest, ServerConnectionsKeepAlive)
 {

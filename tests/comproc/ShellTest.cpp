@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <platform/clock.h>
 
@@ -63,7 +64,7 @@ TEST(Shell, HeartbeatGoesToIdleLoggedInServersEveryFiveSeconds)
     // Ticks with traffic on 302 every second, none on 301.
     std::vector<int> due;
     for (int second = 1; second <= 10; ++second) {
-        process.servers().markSent(302, false);
+        process.servers().markSent(302, false, 0);
         for (const int server : process.info().tickIdle())
             due.push_back(server * 100 + second);
     }
@@ -79,6 +80,8 @@ TEST(Shell, HeartbeatGoesToIdleLoggedInServersEveryFiveSeconds)
 // Only a server that owes a byte back for a request or subscription is
 // judged, and only after it has owed it for the whole wait: a quiet one
 // that owes nothing, or one that answered meanwhile, is never taken as lost.
+// What comes back while a request is being written (its answer handled
+// before the writing thread marks it sent) settles that request.
 TEST(Shell, OnlyAServerThatOwesAnAnswerIsTakenAsLost)
 {
     CLoginInfo info;
@@ -87,25 +90,47 @@ TEST(Shell, OnlyAServerThatOwesAnAnswerIsTakenAsLost)
                      {SERVER_LOGGED_IN, 0, 303, 0, ""},
                      {SERVER_LOGGED_IN, 0, 304, 0, ""},
                      {SERVER_RELOGIN, 0, 305, 0, ""},
+                     {SERVER_LOGGED_IN, 0, 306, 0, ""},
+                     {SERVER_LOGGED_IN, 0, 307, 0, ""},
+                     {SERVER_LOGGED_IN, 0, 308, 0, ""},
                      {SERVER_LOGGED_IN, 0, 901, 0, ""}});
     const int wait = CComProcess::AnswerWait;
     std::vector<int> lost;
+    // A write with nothing from the server while it goes; `during` happens
+    // between the write and its mark.
+    const auto send = [&](int server, bool owesAnswer, const std::function<void()>& during = {}) {
+        const std::uint64_t before = info.clearedCount(server);
+        if (during)
+            during();
+        info.markSent(server, owesAnswer, before);
+    };
     // 301 owes from the first second; 302 is quiet and owes nothing; 303 is
     // sent a request, answers something, and is sent another later; 304 is
-    // sent only what has no answer; 305 is being logged in again; 901 is a
-    // broker module.
-    info.markSent(301, true);
-    info.markSent(303, true);
-    info.markSent(304, false);
-    info.markSent(305, true);
-    info.markSent(901, true);
+    // sent only what has no answer; 305 is being logged in again; 306
+    // answers its request before the request is marked sent; 307 owes for a
+    // first request and answers it while a second one is being written; 308
+    // is logged in again while a request is being written; 901 is a broker
+    // module.
+    send(301, true);
+    send(303, true);
+    send(304, false);
+    send(305, true);
+    send(306, true, [&] { info.markReceived(306); });
+    send(307, true);
+    send(308, true, [&] {
+        info.setServerState(308, SERVER_RELOGIN);
+        info.setServerState(308, SERVER_LOGGED_IN);
+    });
+    send(901, true);
     for (int second = 1; second <= 300; ++second) {
+        if (second == 5)
+            send(307, true, [&] { info.markReceived(307); });
         if (second == 10)
             info.markReceived(303);
         if (second == 20)
-            info.markSent(303, true);
+            send(303, true);
         if (second == 25)
-            info.markSent(303, true);  // still owed from second 20
+            send(303, true);  // still owed from second 20
         for (const int server : info.tickOwed(wait))
             lost.push_back(server * 1000 + second);
     }
