@@ -181,6 +181,68 @@ TEST_F(Process, WithoutConfigurationEveryLoginFailsAndTheExitCommandEndsIt)
     EXPECT_FALSE(platform::isWindow(com));
 }
 
+// Every TCP send of the process returns 20 ms late, so the servers' answers
+// are mostly handled before the send task has marked their requests sent:
+// those answers still settle them. Server 201, which gets no heartbeat,
+// answers five requests and then stays quiet for more than the fifteen
+// ticks a server may owe an answer; its line is kept.
+TEST_F(Process, AnswersHandledWhileTheirRequestsAreStillBeingSentSettleThem)
+{
+    kivservers::DataServer version(201), market(301);
+    ASSERT_TRUE(version.start(0));
+    ASSERT_TRUE(market.start(0));
+    kivservers::LoginServer login;
+    kivservers::LoginServer::Settings settings;
+    settings.servers = {{201, "127.0.0.1", version.port()}, {301, "127.0.0.1", market.port()}};
+    login.configure(settings);
+    ASSERT_TRUE(login.start(0));
+    writeConfig(login.port());
+
+    // Fifteen ticks are three seconds: a loaded machine's pause is not
+    // taken for a silent server.
+    setenv("KIV_COM_TICK_MS", "200", 1);
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerOptions = sanitizer ? sanitizer : "";
+    setenv("LD_PRELOAD", LATE_SEND, 1);
+    // The preloaded library comes before the sanitizer's runtime.
+    setenv("ASAN_OPTIONS", (sanitizerOptions + ":verify_asan_link_order=0").c_str(), 1);
+    FakeLogViewer viewer;
+    const platform::ProcessKey key = start();
+    unsetenv("LD_PRELOAD");
+    if (sanitizer)
+        setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
+    ASSERT_NE(com, 0);
+    FakeWindow client("TestClient");
+    ASSERT_TRUE(logIn(com, client));
+
+    for (int i = 0; i < 5; ++i) {
+        const std::intptr_t serial = sendBlock(com, client.handle(), CD_REQUEST, request(201, "TRN03001", "A0059301"));
+        ASSERT_GE(serial, 200);
+        ASSERT_TRUE(client.waitFor(
+            [&](const auto& got) {
+                return std::any_of(got.begin(), got.end(), [&](const Received& r) {
+                    return r.msg == platform::WM_COPYDATA && r.dwData == CD_REPLY && r.wParam == serial;
+                });
+            },
+            kLimit));
+    }
+    // 301, idle as well, gets a heartbeat every five ticks: five of them
+    // are more than fifteen ticks of quiet on 201.
+    const std::size_t heartbeats = market.log().countTrId(HeartbeatTrId);
+    ASSERT_TRUE(market.log().waitFor(
+        [&](const std::vector<Packet>& packets) {
+            return static_cast<std::size_t>(std::count_if(packets.begin(), packets.end(), [](const Packet& p) {
+                       return PacketView(p).trId() == HeartbeatTrId;
+                   })) >= heartbeats + 5;
+        },
+        30s));
+    EXPECT_FALSE(hasLine(viewer, "SERVER NOT ANSWERING [201] [15]"));
+    EXPECT_EQ(version.log().countTrId("TRN99102"), 1u);
+}
+
 TEST_F(ProcessWithMarket, ServerDroppingEveryConnectionWhileClientsSendIsLoggedInAgainEachTime)
 {
     FakeWindow first("First"), second("Second");
