@@ -12,6 +12,7 @@
 #include "UKivComponent.h"
 #include "UKivMaster.h"
 #include "UKivZUComMgr.h"
+#include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/text.h"
@@ -130,7 +131,7 @@ bool SaveVersionFile(const std::filesystem::path& file, const std::vector<TVersi
             text += Escape(f) + "|";
         text += std::to_string(r.file_size) + "\n";
     }
-    return platform::ini::writeFileAtomic(file, text);
+    return static_cast<bool>(platform::file::save(file, text));
 }
 
 std::string BuildListRequest(std::string_view groupID, std::string_view userID)

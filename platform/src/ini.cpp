@@ -1,14 +1,10 @@
 #include "platform/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 
+#include "platform/file.h"
 #include "platform/text.h"
 
 namespace platform::ini {
@@ -301,35 +297,6 @@ std::optional<std::string> readFile(const std::filesystem::path& file)
     return std::move(ss).str();
 }
 
-bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, unsigned mode)
-{
-    struct stat st{};
-    if (::stat(file.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    std::string tmpl = file.string() + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.c_str(), file.c_str()) == 0)
-        return true;
-    ::unlink(tmpl.c_str());
-    return false;
-}
-
 bool writeBytes(const std::filesystem::path& file, std::string_view section, std::string_view key,
                 std::optional<std::string_view> bytes)
 {
@@ -343,7 +310,7 @@ bool writeBytes(const std::filesystem::path& file, std::string_view section, std
         return true;
     if (!old && !bytes)
         return true; // deleting from a missing file
-    return writeFileAtomic(file, edited);
+    return static_cast<bool>(file::save(file, edited));
 }
 
 bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,

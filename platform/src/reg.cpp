@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/file.h"
 #include "platform/ini.h"
 
 namespace platform::reg {
@@ -55,7 +56,7 @@ bool updateStore(const std::function<std::string(const std::string&)>& edit)
     const std::string edited = edit(current);
     if (old && edited == *old)
         return true;
-    return ini::writeFileAtomic(file, edited, 0600);
+    return static_cast<bool>(file::save(file, edited, 0600));
 }
 
 } // namespace

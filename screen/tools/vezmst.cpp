@@ -6,7 +6,7 @@
 #include <string>
 
 #include "USectorCodes.h"
-#include "platform/ini.h"
+#include "platform/file.h"
 #include "platform/text.h"
 
 int main(int argc, char** argv)
@@ -21,8 +21,9 @@ int main(int argc, char** argv)
         std::string bytes;
         for (const TSectorCode& s : *list)
             bytes += std::string(s.Code) + "=" + platform::text::utf8ToCp949(s.Name) + "\r\n";
-        if (!platform::ini::writeFileAtomic(folder / file, bytes)) {
-            std::fprintf(stderr, "vezmst: cannot write %s\n", (folder / file).c_str());
+        if (const platform::file::Saved saved = platform::file::save(folder / file, bytes); !saved) {
+            std::fprintf(stderr, "vezmst: cannot write %s: %s\n", (folder / file).c_str(),
+                         saved.error.message().c_str());
             return 1;
         }
     }

@@ -16,6 +16,8 @@
 //   kill-own-name                      ends processes of its own program name; prints KILLED <n>
 //   reader <name>                      takes the read side of the shared-block lock (MTX_, EVT_, SMP_ + name),
 //                                      waits for the event GO_<name>, gives it back and prints ENDED
+//   save-hold <file> <size> <offset>   saves <size> bytes "N" to <file> (platform::file::save) and, once
+//                                      <offset> bytes are written, prints READY and waits there until killed
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include "plat_protocol.h"
+#include "platform/file.h"
 #include "platform/kobj.h"
 #include "platform/message_loop.h"
 #include "platform/proc.h"
@@ -297,6 +300,18 @@ int main(int argc, char** argv)
     }
     if (cmd == "reader")
         return runReader(arg(2));
+    if (cmd == "save-hold") {
+        const std::size_t at = std::strtoull(arg(4).c_str(), nullptr, 10);
+        testing::setFileWriteHook([at](const std::filesystem::path&, std::size_t offset) {
+            if (offset >= at) {
+                say("READY");
+                for (;;)
+                    pause();
+            }
+            return 0;
+        });
+        return platform::file::save(arg(2), std::string(std::strtoull(arg(3).c_str(), nullptr, 10), 'N')) ? 0 : 1;
+    }
     if (cmd == "find-all")
         return runFindAll(arg(2), std::atoi(arg(3).c_str()), std::atoi(arg(4).c_str()));
     return 64;

@@ -79,9 +79,6 @@ KIV_PLATFORM_API std::string editText(std::string_view text, std::string_view se
 // Appends an empty section when the text has none of that name.
 KIV_PLATFORM_API std::string ensureSection(std::string_view text, std::string_view section);
 
-// Writes the bytes to a temporary file beside `file` and renames it over
-// `file` (keeping an existing file's mode, else `mode`).
-KIV_PLATFORM_API bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes, unsigned mode = 0644);
 // The whole file, or nullopt when it cannot be read.
 KIV_PLATFORM_API std::optional<std::string> readFile(const std::filesystem::path& file);
 

@@ -1,5 +1,9 @@
 #pragma once
 // Entry points that only tests use.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+
 #include "platform/export.h"
 
 namespace platform::testing {
@@ -11,4 +15,11 @@ namespace platform::testing {
 // that changes. A test that must show a thread is held waits for this rather
 // than for a while.
 KIV_PLATFORM_API int kernelObjectWaiters();
+
+// Called by the file savers of platform/file.h with the file being written,
+// before each piece they write (offset: the bytes it holds so far) and once
+// more before they sync it (offset: all of them). An errno value makes that
+// step fail as the system would (ENOSPC: a full disk); 0 lets it go on.
+using FileWriteHook = std::function<int(const std::filesystem::path& file, std::size_t offset)>;
+KIV_PLATFORM_API void setFileWriteHook(FileWriteHook hook);   // empty: remove
 } // namespace platform::testing

@@ -1,0 +1,154 @@
+// Saving a file: the old file stays whole whatever goes wrong, and the
+// failure says why.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "full_disk.h"
+#include "helper_process.h"
+#include "platform/file.h"
+#include "platform/ini.h"
+#include "platform/testing.h"
+#include "test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::file::Saved;
+
+struct SaveFixture : ::testing::Test {
+    void SetUp() override
+    {
+        folder = fs::path(kivtest::runtimeDir()) / ("save-" + std::to_string(counter++));
+        fs::create_directories(folder);
+        file = folder / "자동저장_V2.XML";
+    }
+    void TearDown() override
+    {
+        platform::testing::setFileWriteHook({});
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    void write(const std::string& bytes, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write)
+    {
+        std::ofstream(file, std::ios::binary) << bytes;
+        fs::permissions(file, mode, fs::perm_options::replace);
+    }
+    std::string contents() const { return platform::ini::readFile(file).value_or("<missing>"); }
+    // The names in the folder besides the file itself.
+    std::vector<std::string> others() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path() != file && e.path().filename() != ".full")
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    static inline int counter = 0;
+    fs::path folder, file;
+};
+
+const std::string kOld = "<root><ChartMgr ColCount=\"2\" RowCount=\"1\"/></root>";
+
+// A fault at any step of a save leaves the old file as it was, mode
+// included, leaves nothing beside it, and names its cause.
+TEST_F(SaveFixture, AFaultAtAnyStepKeepsTheOldFileAndNamesTheCause)
+{
+    const std::string big(300 * 1024, 'x');   // written in several pieces
+    const struct {
+        const char* step;
+        int error;
+        std::size_t at;   // offset at which the step fails
+        const char* cause;
+    } cases[] = {
+        {"the first write, full disk", ENOSPC, 0, "디스크 공간이 부족합니다"},
+        {"a later write, full disk", ENOSPC, 128 * 1024, "디스크 공간이 부족합니다"},
+        {"a later write, over quota", EDQUOT, 64 * 1024, "디스크 사용 한도를 넘었습니다"},
+        {"the sync, disk error", EIO, big.size(), "디스크를 읽고 쓰는 중에 오류가 났습니다"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        write(kOld, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        platform::testing::setFileWriteHook([&](const fs::path&, std::size_t offset) {
+            return offset >= c.at ? c.error : 0;
+        });
+        const Saved saved = platform::file::save(file, big);
+        platform::testing::setFileWriteHook({});
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.error.value(), c.error);
+        EXPECT_EQ(platform::file::causeText(saved.error), c.cause);
+        EXPECT_EQ(contents(), kOld);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(others(), std::vector<std::string>{});
+    }
+    // Without a fault the whole new content is there, with the old mode.
+    ASSERT_TRUE(platform::file::save(file, big));
+    EXPECT_EQ(contents(), big);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(others(), std::vector<std::string>{});
+    // A missing folder, and a folder in the file's place, left alone.
+    EXPECT_EQ(platform::file::causeText(platform::file::save(folder / "no" / "x.XML", "x").error), "폴더가 없습니다");
+    fs::create_directory(folder / "INF");
+    EXPECT_EQ(platform::file::causeText(platform::file::save(folder / "INF", "x").error), "같은 이름의 폴더가 있습니다");
+    EXPECT_TRUE(fs::is_directory(folder / "INF"));
+}
+
+// A real file system with no room left: the kernel's own ENOSPC, partway
+// through the file, is reported and the old file stays.
+TEST_F(SaveFixture, AFullFileSystemKeepsTheOldFile)
+{
+    write(kOld);
+    kivtest::FullDisk disk(folder);
+    if (!disk.real())
+        GTEST_SKIP() << "no file system can be mounted here (needs root with CAP_SYS_ADMIN); "
+                        "the injected full disk of the other tests stands in for it";
+    const Saved saved = platform::file::save(file, std::string(256 * 1024, 'y'));
+    EXPECT_EQ(saved.error, std::error_code(ENOSPC, std::system_category()));
+    EXPECT_EQ(platform::file::failureLine(file, saved.error),
+              "SAVE FAILED >> " + file.string() + ": 디스크 공간이 부족합니다");
+    EXPECT_EQ(contents(), kOld);
+    EXPECT_EQ(others(), std::vector<std::string>{});
+}
+
+// A process killed in the middle of a save: the file is the old one, whole.
+// Its temporary file stays while the save's process lives, and the next
+// save of that file removes it.
+TEST_F(SaveFixture, AKilledSaveLeavesTheOldFileAndTheNextSaveClearsWhatItLeft)
+{
+    const std::size_t size = 300 * 1024;
+    const struct {
+        const char* when;
+        std::size_t at;
+    } cases[] = {{"while it writes", 64 * 1024}, {"before it syncs and renames", size}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        write(kOld);
+        plattest::HelperProcess saver({"save-hold", file.string(), std::to_string(size), std::to_string(c.at)});
+        ASSERT_TRUE(saver.ready()) << "the helper did not reach its stop";
+        ASSERT_EQ(others().size(), 1u);
+        const std::string left = others().front();
+        EXPECT_TRUE(platform::file::isSaveTemporary(left, file.filename().string())) << left;
+        // A save while the other one is still under way leaves its file alone.
+        ASSERT_TRUE(platform::file::save(file, kOld + " "));
+        EXPECT_EQ(others(), std::vector<std::string>{left});
+        write(kOld);
+
+        saver.kill();
+        EXPECT_EQ(contents(), kOld);
+        EXPECT_EQ(others(), std::vector<std::string>{left});
+        ASSERT_TRUE(platform::file::save(file, "new"));
+        EXPECT_EQ(contents(), "new");
+        EXPECT_EQ(others(), std::vector<std::string>{});
+    }
+}
+
+} // namespace
