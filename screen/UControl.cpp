@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 #include "D9140.h"
@@ -39,6 +40,11 @@ int Number(const QString& text, int fallback)
     const auto value = platform::text::parseInteger(text.trimmed().toStdString());
     return value && *value >= INT32_MIN && *value <= INT32_MAX ? static_cast<int>(*value) : fallback;
 }
+
+// A step typed into a step box: the text read as a whole number, 1 when it
+// is not one or is below 1 (no chart has bars of 0 minutes or ticks), and
+// at most `most`.
+int TypedStep(const QString& text, int most) { return std::clamp(Number(text, 1), 1, most); }
 
 QToolButton* MakeButton(QWidget* parent, QLayout* layout, const QString& caption, bool checkable)
 {
@@ -267,7 +273,7 @@ void TfrmControl01::ClickStep(int step)
 void TfrmControl01::EditStep(const QString& text)
 {
     const int period = Period() == 6 ? 6 : 5;
-    const int step = std::min(Number(text, 1), period == 6 ? 1000 : 500);
+    const int step = TypedStep(text, period == 6 ? 1000 : 500);
     // The step the chart has already (an entry chosen again): the box
     // shows it as a number, and nothing goes out twice.
     const bool applied = Period() == period && FStep == step;
@@ -377,10 +383,12 @@ void TfrmControl02::ClickPeriod(int tag)
 
 void TfrmControl02::EditStep(const QString& text)
 {
-    const int step = Number(text, 1);
+    const int step = TypedStep(text, 500);
     const bool applied = Period() == 5 && FStep == step;
     Press(FPeriodGroup, 5);
-    SetBoxText(cb_CandleCnt, text); // the text stays as typed
+    // The text stays as typed, unless it is a number out of bounds: then the
+    // box shows the step asked, as the domestic box does.
+    SetBoxText(cb_CandleCnt, Number(text, step) == step ? text : QString::number(step));
     FStep = step;
     if (!applied && OnChangePeriod)
         OnChangePeriod(this, 5, step);

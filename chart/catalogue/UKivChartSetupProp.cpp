@@ -286,6 +286,10 @@ void TChartSetupProp::Load(pugi::xml_node aNode)
 {
     Period = ReadInt(aNode, "PERIOD", 1);
     Step = ReadInt(aNode, "STEP", 0);
+    // A minute (5) or tick (6) chart has bars of at least one minute or
+    // tick, whatever the file says.
+    if ((Period == 5 || Period == 6) && Step < 1)
+        Step = 1;
     Market = ReadAttr(aNode, "MARKET");
     Code = ReadAttr(aNode, "CODE");
     CodeName = ReadAttr(aNode, "CODENAME");

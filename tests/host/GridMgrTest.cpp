@@ -313,6 +313,30 @@ TEST(HostGrid, LayoutWithoutGridSizeOrMalformedOrSameSize)
     EXPECT_TRUE(f.mgr->Items(1)->ChartForm()->MaxButton()->isVisibleTo(f.mgr->Items(1)->ChartForm()));
 }
 
+// A layout whose minute or tick cell holds a step below 1 (as a step box
+// once let one be saved) opens that cell with step 1: its series, its
+// request and its title. A day cell keeps step 0.
+TEST(HostGrid, LayoutMinuteAndTickCellsOpenWithAStepOfAtLeastOne)
+{
+    const fs::path file = TempFile("step0.xml");
+    std::ofstream(file) << "<?xml version=\"1.0\"?><root><ChartMgr ColCount=\"3\" RowCount=\"1\"/>"
+                           "<Chart0X0 MARKET=\"1\" CODE=\"005930\" PERIOD=\"5\" STEP=\"0\"/>"
+                           "<Chart1X0 MARKET=\"1\" CODE=\"005930\" PERIOD=\"6\" STEP=\"-3\"/>"
+                           "<Chart2X0 MARKET=\"1\" CODE=\"005930\" PERIOD=\"1\" STEP=\"0\"/></root>";
+    GridFixture f;
+    f.mgr->Load(file.string());
+    ASSERT_EQ(f.mgr->CellCount(), 3);
+    const std::string expected[][2] = {{"1.005930.5.1", "1분[1/3]"}, {"1.005930.6.1", "1틱[2/3]"}, {"1.005930.1.0", "일[3/3]"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f.Key(i), expected[i][0]);
+        EXPECT_EQ(f.mgr->Items(i)->Chart()->Prop().Key(), expected[i][0]);
+        EXPECT_EQ(f.mgr->Items(i)->ChartForm()->ChartLabel()->text().toStdString(), expected[i][1]);
+    }
+    std::vector<std::string> asked = f.requests;
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"1.005930.1.0..800", "1.005930.5.1..800", "1.005930.6.1..800"}));
+}
+
 TEST(HostCell, TitleStepTimeAndViewNotice)
 {
     GridFixture f;

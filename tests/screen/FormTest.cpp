@@ -444,7 +444,8 @@ TEST_F(MainForm, APressOnTheActiveChartRestoresItsCode)
 // chart has, a wheel over the box the trader did not click, and the box's
 // bar hidden when a chart of the other market group becomes the active one.
 // A step typed or an entry chosen changes the active chart once, with that
-// chart's own market and code; the lists keep their fixed entries.
+// chart's own market and code, a step below 1 as 1 and one above 500 as
+// 500, which the box then shows; the lists keep their fixed entries.
 TEST_F(MainForm, OnlyTheTradersOwnStepChangesAChart)
 {
     // A cell of the chart library's form, for a chart the trader clicks: it
@@ -555,6 +556,7 @@ TEST_F(MainForm, OnlyTheTradersOwnStepChangesAChart)
         const char* name;
         std::function<void(const Bar&)> act;
         std::vector<const char*> steps; // the steps sent, in minutes
+        const char* shown;              // the box's text then
     };
     const auto choose = [](const Bar& b, const char* entry) {
         b.box->showPopup();
@@ -575,25 +577,36 @@ TEST_F(MainForm, OnlyTheTradersOwnStepChangesAChart)
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-         }, {"7"}},
+         }, {"7"}, "7"},
         {"15 typed, then a click on the count box", [&](const Bar& b) {
              clickIn(b);
              b.box->lineEdit()->selectAll();
              QTest::keyClicks(QApplication::focusWidget(), "15");
              QTest::mouseClick(b.count, Qt::LeftButton);
-         }, {"1", "15"}},
+         }, {"1", "15"}, "15"},
+        // No chart has bars of 0 minutes, nor of more than 500.
+        {"0 typed", [&](const Bar& b) {
+             clickIn(b);
+             b.box->lineEdit()->selectAll();
+             QTest::keyClicks(QApplication::focusWidget(), "0");
+         }, {"1"}, "1"},
+        {"9999 typed", [&](const Bar& b) {
+             clickIn(b);
+             b.box->lineEdit()->selectAll();
+             QTest::keyClicks(QApplication::focusWidget(), "9999");
+         }, {"9", "99", "500"}, "500"},
         {"entry 10 chosen, chosen again, then Enter and Tab", [&](const Bar& b) {
              clickIn(b);
              choose(b, "10");
              choose(b, "10");
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-         }, {"10"}},
+         }, {"10"}, "10"},
         {"entry 5 chosen, then a wheel notch over the box", [&](const Bar& b) {
              clickIn(b);
              choose(b, "5");
              testwheel::notch(b.box);
-         }, {"5", "10"}},
+         }, {"5", "10"}, "10"},
     };
 
     for (const Bar& b : bars) {
@@ -619,6 +632,7 @@ TEST_F(MainForm, OnlyTheTradersOwnStepChangesAChart)
                 expected.push_back(std::string("2|") + b.charted + "|5|" + step);
             EXPECT_EQ(sent(), expected);
             EXPECT_EQ(control->Period(), 5);
+            EXPECT_EQ(b.box->currentText().toStdString(), change.shown);
             EXPECT_EQ(entries(b.box), b.entries);
         }
     }
