@@ -6,10 +6,10 @@
 #
 # The stand-in login server accepts one demo user:
 #   user id "demo", password "demo1234", certificate password "demo1234".
-# The script types them into the login form itself (KIV_AUTO_LOGIN=0 leaves
-# the form to you). Without a display the windows run on a private Xvfb
-# screen: the script says which before the login, and saves a picture of it
-# (menus and dialogs included) every 5 seconds.
+# The script types them into the login form of the launcher it started
+# (KIV_AUTO_LOGIN=0 leaves the form to you). Without a display the windows
+# run on a private Xvfb screen: the script says which before the login, and
+# saves a picture of it (menus and dialogs included) every 5 seconds.
 #
 # Ctrl-C (or the chart screen closing) ends the run: the script says
 # "run: stopping ..." at once, asks the chart screen to close, as closing its
@@ -245,25 +245,30 @@ run_system() {
   DEADLINE=""
   if [ "${KIV_AUTO_LOGIN:-1}" != 0 ]; then
     # The login form takes the id, Enter moves to the password, Enter to the
-    # certificate password, and Enter there logs in.
+    # certificate password, and Enter there logs in. Only the form of the
+    # launcher started here gets them: the display may show another
+    # installation's login form. A launcher that ends ends the wait; the
+    # wait for the chart screen below says so.
     win=""
     for ((i = 0; i < 300; i++)); do
-      win="$(xdotool search --onlyvisible --name '^CorvidHTS$' 2>/dev/null || true)"
+      win="$(xdotool search --all --onlyvisible --pid "$LOGIN_PID" --name '^CorvidHTS$' 2>/dev/null || true)"
       win="${win%%$'\n'*}"
       [ -n "$win" ] && break
+      alive "$LOGIN_PID" || break
       snapshot_now_and_then
       pause
     done
-    if [ -z "$win" ]; then
+    if [ -n "$win" ]; then
+      xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+      sleep 0.3   # the form gives the id box the keyboard when it is shown
+      xdotool type --delay 20 "$DEMO_USER"; xdotool key Return
+      xdotool type --delay 20 "$DEMO_PASSWORD"; xdotool key Return
+      xdotool type --delay 20 "$DEMO_CERTIFICATE"; xdotool key Return
+      echo "run: logging in as $DEMO_USER; the chart screen has $LOGIN_DEADLINE seconds to start"
+      DEADLINE=$((SECONDS + LOGIN_DEADLINE))
+    elif alive "$LOGIN_PID"; then
       echo "run: the login form did not show within 30 seconds (see $OUT/ZUBLogin.log)" >&2; exit 1
     fi
-    xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
-    sleep 0.3   # the form gives the id box the keyboard when it is shown
-    xdotool type --delay 20 "$DEMO_USER"; xdotool key Return
-    xdotool type --delay 20 "$DEMO_PASSWORD"; xdotool key Return
-    xdotool type --delay 20 "$DEMO_CERTIFICATE"; xdotool key Return
-    echo "run: logging in as $DEMO_USER; the chart screen has $LOGIN_DEADLINE seconds to start"
-    DEADLINE=$((SECONDS + LOGIN_DEADLINE))
   else
     echo "run: the login form waits for you (KIV_AUTO_LOGIN=0)"
   fi
@@ -283,7 +288,7 @@ run_system() {
       LAST_SHOT=0; snapshot_now_and_then
       where="see $OUT/ZUBLogin.log"
       [ -n "$HEADLESS" ] && where="the login form is on the picture $SHOT"
-      if xdotool search --onlyvisible --name '^CorvidHTS$' >/dev/null 2>&1; then
+      if xdotool search --all --onlyvisible --pid "$LOGIN_PID" --name '^CorvidHTS$' >/dev/null 2>&1; then
         echo "run: not logged in after $LOGIN_DEADLINE seconds: the login form is still open ($where)" >&2
       elif [ -z "$(program_pids "$COM_PROGRAM")" ]; then
         echo "run: $COM_PROGRAM is not running $LOGIN_DEADLINE seconds after the login ($where)" >&2

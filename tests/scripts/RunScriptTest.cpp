@@ -8,7 +8,9 @@
 // or 130. The run up to the chart screen also goes through symbolic links to
 // the checkout and to the installation, as from a home folder that is a link;
 // the run at the login form also has a program of the installation start
-// while the clean-up is ending the others.
+// while the clean-up is ending the others. On a display that shows another
+// login form, with a launcher that ends at once, the script types into no
+// window, says that the launcher ended and leaves nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -154,7 +156,7 @@ unsigned long long pendingSignals(pid_t pid)
 
 enum class Stop { AtLogin, ScreenUpThroughLinks, AfterReconnection };
 
-class RunScript : public ::testing::TestWithParam<Stop> {
+class RunScriptFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -206,15 +208,17 @@ protected:
         // kernel shows for its programs.
         fs::path script = fs::path(KIV_SOURCE_DIR) / "scripts" / "run.sh";
         fs::path installation = bin;
-        if (GetParam() == Stop::ScreenUpThroughLinks) {
+        if (throughLinks) {
             fs::create_directory_symlink(KIV_SOURCE_DIR, folder / "checkout");
             fs::create_directory_symlink(folder / "inst", folder / "linked");
             script = folder / "checkout" / "scripts" / "run.sh";
             installation = folder / "linked" / "bin";
         }
         env.push_back("KIV_BIN=" + installation.string());
-        if (GetParam() == Stop::AtLogin)
+        if (!autoLogin)
             env.push_back("KIV_AUTO_LOGIN=0");
+        if (!display.empty())
+            env.push_back("DISPLAY=" + display);
         env.push_back("KIV_LOGIN_PORT=0");
         env.push_back("TMPDIR=" + (folder / "tmp").string());
         env.push_back("XDG_CONFIG_HOME=" + (folder / "home").string());
@@ -358,6 +362,12 @@ protected:
         return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + key.size());
     }
 
+    // How the script runs: through symbolic links, logging in itself, on
+    // this display (none: on its own Xvfb display).
+    bool throughLinks = false;
+    bool autoLogin = true;
+    std::string display;
+
     fs::path folder, bin;
     pid_t script_pid = 0;
     int script_status = 0;
@@ -365,7 +375,95 @@ protected:
     std::map<pid_t, unsigned long long> seen;
 };
 
+class RunScript : public RunScriptFixture, public ::testing::WithParamInterface<Stop> {
+protected:
+    void SetUp() override
+    {
+        throughLinks = GetParam() == Stop::ScreenUpThroughLinks;
+        autoLogin = GetParam() != Stop::AtLogin;
+        RunScriptFixture::SetUp();
+    }
+};
+
+// The script on a display that already shows a window titled as the login
+// form, of another program: xev, which notes each key it receives. The
+// fixture's clean-up ends the display and xev with what a failed run left.
+class RunScriptOnADesktop : public RunScriptFixture {
+protected:
+    pid_t spawn(const std::vector<std::string>& args, const std::vector<std::pair<int, fs::path>>& files)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (const auto& [fd, file] : files)
+            posix_spawn_file_actions_addopen(&actions, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0) << args[0];
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    // A display of the test's own, with the other program's window shown.
+    void showOtherLoginForm()
+    {
+        const fs::path number = folder / "display";
+        xvfb = spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+                     {{5, number}, {1, folder / "xvfb.log"}, {2, folder / "xvfb.log"}});
+        ASSERT_TRUE(until([&] { return readAll(number).find('\n') != std::string::npos; })) << readAll(folder / "xvfb.log");
+        display = ":" + readAll(number).substr(0, readAll(number).find('\n'));
+        xev = spawn({"xev", "-display", display, "-name", "CorvidHTS", "-event", "keyboard"},
+                    {{1, folder / "xev.txt"}, {2, folder / "xev.err"}});
+        ASSERT_TRUE(until([&] {
+            std::string info;
+            if (FILE* pipe = popen(("xwininfo -display " + display + " -name CorvidHTS 2>/dev/null").c_str(), "r")) {
+                char buffer[512];
+                while (std::fgets(buffer, sizeof buffer, pipe))
+                    info += buffer;
+                pclose(pipe);
+            }
+            return info.find("IsViewable") != std::string::npos;
+        })) << readAll(folder / "xev.err");
+    }
+
+    pid_t xvfb = 0, xev = 0;
+};
+
 } // namespace
+
+// Another installation's login form is on the display, and the launcher the
+// script starts ends at once: the script types nothing into the other form,
+// stops waiting for its own form, says that the launcher ended, and leaves
+// nothing of the run.
+TEST_F(RunScriptOnADesktop, TypesIntoItsOwnLaunchersFormOnly)
+{
+    showOtherLoginForm();
+    fs::remove(bin / "ZUBLogin");
+    fs::copy_file("/bin/true", bin / "ZUBLogin");
+    start();
+    ASSERT_TRUE(until([&] { return said("run: ZUBLogin started"); })) << output() << readAll(folder / "err.txt");
+    const auto launched = std::chrono::steady_clock::now();
+    until([] { return false; });
+    ASSERT_TRUE(script_ended) << "the script ended within the limit";
+    // It waits up to 30 seconds for a login form that shows.
+    EXPECT_LT(std::chrono::steady_clock::now() - launched, 15s) << "the script stopped waiting";
+    ASSERT_TRUE(WIFEXITED(script_status)) << script_status;
+    EXPECT_EQ(WEXITSTATUS(script_status), 1);
+    EXPECT_NE(readAll(folder / "err.txt").find("run: ZUBLogin ended before the chart screen started"), std::string::npos)
+        << readAll(folder / "err.txt");
+    EXPECT_TRUE(said("run: stopped; nothing of the run is left")) << output();
+    EXPECT_TRUE(runtimeFolder().empty()) << runtimeFolder();
+    reap();
+    std::string left;
+    for (const auto& [pid, start] : seen)
+        if (pid != xvfb && pid != xev && running(pid, start))
+            left += std::to_string(pid) + " " + readAll("/proc/" + std::to_string(pid) + "/comm");
+    EXPECT_EQ(left, "") << "processes of the run left";
+    ASSERT_TRUE(running(xev, seen[xev])) << "the other form is still there";
+    EXPECT_EQ(readAll(folder / "xev.txt").find("KeyPress"), std::string::npos) << readAll(folder / "xev.txt");
+}
 
 TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
 {
