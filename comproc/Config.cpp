@@ -1,6 +1,10 @@
 #include "Config.h"
 
+#include <algorithm>
+
 #include <platform/ini.h>
+
+#include "Trace.h"
 
 namespace comproc {
 
@@ -8,6 +12,16 @@ namespace {
 
 // Text values are read into buffers of 260 bytes.
 constexpr std::size_t TextBuffer = 260;
+
+// A thread count outside 0 .. MaxThreads is brought to the nearer end and
+// traced: a typing error must not start thousands of threads.
+int boundThreads(const char* key, int value)
+{
+    const int bounded = std::clamp(value, 0, MaxThreads);
+    if (bounded != value)
+        Trace("QZSERVER.INF %s=%d is outside 0..%d: %d used", key, value, MaxThreads, bounded);
+    return bounded;
+}
 
 } // namespace
 
@@ -41,8 +55,8 @@ CConfig readConfig(const std::filesystem::path& file)
     config.serverIp = text("SERVER", "SERVER_IP");
     config.serverPort = integer("SERVER", "SERVER_PORT", 0);
     config.waitTime = integer("SERVER", "WAIT_TIME", 0);
-    config.threadRecv = integer("SERVER", "THREAD_RECV", 0);
-    config.threadSend = integer("SERVER", "THREAD_SEND", 0);
+    config.threadRecv = boundThreads("THREAD_RECV", integer("SERVER", "THREAD_RECV", 0));
+    config.threadSend = boundThreads("THREAD_SEND", integer("SERVER", "THREAD_SEND", 0));
     config.shareName = text("MAIN", "SHARE_NAME");
     config.comProgram = text("MAIN", "COM_PROGRAM");
     config.systemName = text("MAIN", "SYSTEM_NAME");

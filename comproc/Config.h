@@ -7,7 +7,11 @@
 
 namespace comproc {
 
-// A missing file or key leaves the defaults (empty texts, 0).
+// The most threads the receive task and the send task each start.
+inline constexpr int MaxThreads = 32;
+
+// A missing file or key leaves the defaults (empty texts, 0); THREAD_RECV
+// and THREAD_SEND are bounded to 0 .. MaxThreads, with a trace.
 CConfig readConfig(const std::filesystem::path& file);
 
 } // namespace comproc

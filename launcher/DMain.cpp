@@ -63,9 +63,26 @@ TLoginConfig TLoginConfig::Read(const std::filesystem::path& folder)
     TLoginConfig c;
     c.ExeDir = folder;
     const std::filesystem::path file = platform::fs::resolve(folder, ConfigFile);
-    auto get = [&](std::string_view key, std::string_view def) {
-        return platform::ini::getString(file, "MAIN", key, def);
-    };
+    std::error_code ec;
+    const std::optional<std::string> bytes = platform::fs::readFile(file, ec);
+    const platform::ini::IniFile ini(bytes.value_or(std::string()));
+    auto get = [&](std::string_view key, std::string_view def) { return ini.getString("MAIN", key, def); };
+    // The launcher cannot start without the names of its own program and
+    // of the main program: a file or key missing is told before it ends.
+    const std::string keys = "[MAIN] LOGIN_PROGRAM, MAIN_PROGRAM";
+    if (!bytes && ec == std::errc::no_such_file_or_directory) {
+        c.Problem = "설정 파일이 없습니다.\r" + file.string() + "\r" + keys + " 값을 읽을 수 없어 종료합니다.";
+    } else if (!bytes) {
+        c.Problem = "설정 파일을 읽을 수 없습니다: " + ec.message() + "\r" + file.string() + "\r" + keys +
+                    " 값을 읽을 수 없어 종료합니다.";
+    } else {
+        std::string missing;
+        for (const char* key : {"LOGIN_PROGRAM", "MAIN_PROGRAM"})
+            if (platform::text::trimField(ini.getString("MAIN", key, "")).empty())
+                missing += (missing.empty() ? "" : ", ") + std::string(key);
+        if (!missing.empty())
+            c.Problem = "설정 파일에 [MAIN] " + missing + " 값이 없습니다.\r" + file.string() + "\r프로그램을 종료합니다.";
+    }
     c.ShareName = platform::text::trimField(get("SHARE_NAME", "KIVTS"));
     putField(c.StartEvent, c.StartEventName());
     putField(c.RunMutex, c.RunMutexName());

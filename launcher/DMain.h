@@ -39,6 +39,9 @@ struct TLoginConfig {
     std::array<char, 4> GroupID{};
     std::string ShareName;        // the trimmed INI value, which names the objects
     std::filesystem::path ExeDir; // the folder the record was read from
+    // Empty when the file was read and names both programs; else the
+    // message, naming the file and the key, that ends the launcher.
+    std::string Problem;
 
     static TLoginConfig Read(const std::filesystem::path& folder);
 

@@ -10,6 +10,7 @@
 #include "U9140Config.h"
 #include "UControl.h"
 #include "UKivShareDB.h"
+#include "UKivTRStore.h"
 #include "UReLogin.h"
 #include "UZOLCHARTMgr.h"
 #include "ZELCHART_bind.h"
@@ -133,6 +134,20 @@ void Tdm9140::DataModuleCreate()
     FFutTrader.clear();
     FToday = TodayNumber();
     ReadMasters(FProgramFolder);
+}
+
+std::string Tdm9140::UnreadableDefinitionsFile() const
+{
+    const std::filesystem::path file = platform::fs::resolve(FProgramFolder, "S9140_TR.xml");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return {};
+    TTRItemList rq(FTRMgr), sb(FTRMgr);
+    std::string error;
+    if (LoadTRDefinitions(file, rq, sb, error))
+        return {};
+    SendToLogViewer("TR DEFINITIONS FILE >> " + error);
+    return "TR 정의 파일을 읽을 수 없습니다.\r" + error; // the error begins with the file's path
 }
 
 void Tdm9140::DataModuleDestroy()

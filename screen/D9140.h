@@ -105,6 +105,10 @@ public:
     const std::string& FutTrader() const { return FFutTrader; }
     TfrmReLogin* ReLoginForm() const { return FfmReLogin.data(); }
     const std::string& ProgramFolder() const { return FProgramFolder; }
+    // The installation's TR definitions file (the version check keeps it up
+    // to date; the program itself uses its own catalogue): empty when it is
+    // absent or reads as definitions, else a message naming it and why.
+    std::string UnreadableDefinitionsFile() const;
     // The shared table store: "CONFIG_SYSTEM" (saved at exit) and "ACCOUNT"
     // (never saved). This program writes no values into them itself.
     TKivShareDB* ShareDB() const { return FShareDB; }

@@ -207,6 +207,16 @@ void Tfrm9140::tm_StartTimer()
     tm_Start.stop();
     LoadChart();
     CenterOnScreen();
+    // Once the screen is up, a damaged TR definitions file of the
+    // installation is named in one message.
+    if (const std::string problem = Fdm9140->UnreadableDefinitionsFile(); !problem.empty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, problem] {
+                platform::ui::messageBox({Handle(), "종합차트", problem, platform::ui::MbButtons::Ok,
+                                          platform::ui::MbIcon::Warning});
+            },
+            Qt::QueuedConnection);
 }
 
 void Tfrm9140::CenterOnScreen()

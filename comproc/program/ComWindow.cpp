@@ -125,9 +125,10 @@ bool CComWindow::create()
         return false;
     }
 
-    const CConfig config = readConfig(platform::fs::resolve(m_folder, "QZSERVER.INF"));
+    // The logger first: reading the configuration may trace.
     m_logger = std::make_unique<CLogger>(m_folder);
     setTraceSink([logger = m_logger.get()](std::string_view line) { logger->write(line); });
+    const CConfig config = readConfig(platform::fs::resolve(m_folder, "QZSERVER.INF"));
 
     m_mutex = platform::kobj::Mutex::create(config.shareName + "_MUTEX");
     if (m_mutex.alreadyExisted()) {

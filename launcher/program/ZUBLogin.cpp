@@ -20,6 +20,11 @@ int main(int argc, char** argv)
     platform::qt::installKoreanTranslation([](std::string_view line) { SendToLogViewer(line); });
 
     const TLoginConfig config = TLoginConfig::Read(platform::fs::exeDir());
+    if (!config.Problem.empty()) {
+        platform::ui::messageBox({0, "ZUBLogin", config.Problem, platform::ui::MbButtons::Ok,
+                                  platform::ui::MbIcon::Error});
+        return 1;
+    }
     platform::kobj::Mutex running = platform::kobj::Mutex::create(config.RunMutexName());
     if (!running) {
         platform::ui::messageBox({0, "ZUBLogin", "실행 환경을 준비할 수 없습니다.\r" + running.error().message(),

@@ -1,9 +1,13 @@
 #include "platform/fs.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <ctime>
 
 namespace platform::fs {
 
@@ -206,6 +210,67 @@ std::vector<std::filesystem::path> findFiles(const std::filesystem::path& folder
     std::vector<std::filesystem::path> out;
     collect(folder, mask, recurse, out);
     return out;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file, std::error_code& ec)
+{
+    ec.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ec.assign(errno, std::generic_category());
+        return std::nullopt;
+    }
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ec.assign(errno, std::generic_category());
+        if (n <= 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (ec)
+        return std::nullopt;
+    return bytes;
+}
+
+std::filesystem::path setAside(const std::filesystem::path& file, std::error_code& ec)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stem = file.stem().string(), ext = file.extension().string();
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string suffix = n == 1 ? std::string() : "-" + std::to_string(n);
+        const std::filesystem::path target = file.parent_path() / (stem + ".unreadable-" + stamp + suffix + ext);
+        // A rename that refuses an existing target; where the file system
+        // cannot do that, a new link beside the old name does the same.
+        int rc = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            rc = ::link(file.c_str(), target.c_str());
+            if (rc == 0 && ::unlink(file.c_str()) != 0) {
+                ec.assign(errno, std::generic_category());
+                ::unlink(target.c_str());
+                return {};
+            }
+        }
+        if (rc == 0) {
+            ec.clear();
+            return target;
+        }
+        if (errno != EEXIST) {
+            ec.assign(errno, std::generic_category());
+            return {};
+        }
+    }
+    ec = std::make_error_code(std::errc::file_exists);
+    return {};
 }
 
 } // namespace platform::fs

@@ -243,6 +243,36 @@ TEST_F(Process, AnswersHandledWhileTheirRequestsAreStillBeingSentSettleThem)
     EXPECT_EQ(version.log().countTrId("TRN99102"), 1u);
 }
 
+// Thread counts outside 0..32 are brought into that range and traced with
+// the key and the count used: THREAD_RECV=2000 no longer starts 2,000
+// receive threads.
+TEST_F(Process, ThreadCountsOutOfRangeAreBoundedAndTraced)
+{
+    {
+        std::ofstream out(m_folder / "QZSERVER.INF", std::ios::binary);
+        out << "[SERVER]\r\nSERVER_IP=127.0.0.1\r\nSERVER_PORT=1\r\nTHREAD_RECV=2000\r\nTHREAD_SEND=-5\r\n"
+               "[MAIN]\r\nSHARE_NAME=KIVTEST\r\nCOM_PROGRAM=KIVCOM\r\n";
+    }
+    FakeLogViewer viewer;
+    const platform::ProcessKey key = start();
+    const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
+    ASSERT_NE(com, 0);
+    EXPECT_TRUE(hasLine(viewer, "QZSERVER.INF THREAD_RECV=2000 is outside 0..32: 32 used"));
+    EXPECT_TRUE(hasLine(viewer, "QZSERVER.INF THREAD_SEND=-5 is outside 0..32: 0 used"));
+    std::ifstream status("/proc/" + std::to_string(key.pid) + "/status");
+    int threads = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0)
+            threads = std::stoi(line.substr(8));
+    EXPECT_GT(threads, 32);
+    EXPECT_LT(threads, 32 + 16) << "the receive task's 32 and the process's own few";
+
+    constexpr std::uint32_t WM_COMMAND = 0x0111;
+    constexpr int ExitCommand = 32773;
+    EXPECT_EQ(platform::sendMessageEx(com, WM_COMMAND, ExitCommand, 0, {kLimit}).status, platform::SendStatus::Ok);
+    EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
+}
+
 TEST_F(ProcessWithMarket, ServerDroppingEveryConnectionWhileClientsSendIsLoggedInAgainEachTime)
 {
     FakeWindow first("First"), second("Second");

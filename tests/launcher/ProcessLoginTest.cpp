@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <platform/kobj.h>
 #include <platform/proc.h>
@@ -443,6 +444,51 @@ struct ModalGuard {
 };
 
 } // namespace
+
+// A configuration the launcher cannot start from is named in a message,
+// file and key, before the program ends.
+TEST(ProcessInstance, BadConfigurationIsNamedBeforeTheLauncherEnds)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> inf; // nullopt: no file; "/": a folder of that name
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, {"설정 파일이 없습니다", "LOGIN_PROGRAM", "MAIN_PROGRAM"}},
+        {"unreadable", "/", {"설정 파일을 읽을 수 없습니다", "LOGIN_PROGRAM", "MAIN_PROGRAM"}},
+        {"empty", "", {"[MAIN] LOGIN_PROGRAM, MAIN_PROGRAM 값이 없습니다"}},
+        {"no login program", "[MAIN]\r\nMAIN_PROGRAM=S9140\r\nLOGIN_PROGRAM= \r\n",
+         {"[MAIN] LOGIN_PROGRAM 값이 없습니다"}},
+        {"no main program", "[MAIN]\r\nLOGIN_PROGRAM=ZUBLogin\r\n", {"[MAIN] MAIN_PROGRAM 값이 없습니다"}},
+    };
+    setenv("LD_LIBRARY_PATH", KIV_BIN_DIR, 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("KIV_MESSAGEBOX", "ok", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        link(std::filesystem::path(KIV_BIN_DIR) / "ZUBLogin", folder.path() / "ZUBLogin");
+        if (c.inf && *c.inf == "/")
+            std::filesystem::create_directory(folder.path() / "QZSERVER.INF");
+        else if (c.inf)
+            folder.write("QZSERVER.INF", *c.inf);
+        setenv("KIV_MESSAGEBOX_LOG", (folder.path() / "boxes.log").c_str(), 1);
+        const auto s = platform::proc::start({folder.path() / "ZUBLogin", {}, folder.path()});
+        ASSERT_FALSE(s.error) << s.error.message();
+        if (!platform::proc::waitForExit(s.key, kLimit)) {
+            kill(s.key.pid, SIGKILL);
+            FAIL() << "the launcher did not end";
+        }
+        const std::string boxes = readAll(folder.path() / "boxes.log");
+        EXPECT_EQ(countOf(boxes, "\n"), 1u) << boxes;
+        EXPECT_NE(boxes.find((folder.path() / "QZSERVER.INF").string()), std::string::npos) << boxes;
+        for (const std::string& text : c.said)
+            EXPECT_NE(boxes.find(text), std::string::npos) << text << " in " << boxes;
+    }
+    unsetenv("KIV_MESSAGEBOX");
+    unsetenv("KIV_MESSAGEBOX_LOG");
+}
 
 // The version server misbehaves in each way a real one can. Every fault
 // ends the check with its reason on the login form, leaves every installed

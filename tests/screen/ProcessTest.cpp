@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -176,4 +177,35 @@ TEST_F(Process, ChartDataArriveTicksReachTheLastBarAndShutDownEndsBothPrograms)
     EXPECT_NE(xml.find("CONFIG_SYSTEM"), std::string::npos) << xml;
     EXPECT_NE(xml.find("FormTranspRate"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("ACCOUNT"), std::string::npos) << xml;
+}
+
+// Files of the installation that cannot be read: the TR definitions file
+// is named in one message once the screen is up.
+TEST_F(Process, UnreadableFilesAreNamedOrSetAside)
+{
+    std::ifstream in(std::filesystem::path(KIV_BIN_DIR) / "S9140_TR.xml", std::ios::binary);
+    const std::string definitions((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(m_folder / "S9140_TR.xml", std::ios::binary) << definitions.substr(0, definitions.size() / 2);
+    const std::filesystem::path boxes = m_folder / "boxes.log";
+    setenv("KIV_MESSAGEBOX_LOG", boxes.c_str(), 1);
+    const platform::ProcessKey com = start("KIVCOM");
+    ASSERT_NE(platform::proc::waitForWindow(com, std::nullopt, "KIVCOM", 10s), 0);
+    platform::kobj::Event event =
+        platform::kobj::Event::create("EVENT_KIVTEST", platform::kobj::Event::Reset::Manual, false);
+    ASSERT_TRUE(event);
+    const platform::ProcessKey screen = start("S9140", {"999"});
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream log(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(pumpUntil([&] { return !read(boxes).empty(); }, 30s)) << "no message";
+    const platform::Handle form = platform::findWindow("Tfrm9140", std::nullopt);
+    ASSERT_NE(form, 0);
+    platform::sendMessageEx(form, WM_SCREEN_FREE, 0, 0, {5s});
+    EXPECT_TRUE(pumpUntil([&] { return platform::proc::waitForExit(screen, 0ms); }, 20s));
+    unsetenv("KIV_MESSAGEBOX_LOG");
+    const std::string said = read(boxes);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("TR 정의 파일을 읽을 수 없습니다"), std::string::npos) << said;
+    EXPECT_NE(said.find((m_folder / "S9140_TR.xml").string()), std::string::npos) << said;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/export.h"
@@ -40,5 +41,15 @@ KIV_PLATFORM_API bool matchMask(std::string_view name, std::string_view mask);
 // dot-entry nor a symbolic link.
 KIV_PLATFORM_API std::vector<std::filesystem::path> findFiles(const std::filesystem::path& folder,
                                                               std::string_view mask, bool recurse);
+
+// The whole file, or nullopt with the cause in ec (a missing file gives
+// no_such_file_or_directory, a folder is_a_directory).
+KIV_PLATFORM_API std::optional<std::string> readFile(const std::filesystem::path& file, std::error_code& ec);
+// Sets a file that cannot be read aside in its folder, its bytes untouched:
+// "자동저장_V2.XML" becomes "자동저장_V2.unreadable-20261215-093000.XML"
+// (local time; "-2", "-3" ... follow when that name is taken). Never
+// replaces an existing file. The new path, or an empty one with the cause
+// in ec.
+KIV_PLATFORM_API std::filesystem::path setAside(const std::filesystem::path& file, std::error_code& ec);
 
 } // namespace platform::fs
