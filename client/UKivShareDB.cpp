@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <platform/fs.h>
+#include <platform/logview.h>
+
 
 // ---------------------------------------------------------------------------
 // Fields
@@ -94,6 +97,10 @@ TKivShareDB::~TKivShareDB() = default;
 
 bool TKivShareDB::Save(const std::string& sFileName)
 {
+    if (sFileName == FKeptFile) {
+        SendToLogViewer("TKivShareDB.Save [" + sFileName + "] kept as it was: it could not be read");
+        return false;
+    }
     pugi::xml_document& doc = FDocument->xml;
     doc.reset();
     pugi::xml_node tables = doc.append_child("root").append_child("TABLE");
@@ -122,6 +129,35 @@ bool TKivShareDB::Save(const std::string& sFileName)
         return false;
     }
     return true;
+}
+
+bool TKivShareDB::CheckFile(const std::string& sFileName)
+{
+    const std::filesystem::path file(sFileName);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return true;
+    std::string reason;
+    const std::optional<std::string> bytes = platform::fs::readFile(file, ec);
+    pugi::xml_document doc;
+    if (!bytes) {
+        reason = ec.message();
+    } else if (const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size()); !parsed) {
+        reason = bytes->empty() ? std::string("empty") : std::string(parsed.description());
+    } else if (!doc.child("root").child("TABLE")) {
+        reason = "no root > TABLE";
+    } else {
+        return true;
+    }
+    const std::filesystem::path aside = platform::fs::setAside(file, ec);
+    if (ec)
+        FKeptFile = sFileName;
+    const std::string line = "TKivShareDB [" + sFileName + "] not readable (" + reason + "), " +
+                             (ec ? "not set aside: " + ec.message() : "set aside as " + aside.string());
+    SendToLogViewer(line);
+    if (!platform::logview::copiesToStderr())
+        platform::logview::debugOutput(line);
+    return false;
 }
 
 std::string TKivShareDB::PathShareDB() { return FolderSetting("PathShareDB", FPathShareDB); }

@@ -138,6 +138,12 @@ public:
     // records, then VALUE0, VALUE1, ...). False when the file cannot be
     // written (traced).
     bool Save(const std::string& sFileName);
+    // The store reads no values back, but a file of that name that cannot
+    // be read (empty, not whole XML, or without "root" > "TABLE") is set
+    // aside unchanged, with a log line, before a save could write over it
+    // (one that cannot be set aside is not saved to). False when the file is
+    // there and cannot be read.
+    bool CheckFile(const std::string& sFileName);
 
     // A folder kept in the registry value "PathShareDB" (the program's folder
     // when none is kept, then written there).
@@ -148,6 +154,7 @@ public:
 
 private:
     struct Document;
+    std::string FKeptFile; // unreadable and not set aside: never written over
     std::unique_ptr<Document> FDocument; // reused by every save
     std::string FPathShareDB;
 };

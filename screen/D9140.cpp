@@ -134,6 +134,10 @@ void Tdm9140::DataModuleCreate()
     FFutTrader.clear();
     FToday = TodayNumber();
     ReadMasters(FProgramFolder);
+    // The shared tables' file, saved at exit: one that cannot be read is
+    // set aside now rather than written over then.
+    if (const std::string system = Config().SystemNameText(); !system.empty())
+        FShareDB->CheckFile(FProgramFolder + "/" + system + ".XML");
 }
 
 std::string Tdm9140::UnreadableDefinitionsFile() const

@@ -16,6 +16,7 @@
 #include "UKivChart.h"
 #include "UKivChartUtil.h"
 #include "UMain.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ std::string TdmMain::MainFile() const
 
 void TdmMain::AutoSave()
 {
+    if (FKeepMainFile)
+        return;
     pugi::xml_document xml;
     pugi::xml_node root = xml.append_child("root");
     pugi::xml_node main = root.append_child("MAIN");
@@ -107,9 +110,24 @@ void TdmMain::AutoSave()
 
 void TdmMain::AutoLoad()
 {
-    pugi::xml_document xml;
-    if (!zelhost::LoadXmlFile(MainFile(), xml))
+    const std::string file = MainFile();
+    if (!zelhost::FileExists(file))
         return;
+    // A settings file that cannot be read is set aside, unchanged, so that
+    // the closing save does not write over it; the panels keep their
+    // defaults, as without a file.
+    pugi::xml_document xml;
+    std::string reason;
+    if (zelhost::ReadXmlFile(file, xml, reason) && !xml.child("root"))
+        reason = "설정 파일이 아닙니다 (root 항목이 없습니다)";
+    if (!reason.empty()) {
+        std::error_code ec;
+        const std::filesystem::path aside = platform::fs::setAside(std::filesystem::u8path(file), ec);
+        FKeepMainFile = bool(ec);
+        zelhost::LogFileLine("MAIN SETTINGS NOT READ >> " + file + ": " + reason +
+                             (ec ? "; not set aside: " + ec.message() : "; set aside as " + aside.string()));
+        return;
+    }
     pugi::xml_node root = xml.child("root");
     if (pugi::xml_node main = root.child("MAIN")) {
         FfrmMain->pan_Prop->setFixedWidth(ReadBool(main, "PROP", true) ? TfrmMain::kPropWidth : 0);

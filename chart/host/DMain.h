@@ -19,7 +19,9 @@ public:
     // library's sub-folder when one is set. Created when missing.
     const std::string& Path() const { return FPath; }
     std::string MainFile() const;
-    // Writes and reads the main settings file.
+    // Writes and reads the main settings file. A file that cannot be read
+    // is set aside at the load; one that cannot be set aside is not
+    // written over.
     void AutoSave();
     void AutoLoad();
     QMenu* pm_Setup() const { return FSetupMenu; }
@@ -38,4 +40,5 @@ private:
     TfrmMain* FfrmMain;
     std::string FPath;
     QMenu* FSetupMenu = nullptr;
+    bool FKeepMainFile = false;
 };

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "UKivChartUtil.h"
+#include "platform/fs.h"
+#include "platform/logview.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -69,6 +72,36 @@ bool FileExists(const std::string& Utf8Path)
 bool LoadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc)
 {
     return FileExists(Utf8Path) && Doc.load_file(std::filesystem::u8path(Utf8Path).c_str());
+}
+
+bool ReadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc, std::string& Reason)
+{
+    std::error_code ec;
+    const std::optional<std::string> bytes = platform::fs::readFile(std::filesystem::u8path(Utf8Path), ec);
+    if (!bytes) {
+        Reason = ec == std::errc::no_such_file_or_directory ? "파일이 없습니다"
+                                                             : "파일을 읽을 수 없습니다 (" + ec.message() + ")";
+        return false;
+    }
+    if (bytes->empty()) {
+        Reason = "빈 파일입니다";
+        return false;
+    }
+    const pugi::xml_parse_result parsed = Doc.load_buffer(bytes->data(), bytes->size());
+    if (!parsed) {
+        Reason = "XML이 아니거나 잘린 파일입니다 (" + std::to_string(parsed.offset) + "바이트 위치: " +
+                 parsed.description() + ")";
+        return false;
+    }
+    Reason.clear();
+    return true;
+}
+
+void LogFileLine(std::string_view Line)
+{
+    SendToLogViewer(Line);
+    if (!platform::logview::copiesToStderr())
+        platform::logview::debugOutput(Line);
 }
 
 }  // namespace zelhost

@@ -53,4 +53,12 @@ std::string TimeText(int Time);
 bool LoadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc);
 bool FileExists(const std::string& Utf8Path);
 
+// Reads a whole XML file (UTF-8 path): false, with the reason in the
+// trader's words, when it is missing, cannot be read, is empty or is not
+// whole XML (a file cut short is not).
+bool ReadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc, std::string& Reason);
+
+// A line about a file for the log viewer and standard error.
+void LogFileLine(std::string_view Line);
+
 }  // namespace zelhost

@@ -232,7 +232,7 @@ void TfrmChart::BuildMenus()
         const QString file =
             QFileDialog::getOpenFileName(this, QString(), LayoutFolder(), LayoutFilter(true));
         if (!file.isEmpty())
-            FItem->ChartMgr()->Load(file.toStdString());
+            FItem->ChartMgr()->LoadNamed(file.toStdString());
     });
     pm_Setup->addAction(QStringLiteral("설정 저장하기"), this, [this] {
         if (!FItem)

@@ -497,14 +497,43 @@ bool TChartFormMgr::Save(const std::string& sFile)
     return xml.save_file(std::filesystem::u8path(sFile).c_str(), "  ", pugi::format_default, pugi::encoding_utf8);
 }
 
-void TChartFormMgr::Load(const std::string& sFile)
+bool TChartFormMgr::ReadLayout(const std::string& sFile, pugi::xml_document& Xml, std::string& Reason)
 {
+    if (!zelhost::ReadXmlFile(sFile, Xml, Reason))
+        return false;
+    if (!Xml.child("root").child("ChartMgr")) {
+        Reason = "화면 설정 파일이 아닙니다 (ChartMgr 항목이 없습니다)";
+        return false;
+    }
+    return true;
+}
+
+bool TChartFormMgr::LoadNamed(const std::string& sFile)
+{
+    std::string reason;
+    if (Load(sFile, &reason))
+        return true;
+    platform::ui::MbRequest box;
+    box.caption = "알림";
+    box.text = "화면 설정을 불러올 수 없습니다: " + reason + "\r" + sFile + "\r화면은 그대로 둡니다.";
+    box.icon = platform::ui::MbIcon::Warning;
+    platform::ui::messageBox(box);
+    return false;
+}
+
+bool TChartFormMgr::Load(const std::string& sFile, std::string* Reason)
+{
+    // Nothing changes before the file has been read and found a layout.
+    pugi::xml_document xml;
+    std::string reason;
+    if (!ReadLayout(sFile, xml, reason)) {
+        if (Reason)
+            *Reason = reason;
+        return false;
+    }
     ClearDraw();
     if (FCellCount == 0)
         Initialize();
-    pugi::xml_document xml;
-    if (!zelhost::LoadXmlFile(sFile, xml))
-        return;   // a malformed file counts as a missing one
     Maxized = false;
     pugi::xml_node root = xml.child("root");
     pugi::xml_node mgr = root.child("ChartMgr");
@@ -569,6 +598,7 @@ void TChartFormMgr::Load(const std::string& sFile)
         Items(i)->Chart()->ResetField();
     if (waiting)
         BeginLock();
+    return true;
 }
 
 void TChartFormMgr::LoadDefault(const std::string& sFile)

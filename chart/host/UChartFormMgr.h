@@ -25,6 +25,9 @@ class TChartFormMgr;
 class TfrmChart;
 class TfrmMain;
 class IHostToolbar;
+namespace pugi {
+class xml_document;
+}
 
 using TOnLock = std::function<void(TChartFormMgr* Sender, bool Locked)>;
 class TChartFormItem;
@@ -123,7 +126,17 @@ public:
 
     // Layout files.
     bool Save(const std::string& sFile);
-    void Load(const std::string& sFile);
+    // Reads a layout file and checks that it is one: whole XML whose root
+    // holds the grid's ChartMgr element. False, with the reason in the
+    // trader's words, when it is not.
+    static bool ReadLayout(const std::string& sFile, pugi::xml_document& Xml, std::string& Reason);
+    // Loads a layout file, read and checked first: a file that is not a
+    // layout changes nothing at all, drawings included (false, with the
+    // reason when asked for).
+    bool Load(const std::string& sFile, std::string* Reason = nullptr);
+    // The same for a layout the trader named: one that cannot be read is
+    // named in a message.
+    bool LoadNamed(const std::string& sFile);
     void LoadDefault(const std::string& sFile);
     TChartSetupProp& DefaultProp() { return *FDefaultProp; }
 

@@ -21,7 +21,9 @@
 #include "UPrice.h"
 #include "UProp.h"
 #include "UTool.h"
+#include "platform/fs.h"
 #include "platform/qt.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -132,7 +134,7 @@ TfrmMain::~TfrmMain()
 {
     // The auto-save layout, then the parts in their order; the grid goes
     // before the store its charts read.
-    if (FShown)
+    if (FShown && !FKeepAutoFile)
         FChartMgr->Save(FdmMain->Path() + ChartLib().AutoFileName);
     FTool = nullptr;
     FPrice = nullptr;
@@ -182,13 +184,28 @@ void TfrmMain::LoadLayout()
 {
     const std::string folder = FdmMain->Path();
     const std::string defaultFile = folder + ChartLib().DefaultFileName;
-    std::string path = folder + ChartLib().AutoFileName;
-    if (!zelhost::FileExists(path)) {
-        path = defaultFile;
-        if (!zelhost::FileExists(path))
-            return;
+    const std::string autoFile = folder + ChartLib().AutoFileName;
+    std::string reason, notice;
+    bool loaded = false;
+    if (zelhost::FileExists(autoFile)) {
+        loaded = FChartMgr->Load(autoFile, &reason);
+        if (!loaded)
+            notice = SetAsideAutoLayout(autoFile, reason);
     }
-    FChartMgr->Load(path);
+    if (!notice.empty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, notice] {
+                platform::ui::messageBox({Handle(), "알림", notice, platform::ui::MbButtons::Ok,
+                                          platform::ui::MbIcon::Warning});
+            },
+            Qt::QueuedConnection);
+    if (!loaded) {
+        if (!zelhost::FileExists(defaultFile))
+            return;
+        if (!FChartMgr->Load(defaultFile, &reason))
+            zelhost::LogFileLine("LAYOUT NOT READ >> " + defaultFile + ": " + reason);
+    }
     if (zelhost::FileExists(defaultFile)) {
         FChartMgr->LoadDefault(defaultFile);
         FdmMain->AutoLoad();
@@ -196,6 +213,21 @@ void TfrmMain::LoadLayout()
     // The grid label shows the loaded layout's size.
     if (FTool)
         FTool->ChangeCellCount();
+}
+
+std::string TfrmMain::SetAsideAutoLayout(const std::string& File, const std::string& Reason)
+{
+    std::error_code ec;
+    const std::filesystem::path aside = platform::fs::setAside(std::filesystem::u8path(File), ec);
+    if (ec) {
+        FKeepAutoFile = true;
+        zelhost::LogFileLine("AUTO LAYOUT NOT READ >> " + File + ": " + Reason + "; not set aside: " + ec.message());
+        return "자동 저장된 화면 설정을 읽을 수 없습니다: " + Reason + "\r" + File +
+               "\r파일을 옮기지 못해 (" + ec.message() + ") 이번에는 화면 설정을 저장하지 않습니다.";
+    }
+    zelhost::LogFileLine("AUTO LAYOUT NOT READ >> " + File + ": " + Reason + "; set aside as " + aside.string());
+    return "자동 저장된 화면 설정을 읽을 수 없어 따로 보관했습니다: " + Reason + "\r보관한 파일: " +
+           aside.string() + "\r기본 화면 설정으로 시작합니다.";
 }
 
 void TfrmMain::SizeForm(int iTop, int iLeft, int iWidth, int iHeight)

@@ -42,7 +42,9 @@ public:
 
     // The first show: the grid gets its cells, the start message is posted.
     void FormShow();
-    // The start message: layout, default settings and main settings.
+    // The start message: layout, default settings and main settings. An
+    // auto-saved layout that cannot be read is set aside and the start goes
+    // on as without one; the trader hears of it once the screen is up.
     void LoadLayout();
     // The form follows its outer panel (SizeForm sets the panel's bounds).
     void SetAutoSize(bool Value) { FAutoSize = Value; }
@@ -96,6 +98,8 @@ private:
     void ChartPanelResize();
     // The toolbar, price strip, left panel and setup dialogs in their panels.
     void CreatePanels();
+    // Sets the unreadable auto-saved layout aside; the trader's message.
+    std::string SetAsideAutoLayout(const std::string& File, const std::string& Reason);
 
     std::unique_ptr<TKivChartQuote> FQuote;
     std::unique_ptr<TKivChartSetup> FSetup;
@@ -104,6 +108,9 @@ private:
     std::int32_t FParentHandle = 0;
     bool FAutoSize = false;
     bool FShown = false;
+    // An unreadable auto-saved layout that could not be set aside: the
+    // closing save leaves it as it is.
+    bool FKeepAutoFile = false;
     IHostToolbar* FTool = nullptr;
     IHostPriceStrip* FPrice = nullptr;
     IHostDialogs* FDialogs = nullptr;

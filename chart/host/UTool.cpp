@@ -600,8 +600,8 @@ void TfrmTool::mm_AutoLoadClick(int Tag)
     } else {
         return;
     }
-    FfrmMain->ChartMgr().Load(path);
-    ChangeCellCount();
+    if (FfrmMain->ChartMgr().LoadNamed(path))
+        ChangeCellCount();
 }
 
 void TfrmTool::SaveXml(pugi::xml_node Node) const

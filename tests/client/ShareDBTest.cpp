@@ -5,11 +5,16 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include <platform/message_loop.h>
+
+#include "FakeWindows.h"
 #include "TRFieldHelpers.h"
 #include "UKivShareDB.h"
 #include "UKivTRStore.h"
@@ -85,6 +90,60 @@ TEST(ShareDB, FileHoldsTheSavableTablesWithTheirRecordsInOrder)
     std::filesystem::remove(file);
 
     EXPECT_FALSE(none.Save("/nonexistent-folder/share.xml"));
+}
+
+// The store reads no values back, but its file must not be written over
+// when it cannot be read: such a file (empty, cut, not XML, without its
+// tables) is set aside byte for byte, named in a log line on the viewer and
+// on standard error, and the next save writes the tables as they are.
+TEST(ShareDB, AFileThatCannotBeReadIsSetAsideBeforeTheSave)
+{
+    platform::MessageLoop loop;
+    clienttest::FakeLogViewer viewer;
+    TKivShareDB db(nullptr);
+    addTable(db, "CONFIG_SYSTEM", {"DialogMode"});
+    const std::filesystem::path folder = tempFile("share-db-aside");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "KIVTS.XML";
+    ASSERT_TRUE(db.Save(file.string()));
+    EXPECT_TRUE(db.CheckFile(file.string())) << "its own file reads";
+    EXPECT_TRUE(db.CheckFile((folder / "none.XML").string())) << "no file, nothing to keep";
+    std::ifstream in(file, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"cut", whole.substr(0, whole.size() / 2)},
+        {"not XML", std::string("\0\x1f\x8b binary", 10)},
+        {"no tables", "<?xml version=\"1.0\"?><root/>"},
+    };
+    std::vector<std::filesystem::path> kept;
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(db.CheckFile(file.string()));
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        std::vector<std::filesystem::path> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("KIVTS.unreadable-") &&
+                std::find(kept.begin(), kept.end(), entry.path()) == kept.end())
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream set(aside[0], std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(set)), {}), bytes);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        const std::vector<std::string> lines = viewer.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(aside[0].string()), std::string::npos) << lines.back();
+        EXPECT_NE(stderrText.find(lines.back()), std::string::npos) << stderrText;
+        ASSERT_TRUE(db.Save(file.string()));
+        pugi::xml_document saved;
+        ASSERT_TRUE(saved.load_file(file.c_str()));
+        EXPECT_STREQ(saved.child("root").child("TABLE").child("TABLE0").attribute("NAME").value(), "CONFIG_SYSTEM");
+        kept.push_back(aside[0]);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ShareDB, LookupsByNameAndNewNames)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,10 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QWindow>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "KitSeriesKinds.h"
 
@@ -162,6 +167,59 @@ TEST_F(CellUse, DrawingsKeepTheirPlaceAcrossApplyOkAndAHistoryUpdate)
     TChartItem* price = PricePane(chart);
     chart->ChartGroup().DeleteItem(price);
     EXPECT_EQ(chart->ChartCursor().DrawTool()->Count(), 0);
+}
+
+// A layout chosen in the toolbar's load menu that cannot be read is named
+// in one message and changes nothing on the screen, the drawings included:
+// an empty file, one cut short, one that is not XML, one without the grid's
+// element, and one removed after the menu listed it.
+TEST_F(CellUse, ALayoutThatCannotBeReadLeavesTheScreenAsItWas)
+{
+    Start();
+    TKivChart* chart = Active();
+    ASSERT_NE(DrawTrendLine(chart), nullptr);
+    const auto ends = Ends(chart);
+    Pump();
+    const QImage before = form->grab().toImage();
+    std::vector<std::string> said;
+    platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
+        said.push_back(r.text);
+        return platform::ui::MbResult::Ok;
+    });
+    ASSERT_TRUE(form->ChartMgr().Save(folder + "whole.XMS"));
+    std::ifstream in(folder + "whole.XMS", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty", ""},
+        {"cut", whole.substr(0, whole.size() / 2)},
+        {"notxml", "PK\x03\x04 not a layout"},
+        {"nogrid", "<?xml version=\"1.0\"?><root><Chart0X0 MARKET=\"1\" CODE=\"000660\" PERIOD=\"1\"/></root>"},
+        {"gone", "<root><ChartMgr ColCount=\"1\" RowCount=\"1\"/></root>"},
+    };
+    TfrmTool& tool = *form->frmTool();
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        said.clear();
+        const std::string file = folder + name + ".XMS";
+        std::ofstream(file, std::ios::binary) << bytes;
+        tool.BuildLoadMenu();
+        if (name == "gone")
+            std::filesystem::remove(file);
+        QAction* entry = nullptr;
+        for (QAction* a : tool.pm_Load->actions())
+            if (a->text().toStdString() == name)
+                entry = a;
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        Pump();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(file), std::string::npos) << said[0];
+        EXPECT_EQ(form->ChartMgr().CellCount(), 4);
+        EXPECT_EQ(tool.lb_ChartGrid->text(), "2X2");
+        EXPECT_EQ(Active(), chart);
+        EXPECT_EQ(Ends(chart), ends) << "the drawing stays";
+        EXPECT_TRUE(form->grab().toImage() == before) << "the screen looks as it did";
+    }
 }
 
 TEST(HostColourList, ListsChartColoursUnderTheirNames)

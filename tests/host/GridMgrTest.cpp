@@ -291,15 +291,19 @@ TEST(HostGrid, LayoutRoundTripIsByteExact)
 TEST(HostGrid, LayoutWithoutGridSizeOrMalformedOrSameSize)
 {
     GridFixture f;
-    const fs::path bare = TempFile("bare.xml"), broken = TempFile("broken.xml");
-    std::ofstream(bare) << "<?xml version=\"1.0\"?><root><Chart0X0 MARKET=\"1\" CODE=\"K2FA0200\" CODENAME=\"옛이름\" PERIOD=\"1\"/></root>";
+    const fs::path bare = TempFile("bare.xml"), noGrid = TempFile("nogrid.xml"), broken = TempFile("broken.xml");
+    const std::string cell = "<Chart0X0 MARKET=\"1\" CODE=\"K2FA0200\" CODENAME=\"옛이름\" PERIOD=\"1\"/>";
+    std::ofstream(bare) << "<?xml version=\"1.0\"?><root><ChartMgr/>" + cell + "</root>";
+    std::ofstream(noGrid) << "<?xml version=\"1.0\"?><root>" + cell + "</root>";
     std::ofstream(broken) << "<root><ChartMgr ColCount=\"2\"";
     ASSERT_TRUE(f.mgr->ChangeGridCount(2, 1));
-    f.mgr->Load(bare.string());
-    EXPECT_EQ(f.mgr->CellCount(), 1) << "no ChartMgr: 1 x 1";
+    EXPECT_FALSE(f.mgr->Load(noGrid.string()));
+    EXPECT_EQ(f.mgr->CellCount(), 2) << "no ChartMgr: not a layout, nothing changes";
+    EXPECT_TRUE(f.mgr->Load(bare.string()));
+    EXPECT_EQ(f.mgr->CellCount(), 1) << "no grid size: 1 x 1";
     EXPECT_EQ(f.Key(0), "1.K2FA0200.1.0");
     EXPECT_EQ(f.store.FindGroup("1", "K2FA0200")->CodeName(), "연결선물") << "whatever the file says";
-    f.mgr->Load(broken.string());
+    EXPECT_FALSE(f.mgr->Load(broken.string()));
     EXPECT_EQ(f.mgr->CellCount(), 1) << "a malformed file changes nothing";
 
     // A load of the same size after maximising puts every cell back.

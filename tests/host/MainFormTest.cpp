@@ -7,18 +7,45 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 
 #include "DMain.h"
 #include "HostCommon.h"
 #include "UChartFormMgr.h"
 #include "UChartLib.h"
+#include "UKivChartUtil.h"
 #include "UMain.h"
 #include "host_fixture.h"
 #include "platform/qt.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string ReadAll(const fs::path& File)
+{
+    std::ifstream in(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Trace lines of the library, kept.
+struct Traces : ILogViewerSender {
+    Traces() : Previous(SetLogViewerSender(this)) {}
+    ~Traces() override { SetLogViewerSender(Previous); }
+    void Send(std::string_view Cp949Text) override { Lines.emplace_back(Cp949Text); }
+    std::string All() const
+    {
+        std::string all;
+        for (const std::string& line : Lines)
+            all += line + "\n";
+        return all;
+    }
+    std::vector<std::string> Lines;
+    ILogViewerSender* Previous;
+};
 
 // A data folder of its own under the test program's folder, and a host
 // window that records the notices.
@@ -148,4 +175,94 @@ TEST_F(MainFormFixture, ActiveCellNoticeWithoutASeries)
     ASSERT_GE(notices.size(), 2u);
     EXPECT_EQ(notices[0], std::make_pair(zelhost::CHN_ACTIVE_CHART, std::string("......")));
     EXPECT_EQ(notices[1].first, zelhost::CHN_VIEW_COUNT) << "the view count is posted after the notice";
+}
+
+// An auto-saved layout or main settings file that cannot be read is set
+// aside, byte for byte, under a name that says so, never over an earlier
+// one. The screen opens as without them: the default layout, the panels as
+// stored. Once it is up one message names the layout set aside and where;
+// the settings file gets a line in the log viewer and on standard error.
+// Closing saves the layout anew and leaves the files set aside as they
+// were.
+TEST_F(MainFormFixture, UnreadableAutoLayoutAndSettingsAreSetAsideAndTheDefaultOpens)
+{
+    std::vector<std::string> said;
+    platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
+        said.push_back(r.text);
+        return platform::ui::MbResult::Ok;
+    });
+    pugi::xml_document grid;
+    hosttest::WriteGrid2x2(grid);
+    std::ostringstream whole;
+    grid.save(whole);
+    const std::string layout = whole.str();
+    const std::string settings = "<?xml version=\"1.0\"?>\n<root><MAIN PROP=\"0\" PRICE=\"0\"/><TOOLBAR COUNT=\"0\"/></root>\n";
+    struct Case {
+        const char* what;
+        std::string layout;   // 자동저장_V2.XML
+        std::string settings; // ZOLCHART.XML
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", ""},
+        {"cut", layout.substr(0, layout.size() / 2), settings.substr(0, settings.size() / 2)},
+        {"not XML", std::string("\x89PNG\r\n\x1a\n\0\0 not a layout", 22), std::string("\0\1\2 binary", 9)},
+        {"no grid or root element",
+         "<?xml version=\"1.0\"?><root><Chart0X0 MARKET=\"1\" CODE=\"005930\" PERIOD=\"1\"/></root>",
+         "<MAIN PROP=\"0\" PRICE=\"0\"/>"},
+    };
+    std::map<fs::path, std::string> setAside; // every file set aside so far, with its bytes
+    const auto freshlySetAside = [&](const std::string& stem) {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(stem + ".unreadable-") && name.ends_with(".XML") && !setAside.count(entry.path()))
+                found.push_back(entry.path());
+        }
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        said.clear();
+        Traces traces;
+        TfrmMain& f = Make();
+        Write("기본설정_V2.XML", "<root><ChartMgr ColCount=\"2\" RowCount=\"1\"/></root>");
+        Write("자동저장_V2.XML", c.layout);
+        Write("ZOLCHART.XML", c.settings);
+        testing::internal::CaptureStderr();
+        f.FormShow();
+        EXPECT_TRUE(said.empty()) << "nothing is said before the screen is up";
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(f.ChartMgr().ColCount(), 2) << "the default layout opened";
+        EXPECT_EQ(f.ChartMgr().RowCount(), 1);
+        EXPECT_EQ(f.pan_Prop->maximumWidth(), 169) << "the panels as stored";
+        EXPECT_EQ(f.pan_Price->maximumHeight(), 39);
+        const std::vector<fs::path> layouts = freshlySetAside("자동저장_V2");
+        const std::vector<fs::path> settingsFiles = freshlySetAside("ZOLCHART");
+        ASSERT_EQ(layouts.size(), 1u);
+        ASSERT_EQ(settingsFiles.size(), 1u);
+        EXPECT_EQ(ReadAll(layouts[0]), c.layout);
+        EXPECT_EQ(ReadAll(settingsFiles[0]), c.settings);
+        EXPECT_FALSE(fs::exists(fs::path(folder) / "자동저장_V2.XML"));
+        EXPECT_FALSE(fs::exists(fs::path(folder) / "ZOLCHART.XML"));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(layouts[0].string()), std::string::npos) << said[0];
+        EXPECT_EQ(said[0].find("ZOLCHART"), std::string::npos) << said[0];
+        const std::string line = "MAIN SETTINGS NOT READ >> " + folder + "ZOLCHART.XML";
+        EXPECT_NE(traces.All().find(platform::text::utf8ToCp949(line)), std::string::npos) << traces.All();
+        EXPECT_NE(stderrText.find(line), std::string::npos) << stderrText;
+        EXPECT_NE(stderrText.find(settingsFiles[0].string()), std::string::npos) << stderrText;
+
+        form.reset();
+        pugi::xml_document saved;
+        std::string reason;
+        EXPECT_TRUE(TChartFormMgr::ReadLayout(folder + "자동저장_V2.XML", saved, reason)) << reason;
+        EXPECT_EQ(saved.child("root").child("ChartMgr").attribute("ColCount").as_int(), 2);
+        setAside[layouts[0]] = c.layout;
+        setAside[settingsFiles[0]] = c.settings;
+        for (const auto& [file, bytes] : setAside)
+            EXPECT_EQ(ReadAll(file), bytes) << file;
+    }
 }

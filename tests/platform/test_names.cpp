@@ -1,8 +1,10 @@
 // The one rule for file and program names.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/fs.h"
 #include "test_env.h"
@@ -94,6 +96,45 @@ TEST(Names, FindFilesSkipsDotFoldersAndLinks)
     EXPECT_EQ(findFiles(root, "*.xms", true),
               (std::vector<fs::path>{root / "a.xms", root / "z.XMS", root / "b" / "c.xms"}));
     EXPECT_EQ(findFiles(root, "*.xms", false), (std::vector<fs::path>{root / "a.xms", root / "z.XMS"}));
+}
+
+// A file set aside keeps its bytes under a name that says so and never
+// takes the place of a file already there (one set aside the same second).
+TEST(Names, SetAsideKeepsTheBytesAndNeverReplacesAFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(kivtest::runtimeDir()) / "setaside";
+    fs::create_directories(root);
+    const auto read = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Every name the next seconds would take is held by an earlier file.
+    std::vector<fs::path> earlier;
+    for (int s = 0; s < 3; ++s) {
+        const std::time_t t = std::time(nullptr) + s;
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        earlier.push_back(root / (std::string("자동저장_V2.unreadable-") + stamp + ".XML"));
+        std::ofstream(earlier.back(), std::ios::binary) << "earlier " << s;
+    }
+    const fs::path file = root / "자동저장_V2.XML";
+    std::ofstream(file, std::ios::binary) << std::string("cut\0<root", 9);
+    std::error_code ec;
+    const fs::path aside = setAside(file, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(read(aside), std::string("cut\0<root", 9));
+    EXPECT_EQ(aside.parent_path(), root);
+    EXPECT_TRUE(aside.filename().string().starts_with("자동저장_V2.unreadable-")) << aside;
+    EXPECT_EQ(aside.extension(), ".XML");
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(read(earlier[s]), "earlier " + std::to_string(s));
+
+    EXPECT_TRUE(setAside(root / "missing.XML", ec).empty());
+    EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
 }
 
 TEST(Names, ExeDirIsTheTestProgramsFolder)

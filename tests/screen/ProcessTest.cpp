@@ -180,12 +180,15 @@ TEST_F(Process, ChartDataArriveTicksReachTheLastBarAndShutDownEndsBothPrograms)
 }
 
 // Files of the installation that cannot be read: the TR definitions file
-// is named in one message once the screen is up.
+// is named in one message once the screen is up; the shared tables' file
+// is set aside unchanged and the exit saves the tables anew.
 TEST_F(Process, UnreadableFilesAreNamedOrSetAside)
 {
     std::ifstream in(std::filesystem::path(KIV_BIN_DIR) / "S9140_TR.xml", std::ios::binary);
     const std::string definitions((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream(m_folder / "S9140_TR.xml", std::ios::binary) << definitions.substr(0, definitions.size() / 2);
+    const std::string tables = "<?xml version=\"1.0\"?>\n<root><TABLE COUNT=\"1\"><TABLE0 NAME=\"CONF";
+    std::ofstream(m_folder / "KIVTEST.XML", std::ios::binary) << tables;
     const std::filesystem::path boxes = m_folder / "boxes.log";
     setenv("KIV_MESSAGEBOX_LOG", boxes.c_str(), 1);
     const platform::ProcessKey com = start("KIVCOM");
@@ -208,4 +211,12 @@ TEST_F(Process, UnreadableFilesAreNamedOrSetAside)
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("TR 정의 파일을 읽을 수 없습니다"), std::string::npos) << said;
     EXPECT_NE(said.find((m_folder / "S9140_TR.xml").string()), std::string::npos) << said;
+
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        if (entry.path().filename().string().starts_with("KIVTEST.unreadable-"))
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read(aside[0]), tables);
+    EXPECT_NE(read(m_folder / "KIVTEST.XML").find("FormTranspRate"), std::string::npos);
 }

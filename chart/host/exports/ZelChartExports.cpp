@@ -226,10 +226,8 @@ zc_int Save(zc_int pForm, const char* lpFile)
 zc_int Load(zc_int pForm, const char* lpFile)
 {
     return Guard<zc_int>("Load", -1, [&] {
-        if (TfrmMain* form = FindMainForm(pForm)) {
-            form->ChartMgr().ClearDraw();
-            form->ChartMgr().Load(FromHost(lpFile));
-        }
+        if (TfrmMain* form = FindMainForm(pForm))
+            form->ChartMgr().LoadNamed(FromHost(lpFile));
         return zc_int{-1};
     });
 }

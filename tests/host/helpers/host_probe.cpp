@@ -28,6 +28,7 @@
 #include "ZELCHART.h"
 #include "platform/qt.h"
 #include "platform/text.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
@@ -403,6 +404,30 @@ int main(int argc, char** argv)
         Check(lib.x.UpdateChart(form, "1", "999999", 1, 0, "") == -1, "UpdateChart of an unknown series: -1");
         Pump();
         SaveShot(host.Main(), out / "host_grid_2x2.png");
+
+        // A layout that cannot be read, loaded through the interface: one
+        // message names it, and the grid stays as it was.
+        {
+            std::vector<std::string> said;
+            platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
+                said.push_back(r.text);
+                return platform::ui::MbResult::Ok;
+            });
+            const fs::path broken = data / "broken.GSV";
+            FILE* f = std::fopen(broken.c_str(), "w");
+            std::fputs("<?xml version=\"1.0\"?>\n<root><ChartMgr ColCount=\"1\" RowCount=\"1\"/><Chart0X0 ", f);
+            std::fclose(f);
+            Take(host);
+            host.requests.clear();
+            const QImage before = host.Main().grab().toImage();
+            lib.x.Load(form, Cp(broken.string()).c_str());
+            Pump();
+            Check(said.size() == 1 && said[0].find(broken.string()) != std::string::npos,
+                  "one message names the layout that cannot be read");
+            Check(Take(host).empty() && host.requests.empty(), "a layout that cannot be read changes nothing");
+            Check(host.Main().grab().toImage() == before, "the grid looks as it did");
+            platform::ui::setMessageBoxHandler({});
+        }
 
         // No sharing: a code change reaches the active cell only.
         Take(host);
