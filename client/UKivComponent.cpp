@@ -5,9 +5,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "UKivTRDef.h"
+#include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/logview.h"
 #include "platform/proc.h"
@@ -138,6 +140,14 @@ void SendToLogViewer(std::string_view text)
 }
 
 void SendToLogViewer(const QString& text) { SendToLogViewer(text.toStdString()); }
+
+void LogFailedSave(const std::filesystem::path& file, const std::error_code& error)
+{
+    const std::string line = platform::file::failureLine(file, error);
+    SendToLogViewer(line);
+    if (!platform::logview::copiesToStderr())
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 // ---------------------------------------------------------------------------
 // Fixed fields and splitting

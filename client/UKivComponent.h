@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <sys/types.h>
 #include <vector>
 
@@ -91,6 +92,10 @@ private:
 void SendToLogViewer(std::string_view text);
 void SendToLogViewer(const QString& text);
 inline void SendToLogViewer(const char* text) { SendToLogViewer(std::string_view(text)); }
+// A save that a program makes on its own (at closing) did not happen: a line
+// naming the file and the cause goes to the log viewer and to standard
+// error, and nobody is asked anything.
+void LogFailedSave(const std::filesystem::path& file, const std::error_code& error);
 
 // Writes the text as code page 949 into the whole field: cut after the last
 // whole character that fits, the rest blank-filled, no terminator.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 
+#include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 
@@ -138,26 +139,13 @@ bool WriteMasterFile(const std::filesystem::path& file, const std::vector<std::s
 {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines)
-            out << line << "\r\n";
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temporary.string();
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        error = "cannot replace " + file.string() + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    const platform::file::Saved saved = platform::file::save(file, text);
+    if (!saved)
+        error = file.string() + ": " + platform::file::causeText(saved.error);
+    return static_cast<bool>(saved);
 }
 
 std::filesystem::path MasterFolder(const std::filesystem::path& exeDir)

@@ -75,10 +75,10 @@ std::string StockLine(const TMasterRecord& record);
 // and name (40).
 void AppendFuturesLines(const std::vector<TMasterRecord>& records, std::vector<std::string>& lines);
 
-// Writes the lines (code page 949 bytes, each ended by CR LF) to a
-// temporary file beside `file` and renames it over `file` once the whole
-// text is on disk, so that a reader sees the old file or the new one, never
-// a part. False with `error` when it cannot; the old file then stays.
+// Replaces `file` with the lines (code page 949 bytes, each ended by CR LF)
+// as a whole, so that a reader sees the old file or the new one, never a
+// part. False with `error` (the file and the cause) when it cannot; the old
+// file then stays.
 bool WriteMasterFile(const std::filesystem::path& file, const std::vector<std::string>& lines,
                      std::string& error);
 

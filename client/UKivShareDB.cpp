@@ -1,10 +1,12 @@
 #include "UKivShareDB.h"
 
+#include <cerrno>
+
 #include <pugixml.hpp>
 
-#include <platform/fs.h>
-#include <platform/logview.h>
-
+#include "platform/fs.h"
+#include "platform/logview.h"
+#include "platform/xml_file.h"
 
 // ---------------------------------------------------------------------------
 // Fields
@@ -95,11 +97,11 @@ TKivShareDB::TKivShareDB(QObject* AOwner) : TKivComponent(AOwner), FDocument(std
 
 TKivShareDB::~TKivShareDB() = default;
 
-bool TKivShareDB::Save(const std::string& sFileName)
+platform::file::Saved TKivShareDB::Save(const std::string& sFileName)
 {
     if (sFileName == FKeptFile) {
         SendToLogViewer("TKivShareDB.Save [" + sFileName + "] kept as it was: it could not be read");
-        return false;
+        return {std::error_code(EEXIST, std::system_category())};
     }
     pugi::xml_document& doc = FDocument->xml;
     doc.reset();
@@ -124,11 +126,7 @@ bool TKivShareDB::Save(const std::string& sFileName)
     }
     tables.append_attribute("COUNT") = written;
     // Values are UTF-8 inside the program already.
-    if (!doc.save_file(sFileName.c_str(), "  ", pugi::format_default, pugi::encoding_utf8)) {
-        SendToLogViewer("TKivShareDB.Save [" + sFileName + "] not written");
-        return false;
-    }
-    return true;
+    return platform::file::saveXml(sFileName, doc);
 }
 
 bool TKivShareDB::CheckFile(const std::string& sFileName)

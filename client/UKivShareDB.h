@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "UKivComponent.h"
+#include "platform/file.h"
 
 class TShareFieldItem;
 class TShareTableItem;
@@ -135,9 +136,10 @@ public:
     // Writes the savable tables to the file as UTF-8 XML: root "root", one
     // element "TABLE" (COUNT: the tables written) holding "TABLE<n>" (NAME,
     // COUNT: its fields), each holding "FIELD<k>" (NAME, VALUE, COUNT: its
-    // records, then VALUE0, VALUE1, ...). False when the file cannot be
-    // written (traced).
-    bool Save(const std::string& sFileName);
+    // records, then VALUE0, VALUE1, ...). The file is replaced only by a
+    // whole new one: on failure the old file stays and the result says why
+    // (a file that could not be read nor set aside stays too, EEXIST).
+    platform::file::Saved Save(const std::string& sFileName);
     // The store reads no values back, but a file of that name that cannot
     // be read (empty, not whole XML, or without "root" > "TABLE") is set
     // aside unchanged, with a log line, before a save could write over it

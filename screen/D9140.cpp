@@ -179,10 +179,15 @@ void Tdm9140::DataModuleDestroy()
     KillProcessByName("TarvokHUPL.exe");
     // The savable tables go beside the program, named after the system.
     const std::string system = Config().SystemNameText();
-    if (system.empty())
+    if (system.empty()) {
         SendToLogViewer("SHAREDB NOT SAVED: no system name");
-    else
-        FShareDB->Save(FProgramFolder + "/" + system + ".XML");
+    } else {
+        // A failure is logged and closing goes on: the chart's own files
+        // are saved after this one whatever became of it.
+        const std::string file = FProgramFolder + "/" + system + ".XML";
+        if (const platform::file::Saved saved = FShareDB->Save(file); !saved)
+            LogFailedSave(file, saved.error);
+    }
     FFieldList.clear();
 }
 

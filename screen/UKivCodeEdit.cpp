@@ -6,11 +6,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 
@@ -180,15 +180,12 @@ void TfrmCodeEditHist::Load()
 
 void TfrmCodeEditHist::Save() const
 {
-    // A folder that cannot be written keeps no history; nothing else fails.
-    QSaveFile out(FEdit->HistFile());
-    if (!out.open(QIODevice::WriteOnly))
-        return;
+    // A folder that cannot be written keeps no history (the old file stays);
+    // nothing else fails.
     std::string bytes;
     for (const auto& [code, name] : FEntries)
         bytes += platform::text::utf8ToCp949((code + QLatin1Char('=') + name).toStdString()) + "\r\n";
-    out.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    out.commit();
+    platform::file::save(FEdit->HistFile().toStdString(), bytes);
 }
 
 void TfrmCodeEditHist::AddHistory(const QString& sCode, const QString& sName)

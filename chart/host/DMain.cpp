@@ -105,7 +105,9 @@ void TdmMain::AutoSave()
     pugi::xml_node toolbar = root.append_child("TOOLBAR");
     if (FfrmMain->Tool())
         FfrmMain->Tool()->SaveXml(toolbar);
-    xml.save_file(std::filesystem::u8path(MainFile()).c_str(), "  ", pugi::format_default, pugi::encoding_utf8);
+    // Written when the last form closes: a failure is logged, never asked about.
+    if (const platform::file::Saved saved = zelhost::SaveXmlFile(MainFile(), xml); !saved)
+        zelhost::LogFailedSave(MainFile(), saved.error);
 }
 
 void TdmMain::AutoLoad()

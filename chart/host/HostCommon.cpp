@@ -8,7 +8,9 @@
 #include "platform/fs.h"
 #include "platform/logview.h"
 #include "platform/text.h"
+#include "platform/ui.h"
 #include "platform/window.h"
+#include "platform/xml_file.h"
 
 namespace zelhost {
 
@@ -102,6 +104,25 @@ void LogFileLine(std::string_view Line)
     SendToLogViewer(Line);
     if (!platform::logview::copiesToStderr())
         platform::logview::debugOutput(Line);
+}
+
+platform::file::Saved SaveXmlFile(const std::string& Utf8Path, const pugi::xml_document& Doc)
+{
+    return platform::file::saveXml(std::filesystem::u8path(Utf8Path), Doc);
+}
+
+void ShowFailedSave(const std::string& Utf8Path, const std::error_code& Error)
+{
+    platform::ui::MbRequest box;
+    box.caption = "알림";
+    box.text = "설정을 저장하지 못했습니다.\r" + Utf8Path + "\r" + platform::file::causeText(Error) + ".";
+    box.icon = platform::ui::MbIcon::Warning;
+    platform::ui::messageBox(box);
+}
+
+void LogFailedSave(const std::string& Utf8Path, const std::error_code& Error)
+{
+    LogFileLine(platform::file::failureLine(std::filesystem::u8path(Utf8Path), Error));
 }
 
 }  // namespace zelhost

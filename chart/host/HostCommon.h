@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "ZELCHART.h"
+#include "platform/file.h"
 
 namespace zelhost {
 
@@ -60,5 +61,16 @@ bool ReadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc, std::stri
 
 // A line about a file for the log viewer and standard error.
 void LogFileLine(std::string_view Line);
+
+// Saves an XML document of the library (a layout, the main settings) as a
+// whole: the old file is replaced only by a complete new one.
+platform::file::Saved SaveXmlFile(const std::string& Utf8Path, const pugi::xml_document& Doc);
+// A save the trader asked for did not happen: a message names the file and
+// the cause.
+void ShowFailedSave(const std::string& Utf8Path, const std::error_code& Error);
+// A save of the closing did not happen: a line naming the file and the
+// cause goes to the log viewer and to standard error. Nothing waits for a
+// reader, so closing goes on at once.
+void LogFailedSave(const std::string& Utf8Path, const std::error_code& Error);
 
 }  // namespace zelhost

@@ -241,7 +241,7 @@ void TfrmChart::BuildMenus()
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QString::fromStdString(ChartLib().SaveExt));
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            FItem->ChartMgr()->Save(dlg.selectedFiles().first().toStdString());
+            FItem->ChartMgr()->SaveForTrader(dlg.selectedFiles().first().toStdString());
     });
     pm_Setup->addSeparator();
     pm_Setup->addAction(QStringLiteral("확대"))->setEnabled(false);

@@ -482,7 +482,7 @@ void TChartFormMgr::ChangeViewCount(int iViewCount)
 
 // ---- Layout files -------------------------------------------------------------------
 
-bool TChartFormMgr::Save(const std::string& sFile)
+platform::file::Saved TChartFormMgr::Save(const std::string& sFile)
 {
     pugi::xml_document xml;
     pugi::xml_node root = xml.append_child("root");
@@ -494,7 +494,15 @@ bool TChartFormMgr::Save(const std::string& sFile)
         const std::string name = "Chart" + std::to_string(item->Col) + "X" + std::to_string(item->Row);
         item->Chart()->Save(root.append_child(name.c_str()));
     }
-    return xml.save_file(std::filesystem::u8path(sFile).c_str(), "  ", pugi::format_default, pugi::encoding_utf8);
+    return zelhost::SaveXmlFile(sFile, xml);
+}
+
+bool TChartFormMgr::SaveForTrader(const std::string& sFile)
+{
+    const platform::file::Saved saved = Save(sFile);
+    if (!saved)
+        zelhost::ShowFailedSave(sFile, saved.error);
+    return static_cast<bool>(saved);
 }
 
 bool TChartFormMgr::ReadLayout(const std::string& sFile, pugi::xml_document& Xml, std::string& Reason)

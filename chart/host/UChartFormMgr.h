@@ -15,6 +15,7 @@
 #include <QRect>
 
 #include "UKivChartQuote.h"
+#include "platform/file.h"
 
 class QTimer;
 class QWidget;
@@ -124,8 +125,11 @@ public:
     void ChangeMaxCount(int iMaxCount);
     void ChangeViewCount(int iViewCount);
 
-    // Layout files.
-    bool Save(const std::string& sFile);
+    // Layout files. Save replaces the file only with a whole new layout; on
+    // failure the old file stays and the result says why.
+    platform::file::Saved Save(const std::string& sFile);
+    // Save for a trader who asked for it: a failure is told in a message.
+    bool SaveForTrader(const std::string& sFile);
     // Reads a layout file and checks that it is one: whole XML whose root
     // holds the grid's ChartMgr element. False, with the reason in the
     // trader's words, when it is not.

@@ -134,8 +134,11 @@ TfrmMain::~TfrmMain()
 {
     // The auto-save layout, then the parts in their order; the grid goes
     // before the store its charts read.
-    if (FShown && !FKeepAutoFile)
-        FChartMgr->Save(FdmMain->Path() + ChartLib().AutoFileName);
+    if (FShown && !FKeepAutoFile) {
+        const std::string file = FdmMain->Path() + ChartLib().AutoFileName;
+        if (const platform::file::Saved saved = FChartMgr->Save(file); !saved)
+            zelhost::LogFailedSave(file, saved.error);
+    }
     FTool = nullptr;
     FPrice = nullptr;
     FLists.OnChanged = nullptr;

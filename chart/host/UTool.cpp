@@ -519,7 +519,7 @@ void TfrmTool::btn_SaveClick()
     dlg_Save.setDefaultSuffix(ext);
     if (dlg_Save.exec() != QDialog::Accepted || dlg_Save.selectedFiles().isEmpty())
         return;
-    FfrmMain->ChartMgr().Save(dlg_Save.selectedFiles().first().toStdString());
+    FfrmMain->ChartMgr().SaveForTrader(dlg_Save.selectedFiles().first().toStdString());
 }
 
 void TfrmTool::FindFiles(const std::string& Folder, const std::string& Ext)

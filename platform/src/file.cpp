@@ -220,6 +220,7 @@ std::string causeText(const std::error_code& error)
         case ENOENT:
         case ENOTDIR: return "폴더가 없습니다";
         case EISDIR: return "같은 이름의 폴더가 있습니다";
+        case EEXIST: return "그 자리의 파일을 바꿀 수 없어 그대로 두었습니다";
         case ENAMETOOLONG: return "파일 이름이 너무 깁니다";
         case EFBIG: return "파일이 너무 큽니다";
         case EMFILE:

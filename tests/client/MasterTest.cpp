@@ -4,9 +4,11 @@
 
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <fstream>
 
 #include "UKivMaster.h"
+#include "platform/testing.h"
 #include "platform/text.h"
 
 using namespace kivmaster;
@@ -156,8 +158,9 @@ TEST(MasterTest, MissingFileShortLinesAndFailedWrites)
     std::string error;
     const std::filesystem::path file = folder / "ksp.mst";
     ASSERT_TRUE(WriteMasterFile(file, {"OLD"}, error));
-    std::filesystem::create_directory(folder / "ksp.mst.tmp"); // the temporary name is taken by a folder
+    platform::testing::setFileWriteHook([](const std::filesystem::path&, std::size_t) { return ENOSPC; });
     EXPECT_FALSE(WriteMasterFile(file, {"NEW"}, error));
-    EXPECT_FALSE(error.empty());
+    platform::testing::setFileWriteHook({});
+    EXPECT_EQ(error, file.string() + ": 디스크 공간이 부족합니다");
     EXPECT_EQ(ReadAll(file), "OLD\r\n");
 }

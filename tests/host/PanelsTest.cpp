@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTreeWidgetItemIterator>
 #include <QLineEdit>
+#include <QFileDialog>
 
 #include <set>
 #include <sstream>
@@ -31,12 +32,19 @@
 #include "USetupDataView.h"
 #include "UTool.h"
 #include "UToolBarMgr.h"
+#include "full_disk.h"
 #include "panel_fixture.h"
 
 using namespace hosttest;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct Quote {
     double close, diff, rate, sell, buy, open, high, low, maxPrice, minPrice, preVolume;
@@ -426,6 +434,49 @@ TEST_F(PanelFixture, ToolbarLoadMenuListsPresetsThenUserLayouts)
     EXPECT_EQ(form->ChartMgr().CellCount(), 1);
     tool.mm_AutoLoadClick(-1);
     EXPECT_EQ(form->ChartMgr().CellCount(), 4);
+}
+
+// A layout the trader saves ("설정 저장하기" of the toolbar, of a chart's
+// menu and of the price strip's menu) onto a full disk: a message names the
+// file and the cause, and the file keeps the layout it held.
+TEST_F(PanelFixture, ATradersSaveOnAFullDiskIsToldAndKeepsTheOldFile)
+{
+    Start();
+    const std::string file = folder + "mine.XMS";
+    ASSERT_TRUE(form->ChartMgr().Save(file));
+    const std::string old = ReadFile(file);
+    std::vector<std::string> boxes;
+    platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
+        boxes.push_back(r.text);
+        return platform::ui::MbResult::Ok;
+    });
+    const auto entry = [](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->text() == "설정 저장하기")
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(entry(form->ChartMgr().Items(0)->ChartForm()->SetupMenu()), nullptr);
+    ASSERT_NE(entry(form->dmMain()->pm_Setup()), nullptr);
+    const std::pair<const char*, std::function<void()>> saves[] = {
+        {"toolbar", [&] { form->frmTool()->btn_Save->click(); }},
+        {"chart menu", [&] { entry(form->ChartMgr().Items(0)->ChartForm()->SetupMenu())->trigger(); }},
+        {"price strip menu", [&] { entry(form->dmMain()->pm_Setup())->trigger(); }},
+    };
+    kivtest::FullDisk disk(folder);
+    for (const auto& [where, save] : saves) {
+        SCOPED_TRACE(where);
+        boxes.clear();
+        OnModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->selectFile(QString::fromStdString(file));
+            static_cast<QDialog*>(dlg)->done(QDialog::Accepted);
+        });
+        save();
+        EXPECT_EQ(boxes, std::vector<std::string>{"설정을 저장하지 못했습니다.\r" + file + "\r디스크 공간이 부족합니다."});
+        EXPECT_EQ(ReadFile(file), old);
+    }
 }
 
 // ---- left panel ------------------------------------------------------------------------------------

@@ -21,9 +21,12 @@
 
 #include <zlib.h>
 
+#include "../client/FakeWindows.h"
+#include "full_disk.h"
 #include "MarketData.h"
 #include "ScreenFixture.h"
 #include "U9140.h"
+#include "U9140Config.h"
 #include "UCodeSearch.h"
 #include "UKivCodeEdit.h"
 #include "platform/fs.h"
@@ -731,6 +734,128 @@ TEST_F(MainForm, TheControlBarShowsTheActiveCellsFiguresFromTheStart)
     click(0.4, 0.3);
     EXPECT_EQ(figures(), "일 / 600 / 150");
     EXPECT_EQ(bar->Code(), "005930");
+}
+
+namespace {
+
+// The chart library itself, loaded once and kept to the end of the process
+// as the program keeps it.
+const platform::lib::Library& RealChartLibrary()
+{
+    static const platform::lib::Library library =
+        platform::lib::Library::openFromDir(std::filesystem::path(REAL_ZELCHART).parent_path(), "ZELCHART.dll");
+    return library;
+}
+
+// The form started by the launcher with the chart library itself, its data
+// in the folder `sub` beside the test program; the library's form is shown
+// and has read its layout.
+void StartWithRealChart(Tfrm9140* form, platform::kobj::Event& started, const std::string& sub)
+{
+    started = platform::kobj::Event::create("EVENT_KIVTS", platform::kobj::Event::Reset::Manual, false);
+    ASSERT_TRUE(started);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([form] { return !form->StartPending(); }));
+    const platform::lib::Library& library = RealChartLibrary();
+    ASSERT_TRUE(library) << library.errorText();
+    TPlexChartMgr* chart = form->ChartMgr();
+    ASSERT_TRUE(chart->InitializeWith([&library](const char* name) { return library.rawSymbol(name); }));
+    ASSERT_TRUE(library.symbol<std::remove_pointer_t<ZC_SetSubPath_fn>>("SetSubPath")(sub.c_str()));
+    ASSERT_GT(chart->LoadForm(platform::qt::handleOf(form->ChartPanel()), form->Handle(), ""), 0);
+    chart->SizeForm(0, 0, form->ChartPanel()->width(), form->ChartPanel()->height());
+    EXPECT_TRUE(screentest::handleQueuedEvents());
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+// Closing saves each of the program's files on its own: the chart
+// library's layout and main settings, and the shared table store. A file
+// that a full disk refuses keeps its old content and is named with the
+// cause on the log viewer and on standard error, the others are saved, and
+// no box holds the closing up.
+TEST_F(MainForm, ClosingSavesEachFileAndLogsTheOnesAFullDiskRefuses)
+{
+    namespace fs = std::filesystem;
+    chartData = platform::fs::exeDir() / ("screen-close-" + std::to_string(::getpid()));
+    const fs::path programFolder = fs::path(lists.path().toStdString());
+    const fs::path layout = chartData / "자동저장_V2.XML", settings = chartData / "ZOLCHART.XML";
+    // The configuration as the program reads it without a QZSERVER.INF: the
+    // store is named after the default system name.
+    const T9140Config kept = Config();
+    Config() = ReadConfig(programFolder / "QZSERVER.INF");
+    const struct Restore {
+        T9140Config config;
+        ~Restore() { Config() = config; }
+    } restore{kept};
+    const fs::path store = programFolder / (Config().SystemNameText() + ".XML");
+    ASSERT_EQ(store.filename(), "QZTS.XML");
+    const std::string oldLayout = "<root><ChartMgr ColCount=\"1\" RowCount=\"1\"/></root>";
+    const std::string oldSettings = "<root><MAIN PROP=\"0\"/></root>";
+    const std::string oldStore = "<root/>";
+    const auto failed = [](const fs::path& file) { return "SAVE FAILED >> " + file.string() + ": 디스크 공간이 부족합니다"; };
+    clienttest::FakeLogViewer viewer;
+    for (const bool chartFull : {true, false}) {
+        SCOPED_TRACE(chartFull ? "the chart's folder is full" : "the program's folder is full");
+        fs::remove_all(chartData);
+        fs::create_directories(chartData);
+        std::ofstream(layout, std::ios::binary) << oldLayout;
+        std::ofstream(settings, std::ios::binary) << oldSettings;
+        std::ofstream(store, std::ios::binary) << oldStore;
+        if (!form) {
+            com = new RecordingComMgr();
+            form = new Tfrm9140(com);
+        }
+        ASSERT_NO_FATAL_FAILURE(StartWithRealChart(form, started, chartData.filename().string()));
+        form->DataModule()->ReadMasters(programFolder); // the program's folder, where the store goes
+        boxes.clear();
+        std::string errors;
+        {
+            kivtest::FullDisk disk(chartFull ? chartData : programFolder);
+            ::testing::internal::CaptureStderr();
+            delete form;
+            form = nullptr;
+            errors = ::testing::internal::GetCapturedStderr();
+        }
+        const std::vector<fs::path> refused = chartFull ? std::vector<fs::path>{settings, layout} : std::vector<fs::path>{store};
+        const std::vector<std::string> logged = viewer.lines();
+        for (const fs::path& file : refused) {
+            EXPECT_EQ(std::count(logged.begin(), logged.end(), failed(file)), 1) << file;
+            EXPECT_NE(errors.find(failed(file) + "\n"), std::string::npos) << file << "\n" << errors;
+        }
+        EXPECT_EQ(ReadFile(layout) == oldLayout, chartFull);
+        EXPECT_EQ(ReadFile(settings) == oldSettings, chartFull);
+        EXPECT_EQ(ReadFile(store) == oldStore, !chartFull);
+        EXPECT_NE(ReadFile(layout).find("<ChartMgr"), std::string::npos);
+        EXPECT_NE(ReadFile(settings).find("<MAIN"), std::string::npos);
+        EXPECT_NE(ReadFile(store).find("<root"), std::string::npos);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+    }
+}
+
+// A setup saved by message (WM_SCREEN_SAVESETUP) onto a full disk: the
+// chart library tells it in a message naming the file and the cause, and
+// the setup file keeps what it held.
+TEST_F(MainForm, ASetupSaveOnAFullDiskIsToldAndKeepsTheOldFile)
+{
+    namespace fs = std::filesystem;
+    chartData = platform::fs::exeDir() / ("screen-setup-" + std::to_string(::getpid()));
+    fs::create_directories(chartData);
+    const fs::path folder = lists.path().toStdString();
+    fs::create_directories(folder / "INF");
+    const fs::path file = folder / "INF" / "abc.GSV";
+    std::ofstream(file, std::ios::binary) << "<root/>";
+    ASSERT_NO_FATAL_FAILURE(StartWithRealChart(form, started, chartData.filename().string()));
+    form->DataModule()->TRMgr()->SetPath(folder.string());
+    kivtest::FullDisk disk(folder / "INF");
+    notify(WM_SCREEN_SAVESETUP, 0, "abc");
+    EXPECT_EQ(boxes, std::vector<std::string>{"설정을 저장하지 못했습니다.\r" + file.string() + "\r디스크 공간이 부족합니다."});
+    EXPECT_EQ(ReadFile(file), "<root/>");
 }
 #endif
 

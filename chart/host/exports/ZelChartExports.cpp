@@ -218,7 +218,7 @@ zc_int Save(zc_int pForm, const char* lpFile)
 {
     return Guard<zc_int>("Save", -1, [&] {
         if (TfrmMain* form = FindMainForm(pForm))
-            form->ChartMgr().Save(FromHost(lpFile));
+            form->ChartMgr().SaveForTrader(FromHost(lpFile));
         return zc_int{-1};
     });
 }
