@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "DMain.h"
 #include "UKivComponent.h"
@@ -82,6 +83,13 @@ TVersionRecord FromFields(const std::vector<std::string>& f, std::size_t at)
 
 bool IsRestart(const TVersionRecord& r) { return !r.file_type.empty() && r.file_type[0] == 'R'; }
 
+// A file of the check that could not be written: its name and why (a full
+// disk says so).
+std::string WriteFailure(const std::filesystem::path& file, const std::error_code& error)
+{
+    return "파일을 쓸 수 없습니다: " + file.string() + " (" + platform::file::causeText(error) + ")";
+}
+
 constexpr const char* Abandoned = "버전 확인을 마치지 않고 닫았습니다.";
 constexpr const char* NothingListed = "받을 파일이 없습니다.";
 
@@ -122,7 +130,7 @@ std::vector<TVersionRecord> LoadVersionFile(const std::filesystem::path& file)
     return records;
 }
 
-bool SaveVersionFile(const std::filesystem::path& file, const std::vector<TVersionRecord>& records)
+platform::file::Saved SaveVersionFile(const std::filesystem::path& file, const std::vector<TVersionRecord>& records)
 {
     std::string text;
     for (const TVersionRecord& r : records) {
@@ -131,7 +139,7 @@ bool SaveVersionFile(const std::filesystem::path& file, const std::vector<TVersi
             text += Escape(f) + "|";
         text += std::to_string(r.file_size) + "\n";
     }
-    return static_cast<bool>(platform::file::save(file, text));
+    return platform::file::save(file, text);
 }
 
 std::string BuildListRequest(std::string_view groupID, std::string_view userID)
@@ -402,8 +410,7 @@ void TfrmVersion::Fail(const std::string& reason)
 
 void TfrmVersion::DropPart()
 {
-    if (fRecvFile.is_open())
-        fRecvFile.close();
+    fRecvFile.close();
     std::error_code ec;
     if (!fRecvPart.empty()) {
         std::filesystem::remove(fRecvPart, ec);
@@ -435,9 +442,8 @@ bool TfrmVersion::CommitParts()
                 exec |= fs::perms::others_exec;
             fs::permissions(part, exec, fs::perm_options::add, ec);
         }
-        fs::rename(part, target, ec);
-        if (ec) {
-            Fail("파일을 바꿀 수 없습니다: " + target.string());
+        if (const std::error_code error = platform::file::replace(part, target)) {
+            Fail("파일을 바꿀 수 없습니다: " + target.string() + " (" + platform::file::causeText(error) + ")");
             return false;
         }
         FStaged.erase(FStaged.begin());
@@ -548,9 +554,8 @@ void TfrmVersion::Download(const std::string& key)
     fRecvPart = fRecvTarget.string() + ".part";
     // A name listed twice: the later record's bytes are the ones kept.
     std::erase_if(FStaged, [&](const auto& staged) { return staged.second == fRecvTarget; });
-    fRecvFile.open(fRecvPart, std::ios::binary | std::ios::trunc);
-    if (!fRecvFile) {
-        Fail("파일을 쓸 수 없습니다: " + fRecvPart.string());
+    if (const std::error_code error = fRecvFile.create(fRecvPart)) {
+        Fail(WriteFailure(fRecvTarget, error));
         return;
     }
     fRecvState = 1;
@@ -586,7 +591,10 @@ void TfrmVersion::RecvChunk(int serial)
         return;
     }
     if (fRecvState && *n > 0) {
-        fRecvFile.write(bytes.data() + 6, static_cast<std::streamsize>(*n));
+        if (const std::error_code error = fRecvFile.append(bytes.substr(6, static_cast<std::size_t>(*n)))) {
+            Fail(WriteFailure(fRecvTarget, error));
+            return;
+        }
         fRecvSize += *n;
     }
     SetNow(fRecvTotSize > 0 ? std::llround(static_cast<double>(fRecvSize) * 100.0 / static_cast<double>(fRecvTotSize))
@@ -597,10 +605,11 @@ void TfrmVersion::RecvChunk(int serial)
     }
     // The file is whole only with every announced byte; it waits as its
     // part file until every changed file is whole.
-    fRecvFile.flush();
-    const bool written = static_cast<bool>(fRecvFile);
-    fRecvFile.close();
-    if (!written || (fRecvTotSize > 0 && fRecvSize != fRecvTotSize)) {
+    if (const std::error_code error = fRecvFile.finish()) {
+        Fail(WriteFailure(fRecvTarget, error));
+        return;
+    }
+    if (fRecvTotSize > 0 && fRecvSize != fRecvTotSize) {
         Fail("받은 파일의 크기가 맞지 않습니다: " + name);
         return;
     }
@@ -629,9 +638,12 @@ void TfrmVersion::Finish()
 {
     if (!CommitParts())
         return;
-    if (!md_Update.empty() && !SaveVersionFile(platform::fs::resolve(FExeDir, "VERSION.INF"), md_Old)) {
-        Fail("VERSION.INF 를 저장할 수 없습니다.");
-        return;
+    if (!md_Update.empty()) {
+        const std::filesystem::path file = platform::fs::resolve(FExeDir, "VERSION.INF");
+        if (const platform::file::Saved saved = SaveVersionFile(file, md_Old); !saved) {
+            Fail(WriteFailure(file, saved.error));
+            return;
+        }
     }
     if (fReset)
         Complete();

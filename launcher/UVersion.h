@@ -25,13 +25,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file.h"
 
 class QLabel;
 class QProgressBar;
@@ -60,7 +61,7 @@ std::vector<TVersionRecord> ParseFileList(std::string_view cp949Text);
 // "%", "|", CR and LF written as %25, %7C, %0D, %0A). A missing or
 // unreadable file gives no records.
 std::vector<TVersionRecord> LoadVersionFile(const std::filesystem::path& file);
-bool SaveVersionFile(const std::filesystem::path& file, const std::vector<TVersionRecord>& records);
+platform::file::Saved SaveVersionFile(const std::filesystem::path& file, const std::vector<TVersionRecord>& records);
 
 // The 96-byte requests of the file list and of a file's chunk.
 std::string BuildListRequest(std::string_view groupID, std::string_view userID);
@@ -185,7 +186,7 @@ private:
     long long fRecvTotSize = 0;
     std::filesystem::path fRecvTarget; // the file being received
     std::filesystem::path fRecvPart;   // and its part file
-    std::ofstream fRecvFile;
+    platform::file::Part fRecvFile;
     // Files received whole, waiting to be put in place: part and target.
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> FStaged;
     bool FStarted = false;

@@ -18,6 +18,7 @@
 #include "UKivMaster.h"
 #include "UVersion.h"
 #include "VersionServer.h"
+#include "full_disk.h"
 #include "platform/text.h"
 
 using namespace launchertest;
@@ -438,6 +439,25 @@ TEST_F(Version, AFailedOrAbandonedCheckLeavesEveryFileAsItWas)
     run();
     ASSERT_TRUE(result) << error;
     EXPECT_EQ(readAll(install / "data" / "S9140_TR.xml"), Bytes(1203, 'n'));
+}
+
+// A full disk while a file comes in is told as a full disk, naming the
+// file, not taken for a file of the wrong size; nothing installed changes.
+TEST_F(Version, AFullDiskWhileAFileComesInIsToldAsAFullDisk)
+{
+    ASSERT_TRUE(run().size() > 0 && result) << error;
+    for (int id = 1; id <= 4; ++id)
+        server.editFile(id, [id](VersionServer::File& f) {
+            f.date = "20261214";
+            f.bytes = Bytes(1200 + static_cast<std::size_t>(id), 'n');
+        });
+    kivtest::FullDisk disk(install / "data");
+    const auto before = Snapshot(install);
+    run();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(error, "파일을 쓸 수 없습니다: " + (install / "data" / "S9140_TR.xml").string() + " (디스크 공간이 부족합니다)");
+    EXPECT_EQ(status, error);
+    EXPECT_EQ(Snapshot(install), before);
 }
 
 // A replaced file keeps its mode; a new program or library (by its name or
