@@ -34,17 +34,28 @@ using namespace comproc::test;
 
 namespace {
 
+// The version server 201 and the market server 301 on loopback, and the
+// login server that names them.
+testing::AssertionResult startStandIns(kivservers::DataServer& version, kivservers::DataServer& market,
+                                       kivservers::LoginServer& login, bool alreadyConnected)
+{
+    if (!version.start(0) || !market.start(0))
+        return testing::AssertionFailure() << "a data server did not start";
+    kivservers::LoginServer::Settings settings;
+    settings.servers = {{201, "127.0.0.1", version.port()}, {301, "127.0.0.1", market.port()}};
+    settings.alreadyConnected = alreadyConnected;
+    login.configure(settings);
+    if (!login.start(0))
+        return testing::AssertionFailure() << "the login server did not start";
+    return testing::AssertionSuccess();
+}
+
 TEST_F(Process, ClientLogsInGetsItsReplySeesTheHeartbeatAndShutsTheProcessDown)
 {
     kivservers::DataServer version(201), market(301);
-    ASSERT_TRUE(version.start(0));
-    ASSERT_TRUE(market.start(0));
     kivservers::LoginServer login;
-    kivservers::LoginServer::Settings settings;
-    settings.servers = {{201, "127.0.0.1", version.port()}, {301, "127.0.0.1", market.port()}};
-    settings.alreadyConnected = true;  // the forced-login question comes up
-    login.configure(settings);
-    ASSERT_TRUE(login.start(0));
+    // The forced-login question comes up.
+    ASSERT_TRUE(startStandIns(version, market, login, /*alreadyConnected=*/true));
     writeConfig(login.port());
 
     FakeLogViewer viewer;
@@ -189,13 +200,8 @@ TEST_F(Process, WithoutConfigurationEveryLoginFailsAndTheExitCommandEndsIt)
 TEST_F(Process, AnswersHandledWhileTheirRequestsAreStillBeingSentSettleThem)
 {
     kivservers::DataServer version(201), market(301);
-    ASSERT_TRUE(version.start(0));
-    ASSERT_TRUE(market.start(0));
     kivservers::LoginServer login;
-    kivservers::LoginServer::Settings settings;
-    settings.servers = {{201, "127.0.0.1", version.port()}, {301, "127.0.0.1", market.port()}};
-    login.configure(settings);
-    ASSERT_TRUE(login.start(0));
+    ASSERT_TRUE(startStandIns(version, market, login, /*alreadyConnected=*/false));
     writeConfig(login.port());
 
     // Fifteen ticks are three seconds: a loaded machine's pause is not
