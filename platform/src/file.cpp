@@ -82,14 +82,20 @@ std::error_code writeAll(int fd, const std::filesystem::path& file, std::size_t&
     return {};
 }
 
+// Puts the file's bytes on the disk.
+std::error_code syncFile(int fd, const std::filesystem::path& file, std::size_t size)
+{
+    if (const int injected = injectedError(file, size))
+        return systemError(injected);
+    if (::fsync(fd) != 0)
+        return lastError();
+    return {};
+}
+
 // Syncs and closes the file; the first error of the two.
 std::error_code syncAndClose(int& fd, const std::filesystem::path& file, std::size_t size)
 {
-    std::error_code error;
-    if (const int injected = injectedError(file, size))
-        error = systemError(injected);
-    else if (::fsync(fd) != 0)
-        error = lastError();
+    std::error_code error = syncFile(fd, file, size);
     if (::close(fd) != 0 && !error)
         error = lastError();
     fd = -1;
@@ -192,18 +198,22 @@ Saved save(const std::filesystem::path& file, std::string_view bytes, unsigned m
     std::size_t size = 0;
     if (!error)
         error = writeAll(fd, temporary, size, bytes);
+    if (!error)
+        error = syncFile(fd, temporary, size);
+    // The file stays open, and so locked, until it is renamed: another
+    // save of the same file in between must not take it for a left one.
     if (!error) {
-        error = syncAndClose(fd, temporary, size);
-    } else {
-        ::close(fd);
-        fd = -1;
+        if (const int injected = injectedError(temporary, testing::kBeforeReplace))
+            error = systemError(injected);
+        else if (::rename(temporary.c_str(), file.c_str()) != 0)
+            error = lastError();
     }
-    if (!error && ::rename(temporary.c_str(), file.c_str()) != 0)
-        error = lastError();
-    if (error) {
+    if (error)
         ::unlink(temporary.c_str());
+    // The bytes were synced before the rename: closing cannot lose them.
+    ::close(fd);
+    if (error)
         return {error};
-    }
     return {syncFolder(folder)};
 }
 

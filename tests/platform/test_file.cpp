@@ -151,4 +151,29 @@ TEST_F(SaveFixture, AKilledSaveLeavesTheOldFileAndTheNextSaveClearsWhatItLeft)
     }
 }
 
+// Two saves of one file at once (two programs writing the same settings
+// file): one that runs while the other has synced its file but not yet
+// renamed it leaves that file alone, and both succeed, the later rename
+// winning.
+TEST_F(SaveFixture, ASaveBetweenAnothersSyncAndRenameLeavesItsFileAlone)
+{
+    write(kOld);
+    bool inner = false;
+    Saved overtaking;
+    platform::testing::setFileWriteHook([&](const fs::path&, std::size_t offset) {
+        if (offset == platform::testing::kBeforeReplace && !inner) {
+            inner = true;
+            overtaking = platform::file::save(file, "overtaking");
+        }
+        return 0;
+    });
+    const Saved first = platform::file::save(file, "first");
+    platform::testing::setFileWriteHook({});
+    EXPECT_TRUE(inner);
+    EXPECT_TRUE(overtaking) << overtaking.error.message();
+    EXPECT_TRUE(first) << first.error.message();
+    EXPECT_EQ(contents(), "first");
+    EXPECT_EQ(others(), std::vector<std::string>{});
+}
+
 } // namespace

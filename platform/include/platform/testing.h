@@ -17,9 +17,12 @@ namespace platform::testing {
 KIV_PLATFORM_API int kernelObjectWaiters();
 
 // Called by the file savers of platform/file.h with the file being written,
-// before each piece they write (offset: the bytes it holds so far) and once
-// more before they sync it (offset: all of them). An errno value makes that
-// step fail as the system would (ENOSPC: a full disk); 0 lets it go on.
+// before each piece they write (offset: the bytes it holds so far), once
+// more before they sync it (offset: all of them) and, for a save, before the
+// synced file is renamed over the old one (offset: kBeforeReplace). An errno
+// value makes that step fail as the system would (ENOSPC: a full disk); 0
+// lets it go on.
 using FileWriteHook = std::function<int(const std::filesystem::path& file, std::size_t offset)>;
+inline constexpr std::size_t kBeforeReplace = static_cast<std::size_t>(-1);
 KIV_PLATFORM_API void setFileWriteHook(FileWriteHook hook);   // empty: remove
 } // namespace platform::testing
