@@ -1,4 +1,6 @@
 // S9140: the combined-chart screen program, started by the login launcher.
+#include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -24,10 +26,11 @@ void onEndSignal(int)
 }
 
 // A request to end the program (SIGTERM from the session or a script,
-// SIGINT, SIGHUP) closes the form as closing its window does: the charts
-// save their setup and the communication process is told to quit. The
-// handler only writes to a pipe, from the program's first moment on; the
-// form is closed by the event loop once it runs.
+// SIGINT, SIGHUP) puts away a message or dialog that waits for an answer and
+// closes the form as closing its window does: the charts save their setup
+// and the communication process is told to quit. The handler only writes to
+// a pipe, from the program's first moment on; the form is closed by the
+// event loop once it runs.
 void CatchEndSignals()
 {
     if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -49,6 +52,13 @@ void CloseOnEndSignals(QPointer<Tfrm9140> form)
         char bytes[16];
         while (::read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
         }
+        // Nobody answers a message that waits now: it is put away first,
+        // as its negative choice, or the shown box would keep the program
+        // from ending once the form has closed.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window);
+                dialog && dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+                dialog->reject();
         if (form)
             form->close();
     });

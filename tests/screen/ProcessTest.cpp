@@ -220,3 +220,36 @@ TEST_F(Process, UnreadableFilesAreNamedOrSetAside)
     EXPECT_EQ(read(aside[0]), tables);
     EXPECT_NE(read(m_folder / "KIVTEST.XML").find("FormTranspRate"), std::string::npos);
 }
+
+// A request to end the program (the run script's Ctrl-C) while a message
+// waits for an answer that nobody gives: the message is put away, the
+// closing saves run and the program ends at once, not when the script gives
+// up on it and kills it.
+TEST_F(Process, AnEndRequestWhileAMessageWaitsEndsTheProgramAtOnce)
+{
+    std::ifstream in(std::filesystem::path(KIV_BIN_DIR) / "S9140_TR.xml", std::ios::binary);
+    const std::string definitions((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(m_folder / "S9140_TR.xml", std::ios::binary) << definitions.substr(0, definitions.size() / 2);
+    const std::filesystem::path boxes = m_folder / "boxes.log";
+    setenv("KIV_MESSAGEBOX_LOG", boxes.c_str(), 1);
+    unsetenv("KIV_MESSAGEBOX");   // the message really shows and waits
+    const platform::ProcessKey com = start("KIVCOM");
+    ASSERT_NE(platform::proc::waitForWindow(com, std::nullopt, "KIVCOM", 10s), 0);
+    platform::kobj::Event event =
+        platform::kobj::Event::create("EVENT_KIVTEST", platform::kobj::Event::Reset::Manual, false);
+    ASSERT_TRUE(event);
+    const platform::ProcessKey screen = start("S9140", {"999"});
+    unsetenv("KIV_MESSAGEBOX_LOG");
+    setenv("KIV_MESSAGEBOX", "yes", 1);
+    ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(boxes); }, 30s)) << "no message";
+    // The box is up once the screen serves its windows again.
+    ASSERT_TRUE(pumpUntil([] { return platform::findWindow("Tfrm9140", std::nullopt) != 0; }, 10s));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_FALSE(platform::proc::waitForExit(screen, 0ms)) << "the message did not wait";
+
+    ::kill(screen.pid, SIGTERM);
+    EXPECT_TRUE(pumpUntil([&] { return platform::proc::waitForExit(screen, 0ms); }, 10s))
+        << "the program still waits on its message";
+    // The closing saves ran: the shared tables are saved beside the program.
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "KIVTEST.XML"));
+}
