@@ -103,6 +103,13 @@ protected:
         m_started.push_back(started.key);
         return started.key;
     }
+    // The installation's TR definitions file, cut in half.
+    void cutDefinitionsFile()
+    {
+        std::ifstream in(std::filesystem::path(KIV_BIN_DIR) / "S9140_TR.xml", std::ios::binary);
+        const std::string definitions((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(m_folder / "S9140_TR.xml", std::ios::binary) << definitions.substr(0, definitions.size() / 2);
+    }
     State state()
     {
         State s;
@@ -184,9 +191,7 @@ TEST_F(Process, ChartDataArriveTicksReachTheLastBarAndShutDownEndsBothPrograms)
 // is set aside unchanged and the exit saves the tables anew.
 TEST_F(Process, UnreadableFilesAreNamedOrSetAside)
 {
-    std::ifstream in(std::filesystem::path(KIV_BIN_DIR) / "S9140_TR.xml", std::ios::binary);
-    const std::string definitions((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(m_folder / "S9140_TR.xml", std::ios::binary) << definitions.substr(0, definitions.size() / 2);
+    cutDefinitionsFile();
     const std::string tables = "<?xml version=\"1.0\"?>\n<root><TABLE COUNT=\"1\"><TABLE0 NAME=\"CONF";
     std::ofstream(m_folder / "KIVTEST.XML", std::ios::binary) << tables;
     const std::filesystem::path boxes = m_folder / "boxes.log";
@@ -227,9 +232,7 @@ TEST_F(Process, UnreadableFilesAreNamedOrSetAside)
 // up on it and kills it.
 TEST_F(Process, AnEndRequestWhileAMessageWaitsEndsTheProgramAtOnce)
 {
-    std::ifstream in(std::filesystem::path(KIV_BIN_DIR) / "S9140_TR.xml", std::ios::binary);
-    const std::string definitions((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(m_folder / "S9140_TR.xml", std::ios::binary) << definitions.substr(0, definitions.size() / 2);
+    cutDefinitionsFile();
     const std::filesystem::path boxes = m_folder / "boxes.log";
     setenv("KIV_MESSAGEBOX_LOG", boxes.c_str(), 1);
     unsetenv("KIV_MESSAGEBOX");   // the message really shows and waits
