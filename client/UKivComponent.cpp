@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "UKivTRDef.h"
@@ -145,8 +144,7 @@ void LogFailedSave(const std::filesystem::path& file, const std::error_code& err
 {
     const std::string line = platform::file::failureLine(file, error);
     SendToLogViewer(line);
-    if (!platform::logview::copiesToStderr())
-        std::fprintf(stderr, "%s\n", line.c_str());
+    platform::logview::alsoToStderr(line);
 }
 
 // ---------------------------------------------------------------------------

@@ -153,8 +153,7 @@ bool TKivShareDB::CheckFile(const std::string& sFileName)
     const std::string line = "TKivShareDB [" + sFileName + "] not readable (" + reason + "), " +
                              (ec ? "not set aside: " + ec.message() : "set aside as " + aside.string());
     SendToLogViewer(line);
-    if (!platform::logview::copiesToStderr())
-        platform::logview::debugOutput(line);
+    platform::logview::alsoToStderr(line);
     return false;
 }
 

@@ -102,8 +102,7 @@ bool ReadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc, std::stri
 void LogFileLine(std::string_view Line)
 {
     SendToLogViewer(Line);
-    if (!platform::logview::copiesToStderr())
-        platform::logview::debugOutput(Line);
+    platform::logview::alsoToStderr(Line);
 }
 
 platform::file::Saved SaveXmlFile(const std::string& Utf8Path, const pugi::xml_document& Doc)

@@ -67,6 +67,12 @@ void FixedBlockSender::send(std::string_view utf8Line) const
     sendCopyData(target_, 0, 0, std::as_bytes(std::span(block.data(), block.size())), kTraceOptions);
 }
 
+void alsoToStderr(std::string_view utf8)
+{
+    if (!copiesToStderr())
+        debugOutput(utf8);
+}
+
 void debugOutput(std::string_view utf8)
 {
     // A line that ends with its own line feed gets no second one.

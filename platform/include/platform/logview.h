@@ -40,4 +40,9 @@ KIV_PLATFORM_API void debugOutput(std::string_view utf8);
 // (the senders above make it themselves).
 KIV_PLATFORM_API bool copiesToStderr();
 
+// For a line sent to the viewer that must also reach stderr whatever
+// KIV_TRACE_STDERR says (a save that failed): writes it there unless the
+// senders above copied it already.
+KIV_PLATFORM_API void alsoToStderr(std::string_view utf8);
+
 } // namespace platform::logview
