@@ -1,10 +1,9 @@
 #include "platform/ini.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/file.h"
+#include "platform/fs.h"
 #include "platform/text.h"
 
 namespace platform::ini {
@@ -287,14 +286,8 @@ std::string ensureSection(std::string_view text, std::string_view section)
 
 std::optional<std::string> readFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return std::move(ss).str();
+    std::error_code ec;
+    return fs::readFile(file, ec);
 }
 
 bool writeBytes(const std::filesystem::path& file, std::string_view section, std::string_view key,
