@@ -96,6 +96,11 @@ program_pid() {   # the first of them
   echo "${pids%%$'\n'*}"
 }
 alive() { kill -0 "$1" 2>/dev/null; }
+# The shown login forms of the launcher this run started (LOGIN_PID), never
+# another program's window of the same title; --all makes xdotool ask both.
+own_login_forms() {
+  xdotool search --all --onlyvisible --pid "$LOGIN_PID" --name '^CorvidHTS$' 2>/dev/null
+}
 # Waits up to $1 tenths of a second for the other arguments' processes to end.
 wait_gone() {
   local tenths="$1" pid i
@@ -251,7 +256,7 @@ run_system() {
     # wait for the chart screen below says so.
     win=""
     for ((i = 0; i < 300; i++)); do
-      win="$(xdotool search --all --onlyvisible --pid "$LOGIN_PID" --name '^CorvidHTS$' 2>/dev/null || true)"
+      win="$(own_login_forms || true)"
       win="${win%%$'\n'*}"
       [ -n "$win" ] && break
       alive "$LOGIN_PID" || break
@@ -288,7 +293,7 @@ run_system() {
       LAST_SHOT=0; snapshot_now_and_then
       where="see $OUT/ZUBLogin.log"
       [ -n "$HEADLESS" ] && where="the login form is on the picture $SHOT"
-      if xdotool search --all --onlyvisible --pid "$LOGIN_PID" --name '^CorvidHTS$' >/dev/null 2>&1; then
+      if own_login_forms >/dev/null; then
         echo "run: not logged in after $LOGIN_DEADLINE seconds: the login form is still open ($where)" >&2
       elif [ -z "$(program_pids "$COM_PROGRAM")" ]; then
         echo "run: $COM_PROGRAM is not running $LOGIN_DEADLINE seconds after the login ($where)" >&2
