@@ -50,6 +50,18 @@ testing::AssertionResult startStandIns(kivservers::DataServer& version, kivserve
     return testing::AssertionSuccess();
 }
 
+// Waits until the client window has the reply to its request `serial`.
+bool waitForReply(FakeWindow& client, std::intptr_t serial)
+{
+    return client.waitFor(
+        [&](const auto& got) {
+            return std::any_of(got.begin(), got.end(), [&](const Received& r) {
+                return r.msg == platform::WM_COPYDATA && r.dwData == CD_REPLY && r.wParam == serial;
+            });
+        },
+        kLimit);
+}
+
 TEST_F(Process, ClientLogsInGetsItsReplySeesTheHeartbeatAndShutsTheProcessDown)
 {
     kivservers::DataServer version(201), market(301);
@@ -84,14 +96,7 @@ TEST_F(Process, ClientLogsInGetsItsReplySeesTheHeartbeatAndShutsTheProcessDown)
     // A request to 301 and its reply (the stand-in echoes the data).
     const std::intptr_t serial = sendBlock(com, client.handle(), CD_REQUEST, request(301, "TRN03001", "A0059301"));
     EXPECT_GE(serial, 200);
-    ASSERT_TRUE(client.waitFor(
-        [&](const auto& got) {
-            return std::any_of(got.begin(), got.end(), [&](const Received& r) {
-                return r.msg == platform::WM_COPYDATA && r.dwData == CD_REPLY && r.wParam == serial;
-            });
-        },
-        kLimit))
-        << "no reply";
+    ASSERT_TRUE(waitForReply(client, serial)) << "no reply";
     for (const Received& r : client.received()) {
         if (r.msg == platform::WM_COPYDATA && r.dwData == CD_REPLY) {
             ASSERT_EQ(r.bytes.size(), hdr::ReplySize + 8);
@@ -227,13 +232,7 @@ TEST_F(Process, AnswersHandledWhileTheirRequestsAreStillBeingSentSettleThem)
     for (int i = 0; i < 5; ++i) {
         const std::intptr_t serial = sendBlock(com, client.handle(), CD_REQUEST, request(201, "TRN03001", "A0059301"));
         ASSERT_GE(serial, 200);
-        ASSERT_TRUE(client.waitFor(
-            [&](const auto& got) {
-                return std::any_of(got.begin(), got.end(), [&](const Received& r) {
-                    return r.msg == platform::WM_COPYDATA && r.dwData == CD_REPLY && r.wParam == serial;
-                });
-            },
-            kLimit));
+        ASSERT_TRUE(waitForReply(client, serial));
     }
     // 301, idle as well, gets a heartbeat every five ticks: five of them
     // are more than fifteen ticks of quiet on 201.

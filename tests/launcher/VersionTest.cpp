@@ -153,6 +153,18 @@ protected:
         return l->sent;
     }
 
+    // A first check installs every file; the server then has a new version
+    // of each of the four.
+    void installThenChangeEveryFile()
+    {
+        ASSERT_TRUE(run().size() > 0 && result) << error;
+        for (int id = 1; id <= 4; ++id)
+            server.editFile(id, [id](VersionServer::File& f) {
+                f.date = "20261214";
+                f.bytes = Bytes(1200 + static_cast<std::size_t>(id), 'n');
+            });
+    }
+
     TempFolder root;
     std::filesystem::path install;
     VersionServer server;
@@ -398,12 +410,7 @@ TEST_F(Version, AServerThatNeverAnswersIsReportedNotWaitedFor)
 // they were, no part file is left, and the form says why.
 TEST_F(Version, AFailedOrAbandonedCheckLeavesEveryFileAsItWas)
 {
-    ASSERT_TRUE(run().size() > 0 && result) << error;
-    for (int id = 1; id <= 4; ++id)
-        server.editFile(id, [id](VersionServer::File& f) {
-            f.date = "20261214";
-            f.bytes = Bytes(1200 + static_cast<std::size_t>(id), 'n');
-        });
+    ASSERT_NO_FATAL_FAILURE(installThenChangeEveryFile());
     const auto before = Snapshot(install);
     using Cut = VersionServer::Cut;
     struct Case {
@@ -445,12 +452,7 @@ TEST_F(Version, AFailedOrAbandonedCheckLeavesEveryFileAsItWas)
 // file, not taken for a file of the wrong size; nothing installed changes.
 TEST_F(Version, AFullDiskWhileAFileComesInIsToldAsAFullDisk)
 {
-    ASSERT_TRUE(run().size() > 0 && result) << error;
-    for (int id = 1; id <= 4; ++id)
-        server.editFile(id, [id](VersionServer::File& f) {
-            f.date = "20261214";
-            f.bytes = Bytes(1200 + static_cast<std::size_t>(id), 'n');
-        });
+    ASSERT_NO_FATAL_FAILURE(installThenChangeEveryFile());
     kivtest::FullDisk disk(install / "data");
     const auto before = Snapshot(install);
     run();
