@@ -46,6 +46,13 @@ int Number(const QString& text, int fallback)
 // at most `most`.
 int TypedStep(const QString& text, int most) { return std::clamp(Number(text, 1), 1, most); }
 
+// Whether a step box's text asks for `step` as it stands: its number, or
+// for step 1 a text that is no number of 1 or more.
+bool Spells(const QString& text, int step) { return std::max(Number(text, 1), 1) == step; }
+
+// The most minutes, or ticks, a bar of the period may span.
+int MostSteps(int period) { return period == 6 ? 1000 : 500; }
+
 QToolButton* MakeButton(QWidget* parent, QLayout* layout, const QString& caption, bool checkable)
 {
     auto* button = new QToolButton(parent);
@@ -77,6 +84,24 @@ void SetBoxText(QComboBox* box, const QString& text)
 
 void SetBoxText(QComboBox* box, int step) { SetBoxText(box, QString::number(step)); }
 
+// The step box after the trader's change asked for `step`: the text stays
+// as typed, so that the next key joins what the trader sees (a 1 put in for
+// an emptied box or a 0 would turn the next 5 into 15). Only a number above
+// the most a bar spans shows as that most.
+void KeepTyped(QComboBox* box, const QString& text, int step)
+{
+    SetBoxText(box, Number(text, step) > step ? QString::number(step) : text);
+}
+
+// The trader leaves the step box (the focus moves on, Enter): it shows the
+// step in effect, so an emptied box or a 0 then reads 1.
+void SettleStepBox(QComboBox* box, int most)
+{
+    const QString step = QString::number(TypedStep(box->currentText(), most));
+    if (box->currentText() != step)
+        SetBoxText(box, step);
+}
+
 // The step box: its fixed list and the text "30". A typed step is not added
 // to the list, and no entry is completed into what is typed: the text typed
 // is the step.
@@ -107,10 +132,12 @@ QLineEdit* MakeCountBox(QWidget* parent, QLayout* layout, int value)
 // Qt also reports an entry "chosen" when an edit ends on a text naming
 // another entry than the current one; SetBoxText keeps the two together, so
 // that a focus move or Enter chooses nothing.
-void ConnectStepBox(QComboBox* box, const std::function<void(const QString&)>& change)
+void ConnectStepBox(QComboBox* box, const std::function<void(const QString&)>& change,
+                    const std::function<int()>& most)
 {
     QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, change);
     QObject::connect(box, &QComboBox::textActivated, box, change);
+    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, [box, most] { SettleStepBox(box, most()); });
 }
 
 void Press(QButtonGroup* group, int tag)
@@ -148,7 +175,7 @@ TfrmControl01::TfrmControl01(QWidget* parent) : QWidget(parent)
     }
     cb_CandleCnt = MakeStepBox(this, layout,
                                {"1", "2", "3", "5", "10", "15", "20", "30", "60", "90", "120"});
-    ConnectStepBox(cb_CandleCnt, [this](const QString& t) { EditStep(t); });
+    ConnectStepBox(cb_CandleCnt, [this](const QString& t) { EditStep(t); }, [this] { return MostSteps(Period()); });
     layout->addWidget(new QLabel(QStringLiteral("기간:"), this));
     edt_TotalCnt = MakeCountBox(this, layout, 1000);
     layout->addWidget(new QLabel(QStringLiteral("중"), this));
@@ -195,7 +222,9 @@ int TfrmControl01::Step() const
     for (const QToolButton* button : FStepButtons)
         if (button->isChecked())
             return button->property("step").toInt();
-    return Number(cb_CandleCnt->currentText(), 0);
+    // The step in effect: while the trader types, the box may read 0 or
+    // nothing for a step of 1.
+    return TypedStep(cb_CandleCnt->currentText(), MostSteps(period));
 }
 
 void TfrmControl01::ShowStep(int step)
@@ -204,12 +233,17 @@ void TfrmControl01::ShowStep(int step)
     FStep = step;
 }
 
+void TfrmControl01::PressStep(int n)
+{
+    FStepGrouped = true;
+    for (QToolButton* button : FStepButtons)
+        button->setChecked(button->property("step").toInt() == n);
+}
+
 void TfrmControl01::DownStep(int n)
 {
     if (n != 0) {
-        FStepGrouped = true;
-        for (QToolButton* button : FStepButtons)
-            button->setChecked(button->property("step").toInt() == n);
+        PressStep(n);
         ShowStep(n);
     } else {
         FStepGrouped = false;
@@ -225,7 +259,15 @@ void TfrmControl01::SetPeriodStep(int p, int s)
     // Step buttons belong to minutes and ticks: on other periods they are
     // all released, and the step box keeps the step for the next change.
     if (p == 5 || p == 6) {
-        DownStep(s);
+        // The chart's notice of the step the trader's text already spells
+        // (its answer to the change just asked) leaves the text as typed:
+        // a "0" stays 0 for the next digit to join.
+        if (s != 0 && Spells(cb_CandleCnt->currentText(), s)) {
+            PressStep(s);
+            FStep = s;
+        } else {
+            DownStep(s);
+        }
     } else {
         DownStep(0);
         if (s != 0)
@@ -242,7 +284,7 @@ void TfrmControl01::ClickPeriod(int tag)
         DownStep(0);
     }
     if (OnChangePeriod)
-        OnChangePeriod(this, tag, Number(cb_CandleCnt->currentText(), 1));
+        OnChangePeriod(this, tag, TypedStep(cb_CandleCnt->currentText(), MostSteps(tag)));
 }
 
 int TfrmControl01::MinuteOrTick()
@@ -273,12 +315,14 @@ void TfrmControl01::ClickStep(int step)
 void TfrmControl01::EditStep(const QString& text)
 {
     const int period = Period() == 6 ? 6 : 5;
-    const int step = TypedStep(text, period == 6 ? 1000 : 500);
-    // The step the chart has already (an entry chosen again): the box
-    // shows it as a number, and nothing goes out twice.
+    const int step = TypedStep(text, MostSteps(period));
+    // The step the chart has already (an entry chosen again, "00" after
+    // "0"): nothing goes out twice.
     const bool applied = Period() == period && FStep == step;
     MinuteOrTick();
-    DownStep(step);
+    PressStep(step);
+    KeepTyped(cb_CandleCnt, text, step);
+    FStep = step;
     if (!applied && OnChangePeriod)
         OnChangePeriod(this, period, step);
 }
@@ -334,7 +378,7 @@ TfrmControl02::TfrmControl02(QWidget* parent) : QWidget(parent)
     }
     Press(FPeriodGroup, 1);
     cb_CandleCnt = MakeStepBox(this, layout, {"1", "2", "3", "5", "10", "15", "20", "30", "60", "120"});
-    ConnectStepBox(cb_CandleCnt, [this](const QString& t) { EditStep(t); });
+    ConnectStepBox(cb_CandleCnt, [this](const QString& t) { EditStep(t); }, [] { return MostSteps(5); });
     edt_TotalCnt = MakeCountBox(this, layout, 2000);
     edt_ViewCnt = MakeCountBox(this, layout, 1000);
     connect(edt_ViewCnt, &QLineEdit::returnPressed, this, [this] { EnterViewCnt(); });
@@ -359,7 +403,12 @@ int TfrmControl02::Period() const
     return id >= 1 && id <= 5 ? id : 0;
 }
 
-int TfrmControl02::Step() const { return Period() == 5 ? Number(cb_CandleCnt->currentText(), 0) : 0; }
+// The step in effect, as the typed text asked for it: never 0 for an
+// emptied box, nor more than a bar spans.
+int TfrmControl02::Step() const
+{
+    return Period() == 5 ? TypedStep(cb_CandleCnt->currentText(), MostSteps(5)) : 0;
+}
 
 void TfrmControl02::SetPeriodStep(int p, int s)
 {
@@ -378,17 +427,15 @@ void TfrmControl02::ClickPeriod(int tag)
         FStep = 30;
     }
     if (OnChangePeriod)
-        OnChangePeriod(this, tag, Number(cb_CandleCnt->currentText(), 1));
+        OnChangePeriod(this, tag, TypedStep(cb_CandleCnt->currentText(), MostSteps(5)));
 }
 
 void TfrmControl02::EditStep(const QString& text)
 {
-    const int step = TypedStep(text, 500);
+    const int step = TypedStep(text, MostSteps(5));
     const bool applied = Period() == 5 && FStep == step;
     Press(FPeriodGroup, 5);
-    // The text stays as typed, unless it is a number out of bounds: then the
-    // box shows the step asked, as the domestic box does.
-    SetBoxText(cb_CandleCnt, Number(text, step) == step ? text : QString::number(step));
+    KeepTyped(cb_CandleCnt, text, step);
     FStep = step;
     if (!applied && OnChangePeriod)
         OnChangePeriod(this, 5, step);

@@ -82,6 +82,9 @@ private:
     int MinuteOrTick();
     // The program's write of a step into the step box.
     void ShowStep(int step);
+    // Groups the step buttons with the one of step n pressed (none when n
+    // is not one of theirs); the box is left as it is.
+    void PressStep(int n);
 
     bool FSpeed = false;
     bool FStepGrouped = false;

@@ -201,8 +201,9 @@ TEST_F(Bars, PeriodBarChangesThePeriodAndStepOfTheActiveChart)
         {[&] { bar->EditStep("700"); }, "5|500", 5, 500, "500"},
         {[&] { bar->ClickPeriod(6); }, "6|30", 6, 30, "30"},
         {[&] { bar->EditStep("1500"); }, "6|1000", 6, 1000, "1000"},
-        {[&] { bar->EditStep("abc"); }, "6|1", 6, 1, "1"},
-        {[&] { bar->ClickPeriod(2); }, "2|0", 2, 0, "1"},
+        // What is typed stays while it is typed: no 1 of the box's own.
+        {[&] { bar->EditStep("abc"); }, "6|1", 6, 1, "abc"},
+        {[&] { bar->ClickPeriod(2); }, "2|0", 2, 0, "abc"},
         // A step button while days are shown switches to minutes.
         {[&] { bar->ClickStep(15); }, "5|15", 5, 15, "15"},
         {[&] { bar->ClickStep(2); }, "5|2", 5, 2, "2"},

@@ -14,7 +14,9 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <type_traits>
 
 #include <unistd.h>
@@ -448,7 +450,8 @@ TEST_F(MainForm, APressOnTheActiveChartRestoresItsCode)
 // bar hidden when a chart of the other market group becomes the active one.
 // A step typed or an entry chosen changes the active chart once, with that
 // chart's own market and code, a step below 1 as 1 and one above 500 as
-// 500, which the box then shows; the lists keep their fixed entries.
+// 500, which the box shows (500 at once, 1 once the trader leaves it); the
+// lists keep their fixed entries.
 TEST_F(MainForm, OnlyTheTradersOwnStepChangesAChart)
 {
     // A cell of the chart library's form, for a chart the trader clicks: it
@@ -588,10 +591,11 @@ TEST_F(MainForm, OnlyTheTradersOwnStepChangesAChart)
              QTest::mouseClick(b.count, Qt::LeftButton);
          }, {"1", "15"}, "15"},
         // No chart has bars of 0 minutes, nor of more than 500.
-        {"0 typed", [&](const Bar& b) {
+        {"0 typed, then Tab", [&](const Bar& b) {
              clickIn(b);
              b.box->lineEdit()->selectAll();
              QTest::keyClicks(QApplication::focusWidget(), "0");
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
          }, {"1"}, "1"},
         {"9999 typed", [&](const Bar& b) {
              clickIn(b);
@@ -638,6 +642,77 @@ TEST_F(MainForm, OnlyTheTradersOwnStepChangesAChart)
             EXPECT_EQ(b.box->currentText().toStdString(), change.shown);
             EXPECT_EQ(entries(b.box), b.entries);
         }
+    }
+}
+
+// Whatever keys spell the step, from a 30-minute chart, the chart gets the
+// number the box's text spells: an emptied box or a 0 asks for 1 without
+// putting a 1 into the text for the next digit to join, every change asks
+// once, and the box shows the chart's step once the trader leaves it.
+TEST_F(MainForm, TheChartGetsTheStepTheTradersKeysSpell)
+{
+    startWithStocks();
+    TfrmControl* control = form->Control();
+    struct Row {
+        const char* keys;               // "^A" Ctrl+A, "End", "Home", "BS", "Del" or a digit
+        bool overseas;
+        std::vector<const char*> steps; // the steps asked, in minutes
+        const char* typed;              // the box's text after the last key
+        const char* shown;              // and once the focus has moved on
+    };
+    const Row rows[] = {
+        {"^A 0 5", false, {"1", "5"}, "05", "5"},
+        {"^A 0 0", false, {"1"}, "00", "1"},
+        {"^A BS 3", false, {"1", "3"}, "3", "3"},
+        {"End BS BS 5", false, {"3", "1", "5"}, "5", "5"},
+        {"Home Del 1", false, {"1", "10"}, "10", "10"},
+        {"^A 1 5", false, {"1", "15"}, "15", "15"},
+        {"^A 0 5", true, {"1", "5"}, "05", "5"},
+        {"End BS BS 5", true, {"3", "1", "5"}, "5", "5"},
+        {"^A 1 5", true, {"1", "15"}, "15", "15"},
+    };
+    const std::map<std::string, std::pair<Qt::Key, Qt::KeyboardModifiers>> named = {
+        {"^A", {Qt::Key_A, Qt::ControlModifier}},  {"End", {Qt::Key_End, {}}}, {"Home", {Qt::Key_Home, {}}},
+        {"BS", {Qt::Key_Backspace, {}}},           {"Del", {Qt::Key_Delete, {}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.overseas ? "overseas: " : "domestic: ") + row.keys);
+        // The 30-minute chart, the box as its bar shows it.
+        fakechart::notices()(ZC_CHN_ACTIVE_CHART, row.overseas ? "5.NAS@IXIC.5.30.나스닥.2000."
+                                                               : "1.005930.5.30.삼성전자.800.");
+        QComboBox* box = row.overseas ? control->Overseas()->cb_CandleCnt : control->Domestic()->cb_CandleCnt;
+        QToolButton* minutes = row.overseas ? control->Overseas()->PeriodButton(5) : control->Domestic()->PeriodButton(5);
+        QTest::mouseClick(minutes, Qt::LeftButton);
+        ASSERT_EQ(box->currentText(), "30");
+        ASSERT_TRUE(testwheel::clickInto(box));
+        fakechart::calls().clear();
+
+        std::istringstream keys(row.keys);
+        for (std::string key; keys >> key;) {
+            if (const auto it = named.find(key); it != named.end())
+                QTest::keyClick(QApplication::focusWidget(), it->second.first, it->second.second);
+            else
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(key));
+        }
+        std::vector<std::string> asked;
+        for (const std::string& call : fakechart::of("ChangeCode")) {
+            // "form|type|market|code|period|step|..."
+            std::vector<std::string> fields;
+            std::istringstream in(call);
+            for (std::string field; std::getline(in, field, '|');)
+                fields.push_back(field);
+            ASSERT_GE(fields.size(), 6u) << call;
+            EXPECT_EQ(fields[4], "5") << call;
+            asked.push_back(fields[5]);
+        }
+        EXPECT_EQ(asked, std::vector<std::string>(row.steps.begin(), row.steps.end()));
+        EXPECT_EQ(box->currentText().toStdString(), row.typed);
+        EXPECT_EQ(control->Step(), std::stoi(row.steps.back())) << "the step in effect, not the text";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        EXPECT_EQ(box->currentText().toStdString(), row.shown);
+        EXPECT_EQ(fakechart::of("ChangeCode").size(), row.steps.size()) << "leaving the box asks nothing";
     }
 }
 
