@@ -117,6 +117,27 @@ std::error_code syncFolder(const std::filesystem::path& folder)
     return error;
 }
 
+// The file a save of `file` replaces: `file` itself, or, when it is a
+// symbolic link, the file the chain of links ends at (which need not exist
+// yet). The trader's link stays a link and the file it leads to gets the
+// save, as a write through the link would.
+std::error_code followLinks(std::filesystem::path& file)
+{
+    constexpr int MostLinks = 40; // as the kernel allows in one path
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return {};
+        if (links == MostLinks)
+            return systemError(ELOOP);
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+        if (error)
+            return systemError(error.value());
+        file = target.is_absolute() ? target : folderOf(file) / target;
+    }
+}
+
 // Removes the temporary files of `name` that no save holds any more: a
 // save holds a lock on its temporary file until it is renamed or removed,
 // and the lock goes with the process, so a file that can be locked was left
@@ -177,8 +198,11 @@ bool isSaveTemporary(std::string_view name, std::string_view target)
            name.substr(target.size(), kTemporaryMark.size()) == kTemporaryMark;
 }
 
-Saved save(const std::filesystem::path& file, std::string_view bytes, unsigned mode)
+Saved save(const std::filesystem::path& path, std::string_view bytes, unsigned mode)
 {
+    std::filesystem::path file = path;
+    if (const std::error_code error = followLinks(file))
+        return {error};
     const std::filesystem::path folder = folderOf(file);
     const std::string name = file.filename().string();
     if (name.empty())
@@ -217,17 +241,18 @@ Saved save(const std::filesystem::path& file, std::string_view bytes, unsigned m
     return {syncFolder(folder)};
 }
 
-std::string causeText(const std::error_code& error)
+std::string causeText(const std::error_code& error, Access access)
 {
+    const bool reading = access == Access::Read;
     if (error.category() == std::system_category() || error.category() == std::generic_category()) {
         switch (error.value()) {
         case ENOSPC: return "디스크 공간이 부족합니다";
         case EDQUOT: return "디스크 사용 한도를 넘었습니다";
         case EACCES:
-        case EPERM: return "파일을 쓸 권한이 없습니다";
+        case EPERM: return reading ? "파일을 읽을 권한이 없습니다" : "파일을 쓸 권한이 없습니다";
         case EROFS: return "읽기 전용 디스크라 쓸 수 없습니다";
         case EIO: return "디스크를 읽고 쓰는 중에 오류가 났습니다";
-        case ENOENT:
+        case ENOENT: return reading ? "파일이 없습니다" : "폴더가 없습니다";
         case ENOTDIR: return "폴더가 없습니다";
         case EISDIR: return "같은 이름의 폴더가 있습니다";
         case EEXIST: return "그 자리의 파일을 바꿀 수 없어 그대로 두었습니다";
@@ -237,10 +262,14 @@ std::string causeText(const std::error_code& error)
         case ENFILE: return "열린 파일이 너무 많습니다";
         case EBUSY:
         case ETXTBSY: return "다른 프로그램이 파일을 쓰고 있습니다";
+        case ELOOP: return "바로 가기 링크가 끝없이 이어집니다";
+        case ENOMEM: return "메모리가 부족합니다";
         default: break;
         }
     }
-    return "파일을 쓸 수 없습니다 (" + error.message() + ")";
+    // The number lets the support desk look the cause up.
+    return std::string(reading ? "파일을 읽을 수 없습니다" : "파일을 쓸 수 없습니다") + " (오류 번호 " +
+           std::to_string(error.value()) + ")";
 }
 
 std::string failureLine(const std::filesystem::path& file, const std::error_code& error)

@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,81 @@ TEST_F(SaveFixture, ASaveBetweenAnothersSyncAndRenameLeavesItsFileAlone)
     EXPECT_TRUE(first) << first.error.message();
     EXPECT_EQ(contents(), "first");
     EXPECT_EQ(others(), std::vector<std::string>{});
+}
+
+// A file the trader keeps in another folder and links into the program's
+// folder: a save replaces the file the links lead to, in that file's own
+// folder, and every link stays as it was. A full disk there keeps that file
+// whole, a chain of links without end is refused, and nothing is left in
+// either folder.
+TEST_F(SaveFixture, ASaveThroughALinkReplacesTheFileItLeadsTo)
+{
+    const fs::path inf = folder / "INF", kept = folder / "kept";
+    const fs::path link = inf / "자동저장_V2.XML", target = kept / "layout.XML";
+    const auto names = [](const fs::path& dir) {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename() != ".full")
+                found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::string newer(200 * 1024, 'n');
+    const struct {
+        const char* what;
+        std::vector<std::pair<fs::path, fs::path>> links; // each link and what it holds, in order
+        bool targetExists;
+        bool full;
+        int error;
+    } cases[] = {
+        {"a link to a file in another folder", {{link, "../kept/layout.XML"}}, true, false, 0},
+        {"a link to a link", {{link, inf / "middle.XML"}, {inf / "middle.XML", target}}, true, false, 0},
+        {"a link to a file not made yet", {{link, target}}, false, false, 0},
+        {"a link whose file's folder is full", {{link, target}}, true, true, ENOSPC},
+        {"a link that leads back to itself", {{link, inf / "loop.XML"}, {inf / "loop.XML", link}}, false, false, ELOOP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(inf, ec);
+        fs::remove_all(kept, ec);
+        fs::create_directories(inf);
+        fs::create_directories(kept);
+        if (c.targetExists) {
+            std::ofstream(target, std::ios::binary) << kOld;
+            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                            fs::perm_options::replace);
+        }
+        for (const auto& [from, to] : c.links)
+            fs::create_symlink(to, from);
+        const std::vector<std::string> infBefore = names(inf), keptBefore = names(kept);
+        std::optional<kivtest::FullDisk> disk;
+        if (c.full)
+            disk.emplace(kept);
+
+        const Saved saved = platform::file::save(link, newer);
+        EXPECT_EQ(saved.error.value(), c.error) << saved.error.message();
+        for (const auto& [from, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(from))) << from;
+            EXPECT_EQ(fs::read_symlink(from), to) << from;
+        }
+        EXPECT_EQ(names(inf), infBefore);
+        if (c.error == 0) {
+            EXPECT_EQ(platform::ini::readFile(target).value_or("<missing>"), newer);
+            EXPECT_EQ(names(kept), std::vector<std::string>{"layout.XML"});
+            if (c.targetExists) {
+                EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+            }
+        } else {
+            EXPECT_EQ(names(kept), keptBefore);
+            if (c.targetExists) {
+                EXPECT_EQ(platform::ini::readFile(target).value_or("<missing>"), kOld);
+            }
+        }
+    }
+    EXPECT_EQ(platform::file::causeText(std::error_code(ELOOP, std::system_category())),
+              "바로 가기 링크가 끝없이 이어집니다");
 }
 
 } // namespace

@@ -23,16 +23,21 @@ struct Saved {
 
 // Replaces `file` with `bytes`. The new file keeps an existing file's mode
 // (else it gets `mode`). On failure nothing of the save is left and the old
-// file is untouched.
+// file is untouched. A symbolic link stays: the file it leads to, through
+// any number of links, is the one replaced, in its own folder.
 KIV_PLATFORM_API Saved save(const std::filesystem::path& file, std::string_view bytes, unsigned mode = 0644);
 
 // The name of a temporary file that a save of a file named `target` uses:
 // "<target>.saving-" and six more characters.
 KIV_PLATFORM_API bool isSaveTemporary(std::string_view name, std::string_view target);
 
-// Why a save failed, in the words the trader reads ("디스크 공간이 부족합니다"
-// for a full disk); no full stop.
-KIV_PLATFORM_API std::string causeText(const std::error_code& error);
+// What the failed step did with the file: a save writes it, a check of a
+// kept file reads it.
+enum class Access { Write, Read };
+
+// Why a save, or a read, failed, in the words the trader reads
+// ("디스크 공간이 부족합니다" for a full disk); no full stop.
+KIV_PLATFORM_API std::string causeText(const std::error_code& error, Access access = Access::Write);
 
 // The line that reports a failed save in a trace: "SAVE FAILED >> <file>:
 // <cause>".
