@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <platform/ini.h>
 
@@ -13,13 +14,19 @@ namespace {
 // Text values are read into buffers of 260 bytes.
 constexpr std::size_t TextBuffer = 260;
 
-// A thread count outside 0 .. MaxThreads is brought to the nearer end and
-// traced: a typing error must not start thousands of threads.
-int boundThreads(const char* key, int value)
+// A thread count outside 1 .. MaxThreads, or none at all, is brought to the
+// nearer end and traced: a typing error must neither start thousands of
+// threads nor leave the receive or send task without one, which would
+// leave every request, the login's included, without an answer.
+int boundThreads(const char* key, std::optional<int> value)
 {
-    const int bounded = std::clamp(value, 0, MaxThreads);
-    if (bounded != value)
-        Trace("QZSERVER.INF %s=%d is outside 0..%d: %d used", key, value, MaxThreads, bounded);
+    if (!value) {
+        Trace("QZSERVER.INF %s is missing: 1 used", key);
+        return 1;
+    }
+    const int bounded = std::clamp(*value, 1, MaxThreads);
+    if (bounded != *value)
+        Trace("QZSERVER.INF %s=%d is outside 1..%d: %d used", key, *value, MaxThreads, bounded);
     return bounded;
 }
 
@@ -31,11 +38,12 @@ CConfig readConfig(const std::filesystem::path& file)
     auto text = [&](std::string_view section, std::string_view key) {
         return ini.getString(section, key, "", TextBuffer);
     };
-    // Integers: the leading integer of at most 15 characters, 0 without one.
-    auto integer = [&](std::string_view section, std::string_view key, int def) {
+    // Integers: the leading integer of at most 15 characters, 0 without one;
+    // nullopt without the key.
+    auto number = [&](std::string_view section, std::string_view key) -> std::optional<int> {
         const auto value = ini.find(section, key);
         if (!value)
-            return def;
+            return std::nullopt;
         const std::string v = value->substr(0, 15);
         std::size_t i = 0;
         while (i < v.size() && (v[i] == ' ' || v[i] == '\t'))
@@ -51,12 +59,15 @@ CConfig readConfig(const std::filesystem::path& file)
             return 0;
         return static_cast<int>(n);
     };
+    auto integer = [&](std::string_view section, std::string_view key, int def) {
+        return number(section, key).value_or(def);
+    };
     CConfig config;
     config.serverIp = text("SERVER", "SERVER_IP");
     config.serverPort = integer("SERVER", "SERVER_PORT", 0);
     config.waitTime = integer("SERVER", "WAIT_TIME", 0);
-    config.threadRecv = boundThreads("THREAD_RECV", integer("SERVER", "THREAD_RECV", 0));
-    config.threadSend = boundThreads("THREAD_SEND", integer("SERVER", "THREAD_SEND", 0));
+    config.threadRecv = boundThreads("THREAD_RECV", number("SERVER", "THREAD_RECV"));
+    config.threadSend = boundThreads("THREAD_SEND", number("SERVER", "THREAD_SEND"));
     config.shareName = text("MAIN", "SHARE_NAME");
     config.comProgram = text("MAIN", "COM_PROGRAM");
     config.systemName = text("MAIN", "SYSTEM_NAME");

@@ -11,7 +11,8 @@ namespace comproc {
 inline constexpr int MaxThreads = 32;
 
 // A missing file or key leaves the defaults (empty texts, 0); THREAD_RECV
-// and THREAD_SEND are bounded to 0 .. MaxThreads, with a trace.
+// and THREAD_SEND are bounded to 1 .. MaxThreads, a missing one counting as
+// 1, with a trace.
 CConfig readConfig(const std::filesystem::path& file);
 
 } // namespace comproc

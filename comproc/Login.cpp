@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include <platform/text.h>
+
 #include "Framing.h"
 #include "ProcessWindow.h"
 #include "Trace.h"
@@ -260,7 +262,7 @@ int CLogin::Login(const LoginBlock& block)
     const PacketView view(answer);
     if (view.resultCode() > 0) {
         const std::string message = trimmed(view.resultMessage());
-        Trace("SERVER STATUS  [%d] [%s]", view.resultCode(), message.c_str());
+        Trace("SERVER STATUS  [%d] [%s]", view.resultCode(), TraceText(message).c_str());
         m_protocol.sendStatusWire(SERVER_LOGIN, -1, view.resultMessage());
         m_info.setOverall(OverallState::Idle);
         return 0;
@@ -344,7 +346,8 @@ void CLogin::AnnouncementAnswer(Bytes packet)
     else
         Trace("SERVER STATUS NO CONNECT [%d]", first);
     const std::string message = packet.size() >= hdr::ReplySize ? trimmed(view.resultMessage()) : std::string();
-    Trace("[%.8s]LOGIN MSG [R:%d] [%d] [%d] [%.80s]", view.trId().data(), result, server, state, message.c_str());
+    Trace("[%.8s]LOGIN MSG [R:%d] [%d] [%d] [%s]", view.trId().data(), result, server, state,
+          TraceText(message.substr(0, platform::text::cp949Boundary(message, 80))).c_str());
     if (first == 0) {
         m_protocol.sendStatus(SERVER_LOGIN, 1);
         Trace("CONNECT OK !! [%d][%d]", server, m_protocol.statusKey());

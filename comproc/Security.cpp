@@ -227,7 +227,7 @@ void CSecurityMap::FreeAll()
 
 void CSecurityMap::moduleReply(int requestKey, int resultCode, const char* message, int length, const char* data)
 {
-    Trace("RECV RP Key [%d] [%s]", requestKey, message ? message : "");
+    Trace("RECV RP Key [%d] [%s]", requestKey, TraceText(message ? message : "").c_str());
     if (length < 0 || (length > 0 && !data)
         || length > hdr::MaxDataLength - static_cast<int>(hdr::ReplyExtra)) {
         Trace("[ERROR] MODULE REPLY REFUSED [KEY:%d] [SIZE:%d]", requestKey, length);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <platform/logview.h>
+#include <platform/text.h>
 
 namespace comproc {
 
@@ -58,6 +59,11 @@ void Trace(const char* format, ...)
         sink(line);
     else if (platform::logview::copiesToStderr())
         platform::logview::debugOutput(line);
+}
+
+std::string TraceText(std::string_view cp949)
+{
+    return platform::text::cp949ToUtf8(cp949);
 }
 
 TraceSink setTraceSink(TraceSink sink)

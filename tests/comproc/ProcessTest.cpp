@@ -162,7 +162,8 @@ TEST_F(Process, SecondStartEndsAtOnceAndTheFirstStaysUp)
 }
 
 // Without QZSERVER.INF every value is its default: no title (COM_PROGRAM is
-// empty), no threads, a login that cannot connect. The exit command of the
+// empty), one thread each to receive and send, a login that cannot
+// connect. The exit command of the
 // tray menu ends the process.
 TEST_F(Process, WithoutConfigurationEveryLoginFailsAndTheExitCommandEndsIt)
 {
@@ -248,7 +249,7 @@ TEST_F(Process, AnswersHandledWhileTheirRequestsAreStillBeingSentSettleThem)
     EXPECT_EQ(version.log().countTrId("TRN99102"), 1u);
 }
 
-// Thread counts outside 0..32 are brought into that range and traced with
+// Thread counts outside 1..32 are brought into that range and traced with
 // the key and the count used: THREAD_RECV=2000 no longer starts 2,000
 // receive threads.
 TEST_F(Process, ThreadCountsOutOfRangeAreBoundedAndTraced)
@@ -262,8 +263,8 @@ TEST_F(Process, ThreadCountsOutOfRangeAreBoundedAndTraced)
     const platform::ProcessKey key = start();
     const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
     ASSERT_NE(com, 0);
-    EXPECT_TRUE(hasLine(viewer, "QZSERVER.INF THREAD_RECV=2000 is outside 0..32: 32 used"));
-    EXPECT_TRUE(hasLine(viewer, "QZSERVER.INF THREAD_SEND=-5 is outside 0..32: 0 used"));
+    EXPECT_TRUE(hasLine(viewer, "QZSERVER.INF THREAD_RECV=2000 is outside 1..32: 32 used"));
+    EXPECT_TRUE(hasLine(viewer, "QZSERVER.INF THREAD_SEND=-5 is outside 1..32: 1 used"));
     std::ifstream status("/proc/" + std::to_string(key.pid) + "/status");
     int threads = 0;
     for (std::string line; std::getline(status, line);)
@@ -271,6 +272,79 @@ TEST_F(Process, ThreadCountsOutOfRangeAreBoundedAndTraced)
             threads = std::stoi(line.substr(8));
     EXPECT_GT(threads, 32);
     EXPECT_LT(threads, 32 + 16) << "the receive task's 32 and the process's own few";
+
+    constexpr std::uint32_t WM_COMMAND = 0x0111;
+    constexpr int ExitCommand = 32773;
+    EXPECT_EQ(platform::sendMessageEx(com, WM_COMMAND, ExitCommand, 0, {kLimit}).status, platform::SendStatus::Ok);
+    EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
+}
+
+// A thread count that is missing, 0 or negative counts as 1, traced with
+// the key: the process still has a thread to receive and one to send with,
+// so the login completes and a request is answered.
+TEST_F(Process, AThreadCountMissingZeroOrNegativeCountsAsOne)
+{
+    const struct {
+        const char* threads;
+        const char* trace;
+    } cases[] = {
+        {"THREAD_RECV=2\r\n", "QZSERVER.INF THREAD_SEND is missing: 1 used"},
+        {"THREAD_RECV=2\r\nTHREAD_SEND=0\r\n", "QZSERVER.INF THREAD_SEND=0 is outside 1..32: 1 used"},
+        {"THREAD_RECV=-1\r\nTHREAD_SEND=2\r\n", "QZSERVER.INF THREAD_RECV=-1 is outside 1..32: 1 used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.threads);
+        kivservers::DataServer version(201), market(301);
+        kivservers::LoginServer login;
+        ASSERT_TRUE(startStandIns(version, market, login, /*alreadyConnected=*/false));
+        writeConfig(login.port(), c.threads);
+        FakeLogViewer viewer;
+        const platform::ProcessKey key = start();
+        const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
+        ASSERT_NE(com, 0);
+        FakeWindow client("TestClient");
+        ASSERT_TRUE(logIn(com, client)) << "no status (101, 1)";
+        const std::intptr_t serial = sendBlock(com, client.handle(), CD_REQUEST, request(301, "TRN03001", "A0059301"));
+        ASSERT_GE(serial, 200);
+        EXPECT_TRUE(waitForReply(client, serial)) << "no reply";
+        EXPECT_TRUE(hasLine(viewer, c.trace));
+
+        EXPECT_EQ(platform::sendMessageEx(com, WM_COMM_CONTROL, client.handle(), 2, {kLimit}).status,
+                  platform::SendStatus::Ok);
+        EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
+    }
+}
+
+// A server's refusal of the login, in CP949 as servers send their texts,
+// reaches the log viewer's trace as the same Hangul.
+TEST_F(Process, AServersKoreanRefusalIsTracedReadably)
+{
+    kivservers::LoginServer login;
+    kivservers::LoginServer::Settings settings;
+    settings.resultCode = kivservers::LoginServer::BadLoginCode;
+    settings.resultMessage = platform::text::utf8ToCp949(kivservers::LoginServer::BadLoginMessage);
+    login.configure(settings);
+    ASSERT_TRUE(login.start(0));
+    writeConfig(login.port());
+    FakeLogViewer viewer;
+    const platform::ProcessKey key = start();
+    const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
+    ASSERT_NE(com, 0);
+    FakeWindow client("TestClient");
+    platform::sendMessageEx(com, WM_COMM_CONTROL, client.handle(), 1, {kLimit});
+    sendBlock(com, client.handle(), CD_LOGIN, test::loginBlock("trader"));
+    ASSERT_TRUE(client.waitFor(
+        [](const auto& got) {
+            return std::any_of(got.begin(), got.end(),
+                               [](const Received& r) { return r.msg == platform::WM_COPYDATA && r.dwData == CD_STATUS; });
+        },
+        kLimit))
+        << "no status";
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            return hasLine(viewer, std::string("SERVER STATUS  [8001] [") + kivservers::LoginServer::BadLoginMessage + "]");
+        },
+        kLimit));
 
     constexpr std::uint32_t WM_COMMAND = 0x0111;
     constexpr int ExitCommand = 32773;

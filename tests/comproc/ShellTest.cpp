@@ -37,7 +37,7 @@ TEST(Shell, ConfigurationValuesAndDefaults)
     EXPECT_EQ(c.serverIp, "127.0.0.1");
     EXPECT_EQ(c.serverPort, 12);
     EXPECT_EQ(c.waitTime, 0);
-    EXPECT_EQ(c.threadRecv, 0);  // only 15 characters are read: out of range
+    EXPECT_EQ(c.threadRecv, 1);  // only 15 characters are read: out of range, 0, then at least 1
     EXPECT_EQ(c.threadSend, 2);
     EXPECT_EQ(c.shareName, "KIVTS");
     EXPECT_EQ(c.comProgram, "KIVCOM");
@@ -46,7 +46,7 @@ TEST(Shell, ConfigurationValuesAndDefaults)
     const CConfig none = readConfig(file.parent_path() / "missing.INF");
     EXPECT_EQ(none.serverIp, "");
     EXPECT_EQ(none.serverPort, 0);
-    EXPECT_EQ(none.threadRecv, 0);
+    EXPECT_EQ(none.threadRecv, 1) << "no thread count: one thread";
     EXPECT_EQ(none.shareName, "");
 }
 
