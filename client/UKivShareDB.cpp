@@ -139,11 +139,11 @@ bool TKivShareDB::CheckFile(const std::string& sFileName)
     const std::optional<std::string> bytes = platform::fs::readFile(file, ec);
     pugi::xml_document doc;
     if (!bytes) {
-        reason = ec.message();
+        reason = platform::file::causeText(ec, platform::file::Access::Read);
     } else if (const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size()); !parsed) {
-        reason = bytes->empty() ? std::string("empty") : std::string(parsed.description());
+        reason = bytes->empty() ? std::string("빈 파일입니다") : platform::file::parseCauseText(parsed);
     } else if (!doc.child("root").child("TABLE")) {
-        reason = "no root > TABLE";
+        reason = "root > TABLE 항목이 없습니다";
     } else {
         return true;
     }
@@ -151,7 +151,7 @@ bool TKivShareDB::CheckFile(const std::string& sFileName)
     if (ec)
         FKeptFile = sFileName;
     const std::string line = "TKivShareDB [" + sFileName + "] not readable (" + reason + "), " +
-                             (ec ? "not set aside: " + ec.message() : "set aside as " + aside.string());
+                             (ec ? "not set aside: " + platform::file::causeText(ec) : "set aside as " + aside.string());
     SendToLogViewer(line);
     platform::logview::alsoToStderr(line);
     return false;

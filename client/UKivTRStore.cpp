@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "platform/xml_file.h"
+
 #include <vector>
 
 namespace {
@@ -34,13 +36,13 @@ int intAttribute(const pugi::xml_node& node, const char* name, int def, bool req
     const pugi::xml_attribute a = node.attribute(name);
     if (!a) {
         if (required)
-            fail(node, std::string("missing ") + name);
+            fail(node, std::string(name) + " 값이 없습니다");
         return def;
     }
     const std::string text = a.value();
     const int value = TextToInt(text, 0);
     if (TextToInt(text, 1) != value) // not a number: the two defaults differ
-        fail(node, std::string(name) + " is not a number: " + text);
+        fail(node, std::string(name) + " 값이 숫자가 아닙니다: " + text);
     return value;
 }
 
@@ -67,7 +69,7 @@ void readBinding(const pugi::xml_node& node, TClassProp& binding)
     if (const pugi::xml_attribute type = node.attribute("PropType")) {
         const auto kind = TypeKindFromName(type.value());
         if (!kind)
-            fail(node, std::string("unknown PropType ") + type.value());
+            fail(node, std::string("알 수 없는 PropType입니다: ") + type.value());
         binding.PropType = *kind;
     }
 }
@@ -79,10 +81,10 @@ void readField(const pugi::xml_node& node, TTRFieldObject& field, QObject* start
     field.FieldName = node.attribute("FieldName").value();
     const auto type = DataTypeFromName(node.attribute("DataType").value());
     if (!type)
-        fail(node, std::string("unknown DataType ") + node.attribute("DataType").value());
+        fail(node, std::string("알 수 없는 DataType입니다: ") + node.attribute("DataType").value());
     const auto kind = DataKindFromName(node.attribute("DataKind").value());
     if (!kind)
-        fail(node, std::string("unknown DataKind ") + node.attribute("DataKind").value());
+        fail(node, std::string("알 수 없는 DataKind입니다: ") + node.attribute("DataKind").value());
     field.DataType = *type;
     field.DataKind = *kind;
     field.Length = intAttribute(node, "Length", 0, true);
@@ -91,14 +93,14 @@ void readField(const pugi::xml_node& node, TTRFieldObject& field, QObject* start
 
     const int width = requiredWidth(field.DataType);
     if (width != 0 && field.Length != width)
-        fail(node, "Length of " + std::string(DataTypeName(field.DataType)) + " must be " +
-                       std::to_string(width));
+        fail(node, std::string(DataTypeName(field.DataType)) + "의 Length는 " + std::to_string(width) +
+                       "이어야 합니다");
     if (field.DataType == dtChar && (field.Length < 1 || field.Length > kMaxCharLength))
-        fail(node, "Length of dtChar must be 1 to " + std::to_string(kMaxCharLength));
+        fail(node, "dtChar의 Length는 1에서 " + std::to_string(kMaxCharLength) + " 사이여야 합니다");
     if (field.Length < 1)
-        fail(node, "Length must be positive");
+        fail(node, "Length는 1 이상이어야 합니다");
     if (field.DivValue == 0)
-        fail(node, "DivValue must not be 0");
+        fail(node, "DivValue는 0일 수 없습니다");
 
     for (const pugi::xml_node& child : node.children()) {
         if (child.type() != pugi::node_element)
@@ -113,7 +115,7 @@ void readField(const pugi::xml_node& node, TTRFieldObject& field, QObject* start
         } else if (name == "Target") {
             readBinding(child, field.TargetList.Add());
         } else {
-            fail(child, "unexpected element");
+            fail(child, "여기에 올 수 없는 항목입니다");
         }
     }
 }
@@ -122,7 +124,7 @@ void checkRecordSize(const pugi::xml_node& node, int actual)
 {
     if (node.attribute("RecordSize") && intAttribute(node, "RecordSize", 0) != actual)
         fail(node, "RecordSize " + std::string(node.attribute("RecordSize").value()) +
-                       " differs from the fields' total " + std::to_string(actual));
+                       "이(가) 필드 길이의 합 " + std::to_string(actual) + "과(와) 다릅니다");
 }
 
 void readFieldList(const pugi::xml_node& node, TTRFieldList& list, QObject* start)
@@ -131,7 +133,7 @@ void readFieldList(const pugi::xml_node& node, TTRFieldList& list, QObject* star
         if (child.type() != pugi::node_element)
             continue;
         if (std::string_view(child.name()) != "Field")
-            fail(child, "unexpected element");
+            fail(child, "여기에 올 수 없는 항목입니다");
         TTRField& field = list.Add();
         readField(child, field, start);
         if (const pugi::xml_attribute value = child.attribute("Value"))
@@ -146,7 +148,7 @@ void readArrayList(const pugi::xml_node& node, TTRFieldArrayList& list, QObject*
         if (child.type() != pugi::node_element)
             continue;
         if (std::string_view(child.name()) != "Field")
-            fail(child, "unexpected element");
+            fail(child, "여기에 올 수 없는 항목입니다");
         readField(child, list.Add(), start);
     }
     checkRecordSize(node, list.RecordSize());
@@ -155,7 +157,7 @@ void readArrayList(const pugi::xml_node& node, TTRFieldArrayList& list, QObject*
     if (const pugi::xml_attribute name = node.attribute("DataSet")) {
         list.DataSet = start ? start->findChild<QObject*>(QString::fromUtf8(name.value())) : nullptr;
         if (!list.DataSet)
-            fail(node, std::string("unknown DataSet ") + name.value());
+            fail(node, std::string("알 수 없는 DataSet입니다: ") + name.value());
     }
 }
 
@@ -164,7 +166,7 @@ std::unique_ptr<TTRItem> readItem(const pugi::xml_node& node, QObject* start)
     auto item = std::make_unique<TTRItem>();
     item->TRID = node.attribute("TRID").value();
     if (item->TRID.empty())
-        fail(node, "missing TRID");
+        fail(node, "TRID 값이 없습니다");
     item->Server = intAttribute(node, "Server", 0, true);
     item->TRName = node.attribute("TRName").value();
     item->SvcType = intAttribute(node, "SvcType", 0);
@@ -189,7 +191,7 @@ std::unique_ptr<TTRItem> readItem(const pugi::xml_node& node, QObject* start)
         else if (name == "OutArrayList")
             readArrayList(child, item->OutArrayList, start);
         else
-            fail(child, "unexpected element");
+            fail(child, "여기에 올 수 없는 항목입니다");
     }
     return item;
 }
@@ -202,7 +204,7 @@ std::vector<std::unique_ptr<TTRItem>> readList(const pugi::xml_node& root, const
         if (child.type() != pugi::node_element)
             continue;
         if (std::string_view(child.name()) != "TRItem")
-            fail(child, "unexpected element");
+            fail(child, "여기에 올 수 없는 항목입니다");
         items.push_back(readItem(child, start));
     }
     return items;
@@ -226,7 +228,7 @@ bool load(const pugi::xml_document& doc, TTRItemList& RQList, TTRItemList& SBLis
 {
     const pugi::xml_node root = doc.child("root");
     if (!root) {
-        error = "no root element \"root\"";
+        error = "최상위 항목 root가 없습니다";
         return false;
     }
     try {
@@ -251,7 +253,7 @@ bool LoadTRDefinitions(const std::filesystem::path& file, TTRItemList& RQList,
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
     if (!parsed) {
-        error = file.string() + ": " + parsed.description();
+        error = file.string() + ": " + platform::file::parseCauseText(parsed);
         return false;
     }
     if (!load(doc, RQList, SBList, error)) {
@@ -267,7 +269,7 @@ bool LoadTRDefinitionsFromText(std::string_view xml, TTRItemList& RQList, TTRIte
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
     if (!parsed) {
-        error = parsed.description();
+        error = platform::file::parseCauseText(parsed);
         return false;
     }
     return load(doc, RQList, SBList, error);

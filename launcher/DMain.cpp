@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <platform/file.h>
 #include <platform/fs.h>
 #include <platform/ini.h>
 #include <platform/kobj.h>
@@ -73,7 +74,7 @@ TLoginConfig TLoginConfig::Read(const std::filesystem::path& folder)
     if (!bytes && ec == std::errc::no_such_file_or_directory) {
         c.Problem = "설정 파일이 없습니다.\r" + file.string() + "\r" + keys + " 값을 읽을 수 없어 종료합니다.";
     } else if (!bytes) {
-        c.Problem = "설정 파일을 읽을 수 없습니다: " + ec.message() + "\r" + file.string() + "\r" + keys +
+        c.Problem = "설정 파일을 읽을 수 없습니다: " + platform::file::causeText(ec, platform::file::Access::Read) + "\r" + file.string() + "\r" + keys +
                     " 값을 읽을 수 없어 종료합니다.";
     } else {
         std::string missing;

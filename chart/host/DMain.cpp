@@ -16,6 +16,7 @@
 #include "UKivChart.h"
 #include "UKivChartUtil.h"
 #include "UMain.h"
+#include "platform/file.h"
 #include "platform/fs.h"
 
 namespace {
@@ -127,7 +128,7 @@ void TdmMain::AutoLoad()
         const std::filesystem::path aside = platform::fs::setAside(std::filesystem::u8path(file), ec);
         FKeepMainFile = bool(ec);
         zelhost::LogFileLine("MAIN SETTINGS NOT READ >> " + file + ": " + reason +
-                             (ec ? "; not set aside: " + ec.message() : "; set aside as " + aside.string()));
+                             (ec ? "; not set aside: " + platform::file::causeText(ec) : "; set aside as " + aside.string()));
         return;
     }
     pugi::xml_node root = xml.child("root");

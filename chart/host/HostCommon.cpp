@@ -81,8 +81,7 @@ bool ReadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc, std::stri
     std::error_code ec;
     const std::optional<std::string> bytes = platform::fs::readFile(std::filesystem::u8path(Utf8Path), ec);
     if (!bytes) {
-        Reason = ec == std::errc::no_such_file_or_directory ? "파일이 없습니다"
-                                                             : "파일을 읽을 수 없습니다 (" + ec.message() + ")";
+        Reason = platform::file::causeText(ec, platform::file::Access::Read);
         return false;
     }
     if (bytes->empty()) {
@@ -91,8 +90,7 @@ bool ReadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc, std::stri
     }
     const pugi::xml_parse_result parsed = Doc.load_buffer(bytes->data(), bytes->size());
     if (!parsed) {
-        Reason = "XML이 아니거나 잘린 파일입니다 (" + std::to_string(parsed.offset) + "바이트 위치: " +
-                 parsed.description() + ")";
+        Reason = platform::file::parseCauseText(parsed);
         return false;
     }
     Reason.clear();

@@ -103,10 +103,15 @@ TChartFormItem* TChartFormMgr::Items(int Index) const
     return Index >= 0 && Index < Count() ? FItems[static_cast<std::size_t>(Index)].get() : nullptr;
 }
 
+int TChartFormMgr::MostCells() const
+{
+    // Cells made when no limit was set.
+    return FMaxCount >= 1 ? FMaxCount : 5;
+}
+
 void TChartFormMgr::Initialize()
 {
-    if (FMaxCount < 1)
-        FMaxCount = 5;
+    FMaxCount = MostCells();
     while (Count() < FMaxCount)
         FItems.push_back(std::make_unique<TChartFormItem>(this, Count()));
     ChangeGridCount(1, 1);
@@ -516,6 +521,29 @@ bool TChartFormMgr::ReadLayout(const std::string& sFile, pugi::xml_document& Xml
     return true;
 }
 
+bool TChartFormMgr::GridFits(const pugi::xml_document& Xml, std::string& Reason) const
+{
+    // A count the file leaves out counts as 1; one it gives must be 1 or
+    // more, and the grid no larger than the cells made.
+    const pugi::xml_node mgr = Xml.child("root").child("ChartMgr");
+    const auto count = [&](const char* name) {
+        const pugi::xml_attribute value = mgr.attribute(name);
+        return value ? value.as_llong(0) : 1LL;
+    };
+    const long long cols = count("ColCount"), rows = count("RowCount");
+    const std::string grid = " (가로 " + std::to_string(cols) + "개, 세로 " + std::to_string(rows) + "개)";
+    if (cols < 1 || rows < 1) {
+        Reason = "차트 배열에 차트가 없습니다" + grid;
+        return false;
+    }
+    const int most = MostCells();
+    if (cols > most || rows > most || cols * rows > most) {
+        Reason = "차트 배열의 차트가 이 화면에 열 수 있는 " + std::to_string(most) + "개보다 많습니다" + grid;
+        return false;
+    }
+    return true;
+}
+
 bool TChartFormMgr::LoadNamed(const std::string& sFile)
 {
     std::string reason;
@@ -534,7 +562,7 @@ bool TChartFormMgr::Load(const std::string& sFile, std::string* Reason)
     // Nothing changes before the file has been read and found a layout.
     pugi::xml_document xml;
     std::string reason;
-    if (!ReadLayout(sFile, xml, reason)) {
+    if (!ReadLayout(sFile, xml, reason) || !GridFits(xml, reason)) {
         if (Reason)
             *Reason = reason;
         return false;

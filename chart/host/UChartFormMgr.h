@@ -90,6 +90,9 @@ public:
 
     // Size and placement.
     int MaxCount() const { return FMaxCount; }
+    // The most cells a grid may have: MaxCount, or the number Initialize
+    // makes when none was set.
+    int MostCells() const;
     void SetMaxCount(int Value);   // values below 1 are ignored
     int CellCount() const { return FCellCount; }
     int ColCount() const { return FColCount; }
@@ -134,9 +137,14 @@ public:
     // holds the grid's ChartMgr element. False, with the reason in the
     // trader's words, when it is not.
     static bool ReadLayout(const std::string& sFile, pugi::xml_document& Xml, std::string& Reason);
+    // Whether a layout's grid can be laid out here; false, with the reason
+    // in the trader's words, when a count is below 1 or the cells are more
+    // than MostCells().
+    bool GridFits(const pugi::xml_document& Xml, std::string& Reason) const;
     // Loads a layout file, read and checked first: a file that is not a
-    // layout changes nothing at all, drawings included (false, with the
-    // reason when asked for).
+    // layout, or whose grid has no cell or more than MostCells(), changes
+    // nothing at all, drawings included (false, with the reason when asked
+    // for).
     bool Load(const std::string& sFile, std::string* Reason = nullptr);
     // The same for a layout the trader named: one that cannot be read is
     // named in a message.

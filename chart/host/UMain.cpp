@@ -21,6 +21,7 @@
 #include "UPrice.h"
 #include "UProp.h"
 #include "UTool.h"
+#include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/qt.h"
 #include "platform/ui.h"
@@ -224,9 +225,10 @@ std::string TfrmMain::SetAsideAutoLayout(const std::string& File, const std::str
     const std::filesystem::path aside = platform::fs::setAside(std::filesystem::u8path(File), ec);
     if (ec) {
         FKeepAutoFile = true;
-        zelhost::LogFileLine("AUTO LAYOUT NOT READ >> " + File + ": " + Reason + "; not set aside: " + ec.message());
+        const std::string cause = platform::file::causeText(ec);
+        zelhost::LogFileLine("AUTO LAYOUT NOT READ >> " + File + ": " + Reason + "; not set aside: " + cause);
         return "자동 저장된 화면 설정을 읽을 수 없습니다: " + Reason + "\r" + File +
-               "\r파일을 옮기지 못해 (" + ec.message() + ") 이번에는 화면 설정을 저장하지 않습니다.";
+               "\r파일을 옮기지 못해 (" + cause + ") 이번에는 화면 설정을 저장하지 않습니다.";
     }
     zelhost::LogFileLine("AUTO LAYOUT NOT READ >> " + File + ": " + Reason + "; set aside as " + aside.string());
     return "자동 저장된 화면 설정을 읽을 수 없어 따로 보관했습니다: " + Reason + "\r보관한 파일: " +

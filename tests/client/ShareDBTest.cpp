@@ -238,7 +238,7 @@ TEST(ShareDB, DefinitionNamingAStoreTheOwnerLacksIsRefused)
     EXPECT_FALSE(LoadTRDefinitionsFromText(R"(<root><RQList><TRItem TRID="TRN09001" Server="301">
         <OutArrayList DataSet="ShareDB" TableName="ACCOUNT"/></TRItem></RQList></root>)",
                                            manager.RQList, manager.SBList, error));
-    EXPECT_NE(error.find("unknown DataSet ShareDB"), std::string::npos) << error;
+    EXPECT_NE(error.find("알 수 없는 DataSet입니다: ShareDB"), std::string::npos) << error;
     EXPECT_EQ(manager.RQList.Count(), 0);
 }
 

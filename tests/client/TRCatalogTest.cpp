@@ -158,20 +158,20 @@ TEST(TRCatalog, ReaderRefusesMalformedDefinitions)
         const char* complaint;
     };
     const Case cases[] = {
-        {doc(R"(<Field FieldName="A" DataType="dtInteger" DataKind="dkInt" Length="4"/>)"), "unknown DataType"},
-        {doc(R"(<Field FieldName="A" DataType="dtInt" DataKind="dkNumber" Length="4"/>)"), "unknown DataKind"},
-        {doc(R"(<Field FieldName="A" DataType="dtInt" DataKind="dkInt" Length="2"/>)"), "must be 4"},
-        {doc(R"(<Field FieldName="A" DataType="dtChar" DataKind="dkStr" Length="10002"/>)"), "1 to 10001"},
-        {doc(R"(<Field FieldName="A" DataType="dtChar" DataKind="dkStr"/>)"), "missing Length"},
+        {doc(R"(<Field FieldName="A" DataType="dtInteger" DataKind="dkInt" Length="4"/>)"), "알 수 없는 DataType입니다: dtInteger"},
+        {doc(R"(<Field FieldName="A" DataType="dtInt" DataKind="dkNumber" Length="4"/>)"), "알 수 없는 DataKind입니다: dkNumber"},
+        {doc(R"(<Field FieldName="A" DataType="dtInt" DataKind="dkInt" Length="2"/>)"), "dtInt의 Length는 4이어야 합니다"},
+        {doc(R"(<Field FieldName="A" DataType="dtChar" DataKind="dkStr" Length="10002"/>)"), "1에서 10001 사이"},
+        {doc(R"(<Field FieldName="A" DataType="dtChar" DataKind="dkStr"/>)"), "Length 값이 없습니다"},
         {doc(R"(<Field FieldName="A" DataType="dtInt" DataKind="dkFlt" Length="4" DivValue="0"/>)"), "DivValue"},
-        {doc(R"(<Field FieldName="A" DataType="dtChar" DataKind="dkStr" Length="x"/>)"), "not a number"},
+        {doc(R"(<Field FieldName="A" DataType="dtChar" DataKind="dkStr" Length="x"/>)"), "Length 값이 숫자가 아닙니다: x"},
         {doc(R"(<Field FieldName="A" DataType="dtChar" DataKind="dkStr" Length="3"/>)", " RecordSize=\"4\""),
-         "RecordSize 4 differs"},
-        {doc(R"(<Fields/>)"), "unexpected element"},
-        {"<root><RQList><TRItem Server=\"1\"/></RQList></root>", "missing TRID"},
-        {"<root><RQList><TRItem TRID=\"T\"/></RQList></root>", "missing Server"},
-        {"<other/>", "root"},
-        {"<root><RQList>", ""},
+         "RecordSize 4이(가) 필드 길이의 합 3"},
+        {doc(R"(<Fields/>)"), "여기에 올 수 없는 항목입니다"},
+        {"<root><RQList><TRItem Server=\"1\"/></RQList></root>", "TRID 값이 없습니다"},
+        {"<root><RQList><TRItem TRID=\"T\"/></RQList></root>", "Server 값이 없습니다"},
+        {"<other/>", "최상위 항목 root가 없습니다"},
+        {"<root><RQList>", "XML이 아니거나 잘린 파일입니다 (13바이트 위치: 여는 태그와 닫는 태그가 맞지 않습니다)"},
     };
     for (const Case& c : cases) {
         TTRItemList rq, sb;

@@ -172,7 +172,8 @@ TEST_F(CellUse, DrawingsKeepTheirPlaceAcrossApplyOkAndAHistoryUpdate)
 // A layout chosen in the toolbar's load menu that cannot be read is named
 // in one message and changes nothing on the screen, the drawings included:
 // an empty file, one cut short, one that is not XML, one without the grid's
-// element, and one removed after the menu listed it.
+// element, one removed after the menu listed it, and ones whose grid has
+// more cells than the screen holds or none.
 TEST_F(CellUse, ALayoutThatCannotBeReadLeavesTheScreenAsItWas)
 {
     Start();
@@ -195,6 +196,9 @@ TEST_F(CellUse, ALayoutThatCannotBeReadLeavesTheScreenAsItWas)
         {"notxml", "PK\x03\x04 not a layout"},
         {"nogrid", "<?xml version=\"1.0\"?><root><Chart0X0 MARKET=\"1\" CODE=\"000660\" PERIOD=\"1\"/></root>"},
         {"gone", "<root><ChartMgr ColCount=\"1\" RowCount=\"1\"/></root>"},
+        // Whole layouts whose grid the screen cannot hold.
+        {"huge", "<root><ChartMgr ColCount=\"1000\" RowCount=\"1000\"/></root>"},
+        {"nocolumn", "<root><ChartMgr ColCount=\"0\" RowCount=\"2\"/></root>"},
     };
     TfrmTool& tool = *form->frmTool();
     for (const auto& [name, bytes] : cases) {

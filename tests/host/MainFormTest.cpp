@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QFrame>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +32,18 @@ std::string ReadAll(const fs::path& File)
 {
     std::ifstream in(File, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The whole layout with its grid's counts replaced.
+std::string GridOf(std::string Layout, const std::string& Cols, const std::string& Rows)
+{
+    for (const auto& [name, value] : {std::pair{"ColCount=\"2\"", Cols}, std::pair{"RowCount=\"2\"", Rows}}) {
+        const std::size_t at = Layout.find(name);
+        EXPECT_NE(at, std::string::npos) << name;
+        if (at != std::string::npos)
+            Layout.replace(at, std::strlen(name), std::string(name, std::strchr(name, '=') + 1) + "\"" + value + "\"");
+    }
+    return Layout;
 }
 
 // Trace lines of the library, kept.
@@ -209,6 +224,9 @@ TEST_F(MainFormFixture, UnreadableAutoLayoutAndSettingsAreSetAsideAndTheDefaultO
         {"no grid or root element",
          "<?xml version=\"1.0\"?><root><Chart0X0 MARKET=\"1\" CODE=\"005930\" PERIOD=\"1\"/></root>",
          "<MAIN PROP=\"0\" PRICE=\"0\"/>"},
+        // Whole layouts whose grid the screen cannot hold.
+        {"a grid of 1000 x 1000", GridOf(layout, "1000", "1000"), ""},
+        {"a grid of no column", GridOf(layout, "0", "2"), settings.substr(0, 10)},
     };
     std::map<fs::path, std::string> setAside; // every file set aside so far, with its bytes
     const auto freshlySetAside = [&](const std::string& stem) {
@@ -249,6 +267,19 @@ TEST_F(MainFormFixture, UnreadableAutoLayoutAndSettingsAreSetAsideAndTheDefaultO
         EXPECT_FALSE(fs::exists(fs::path(folder) / "ZOLCHART.XML"));
         ASSERT_EQ(said.size(), 1u);
         EXPECT_NE(said[0].find(layouts[0].string()), std::string::npos) << said[0];
+        // The cause is in the trader's words: Hangul, figures and signs,
+        // no word of the XML library's own; only the names of the format and
+        // of the grid's element stand as they are.
+        const std::string lead = "따로 보관했습니다: ";
+        const std::size_t from = said[0].find(lead);
+        ASSERT_NE(from, std::string::npos) << said[0];
+        std::string cause = said[0].substr(from + lead.size(), said[0].find('\r') - from - lead.size());
+        EXPECT_FALSE(cause.empty());
+        for (const std::string name : {"XML", "ChartMgr"})
+            for (std::size_t at; (at = cause.find(name)) != std::string::npos;)
+                cause.erase(at, name.size());
+        EXPECT_TRUE(std::none_of(cause.begin(), cause.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+            << said[0];
         EXPECT_EQ(said[0].find("ZOLCHART"), std::string::npos) << said[0];
         const std::string line = "MAIN SETTINGS NOT READ >> " + folder + "ZOLCHART.XML";
         EXPECT_NE(traces.All().find(platform::text::utf8ToCp949(line)), std::string::npos) << traces.All();

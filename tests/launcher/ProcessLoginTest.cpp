@@ -456,7 +456,7 @@ TEST(ProcessInstance, BadConfigurationIsNamedBeforeTheLauncherEnds)
     };
     const std::vector<Case> cases = {
         {"missing", std::nullopt, {"설정 파일이 없습니다", "LOGIN_PROGRAM", "MAIN_PROGRAM"}},
-        {"unreadable", "/", {"설정 파일을 읽을 수 없습니다", "LOGIN_PROGRAM", "MAIN_PROGRAM"}},
+        {"unreadable", "/", {"설정 파일을 읽을 수 없습니다: 같은 이름의 폴더가 있습니다", "LOGIN_PROGRAM", "MAIN_PROGRAM"}},
         {"empty", "", {"[MAIN] LOGIN_PROGRAM, MAIN_PROGRAM 값이 없습니다"}},
         {"no login program", "[MAIN]\r\nMAIN_PROGRAM=S9140\r\nLOGIN_PROGRAM= \r\n",
          {"[MAIN] LOGIN_PROGRAM 값이 없습니다"}},

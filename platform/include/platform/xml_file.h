@@ -1,7 +1,8 @@
 #pragma once
 // Saving an XML document through platform::file::save: the document is
 // written out in memory (UTF-8, indented by two blanks) and then saved as a
-// whole, so that a failed save never leaves a cut file.
+// whole, so that a failed save never leaves a cut file. And why a document
+// could not be read.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,11 @@
 #include "platform/file.h"
 
 namespace platform::file {
+
+// Why the XML library could not read a file or text, in the trader's words:
+// "XML이 아니거나 잘린 파일입니다 (196391바이트 위치: 여는 태그와 닫는 태그가
+// 맞지 않습니다)"; a file that could not be read at all says only that.
+KIV_PLATFORM_API std::string parseCauseText(const pugi::xml_parse_result& parsed);
 
 inline Saved saveXml(const std::filesystem::path& file, const pugi::xml_document& document)
 {
