@@ -135,17 +135,12 @@ bool TKivShareDB::CheckFile(const std::string& sFileName)
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         return true;
-    std::string reason;
-    const std::optional<std::string> bytes = platform::fs::readFile(file, ec);
     pugi::xml_document doc;
-    if (!bytes) {
-        reason = platform::file::causeText(ec, platform::file::Access::Read);
-    } else if (const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size()); !parsed) {
-        reason = bytes->empty() ? std::string("빈 파일입니다") : platform::file::parseCauseText(parsed);
-    } else if (!doc.child("root").child("TABLE")) {
+    std::string reason;
+    if (platform::file::readXml(file, doc, reason)) {
+        if (doc.child("root").child("TABLE"))
+            return true;
         reason = "root > TABLE 항목이 없습니다";
-    } else {
-        return true;
     }
     const std::filesystem::path aside = platform::fs::setAside(file, ec);
     if (ec)

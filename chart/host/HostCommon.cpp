@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "UKivChartUtil.h"
-#include "platform/fs.h"
 #include "platform/logview.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -78,23 +77,7 @@ bool LoadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc)
 
 bool ReadXmlFile(const std::string& Utf8Path, pugi::xml_document& Doc, std::string& Reason)
 {
-    std::error_code ec;
-    const std::optional<std::string> bytes = platform::fs::readFile(std::filesystem::u8path(Utf8Path), ec);
-    if (!bytes) {
-        Reason = platform::file::causeText(ec, platform::file::Access::Read);
-        return false;
-    }
-    if (bytes->empty()) {
-        Reason = "빈 파일입니다";
-        return false;
-    }
-    const pugi::xml_parse_result parsed = Doc.load_buffer(bytes->data(), bytes->size());
-    if (!parsed) {
-        Reason = platform::file::parseCauseText(parsed);
-        return false;
-    }
-    Reason.clear();
-    return true;
+    return platform::file::readXml(std::filesystem::u8path(Utf8Path), Doc, Reason);
 }
 
 void LogFileLine(std::string_view Line)
