@@ -262,7 +262,7 @@ int CLogin::Login(const LoginBlock& block)
     const PacketView view(answer);
     if (view.resultCode() > 0) {
         const std::string message = trimmed(view.resultMessage());
-        Trace("SERVER STATUS  [%d] [%s]", view.resultCode(), TraceText(message).c_str());
+        Trace("SERVER STATUS  [%d] [%s]", view.resultCode(), platform::text::cp949ToUtf8(message).c_str());
         m_protocol.sendStatusWire(SERVER_LOGIN, -1, view.resultMessage());
         m_info.setOverall(OverallState::Idle);
         return 0;
@@ -347,7 +347,7 @@ void CLogin::AnnouncementAnswer(Bytes packet)
         Trace("SERVER STATUS NO CONNECT [%d]", first);
     const std::string message = packet.size() >= hdr::ReplySize ? trimmed(view.resultMessage()) : std::string();
     Trace("[%.8s]LOGIN MSG [R:%d] [%d] [%d] [%s]", view.trId().data(), result, server, state,
-          TraceText(message.substr(0, platform::text::cp949Boundary(message, 80))).c_str());
+          platform::text::cp949ToUtf8(message.substr(0, platform::text::cp949Boundary(message, 80))).c_str());
     if (first == 0) {
         m_protocol.sendStatus(SERVER_LOGIN, 1);
         Trace("CONNECT OK !! [%d][%d]", server, m_protocol.statusKey());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <platform/fs.h>
+#include <platform/text.h>
 
 #include "Trace.h"
 
@@ -227,7 +228,7 @@ void CSecurityMap::FreeAll()
 
 void CSecurityMap::moduleReply(int requestKey, int resultCode, const char* message, int length, const char* data)
 {
-    Trace("RECV RP Key [%d] [%s]", requestKey, TraceText(message ? message : "").c_str());
+    Trace("RECV RP Key [%d] [%s]", requestKey, platform::text::cp949ToUtf8(message ? message : "").c_str());
     if (length < 0 || (length > 0 && !data)
         || length > hdr::MaxDataLength - static_cast<int>(hdr::ReplyExtra)) {
         Trace("[ERROR] MODULE REPLY REFUSED [KEY:%d] [SIZE:%d]", requestKey, length);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <platform/logview.h>
-#include <platform/text.h>
 
 namespace comproc {
 
@@ -59,11 +58,6 @@ void Trace(const char* format, ...)
         sink(line);
     else if (platform::logview::copiesToStderr())
         platform::logview::debugOutput(line);
-}
-
-std::string TraceText(std::string_view cp949)
-{
-    return platform::text::cp949ToUtf8(cp949);
 }
 
 TraceSink setTraceSink(TraceSink sink)

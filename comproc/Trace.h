@@ -10,13 +10,10 @@ namespace comproc {
 
 using TraceSink = std::function<void(std::string_view line)>;
 
-// Formats printf-style (up to 64 KB) and hands the text to the sink.
+// Formats printf-style (up to 64 KB) and hands the text to the sink. Lines
+// are UTF-8: a server's or a module's CP949 text is converted before it is
+// put into one.
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// A server's or a module's text (a result message, a status text) as a
-// trace line carries it: its CP949 bytes as UTF-8, as every line is, so
-// that the log viewer shows its Hangul.
-std::string TraceText(std::string_view cp949);
 
 // Replaces the sink; returns the previous one. An empty sink drops the lines,
 // unless KIV_TRACE_STDERR=1 asks for a copy on stderr (a sink that sends to
