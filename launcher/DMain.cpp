@@ -74,8 +74,8 @@ TLoginConfig TLoginConfig::Read(const std::filesystem::path& folder)
     if (!bytes && ec == std::errc::no_such_file_or_directory) {
         c.Problem = "설정 파일이 없습니다.\r" + file.string() + "\r" + keys + " 값을 읽을 수 없어 종료합니다.";
     } else if (!bytes) {
-        c.Problem = "설정 파일을 읽을 수 없습니다: " + platform::file::causeText(ec, platform::file::Access::Read) + "\r" + file.string() + "\r" + keys +
-                    " 값을 읽을 수 없어 종료합니다.";
+        c.Problem = "설정 파일을 읽을 수 없습니다: " + platform::file::causeText(ec, platform::file::Access::Read) +
+                    "\r" + file.string() + "\r" + keys + " 값을 읽을 수 없어 종료합니다.";
     } else {
         std::string missing;
         for (const char* key : {"LOGIN_PROGRAM", "MAIN_PROGRAM"})

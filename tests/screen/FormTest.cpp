@@ -157,14 +157,17 @@ std::string Gzip(const std::string& text)
     return out;
 }
 
-// The code of a ChangeCode call: "form|type|market|code|...".
-std::string ChartedCode(const std::string& call)
+// Field n (from 0) of a ChangeCode call: "form|type|market|code|period|step|...".
+std::string ChangeCodeField(const std::string& call, int n)
 {
     std::size_t at = 0;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < n; ++i)
         at = call.find('|', at) + 1;
     return call.substr(at, call.find('|', at) - at);
 }
+
+// The code of a ChangeCode call.
+std::string ChartedCode(const std::string& call) { return ChangeCodeField(call, 3); }
 
 } // namespace
 
@@ -696,14 +699,9 @@ TEST_F(MainForm, TheChartGetsTheStepTheTradersKeysSpell)
         }
         std::vector<std::string> asked;
         for (const std::string& call : fakechart::of("ChangeCode")) {
-            // "form|type|market|code|period|step|..."
-            std::vector<std::string> fields;
-            std::istringstream in(call);
-            for (std::string field; std::getline(in, field, '|');)
-                fields.push_back(field);
-            ASSERT_GE(fields.size(), 6u) << call;
-            EXPECT_EQ(fields[4], "5") << call;
-            asked.push_back(fields[5]);
+            ASSERT_GE(std::count(call.begin(), call.end(), '|'), 5) << call;
+            EXPECT_EQ(ChangeCodeField(call, 4), "5") << call;
+            asked.push_back(ChangeCodeField(call, 5));
         }
         EXPECT_EQ(asked, std::vector<std::string>(row.steps.begin(), row.steps.end()));
         EXPECT_EQ(box->currentText().toStdString(), row.typed);

@@ -103,6 +103,16 @@ protected:
         m_started.push_back(started.key);
         return started.key;
     }
+    // The communication process up, the launcher's event made (kept in
+    // m_event), then the chart screen started as the launcher starts it.
+    platform::ProcessKey startComAndScreen()
+    {
+        const platform::ProcessKey com = start("KIVCOM");
+        EXPECT_NE(platform::proc::waitForWindow(com, std::nullopt, "KIVCOM", 10s), 0);
+        m_event = platform::kobj::Event::create("EVENT_KIVTEST", platform::kobj::Event::Reset::Manual, false);
+        EXPECT_TRUE(m_event);
+        return start("S9140", {"999"});
+    }
     // The installation's TR definitions file, cut in half.
     void cutDefinitionsFile()
     {
@@ -127,6 +137,7 @@ protected:
     kivservers::MarketData m_market;
     kivservers::DataServer m_server{301};
     kivservers::LoginServer m_login;
+    platform::kobj::Event m_event; // the launcher's, from startComAndScreen()
 };
 
 } // namespace
@@ -196,12 +207,8 @@ TEST_F(Process, UnreadableFilesAreNamedOrSetAside)
     std::ofstream(m_folder / "KIVTEST.XML", std::ios::binary) << tables;
     const std::filesystem::path boxes = m_folder / "boxes.log";
     setenv("KIV_MESSAGEBOX_LOG", boxes.c_str(), 1);
-    const platform::ProcessKey com = start("KIVCOM");
-    ASSERT_NE(platform::proc::waitForWindow(com, std::nullopt, "KIVCOM", 10s), 0);
-    platform::kobj::Event event =
-        platform::kobj::Event::create("EVENT_KIVTEST", platform::kobj::Event::Reset::Manual, false);
-    ASSERT_TRUE(event);
-    const platform::ProcessKey screen = start("S9140", {"999"});
+    const platform::ProcessKey screen = startComAndScreen();
+    ASSERT_FALSE(HasFailure());
     const auto read = [](const std::filesystem::path& file) {
         std::ifstream log(file, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
@@ -236,12 +243,8 @@ TEST_F(Process, AnEndRequestWhileAMessageWaitsEndsTheProgramAtOnce)
     const std::filesystem::path boxes = m_folder / "boxes.log";
     setenv("KIV_MESSAGEBOX_LOG", boxes.c_str(), 1);
     unsetenv("KIV_MESSAGEBOX");   // the message really shows and waits
-    const platform::ProcessKey com = start("KIVCOM");
-    ASSERT_NE(platform::proc::waitForWindow(com, std::nullopt, "KIVCOM", 10s), 0);
-    platform::kobj::Event event =
-        platform::kobj::Event::create("EVENT_KIVTEST", platform::kobj::Event::Reset::Manual, false);
-    ASSERT_TRUE(event);
-    const platform::ProcessKey screen = start("S9140", {"999"});
+    const platform::ProcessKey screen = startComAndScreen();
+    ASSERT_FALSE(HasFailure());
     unsetenv("KIV_MESSAGEBOX_LOG");
     setenv("KIV_MESSAGEBOX", "yes", 1);
     ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(boxes); }, 30s)) << "no message";
