@@ -117,27 +117,6 @@ std::error_code syncFolder(const std::filesystem::path& folder)
     return error;
 }
 
-// The file a save of `file` replaces: `file` itself, or, when it is a
-// symbolic link, the file the chain of links ends at (which need not exist
-// yet). The trader's link stays a link and the file it leads to gets the
-// save, as a write through the link would.
-std::error_code followLinks(std::filesystem::path& file)
-{
-    constexpr int MostLinks = 40; // as the kernel allows in one path
-    for (int links = 0;; ++links) {
-        struct stat st {};
-        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return {};
-        if (links == MostLinks)
-            return systemError(ELOOP);
-        std::error_code error;
-        const std::filesystem::path target = std::filesystem::read_symlink(file, error);
-        if (error)
-            return systemError(error.value());
-        file = target.is_absolute() ? target : folderOf(file) / target;
-    }
-}
-
 // Removes the temporary files of `name` that no save holds any more: a
 // save holds a lock on its temporary file until it is renamed or removed,
 // and the lock goes with the process, so a file that can be locked was left
@@ -191,6 +170,23 @@ std::error_code createTemporary(const std::filesystem::path& folder, const std::
 }
 
 } // namespace
+
+std::error_code followLinks(std::filesystem::path& file)
+{
+    constexpr int MostLinks = 40; // as the kernel allows in one path
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return {};
+        if (links == MostLinks)
+            return systemError(ELOOP);
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+        if (error)
+            return systemError(error.value());
+        file = target.is_absolute() ? target : folderOf(file) / target;
+    }
+}
 
 bool isSaveTemporary(std::string_view name, std::string_view target)
 {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/file.h"
+
 namespace platform::fs {
 
 namespace {
@@ -238,8 +240,13 @@ std::optional<std::string> readFile(const std::filesystem::path& file, std::erro
     return bytes;
 }
 
-std::filesystem::path setAside(const std::filesystem::path& file, std::error_code& ec)
+std::filesystem::path setAside(const std::filesystem::path& path, std::error_code& ec)
 {
+    std::filesystem::path file = path;
+    if (const std::error_code error = file::followLinks(file)) {
+        ec = error;
+        return {};
+    }
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -262,7 +269,11 @@ std::filesystem::path setAside(const std::filesystem::path& file, std::error_cod
         }
         if (rc == 0) {
             ec.clear();
-            return target;
+            // Named as the trader finds it: a relative link's "INF/../kept"
+            // reads as the folder itself.
+            std::error_code unnamed;
+            const std::filesystem::path folder = std::filesystem::canonical(target.parent_path(), unnamed);
+            return unnamed || file == path ? target : folder / target.filename();
         }
         if (errno != EEXIST) {
             ec.assign(errno, std::generic_category());

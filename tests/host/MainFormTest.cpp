@@ -297,3 +297,58 @@ TEST_F(MainFormFixture, UnreadableAutoLayoutAndSettingsAreSetAsideAndTheDefaultO
             EXPECT_EQ(ReadAll(file), bytes) << file;
     }
 }
+
+// The trader keeps the auto-saved layout in a folder of their own and links
+// it in. When that file cannot be read, it is set aside beside itself and
+// named; the link stays, the default layout opens, and closing saves the
+// layout into the trader's folder through the link.
+TEST_F(MainFormFixture, AnUnreadableLinkedLayoutIsSetAsideBesideTheTradersOwnFile)
+{
+    std::vector<std::string> said;
+    platform::ui::setMessageBoxHandler([&](const platform::ui::MbRequest& r) {
+        said.push_back(r.text);
+        return platform::ui::MbResult::Ok;
+    });
+    TfrmMain& f = Make();
+    Write("기본설정_V2.XML", "<root><ChartMgr ColCount=\"2\" RowCount=\"1\"/></root>");
+    const fs::path mine = fs::path(folder) / "mine", own = mine / "my-layout.xml";
+    const fs::path link = fs::path(folder) / "자동저장_V2.XML";
+    fs::create_directories(mine);
+    const std::string cut = "<?xml version=\"1.0\"?>\n<root><ChartMgr ColCount=\"1\" Row";
+    std::ofstream(own, std::ios::binary) << cut;
+    fs::create_symlink("mine/my-layout.xml", link);
+    const auto named = [](const fs::path& dir, const std::string& lead) {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().starts_with(lead))
+                found.push_back(entry.path());
+        return found;
+    };
+
+    testing::internal::CaptureStderr();
+    f.FormShow();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.ChartMgr().ColCount(), 2) << "the default layout opened";
+    EXPECT_EQ(f.ChartMgr().RowCount(), 1);
+    const std::vector<fs::path> aside = named(mine, "my-layout.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].extension(), ".xml");
+    EXPECT_EQ(ReadAll(aside[0]), cut);
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::read_symlink(link), "mine/my-layout.xml");
+    EXPECT_EQ(named(folder, "자동저장_V2.unreadable-"), std::vector<fs::path>{});
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("보관한 파일: " + aside[0].string()), std::string::npos) << said[0];
+    EXPECT_NE(stderrText.find("set aside as " + aside[0].string()), std::string::npos) << stderrText;
+
+    form.reset();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    pugi::xml_document saved;
+    std::string reason;
+    EXPECT_TRUE(TChartFormMgr::ReadLayout(own.string(), saved, reason)) << reason;
+    EXPECT_EQ(saved.child("root").child("ChartMgr").attribute("ColCount").as_int(), 2);
+    EXPECT_EQ(ReadAll(aside[0]), cut);
+}

@@ -15,6 +15,7 @@
 #include "full_disk.h"
 #include "helper_process.h"
 #include "platform/file.h"
+#include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/testing.h"
 #include "test_env.h"
@@ -251,6 +252,72 @@ TEST_F(SaveFixture, ASaveThroughALinkReplacesTheFileItLeadsTo)
     }
     EXPECT_EQ(platform::file::causeText(std::error_code(ELOOP, std::system_category())),
               "바로 가기 링크가 끝없이 이어집니다");
+}
+
+// A file set aside through the trader's link is the file the link leads to:
+// it is renamed beside itself with its bytes, every link stays as it was,
+// and the next save through the link makes a new file where the old one
+// was. A link whose file does not exist sets nothing aside.
+TEST_F(SaveFixture, SettingAsideThroughALinkRenamesTheFileItLeadsToBesideItself)
+{
+    const fs::path inf = folder / "INF", kept = folder / "kept";
+    const fs::path link = inf / "자동저장_V2.XML", target = kept / "my-layout.xml";
+    const auto names = [](const fs::path& dir) {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir))
+            found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::string cut = "<root><ChartMgr ColCount=\"2\"";
+    const struct {
+        const char* what;
+        std::vector<std::pair<fs::path, fs::path>> links; // each link and what it holds, in order
+        bool targetExists;
+    } cases[] = {
+        {"a link to a file in another folder", {{link, target}}, true},
+        {"a link to a link", {{link, inf / "middle.XML"}, {inf / "middle.XML", target}}, true},
+        {"a relative link", {{link, "../kept/my-layout.xml"}}, true},
+        {"a link whose file does not exist", {{link, target}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(inf, ec);
+        fs::remove_all(kept, ec);
+        fs::create_directories(inf);
+        fs::create_directories(kept);
+        if (c.targetExists)
+            std::ofstream(target, std::ios::binary) << cut;
+        for (const auto& [from, to] : c.links)
+            fs::create_symlink(to, from);
+        const std::vector<std::string> infBefore = names(inf);
+
+        const fs::path aside = platform::fs::setAside(link, ec);
+        for (const auto& [from, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(from))) << from;
+            EXPECT_EQ(fs::read_symlink(from), to) << from;
+        }
+        EXPECT_EQ(names(inf), infBefore);
+        if (!c.targetExists) {
+            EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+            EXPECT_TRUE(aside.empty()) << aside;
+            EXPECT_EQ(names(kept), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_FALSE(ec) << ec.message();
+        EXPECT_EQ(aside.parent_path(), kept);
+        EXPECT_TRUE(aside.filename().string().starts_with("my-layout.unreadable-")) << aside;
+        EXPECT_EQ(aside.extension(), ".xml");
+        EXPECT_EQ(platform::ini::readFile(aside).value_or("<missing>"), cut);
+        EXPECT_FALSE(fs::exists(target));
+
+        ASSERT_TRUE(platform::file::save(link, kOld));
+        EXPECT_EQ(platform::ini::readFile(target).value_or("<missing>"), kOld);
+        EXPECT_EQ(platform::ini::readFile(aside).value_or("<missing>"), cut);
+        EXPECT_EQ(names(kept), (std::vector<std::string>{aside.filename().string(), "my-layout.xml"}));
+        EXPECT_EQ(names(inf), infBefore);
+    }
 }
 
 } // namespace

@@ -27,6 +27,12 @@ struct Saved {
 // any number of links, is the one replaced, in its own folder.
 KIV_PLATFORM_API Saved save(const std::filesystem::path& file, std::string_view bytes, unsigned mode = 0644);
 
+// Turns `file` into the file it leads to: itself, or, when it is a symbolic
+// link, the file the chain of links ends at (which need not exist). A save
+// or a set-aside of the trader's link acts on that file, in its own folder,
+// and the link stays a link. ELOOP for a chain of links without end.
+KIV_PLATFORM_API std::error_code followLinks(std::filesystem::path& file);
+
 // The name of a temporary file that a save of a file named `target` uses:
 // "<target>.saving-" and six more characters.
 KIV_PLATFORM_API bool isSaveTemporary(std::string_view name, std::string_view target);

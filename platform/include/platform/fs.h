@@ -48,8 +48,11 @@ KIV_PLATFORM_API std::optional<std::string> readFile(const std::filesystem::path
 // Sets a file that cannot be read aside in its folder, its bytes untouched:
 // "자동저장_V2.XML" becomes "자동저장_V2.unreadable-20261215-093000.XML"
 // (local time; "-2", "-3" ... follow when that name is taken). Never
-// replaces an existing file. The new path, or an empty one with the cause
-// in ec.
+// replaces an existing file. A symbolic link is followed, as a save does:
+// the file it leads to is set aside beside itself, in its own folder, and
+// the link stays, so that the next save through it writes a new file there.
+// The new path, or an empty one with the cause in ec (no_such_file_or_
+// directory for a link whose file does not exist).
 KIV_PLATFORM_API std::filesystem::path setAside(const std::filesystem::path& file, std::error_code& ec);
 
 } // namespace platform::fs
