@@ -96,10 +96,11 @@ protected:
     }
 
     // `threads`: the thread count lines of [SERVER].
-    void writeConfig(int loginPort, const char* threads = "THREAD_RECV=2\r\nTHREAD_SEND=2\r\n")
+    // `timing`: the [SERVER] keys after the login server's address.
+    void writeConfig(int loginPort, const char* timing = "WAIT_TIME=5\r\nTHREAD_RECV=2\r\nTHREAD_SEND=2\r\n")
     {
         std::ofstream out(m_folder / "QZSERVER.INF", std::ios::binary);
-        out << "[SERVER]\r\nSERVER_IP=127.0.0.1\r\nSERVER_PORT=" << loginPort << "\r\nWAIT_TIME=5\r\n" << threads
+        out << "[SERVER]\r\nSERVER_IP=127.0.0.1\r\nSERVER_PORT=" << loginPort << "\r\n" << timing
             << "[MAIN]\r\nSHARE_NAME=KIVTEST\r\nCOM_PROGRAM=KIVCOM\r\nSYSTEM_NAME=KIVTEST\r\n";
     }
 

@@ -279,25 +279,32 @@ TEST_F(Process, ThreadCountsOutOfRangeAreBoundedAndTraced)
     EXPECT_TRUE(platform::proc::waitForExit(key, kLimit));
 }
 
-// A thread count that is missing, 0 or negative counts as 1, traced with
-// the key: the process still has a thread to receive and one to send with,
-// so the login completes and a request is answered.
-TEST_F(Process, AThreadCountMissingZeroOrNegativeCountsAsOne)
+// A thread count that is missing, 0 or negative counts as 1, and one too
+// long to read as the most; a connect time-out that is missing or 0 counts
+// as 10 seconds. Each is traced with the key: the process still has a
+// thread to receive and one to send with, and time to connect, so the login
+// completes and a request is answered.
+TEST_F(Process, AMissingOrBadThreadCountOrWaitTimeStillLogsIn)
 {
     const struct {
-        const char* threads;
+        const char* timing;
         const char* trace;
     } cases[] = {
-        {"THREAD_RECV=2\r\n", "QZSERVER.INF THREAD_SEND is missing: 1 used"},
-        {"THREAD_RECV=2\r\nTHREAD_SEND=0\r\n", "QZSERVER.INF THREAD_SEND=0 is outside 1..32: 1 used"},
-        {"THREAD_RECV=-1\r\nTHREAD_SEND=2\r\n", "QZSERVER.INF THREAD_RECV=-1 is outside 1..32: 1 used"},
+        {"WAIT_TIME=5\r\nTHREAD_RECV=2\r\n", "QZSERVER.INF THREAD_SEND is missing: 1 used"},
+        {"WAIT_TIME=5\r\nTHREAD_RECV=2\r\nTHREAD_SEND=0\r\n", "QZSERVER.INF THREAD_SEND=0 is outside 1..32: 1 used"},
+        {"WAIT_TIME=5\r\nTHREAD_RECV=-1\r\nTHREAD_SEND=2\r\n", "QZSERVER.INF THREAD_RECV=-1 is outside 1..32: 1 used"},
+        {"WAIT_TIME=5\r\nTHREAD_RECV=99999999999\r\nTHREAD_SEND=2\r\n",
+         "QZSERVER.INF THREAD_RECV=99999999999 is outside 1..32: 32 used"},
+        {"THREAD_RECV=2\r\nTHREAD_SEND=2\r\n", "QZSERVER.INF WAIT_TIME is missing: 10 seconds used"},
+        {"WAIT_TIME=0\r\nTHREAD_RECV=2\r\nTHREAD_SEND=2\r\n",
+         "QZSERVER.INF WAIT_TIME=0 is not a positive number of seconds: 10 seconds used"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.threads);
+        SCOPED_TRACE(c.timing);
         kivservers::DataServer version(201), market(301);
         kivservers::LoginServer login;
         ASSERT_TRUE(startStandIns(version, market, login, /*alreadyConnected=*/false));
-        writeConfig(login.port(), c.threads);
+        writeConfig(login.port(), c.timing);
         FakeLogViewer viewer;
         const platform::ProcessKey key = start();
         const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include <platform/clock.h>
 
@@ -36,17 +37,30 @@ TEST(Shell, ConfigurationValuesAndDefaults)
     const CConfig c = readConfig(file);
     EXPECT_EQ(c.serverIp, "127.0.0.1");
     EXPECT_EQ(c.serverPort, 12);
-    EXPECT_EQ(c.waitTime, 0);
-    EXPECT_EQ(c.threadRecv, 1);  // only 15 characters are read: out of range, 0, then at least 1
+    EXPECT_EQ(c.waitTime, 10) << "not a number of seconds";
+    EXPECT_EQ(c.threadRecv, 32) << "too long to read: the nearer bound";
     EXPECT_EQ(c.threadSend, 2);
     EXPECT_EQ(c.shareName, "KIVTS");
     EXPECT_EQ(c.comProgram, "KIVCOM");
     EXPECT_EQ(c.systemName, "");
 
+    // Numbers too long for an integer count as the nearer bound of their key.
+    {
+        std::ofstream out(file);
+        out << "[SERVER]\r\nSERVER_PORT=99999999999\r\nWAIT_TIME=99999999999\r\nTHREAD_RECV=-99999999999\r\n"
+               "THREAD_SEND= 99999999999 \r\n";
+    }
+    const CConfig huge = readConfig(file);
+    EXPECT_EQ(huge.serverPort, 65535);
+    EXPECT_EQ(huge.waitTime, std::numeric_limits<int>::max());
+    EXPECT_EQ(huge.threadRecv, 1);
+    EXPECT_EQ(huge.threadSend, 32);
+
     const CConfig none = readConfig(file.parent_path() / "missing.INF");
     EXPECT_EQ(none.serverIp, "");
     EXPECT_EQ(none.serverPort, 0);
     EXPECT_EQ(none.threadRecv, 1) << "no thread count: one thread";
+    EXPECT_EQ(none.waitTime, 10) << "no time-out: 10 seconds";
     EXPECT_EQ(none.shareName, "");
 }
 
