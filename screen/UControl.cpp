@@ -9,12 +9,15 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "D9140.h"
@@ -127,6 +130,50 @@ QLineEdit* MakeCountBox(QWidget* parent, QLayout* layout, int value)
     return edit;
 }
 
+// One notch of the wheel over the focused step box whose text is no entry
+// of its list (a step typed, 7). Qt turns such a box to the list's first
+// entry down and to nothing up; here it turns to the nearest entry in the
+// wheel's direction, as it does from an entry: from 7, down gives 10 and up
+// gives 5. Past either end of the list the step stays. A box showing an
+// entry is left to Qt.
+class StepWheel : public QObject {
+public:
+    StepWheel(QComboBox* box, std::function<void(const QString&)> change, std::function<int()> most)
+        : QObject(box), FBox(box), FChange(std::move(change)), FMost(std::move(most))
+    {
+        box->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FBox || event->type() != QEvent::Wheel || !FBox->hasFocus()
+            || FBox->findText(FBox->currentText()) >= 0)
+            return false;
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta == 0)
+            return false;
+        const int step = TypedStep(FBox->currentText(), FMost());
+        int nearest = -1, nearestStep = 0;
+        for (int i = 0; i < FBox->count(); ++i) {
+            const int entry = Number(FBox->itemText(i), 0);
+            const bool ahead = delta < 0 ? entry > step : entry < step;
+            if (ahead && (nearest < 0 || std::abs(entry - step) < std::abs(nearestStep - step))) {
+                nearest = i;
+                nearestStep = entry;
+            }
+        }
+        if (nearest >= 0)
+            FChange(FBox->itemText(nearest));
+        event->accept();
+        return true;
+    }
+
+private:
+    QComboBox* FBox;
+    std::function<void(const QString&)> FChange;
+    std::function<int()> FMost;
+};
+
 // The trader's own changes of a step box: a text typed, an entry chosen
 // from its list (or turned to by the wheel once the box has the focus).
 // Qt also reports an entry "chosen" when an edit ends on a text naming
@@ -138,6 +185,17 @@ void ConnectStepBox(QComboBox* box, const std::function<void(const QString&)>& c
     QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, change);
     QObject::connect(box, &QComboBox::textActivated, box, change);
     QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, [box, most] { SettleStepBox(box, most()); });
+    new StepWheel(box, change, most);
+}
+
+// Whether `object` is `holder` or belongs to it (its buttons, its popup
+// list, which is a window of its own).
+bool Within(const QObject* object, const QObject* holder)
+{
+    for (; object; object = object->parent())
+        if (object == holder)
+            return true;
+    return false;
 }
 
 void Press(QButtonGroup* group, int tag)
@@ -560,18 +618,26 @@ bool TfrmControl::eventFilter(QObject* watched, QEvent* event)
         // chart's code until the chart clicked tells its own.
         EndTyping();
     }
+    // A press outside the step box the trader types in leaves it as Tab
+    // does: a chart takes no focus when clicked, so the box would keep the
+    // keys, and a later arrow key or digit would change the chart's step.
+    // Losing the focus shows the step in effect. A press the box passes on
+    // reaches the bar that holds it as well: the widget under the pointer
+    // tells where the press was.
+    if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        for (QComboBox* box : {FControl01->cb_CandleCnt, FControl02->cb_CandleCnt}) {
+            if (!box->hasFocus())
+                continue;
+            const QWidget* pressed =
+                QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            if (!Within(widget, box) && !Within(pressed ? pressed : widget, box))
+                box->clearFocus();
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
-bool TfrmControl::InCodeBox(const QObject* object) const
-{
-    // The box's buttons and its popup lists (windows of their own) belong
-    // to it.
-    for (; object; object = object->parent())
-        if (object == cb_Code)
-            return true;
-    return false;
-}
+bool TfrmControl::InCodeBox(const QObject* object) const { return Within(object, cb_Code); }
 
 void TfrmControl::EndTyping()
 {

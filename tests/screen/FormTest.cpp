@@ -651,13 +651,23 @@ TEST_F(MainForm, OnlyTheTradersOwnStepChangesAChart)
 // Whatever keys spell the step, from a 30-minute chart, the chart gets the
 // number the box's text spells: an emptied box or a 0 asks for 1 without
 // putting a 1 into the text for the next digit to join, every change asks
-// once, and the box shows the chart's step once the trader leaves it.
+// once, and the box shows the chart's step once the trader leaves it, by
+// Tab or by a click on a chart; then no key reaches the box. A wheel notch
+// over a typed step that is no entry of the list turns to the nearest entry
+// in its direction, and past the list's end to nothing.
 TEST_F(MainForm, TheChartGetsTheStepTheTradersKeysSpell)
 {
     startWithStocks();
+    // A cell of the chart library's form: it takes no focus.
+    auto* cell = new QWidget(form->ChartPanel());
+    cell->setGeometry(0, 0, 100, 100);
+    cell->show();
     TfrmControl* control = form->Control();
     struct Row {
-        const char* keys;               // "^A" Ctrl+A, "End", "Home", "BS", "Del" or a digit
+        // "^A" Ctrl+A, "End", "Home", "BS", "Del", "Down" (to wherever the
+        // keyboard goes), "Chart" (a press on a chart), "WheelDown",
+        // "WheelUp" (a notch over the box) or digits
+        const char* keys;
         bool overseas;
         std::vector<const char*> steps; // the steps asked, in minutes
         const char* typed;              // the box's text after the last key
@@ -673,6 +683,12 @@ TEST_F(MainForm, TheChartGetsTheStepTheTradersKeysSpell)
         {"^A 0 5", true, {"1", "5"}, "05", "5"},
         {"End BS BS 5", true, {"3", "1", "5"}, "5", "5"},
         {"^A 1 5", true, {"1", "15"}, "15", "15"},
+        {"^A 0 0 Chart Down Down", false, {"1"}, "1", "1"},
+        {"^A 0 0 Chart Down Down", true, {"1"}, "1", "1"},
+        {"^A 7 WheelDown", false, {"7", "10"}, "10", "10"},
+        {"^A 7 WheelUp", false, {"7", "5"}, "5", "5"},
+        {"^A 0 7 WheelUp", true, {"1", "7", "5"}, "5", "5"},
+        {"^A 2 0 0 WheelDown", false, {"2", "20", "200"}, "200", "200"},
     };
     const std::map<std::string, std::pair<Qt::Key, Qt::KeyboardModifiers>> named = {
         {"^A", {Qt::Key_A, Qt::ControlModifier}},  {"End", {Qt::Key_End, {}}}, {"Home", {Qt::Key_Home, {}}},
@@ -694,6 +710,12 @@ TEST_F(MainForm, TheChartGetsTheStepTheTradersKeysSpell)
         for (std::string key; keys >> key;) {
             if (const auto it = named.find(key); it != named.end())
                 QTest::keyClick(QApplication::focusWidget(), it->second.first, it->second.second);
+            else if (key == "Down")
+                QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+            else if (key == "Chart")
+                QTest::mouseClick(cell, Qt::LeftButton);
+            else if (key == "WheelDown" || key == "WheelUp")
+                testwheel::notch(box, QPoint(-1, -1), key == "WheelDown" ? -120 : 120);
             else
                 QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(key));
         }
@@ -707,7 +729,8 @@ TEST_F(MainForm, TheChartGetsTheStepTheTradersKeysSpell)
         EXPECT_EQ(box->currentText().toStdString(), row.typed);
         EXPECT_EQ(control->Step(), std::stoi(row.steps.back())) << "the step in effect, not the text";
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (box->hasFocus())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_FALSE(box->hasFocus());
         EXPECT_EQ(box->currentText().toStdString(), row.shown);
         EXPECT_EQ(fakechart::of("ChangeCode").size(), row.steps.size()) << "leaving the box asks nothing";
