@@ -1,11 +1,13 @@
 // The login launcher: makes sure one system runs, shows the login form, has
 // the communication process log in, and starts the main program.
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include <platform/fs.h>
 #include <platform/kobj.h>
 #include <platform/qt.h>
+#include <platform/runtime.h>
 #include <platform/ui.h>
 
 #include "DMain.h"
@@ -27,7 +29,14 @@ int main(int argc, char** argv)
     }
     platform::kobj::Mutex running = platform::kobj::Mutex::create(config.RunMutexName());
     if (!running) {
-        platform::ui::messageBox({0, "ZUBLogin", "실행 환경을 준비할 수 없습니다.\r" + running.error().message(),
+        // The folder and the cause in the trader's words; the details for
+        // the support desk are on standard error.
+        const platform::RuntimeFolderCheck runtime = platform::runtimeStatus();
+        const std::string cause = runtime.error
+                                      ? "실행 폴더: " + runtime.folder + "\r" + runtime.cause + "."
+                                      : "실행 중 확인용 개체를 만들 수 없습니다 (오류 번호 " +
+                                            std::to_string(running.error().value()) + ").";
+        platform::ui::messageBox({0, "ZUBLogin", "실행 환경을 준비할 수 없습니다.\r" + cause,
                                   platform::ui::MbButtons::Ok, platform::ui::MbIcon::Error});
         return 1;
     }

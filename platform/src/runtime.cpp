@@ -152,35 +152,71 @@ std::string runtimeFolderPath()
     return "/tmp/kiv-" + std::to_string(::getuid());
 }
 
+namespace {
+
+// A system error in the user's words, for the cause of a refused folder.
+std::string systemCause(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return "권한이 없습니다";
+    case ENOENT: return "상위 폴더가 없습니다";
+    case ENOSPC: return "디스크 공간이 부족합니다";
+    case EROFS: return "읽기 전용 디스크입니다";
+    case ENOMEM: return "메모리가 부족합니다";
+    case EMFILE:
+    case ENFILE: return "열린 파일이 너무 많습니다";
+    default: return "오류 번호 " + std::to_string(error);
+    }
+}
+
+std::string modeText(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+} // namespace
+
 RuntimeFolderCheck prepareRuntimeFolder(const std::string& path)
 {
-    auto refuse = [&](const std::string& why) {
-        return RuntimeFolderCheck{make_error_code(errc::RuntimeFolder),
-                                  "runtime folder " + path + " refused: " + why};
+    auto refuse = [&](const std::string& why, const std::string& cause) {
+        return RuntimeFolderCheck{make_error_code(errc::RuntimeFolder), "runtime folder " + path + " refused: " + why,
+                                  path, cause};
     };
     if (path.empty())
-        return refuse("empty path");
+        return refuse("empty path", "폴더 이름이 비어 있습니다");
     if (path.size() > kMaxFolderBytes)
-        return refuse("longer than " + std::to_string(kMaxFolderBytes) + " bytes");
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return refuse(std::string("cannot create it: ") + std::strerror(errno));
+        return refuse("longer than " + std::to_string(kMaxFolderBytes) + " bytes",
+                      "폴더 경로가 " + std::to_string(kMaxFolderBytes) + "바이트보다 깁니다");
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return refuse(std::string("cannot create it: ") + std::strerror(error),
+                      "폴더를 만들 수 없습니다 (" + systemCause(error) + ")");
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ELOOP || errno == ENOTDIR)
-            return refuse("not a directory (or a symlink)");
-        return refuse(std::string("cannot open it: ") + std::strerror(errno));
+        const int error = errno;
+        if (error == ELOOP || error == ENOTDIR)
+            return refuse("not a directory (or a symlink)", "폴더가 아니거나 바로 가기 링크입니다");
+        return refuse(std::string("cannot open it: ") + std::strerror(error),
+                      "폴더를 열 수 없습니다 (" + systemCause(error) + ")");
     }
     struct stat st {};
     const int rc = ::fstat(fd, &st);
+    const int error = errno;
     ::close(fd);
     if (rc != 0)
-        return refuse(std::string("cannot stat it: ") + std::strerror(errno));
+        return refuse(std::string("cannot stat it: ") + std::strerror(error),
+                      "폴더의 정보를 읽을 수 없습니다 (" + systemCause(error) + ")");
     if (!S_ISDIR(st.st_mode))
-        return refuse("not a directory");
+        return refuse("not a directory", "폴더가 아닙니다");
     if (st.st_uid != ::getuid())
-        return refuse("owned by another user");
+        return refuse("owned by another user", "다른 사용자의 폴더입니다");
     if ((st.st_mode & 07777) != 0700)
-        return refuse("mode is not 0700");
+        return refuse("mode is not 0700", "소유자만 쓸 수 있는 폴더가 아닙니다 (권한 " + modeText(st.st_mode) +
+                                              ", 0700이어야 합니다)");
     return {};
 }
 
@@ -294,22 +330,25 @@ RuntimeState openRuntime()
     RuntimeState st;
     st.dir = runtimeDir();
     st.status = prepareRuntimeFolder(st.dir);
-    auto fail = [&](const std::string& why) {
-        st.status = {make_error_code(errc::RuntimeFolder), "runtime folder " + st.dir + ": " + why};
+    auto fail = [&](const std::string& why, const std::string& cause) {
+        st.status = {make_error_code(errc::RuntimeFolder), "runtime folder " + st.dir + ": " + why, st.dir, cause};
         return st;
     };
     if (st.status.error)
         return st;
     if (!makeSubfolder(st.dir + "/p") || !makeSubfolder(st.dir + "/m"))
-        return fail("cannot create its sub-folders");
+        return fail("cannot create its sub-folders", "폴더 안에 하위 폴더를 만들 수 없습니다");
     const std::string name = st.dir + "/segment.v" + std::to_string(kLayoutVersion);
     const int fd = ::open(name.c_str(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail(std::string("cannot open the segment: ") + std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        return fail(std::string("cannot open the segment: ") + std::strerror(error),
+                    "공유 영역 파일을 열 수 없습니다 (" + systemCause(error) + ")");
+    }
     struct stat fs {};
     if (::fstat(fd, &fs) != 0 || !S_ISREG(fs.st_mode) || fs.st_uid != ::getuid()) {
         ::close(fd);
-        return fail("the segment is not a regular file of this user");
+        return fail("the segment is not a regular file of this user", "공유 영역 파일이 이 사용자의 일반 파일이 아닙니다");
     }
     ::flock(fd, LOCK_EX);
     bool ok = true;
@@ -325,8 +364,11 @@ RuntimeState openRuntime()
     }
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    if (p == MAP_FAILED)
-        return fail(std::string("cannot map the segment: ") + std::strerror(errno));
+    if (p == MAP_FAILED) {
+        const int error = errno;
+        return fail(std::string("cannot map the segment: ") + std::strerror(error),
+                    "공유 영역을 메모리에 올릴 수 없습니다 (" + systemCause(error) + ")");
+    }
     st.segment = static_cast<Segment*>(p);
     sweepAll(st.segment, st.dir);
     return st;

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -488,6 +489,49 @@ TEST(ProcessInstance, BadConfigurationIsNamedBeforeTheLauncherEnds)
     }
     unsetenv("KIV_MESSAGEBOX");
     unsetenv("KIV_MESSAGEBOX_LOG");
+}
+
+// The session's runtime folder for the launcher, $XDG_RUNTIME_DIR/kiv, is
+// there with a mode that lets others in: the launcher refuses it, and its
+// box names the folder and the cause in Korean words before it ends.
+TEST(ProcessInstance, AnUnusableRuntimeFolderIsNamedInKoreanBeforeTheLauncherEnds)
+{
+    ASSERT_FALSE(platform::runtimeStatus().error) << "this test process keeps its own folder";
+    setenv("LD_LIBRARY_PATH", KIV_BIN_DIR, 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("KIV_MESSAGEBOX", "ok", 1);
+    TempFolder folder, session;
+    link(std::filesystem::path(KIV_BIN_DIR) / "ZUBLogin", folder.path() / "ZUBLogin");
+    folder.write("QZSERVER.INF", "[MAIN]\r\nLOGIN_PROGRAM=ZUBLogin\r\nMAIN_PROGRAM=S9140\r\n");
+    const std::filesystem::path kiv = session.path() / "kiv";
+    std::filesystem::create_directory(kiv);
+    std::filesystem::permissions(kiv, std::filesystem::perms(0755), std::filesystem::perm_options::replace);
+    setenv("KIV_MESSAGEBOX_LOG", (folder.path() / "boxes.log").c_str(), 1);
+    const std::string own = std::getenv("KIV_RUNTIME_DIR"), xdg = std::getenv("XDG_RUNTIME_DIR");
+    unsetenv("KIV_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", session.path().c_str(), 1);
+    const auto s = platform::proc::start({folder.path() / "ZUBLogin", {}, folder.path()});
+    setenv("KIV_RUNTIME_DIR", own.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    unsetenv("KIV_MESSAGEBOX");
+    unsetenv("KIV_MESSAGEBOX_LOG");
+    ASSERT_FALSE(s.error) << s.error.message();
+    if (!platform::proc::waitForExit(s.key, kLimit)) {
+        kill(s.key.pid, SIGKILL);
+        FAIL() << "the launcher did not end";
+    }
+    std::string box = readAll(folder.path() / "boxes.log");
+    EXPECT_EQ(countOf(box, "\n"), 1u) << box;
+    const std::string said = "ZUBLogin\t실행 환경을 준비할 수 없습니다.\\r실행 폴더: " + kiv.string() +
+                             "\\r소유자만 쓸 수 있는 폴더가 아닙니다 (권한 0755, 0700이어야 합니다).\n";
+    EXPECT_EQ(box, said);
+    // No word of the system's English: the letters are the caption's and
+    // the path's.
+    for (const std::string known : {std::string("ZUBLogin"), kiv.string(), std::string("\\r")})
+        for (std::size_t at; (at = box.find(known)) != std::string::npos;)
+            box.erase(at, known.size());
+    EXPECT_TRUE(std::none_of(box.begin(), box.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+        << box;
 }
 
 // The version server misbehaves in each way a real one can. Every fault

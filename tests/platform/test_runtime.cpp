@@ -106,10 +106,17 @@ TEST(RuntimeFolder, UnsafeFoldersAreRefusedByName)
     const std::string good = makeFolder("good", 0700);
     const std::string link = kivtest::runtimeDir() + "/link";
     ASSERT_EQ(::symlink(good.c_str(), link.c_str()), 0);
-    for (const std::string& path : {open, link, std::string(80, 'x')}) {
+    const std::pair<std::string, std::string> refused[] = {
+        {open, "소유자만 쓸 수 있는 폴더가 아닙니다 (권한 0755, 0700이어야 합니다)"},
+        {link, "폴더가 아니거나 바로 가기 링크입니다"},
+        {std::string(80, 'x'), "폴더 경로가 70바이트보다 깁니다"},
+    };
+    for (const auto& [path, cause] : refused) {
         const RuntimeFolderCheck check = prepareRuntimeFolder(path);
         EXPECT_TRUE(check.error) << path;
         EXPECT_NE(check.message.find(path), std::string::npos) << check.message;
+        EXPECT_EQ(check.folder, path);
+        EXPECT_EQ(check.cause, cause);
     }
     EXPECT_FALSE(prepareRuntimeFolder(good).error);
     const std::string fresh = kivtest::runtimeDir() + "/fresh";
@@ -120,7 +127,9 @@ TEST(RuntimeFolder, UnsafeFoldersAreRefusedByName)
     if (::getuid() == 0) {
         const std::string foreign = makeFolder("foreign", 0700);
         ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
-        EXPECT_TRUE(prepareRuntimeFolder(foreign).error);
+        const RuntimeFolderCheck check = prepareRuntimeFolder(foreign);
+        EXPECT_TRUE(check.error);
+        EXPECT_EQ(check.cause, "다른 사용자의 폴더입니다");
     }
     EXPECT_FALSE(runtimeStatus().error);
 }

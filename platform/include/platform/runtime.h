@@ -29,7 +29,9 @@ KIV_PLATFORM_API bool isAlive(const ProcessKey& key);
 
 struct RuntimeFolderCheck {
     std::error_code error;   // empty when the folder may be used
-    std::string message;     // names the folder when it is refused
+    std::string message;     // names the folder when it is refused (for the log)
+    std::string folder;      // the folder refused
+    std::string cause;       // why, in the user's words; no full stop
 };
 
 // The folder this process uses: $KIV_RUNTIME_DIR, $XDG_RUNTIME_DIR/kiv or
