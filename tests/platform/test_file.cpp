@@ -54,6 +54,40 @@ struct SaveFixture : ::testing::Test {
         return names;
     }
 
+    // The names in a folder, sorted (the full-disk marker left out).
+    static std::vector<std::string> names(const fs::path& dir)
+    {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename() != ".full")
+                found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    // Each link and what it holds, in order.
+    using Links = std::vector<std::pair<fs::path, fs::path>>;
+    // The folders INF (where the program looks) and kept (the trader's own),
+    // empty but for the links.
+    void makeLinks(const Links& links) const
+    {
+        std::error_code ec;
+        fs::remove_all(inf(), ec);
+        fs::remove_all(kept(), ec);
+        fs::create_directories(inf());
+        fs::create_directories(kept());
+        for (const auto& [from, to] : links)
+            fs::create_symlink(to, from);
+    }
+    static void expectLinksKept(const Links& links)
+    {
+        for (const auto& [from, to] : links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(from))) << from;
+            EXPECT_EQ(fs::read_symlink(from), to) << from;
+        }
+    }
+    fs::path inf() const { return folder / "INF"; }
+    fs::path kept() const { return folder / "kept"; }
+
     static inline int counter = 0;
     fs::path folder, file;
 };
@@ -186,20 +220,12 @@ TEST_F(SaveFixture, ASaveBetweenAnothersSyncAndRenameLeavesItsFileAlone)
 // either folder.
 TEST_F(SaveFixture, ASaveThroughALinkReplacesTheFileItLeadsTo)
 {
-    const fs::path inf = folder / "INF", kept = folder / "kept";
+    const fs::path inf = this->inf(), kept = this->kept();
     const fs::path link = inf / "자동저장_V2.XML", target = kept / "layout.XML";
-    const auto names = [](const fs::path& dir) {
-        std::vector<std::string> found;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().filename() != ".full")
-                found.push_back(e.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    };
     const std::string newer(200 * 1024, 'n');
     const struct {
         const char* what;
-        std::vector<std::pair<fs::path, fs::path>> links; // each link and what it holds, in order
+        Links links;
         bool targetExists;
         bool full;
         int error;
@@ -212,18 +238,12 @@ TEST_F(SaveFixture, ASaveThroughALinkReplacesTheFileItLeadsTo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::error_code ec;
-        fs::remove_all(inf, ec);
-        fs::remove_all(kept, ec);
-        fs::create_directories(inf);
-        fs::create_directories(kept);
+        makeLinks(c.links);
         if (c.targetExists) {
             std::ofstream(target, std::ios::binary) << kOld;
             fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
                             fs::perm_options::replace);
         }
-        for (const auto& [from, to] : c.links)
-            fs::create_symlink(to, from);
         const std::vector<std::string> infBefore = names(inf), keptBefore = names(kept);
         std::optional<kivtest::FullDisk> disk;
         if (c.full)
@@ -231,10 +251,7 @@ TEST_F(SaveFixture, ASaveThroughALinkReplacesTheFileItLeadsTo)
 
         const Saved saved = platform::file::save(link, newer);
         EXPECT_EQ(saved.error.value(), c.error) << saved.error.message();
-        for (const auto& [from, to] : c.links) {
-            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(from))) << from;
-            EXPECT_EQ(fs::read_symlink(from), to) << from;
-        }
+        expectLinksKept(c.links);
         EXPECT_EQ(names(inf), infBefore);
         if (c.error == 0) {
             EXPECT_EQ(platform::ini::readFile(target).value_or("<missing>"), newer);
@@ -260,19 +277,12 @@ TEST_F(SaveFixture, ASaveThroughALinkReplacesTheFileItLeadsTo)
 // was. A link whose file does not exist sets nothing aside.
 TEST_F(SaveFixture, SettingAsideThroughALinkRenamesTheFileItLeadsToBesideItself)
 {
-    const fs::path inf = folder / "INF", kept = folder / "kept";
+    const fs::path inf = this->inf(), kept = this->kept();
     const fs::path link = inf / "자동저장_V2.XML", target = kept / "my-layout.xml";
-    const auto names = [](const fs::path& dir) {
-        std::vector<std::string> found;
-        for (const auto& e : fs::directory_iterator(dir))
-            found.push_back(e.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    };
     const std::string cut = "<root><ChartMgr ColCount=\"2\"";
     const struct {
         const char* what;
-        std::vector<std::pair<fs::path, fs::path>> links; // each link and what it holds, in order
+        Links links;
         bool targetExists;
     } cases[] = {
         {"a link to a file in another folder", {{link, target}}, true},
@@ -282,22 +292,14 @@ TEST_F(SaveFixture, SettingAsideThroughALinkRenamesTheFileItLeadsToBesideItself)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::error_code ec;
-        fs::remove_all(inf, ec);
-        fs::remove_all(kept, ec);
-        fs::create_directories(inf);
-        fs::create_directories(kept);
+        makeLinks(c.links);
         if (c.targetExists)
             std::ofstream(target, std::ios::binary) << cut;
-        for (const auto& [from, to] : c.links)
-            fs::create_symlink(to, from);
         const std::vector<std::string> infBefore = names(inf);
 
+        std::error_code ec;
         const fs::path aside = platform::fs::setAside(link, ec);
-        for (const auto& [from, to] : c.links) {
-            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(from))) << from;
-            EXPECT_EQ(fs::read_symlink(from), to) << from;
-        }
+        expectLinksKept(c.links);
         EXPECT_EQ(names(inf), infBefore);
         if (!c.targetExists) {
             EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
