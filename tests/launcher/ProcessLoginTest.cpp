@@ -507,12 +507,21 @@ TEST(ProcessInstance, AnUnusableRuntimeFolderIsNamedInKoreanBeforeTheLauncherEnd
     std::filesystem::create_directory(kiv);
     std::filesystem::permissions(kiv, std::filesystem::perms(0755), std::filesystem::perm_options::replace);
     setenv("KIV_MESSAGEBOX_LOG", (folder.path() / "boxes.log").c_str(), 1);
-    const std::string own = std::getenv("KIV_RUNTIME_DIR"), xdg = std::getenv("XDG_RUNTIME_DIR");
+    // Only the launcher's environment names the session's folder.
+    std::map<std::string, std::optional<std::string>> kept;
+    for (const char* name : {"KIV_RUNTIME_DIR", "XDG_RUNTIME_DIR"})
+        if (const char* value = std::getenv(name))
+            kept[name] = value;
+        else
+            kept[name] = std::nullopt;
     unsetenv("KIV_RUNTIME_DIR");
     setenv("XDG_RUNTIME_DIR", session.path().c_str(), 1);
     const auto s = platform::proc::start({folder.path() / "ZUBLogin", {}, folder.path()});
-    setenv("KIV_RUNTIME_DIR", own.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    for (const auto& [name, value] : kept)
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
     unsetenv("KIV_MESSAGEBOX");
     unsetenv("KIV_MESSAGEBOX_LOG");
     ASSERT_FALSE(s.error) << s.error.message();
@@ -527,7 +536,7 @@ TEST(ProcessInstance, AnUnusableRuntimeFolderIsNamedInKoreanBeforeTheLauncherEnd
     EXPECT_EQ(box, said);
     // No word of the system's English: the letters are the caption's and
     // the path's.
-    for (const std::string known : {std::string("ZUBLogin"), kiv.string(), std::string("\\r")})
+    for (const std::string& known : {std::string("ZUBLogin"), kiv.string(), std::string("\\r")})
         for (std::size_t at; (at = box.find(known)) != std::string::npos;)
             box.erase(at, known.size());
     EXPECT_TRUE(std::none_of(box.begin(), box.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
