@@ -630,7 +630,7 @@ bool TfrmControl::eventFilter(QObject* watched, QEvent* event)
                 continue;
             const QWidget* pressed =
                 QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-            if (!Within(widget, box) && !Within(pressed ? pressed : widget, box))
+            if (!Within(widget, box) && !(pressed && Within(pressed, box)))
                 box->clearFocus();
         }
     }

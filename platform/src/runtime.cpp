@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/file.h"
 #include "platform/runtime.h"
 #include "platform/testing.h"
 #include "segment.h"
@@ -154,20 +155,11 @@ std::string runtimeFolderPath()
 
 namespace {
 
-// A system error in the user's words, for the cause of a refused folder.
-std::string systemCause(int error)
+// A system error in the user's words, for the cause of a refused folder:
+// the words a failed save or read of a file gives.
+std::string systemCause(int error, file::Access access)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM: return "권한이 없습니다";
-    case ENOENT: return "상위 폴더가 없습니다";
-    case ENOSPC: return "디스크 공간이 부족합니다";
-    case EROFS: return "읽기 전용 디스크입니다";
-    case ENOMEM: return "메모리가 부족합니다";
-    case EMFILE:
-    case ENFILE: return "열린 파일이 너무 많습니다";
-    default: return "오류 번호 " + std::to_string(error);
-    }
+    return file::causeText(std::error_code(error, std::system_category()), access);
 }
 
 std::string modeText(mode_t mode)
@@ -193,7 +185,7 @@ RuntimeFolderCheck prepareRuntimeFolder(const std::string& path)
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         const int error = errno;
         return refuse(std::string("cannot create it: ") + std::strerror(error),
-                      "폴더를 만들 수 없습니다 (" + systemCause(error) + ")");
+                      "폴더를 만들 수 없습니다 (" + systemCause(error, file::Access::Write) + ")");
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -201,7 +193,7 @@ RuntimeFolderCheck prepareRuntimeFolder(const std::string& path)
         if (error == ELOOP || error == ENOTDIR)
             return refuse("not a directory (or a symlink)", "폴더가 아니거나 바로 가기 링크입니다");
         return refuse(std::string("cannot open it: ") + std::strerror(error),
-                      "폴더를 열 수 없습니다 (" + systemCause(error) + ")");
+                      "폴더를 열 수 없습니다 (" + systemCause(error, file::Access::Read) + ")");
     }
     struct stat st {};
     const int rc = ::fstat(fd, &st);
@@ -209,7 +201,7 @@ RuntimeFolderCheck prepareRuntimeFolder(const std::string& path)
     ::close(fd);
     if (rc != 0)
         return refuse(std::string("cannot stat it: ") + std::strerror(error),
-                      "폴더의 정보를 읽을 수 없습니다 (" + systemCause(error) + ")");
+                      "폴더의 정보를 읽을 수 없습니다 (" + systemCause(error, file::Access::Read) + ")");
     if (!S_ISDIR(st.st_mode))
         return refuse("not a directory", "폴더가 아닙니다");
     if (st.st_uid != ::getuid())
@@ -343,7 +335,7 @@ RuntimeState openRuntime()
     if (fd < 0) {
         const int error = errno;
         return fail(std::string("cannot open the segment: ") + std::strerror(error),
-                    "공유 영역 파일을 열 수 없습니다 (" + systemCause(error) + ")");
+                    "공유 영역 파일을 열 수 없습니다 (" + systemCause(error, file::Access::Write) + ")");
     }
     struct stat fs {};
     if (::fstat(fd, &fs) != 0 || !S_ISREG(fs.st_mode) || fs.st_uid != ::getuid()) {
@@ -367,7 +359,7 @@ RuntimeState openRuntime()
     if (p == MAP_FAILED) {
         const int error = errno;
         return fail(std::string("cannot map the segment: ") + std::strerror(error),
-                    "공유 영역을 메모리에 올릴 수 없습니다 (" + systemCause(error) + ")");
+                    "공유 영역을 메모리에 올릴 수 없습니다 (" + systemCause(error, file::Access::Read) + ")");
     }
     st.segment = static_cast<Segment*>(p);
     sweepAll(st.segment, st.dir);
