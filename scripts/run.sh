@@ -17,8 +17,12 @@
 # run started ends, and the run's runtime folder, which holds the programs'
 # named objects and sockets, is removed.
 #
-# KIV_BIN=<folder> runs an installation already built; the run's logs and
-# pictures go to run/ beside that folder (build/run for build/bin).
+# The programs' traces (what they send to the log viewer) go to traces.log in
+# the run's folder: the installation's log viewer kivlogview runs with the
+# run, from before the launcher starts until the rest of the run has ended.
+#
+# KIV_BIN=<folder> runs an installation already built; the run's logs,
+# traces and pictures go to run/ beside that folder (build/run for build/bin).
 # KIV_JOBS=<n> limits the build to n parallel jobs (see scripts/build.sh).
 # KIV_LOGIN_PORT=<port> puts the login server on that port (0: any free one);
 # the installation's QZSERVER.INF is made to agree. The stand-in servers take
@@ -55,6 +59,8 @@ DEMO_CERTIFICATE=demo1234
 OUT="$(dirname "$BIN")/run"
 mkdir -p "$OUT"
 SHOT="$OUT/screen.png"
+TRACES="$OUT/traces.log"
+VIEWER=kivlogview
 # The chart screen has this long after the login form has been filled in.
 LOGIN_DEADLINE=90
 # The version server offers the TR definitions as the installation's one
@@ -76,11 +82,12 @@ done
 # only note the signal; the clean-up runs from the EXIT trap of a plain exit.
 # The processes of this run: programs of the installation whose environment
 # names its runtime folder (the launcher starts KIVCOM and S9140, which
-# outlive it).
+# outlive it); $1, when given, is a program of the installation left out.
 run_pids() {
   local link pid
   for link in $(find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$BIN/*" 2>/dev/null); do
     pid="${link#/proc/}"; pid="${pid%/exe}"
+    if [ -n "${1:-}" ] && [ "$(readlink "$link" 2>/dev/null)" = "$BIN/$1" ]; then continue; fi
     if tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qxF "KIV_RUNTIME_DIR=$RUNTIME"; then echo "$pid"; fi
   done
 }
@@ -142,17 +149,21 @@ cleanup() {
   fi
   if [ -n "$RUNTIME" ]; then
     # The chart screen first: closing, it saves the charts' setup and tells
-    # KIVCOM to quit. Then the rest of the run, the display last. A program
-    # may start while the others end (the launcher starting KIVCOM or the
-    # chart screen), so the run is looked at again until none of it is left.
+    # KIVCOM to quit. Then the rest of the run, the log viewer once the
+    # programs whose last traces it writes have ended, the display last. A
+    # program may start while the others end (the launcher starting KIVCOM
+    # or the chart screen), so the run is looked at again until none of it is
+    # left.
     # shellcheck disable=SC2046
     stop 300 $(program_pids "$SCREEN_PROGRAM")
     for ((round = 0; round < 20; round++)); do
-      pids="$(run_pids)"
+      pids="$(run_pids "$VIEWER")"
       [ -n "$pids" ] || break
       # shellcheck disable=SC2086
       stop 50 $pids
     done
+    # shellcheck disable=SC2046
+    stop 50 $(program_pids "$VIEWER")
     left="$(run_pids)"
   fi
   [ -n "$SERVERS_PID" ] && stop 50 "$SERVERS_PID"
@@ -237,6 +248,23 @@ run_system() {
   LOGIN_PORT="$(sed -n 's/^READY login=\([0-9]*\).*/\1/p' <<<"$ready")"
   if [ -f "$INF" ] && [ "$LOGIN_PORT" != "$INF_PORT" ]; then
     sed -i "s/^SERVER_PORT=.*/SERVER_PORT=$LOGIN_PORT\r/" "$INF"
+  fi
+
+  # The log viewer is up before the launcher and the programs it starts:
+  # each looks the viewer up once, when it starts.
+  if [ -n "$VIEWER_PID" ]; then
+    for ((i = 0; i < 100; i++)); do
+      grep -q '^kivlogview: ready' "$OUT/kivlogview.log" 2>/dev/null && break
+      alive "$VIEWER_PID" || break
+      pause
+    done
+    if grep -q '^kivlogview: ready' "$OUT/kivlogview.log" 2>/dev/null; then
+      echo "run: the programs' traces go to $TRACES"
+    else
+      echo "run: the log viewer did not start, the programs' traces are not kept: $(tail -n 1 "$OUT/kivlogview.log")" >&2
+    fi
+  else
+    echo "run: the installation has no log viewer ($VIEWER): the programs' traces are not kept"
   fi
 
   # The launcher takes Ctrl-C's default again, as the programs it starts do,
@@ -330,6 +358,7 @@ WORKER=""
 HEADLESS=""
 XVFB_PID=""
 SERVERS_PID=""
+VIEWER_PID=""
 trap cleanup EXIT
 trap 'SIGNALLED=130' INT
 trap 'SIGNALLED=143' TERM
@@ -353,6 +382,15 @@ unset QT_QPA_PLATFORM
 # Without a session's runtime folder, the programs' own runtime files go to
 # the run's, and leave with it.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$RUNTIME}"
+
+# The log viewer, in the run's runtime folder, where the programs of the run
+# find it; it appends to the run's trace file, begun afresh.
+if [ -x "$BIN/$VIEWER" ]; then
+  : >"$TRACES"
+  (cd "$BIN" && KIV_RUNTIME_DIR="$RUNTIME" exec setsid "$BIN/$VIEWER" --out "$TRACES") >"$OUT/kivlogview.log" 2>&1 &
+  VIEWER_PID=$!
+  disown
+fi
 
 # The stand-in servers, reading their commands from a pipe in the runtime
 # folder that this shell holds open.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include <pthread.h>
 #include <string>
@@ -169,6 +170,38 @@ std::string modeText(mode_t mode)
     return text;
 }
 
+// Why a folder could not be made, from the folder above's side: the words a
+// file's save gives speak of the file, not of the folder above it.
+std::string makeFolderCause(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return "위 폴더에 쓰거나 들어갈 권한이 없습니다";
+    case ENOENT: return "위 폴더가 없습니다";
+    case ENOTDIR: return "경로 중간에 폴더가 아닌 것이 있습니다";
+    default: return systemCause(error, file::Access::Write);
+    }
+}
+
+// What is wrong with a folder's mode other than 0700, the worst first: what
+// other users (the group's included) may do, then what the owner may not,
+// then the special bits.
+std::string modeCause(mode_t mode)
+{
+    if (mode & 0022)
+        return "다른 사용자도 쓸 수 있는 폴더입니다";
+    if (mode & 0055)
+        return "다른 사용자가 읽거나 들어올 수 있는 폴더입니다";
+    if ((mode & 0700) != 0700) {
+        std::string missing;
+        for (const auto& [bit, word] : {std::pair{0400u, "읽기"}, std::pair{0200u, "쓰기"}, std::pair{0100u, "실행"}})
+            if (!(mode & bit))
+                missing += (missing.empty() ? "" : ", ") + std::string(word);
+        return "소유자에게 " + missing + " 권한이 없는 폴더입니다";
+    }
+    return "특수 권한이 설정된 폴더입니다";
+}
+
 } // namespace
 
 RuntimeFolderCheck prepareRuntimeFolder(const std::string& path)
@@ -185,15 +218,23 @@ RuntimeFolderCheck prepareRuntimeFolder(const std::string& path)
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         const int error = errno;
         return refuse(std::string("cannot create it: ") + std::strerror(error),
-                      "폴더를 만들 수 없습니다 (" + systemCause(error, file::Access::Write) + ")");
+                      "폴더를 만들 수 없습니다 (" + makeFolderCause(error) + ")");
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (error == ELOOP || error == ENOTDIR)
-            return refuse("not a directory (or a symlink)", "폴더가 아니거나 바로 가기 링크입니다");
+        if (error == ELOOP || error == ENOTDIR) {
+            // Which of the two the path is, as the box names it.
+            struct stat link {};
+            if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+                return refuse("a symlink", "폴더가 아니라 바로 가기 링크입니다");
+            return refuse("not a directory", "폴더가 아닙니다");
+        }
         return refuse(std::string("cannot open it: ") + std::strerror(error),
-                      "폴더를 열 수 없습니다 (" + systemCause(error, file::Access::Read) + ")");
+                      "폴더를 열 수 없습니다 (" +
+                          (error == EACCES || error == EPERM ? std::string("폴더를 읽을 권한이 없습니다")
+                                                             : systemCause(error, file::Access::Read)) +
+                          ")");
     }
     struct stat st {};
     const int rc = ::fstat(fd, &st);
@@ -207,8 +248,8 @@ RuntimeFolderCheck prepareRuntimeFolder(const std::string& path)
     if (st.st_uid != ::getuid())
         return refuse("owned by another user", "다른 사용자의 폴더입니다");
     if ((st.st_mode & 07777) != 0700)
-        return refuse("mode is not 0700", "소유자만 쓸 수 있는 폴더가 아닙니다 (권한 " + modeText(st.st_mode) +
-                                              ", 0700이어야 합니다)");
+        return refuse("mode is " + modeText(st.st_mode) + ", not 0700",
+                      modeCause(st.st_mode & 07777) + " (권한 " + modeText(st.st_mode) + ", 0700이어야 합니다)");
     return {};
 }
 
@@ -228,14 +269,18 @@ int futexCall(std::atomic<std::uint32_t>& word, int op, std::uint32_t val, const
                                       nullptr, 0));
 }
 
-bool makeSubfolder(const std::string& path)
+// Makes a sub-folder of the runtime folder, or accepts the one there when it
+// is a folder of this user; otherwise the cause, in the user's words.
+std::optional<std::string> makeSubfolder(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0700) == 0)
-        return true;
+        return std::nullopt;
     if (errno != EEXIST)
-        return false;
+        return "폴더 안에 하위 폴더를 만들 수 없습니다 (" + makeFolderCause(errno) + ")";
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+        return std::nullopt;
+    return std::string("폴더 안의 하위 폴더 자리에 이 사용자의 폴더가 아닌 것이 있습니다");
 }
 
 void initialiseSegment(Segment* s)
@@ -328,8 +373,9 @@ RuntimeState openRuntime()
     };
     if (st.status.error)
         return st;
-    if (!makeSubfolder(st.dir + "/p") || !makeSubfolder(st.dir + "/m"))
-        return fail("cannot create its sub-folders", "폴더 안에 하위 폴더를 만들 수 없습니다");
+    for (const char* sub : {"/p", "/m"})
+        if (const auto cause = makeSubfolder(st.dir + sub))
+            return fail(std::string("cannot use its sub-folder ") + (sub + 1), *cause);
     const std::string name = st.dir + "/segment.v" + std::to_string(kLayoutVersion);
     const int fd = ::open(name.c_str(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -343,11 +389,15 @@ RuntimeState openRuntime()
         return fail("the segment is not a regular file of this user", "공유 영역 파일이 이 사용자의 일반 파일이 아닙니다");
     }
     ::flock(fd, LOCK_EX);
-    bool ok = true;
-    if (static_cast<std::size_t>(fs.st_size) < sizeof(Segment)) {
-        ok = ::ftruncate(fd, sizeof(Segment)) == 0;
-    }
-    void* p = ok ? ::mmap(nullptr, sizeof(Segment), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    // The error of the step that failed, taken before the unlock and the
+    // close can change errno.
+    int sizeError = 0;
+    int mapError = 0;
+    if (static_cast<std::size_t>(fs.st_size) < sizeof(Segment) && ::ftruncate(fd, sizeof(Segment)) != 0)
+        sizeError = errno;
+    void* p = sizeError ? MAP_FAILED : ::mmap(nullptr, sizeof(Segment), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED && !sizeError)
+        mapError = errno;
     if (p != MAP_FAILED) {
         auto* s = static_cast<Segment*>(p);
         if (std::memcmp(s->header.magic, kMagic, sizeof kMagic) != 0 || s->header.version != kLayoutVersion
@@ -356,11 +406,12 @@ RuntimeState openRuntime()
     }
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    if (p == MAP_FAILED) {
-        const int error = errno;
-        return fail(std::string("cannot map the segment: ") + std::strerror(error),
-                    "공유 영역을 메모리에 올릴 수 없습니다 (" + systemCause(error, file::Access::Read) + ")");
-    }
+    if (sizeError)
+        return fail(std::string("cannot size the segment: ") + std::strerror(sizeError),
+                    "공유 영역 파일의 크기를 늘릴 수 없습니다 (" + systemCause(sizeError, file::Access::Write) + ")");
+    if (p == MAP_FAILED)
+        return fail(std::string("cannot map the segment: ") + std::strerror(mapError),
+                    "공유 영역을 메모리에 올릴 수 없습니다 (" + systemCause(mapError, file::Access::Read) + ")");
     st.segment = static_cast<Segment*>(p);
     sweepAll(st.segment, st.dir);
     return st;

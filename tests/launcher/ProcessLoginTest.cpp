@@ -532,7 +532,7 @@ TEST(ProcessInstance, AnUnusableRuntimeFolderIsNamedInKoreanBeforeTheLauncherEnd
     std::string box = readAll(folder.path() / "boxes.log");
     EXPECT_EQ(countOf(box, "\n"), 1u) << box;
     const std::string said = "ZUBLogin\t실행 환경을 준비할 수 없습니다.\\r실행 폴더: " + kiv.string() +
-                             "\\r소유자만 쓸 수 있는 폴더가 아닙니다 (권한 0755, 0700이어야 합니다).\n";
+                             "\\r다른 사용자가 읽거나 들어올 수 있는 폴더입니다 (권한 0755, 0700이어야 합니다).\n";
     EXPECT_EQ(box, said);
     // No word of the system's English: the letters are the caption's and
     // the path's.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <glob.h>
 #include <string>
 #include <vector>
@@ -102,15 +103,36 @@ constexpr std::uint32_t kMagic = 0x314D504B;
 
 TEST(RuntimeFolder, UnsafeFoldersAreRefusedByName)
 {
-    const std::string open = makeFolder("open", 0755);
     const std::string good = makeFolder("good", 0700);
     const std::string link = kivtest::runtimeDir() + "/link";
     ASSERT_EQ(::symlink(good.c_str(), link.c_str()), 0);
-    const std::pair<std::string, std::string> refused[] = {
-        {open, "소유자만 쓸 수 있는 폴더가 아닙니다 (권한 0755, 0700이어야 합니다)"},
-        {link, "폴더가 아니거나 바로 가기 링크입니다"},
+    const std::string file = kivtest::runtimeDir() + "/file";
+    ASSERT_TRUE(std::ofstream(file) << "x");
+    const std::string missing = kivtest::runtimeDir() + "/missing";
+    std::vector<std::pair<std::string, std::string>> refused = {
+        {makeFolder("open", 0755), "다른 사용자가 읽거나 들어올 수 있는 폴더입니다 (권한 0755, 0700이어야 합니다)"},
+        {makeFolder("group", 0750), "다른 사용자가 읽거나 들어올 수 있는 폴더입니다 (권한 0750, 0700이어야 합니다)"},
+        {makeFolder("shared", 0770), "다른 사용자도 쓸 수 있는 폴더입니다 (권한 0770, 0700이어야 합니다)"},
+        {makeFolder("everyone", 0777), "다른 사용자도 쓸 수 있는 폴더입니다 (권한 0777, 0700이어야 합니다)"},
+        {makeFolder("readonly", 0500), "소유자에게 쓰기 권한이 없는 폴더입니다 (권한 0500, 0700이어야 합니다)"},
+        {makeFolder("shut", 0600), "소유자에게 실행 권한이 없는 폴더입니다 (권한 0600, 0700이어야 합니다)"},
+        {makeFolder("sticky", 01700), "특수 권한이 설정된 폴더입니다 (권한 1700, 0700이어야 합니다)"},
+        {link, "폴더가 아니라 바로 가기 링크입니다"},
+        {file, "폴더가 아닙니다"},
+        {file + "/kiv", "폴더를 만들 수 없습니다 (경로 중간에 폴더가 아닌 것이 있습니다)"},
+        {missing + "/kiv", "폴더를 만들 수 없습니다 (위 폴더가 없습니다)"},
         {std::string(80, 'x'), "폴더 경로가 70바이트보다 깁니다"},
     };
+    // The owner's own rights bind every user but root: root opens a folder
+    // it may not read and is refused for its mode.
+    if (::getuid() == 0) {
+        refused.emplace_back(makeFolder("bare", 0000),
+                             "소유자에게 읽기, 쓰기, 실행 권한이 없는 폴더입니다 (권한 0000, 0700이어야 합니다)");
+    } else {
+        refused.emplace_back(makeFolder("bare", 0000), "폴더를 열 수 없습니다 (폴더를 읽을 권한이 없습니다)");
+        refused.emplace_back(makeFolder("locked", 0500) + "/kiv",
+                             "폴더를 만들 수 없습니다 (위 폴더에 쓰거나 들어갈 권한이 없습니다)");
+    }
     for (const auto& [path, cause] : refused) {
         const RuntimeFolderCheck check = prepareRuntimeFolder(path);
         EXPECT_TRUE(check.error) << path;

@@ -4,8 +4,10 @@
 // screen is up, or after the market-data server has dropped its connection
 // and KIVCOM has connected again, says "run: stopping ..." at once, asks the
 // chart screen to close (its charts save their setup), ends every process the
-// run started, removes the run's runtime folder, prints no error and exits 0
-// or 130. The run up to the chart screen also goes through symbolic links to
+// run started (its log viewer too, which has written the programs' traces,
+// a key missing from QZSERVER.INF among them, into the run's trace file),
+// removes the run's runtime folder, prints no error and exits 0 or 130. The
+// run up to the chart screen also goes through symbolic links to
 // the checkout and to the installation, as from a home folder that is a link;
 // the run at the login form also has a program of the installation start
 // while the clean-up is ending the others. On a display that shows another
@@ -467,6 +469,16 @@ TEST_F(RunScriptOnADesktop, TypesIntoItsOwnLaunchersFormOnly)
 
 TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
 {
+    // The installation's QZSERVER.INF without WAIT_TIME: KIVCOM traces it.
+    {
+        std::istringstream inf(readAll(bin / "QZSERVER.INF"));
+        std::string kept;
+        for (std::string line; std::getline(inf, line);)
+            if (line.rfind("WAIT_TIME=", 0) != 0)
+                kept += line + "\n";
+        ASSERT_NE(kept, readAll(bin / "QZSERVER.INF"));
+        std::ofstream(bin / "QZSERVER.INF", std::ios::binary | std::ios::trunc) << kept;
+    }
     start();
     // The display is named before the login, also when the user logs in.
     ASSERT_TRUE(until([&] { return said(GetParam() == Stop::AtLogin ? "the login form waits for you" : "the chart screen is up"); }))
@@ -541,8 +553,12 @@ TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
         if (running(pid, start))
             left += std::to_string(pid) + " " + readAll("/proc/" + std::to_string(pid) + "/comm");
     EXPECT_EQ(left, "") << "processes of the run left";
+    const fs::path traces = folder / "inst" / "run" / "traces.log";
+    EXPECT_TRUE(said("run: the programs' traces go to " + traces.string() + "\n")) << output();
     if (GetParam() != Stop::AtLogin) {
         EXPECT_TRUE(fs::exists(bin / "INF" / "자동저장_V2.XML")) << "the charts saved their setup";
+        EXPECT_NE(readAll(traces).find("]QZSERVER.INF WAIT_TIME is missing: 10 seconds used\n"), std::string::npos)
+            << readAll(traces);
     }
     // The run's last picture of its display, for people.
     std::error_code ec;

@@ -1,5 +1,8 @@
 // The log viewer: a window titled "KivLogView" that prints every block it
-// receives, decoded from CP949 and time-stamped, to stdout or to a file.
+// receives, decoded from CP949 and time-stamped, to stdout or to a file
+// (appended to). Once the window can be found it says "kivlogview: ready" on
+// standard error, so that a script starts the programs after it: a program
+// may look the viewer up only once.
 //
 //   kivlogview [--out FILE]
 #include <chrono>
@@ -65,5 +68,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kivlogview: %s\n", win.error().message().c_str());
         return 1;
     }
+    std::fprintf(stderr, "kivlogview: ready\n");
     return loop.run();
 }
