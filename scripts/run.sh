@@ -251,7 +251,7 @@ run_system() {
   fi
 
   # The log viewer is up before the launcher and the programs it starts:
-  # each looks the viewer up once, when it starts.
+  # KIVCOM looks the viewer up once, when it starts.
   if [ -n "$VIEWER_PID" ]; then
     for ((i = 0; i < 100; i++)); do
       grep -q '^kivlogview: ready' "$OUT/kivlogview.log" 2>/dev/null && break
