@@ -61,6 +61,7 @@ mkdir -p "$OUT"
 SHOT="$OUT/screen.png"
 TRACES="$OUT/traces.log"
 VIEWER=kivlogview
+VIEWER_LOG="$OUT/$VIEWER.log"
 # The chart screen has this long after the login form has been filled in.
 LOGIN_DEADLINE=90
 # The version server offers the TR definitions as the installation's one
@@ -103,6 +104,8 @@ program_pid() {   # the first of them
   echo "${pids%%$'\n'*}"
 }
 alive() { kill -0 "$1" 2>/dev/null; }
+# The log viewer says so once the programs can find it.
+viewer_ready() { grep -q "^$VIEWER: ready" "$VIEWER_LOG" 2>/dev/null; }
 # The shown login forms of the launcher this run started (LOGIN_PID), never
 # another program's window of the same title; --all makes xdotool ask both.
 own_login_forms() {
@@ -254,14 +257,14 @@ run_system() {
   # KIVCOM looks the viewer up once, when it starts.
   if [ -n "$VIEWER_PID" ]; then
     for ((i = 0; i < 100; i++)); do
-      grep -q '^kivlogview: ready' "$OUT/kivlogview.log" 2>/dev/null && break
+      viewer_ready && break
       alive "$VIEWER_PID" || break
       pause
     done
-    if grep -q '^kivlogview: ready' "$OUT/kivlogview.log" 2>/dev/null; then
+    if viewer_ready; then
       echo "run: the programs' traces go to $TRACES"
     else
-      echo "run: the log viewer did not start, the programs' traces are not kept: $(tail -n 1 "$OUT/kivlogview.log")" >&2
+      echo "run: the log viewer did not start, the programs' traces are not kept: $(tail -n 1 "$VIEWER_LOG")" >&2
     fi
   else
     echo "run: the installation has no log viewer ($VIEWER): the programs' traces are not kept"
@@ -387,7 +390,7 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$RUNTIME}"
 # find it; it appends to the run's trace file, begun afresh.
 if [ -x "$BIN/$VIEWER" ]; then
   : >"$TRACES"
-  (cd "$BIN" && KIV_RUNTIME_DIR="$RUNTIME" exec setsid "$BIN/$VIEWER" --out "$TRACES") >"$OUT/kivlogview.log" 2>&1 &
+  (cd "$BIN" && KIV_RUNTIME_DIR="$RUNTIME" exec setsid "$BIN/$VIEWER" --out "$TRACES") >"$VIEWER_LOG" 2>&1 &
   VIEWER_PID=$!
   disown
 fi

@@ -4,12 +4,13 @@
 // the source has changed them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "command_output.h"
 
 namespace fs = std::filesystem;
 
@@ -54,11 +55,10 @@ protected:
                  "include(" KIV_SOURCE_DIR "/cmake/Kiv.cmake)\n"
                  "kiv_installation_file(" + defaultFile().string() + " QZSERVER.INF)\n");
         writeAll(defaultFile(), "[SERVER]\r\nSERVER_PORT=29100\r\nWAIT_TIME=5\r\n");
-        std::string out;
-        ASSERT_TRUE(run("\"" KIV_CMAKE "\" -S " + (folder / "src").string() + " -B " + (folder / "build").string() +
-                            " -G \"" KIV_CMAKE_GENERATOR "\"",
-                        out))
-            << out;
+        const kivtest::CommandOutput configured =
+            kivtest::commandOutput("\"" KIV_CMAKE "\" -S " + (folder / "src").string() + " -B " +
+                                   (folder / "build").string() + " -G \"" KIV_CMAKE_GENERATOR "\" 2>&1");
+        ASSERT_TRUE(configured.ok) << configured.text;
     }
 
     void TearDown() override
@@ -68,28 +68,22 @@ protected:
             fs::remove_all(folder, ec);
     }
 
-    static bool run(const std::string& command, std::string& out)
-    {
-        out.clear();
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        if (!pipe)
-            return false;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        return pclose(pipe) == 0;
-    }
-
     // Builds the project; its output.
     std::string build()
     {
-        std::string out;
-        EXPECT_TRUE(run("\"" KIV_CMAKE "\" --build " + (folder / "build").string(), out)) << out;
-        return out;
+        const kivtest::CommandOutput built =
+            kivtest::commandOutput("\"" KIV_CMAKE "\" --build " + (folder / "build").string() + " 2>&1");
+        EXPECT_TRUE(built.ok) << built.text;
+        return built.text;
     }
 
     fs::path defaultFile() const { return folder / "data" / "QZSERVER.INF"; }
     fs::path installed() const { return folder / "build" / "bin" / "QZSERVER.INF"; }
+    // What the one line of a kept file says.
+    std::string keptLine() const
+    {
+        return "build: " + installed().string() + " was changed in the installation and is kept";
+    }
 
     fs::path folder;
 };
@@ -99,8 +93,7 @@ protected:
 TEST_F(InstallationFile, TheBuildKeepsWhatTheInstallationChangedAndFollowsTheDefaultElsewhere)
 {
     const std::string first = readAll(defaultFile());
-    // What the one line of a kept file says.
-    const std::string keptLine = "build: " + installed().string() + " was changed in the installation and is kept";
+    const std::string keptLine = this->keptLine();
 
     // No file in the installation: the build puts the default there, and
     // does so again when the user deletes it.
@@ -139,7 +132,7 @@ TEST_F(InstallationFile, TheBuildKeepsWhatTheInstallationChangedAndFollowsTheDef
     // The user takes the new default: the installation is untouched again,
     // and a later default reaches it.
     writeAll(installed(), third);
-    out = build();
+    build();
     const std::string fourth = third + "POLL_TIME=20\r\n";
     writeAll(defaultFile(), fourth);
     out = build();
@@ -156,8 +149,7 @@ TEST_F(InstallationFile, AFileFromBeforeTheBuildKeptRecordsIsKept)
     writeAll(installed(), users);
     const std::string out = build();
     EXPECT_EQ(readAll(installed()), users) << out;
-    EXPECT_EQ(countOf(out, "build: " + installed().string() + " was changed in the installation and is kept"), 1u)
-        << out;
+    EXPECT_EQ(countOf(out, keptLine()), 1u) << out;
 }
 
 // The real build puts its two such files into bin/ the same way.

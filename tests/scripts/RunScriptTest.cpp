@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "command_output.h"
 #include "test_env.h"
 
 extern char** environ;
@@ -331,14 +332,7 @@ protected:
         if (at == std::string::npos)
             return {};
         const std::string display = out.substr(at + 14, out.find('\n', at) - at - 14);
-        std::string info;
-        if (FILE* pipe = popen(("xwininfo -display " + display + " " + which + " 2>/dev/null").c_str(), "r")) {
-            char buffer[512];
-            while (std::fgets(buffer, sizeof buffer, pipe))
-                info += buffer;
-            pclose(pipe);
-        }
-        return info;
+        return kivtest::commandOutput("xwininfo -display " + display + " " + which + " 2>/dev/null").text;
     }
 
     // The chart screen centres its window once the chart library's form and
@@ -419,14 +413,8 @@ protected:
         xev = spawn({"xev", "-display", display, "-name", "CorvidHTS", "-event", "keyboard"},
                     {{1, folder / "xev.txt"}, {2, folder / "xev.err"}});
         ASSERT_TRUE(until([&] {
-            std::string info;
-            if (FILE* pipe = popen(("xwininfo -display " + display + " -name CorvidHTS 2>/dev/null").c_str(), "r")) {
-                char buffer[512];
-                while (std::fgets(buffer, sizeof buffer, pipe))
-                    info += buffer;
-                pclose(pipe);
-            }
-            return info.find("IsViewable") != std::string::npos;
+            return kivtest::commandOutput("xwininfo -display " + display + " -name CorvidHTS 2>/dev/null")
+                       .text.find("IsViewable") != std::string::npos;
         })) << readAll(folder / "xev.err");
     }
 
