@@ -99,15 +99,14 @@ endfunction()
 # installation that the user may edit or the updater replace, from the
 # build's <default>. Every build puts the default in place when the
 # installation has no such file, or when its file is still the default the
-# build last put there; a file changed in the installation is kept (see
-# cmake/InstallationFile.cmake). The target is named
+# build last put there; a file changed in the installation, or one the build
+# cannot read, is kept (see cmake/InstallationFile.sh). The target is named
 # installation_file_<name as an identifier>.
 function(kiv_installation_file default name)
   string(MAKE_C_IDENTIFIER "${name}" id)
   add_custom_target(installation_file_${id} ALL
-    COMMAND ${CMAKE_COMMAND} -DDEFAULT=${default} -DINSTALLED=${KIV_BIN_DIR}/${name}
-            -DRECORD=${CMAKE_BINARY_DIR}/installation-defaults/${name}
-            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/InstallationFile.cmake
+    COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/InstallationFile.sh ${default} ${KIV_BIN_DIR}/${name}
+            ${CMAKE_BINARY_DIR}/installation-defaults/${name}
     COMMENT "Installation file ${name}"
     VERBATIM)
 endfunction()

@@ -118,4 +118,20 @@ CConfig readConfig(const std::filesystem::path& file)
     return config;
 }
 
+void useServerPortFromEnvironment(CConfig& config, const char* value)
+{
+    if (!value)
+        return;
+    const std::string_view written(value);
+    const bool digits = !written.empty() && written.size() <= 5 &&
+                        written.find_first_not_of("0123456789") == std::string_view::npos;
+    const int port = digits ? std::stoi(std::string(written)) : 0;
+    if (port < 1 || port > 65535) {
+        Trace("%s=%s is not a port: QZSERVER.INF SERVER_PORT=%d used", ServerPortVariable, value, config.serverPort);
+        return;
+    }
+    Trace("%s=%d used in place of QZSERVER.INF SERVER_PORT=%d", ServerPortVariable, port, config.serverPort);
+    config.serverPort = port;
+}
+
 } // namespace comproc

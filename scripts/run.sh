@@ -20,12 +20,16 @@
 # The programs' traces (what they send to the log viewer) go to traces.log in
 # the run's folder: the installation's log viewer kivlogview runs with the
 # run, from before the launcher starts until the rest of the run has ended.
+# Each of the run's logs that held anything is kept beside the new one as
+# <log>.1, so that a re-run leaves the last run's traces readable.
 #
 # KIV_BIN=<folder> runs an installation already built; the run's logs,
 # traces and pictures go to run/ beside that folder (build/run for build/bin).
 # KIV_JOBS=<n> limits the build to n parallel jobs (see scripts/build.sh).
-# KIV_LOGIN_PORT=<port> puts the login server on that port (0: any free one);
-# the installation's QZSERVER.INF is made to agree. The stand-in servers take
+# KIV_LOGIN_PORT=<port> puts the login server on that port (0: any free one)
+# for this run alone: KIVCOM takes the port from KIV_SERVER_PORT in place of
+# SERVER_PORT, and the installation's QZSERVER.INF is never written. The
+# stand-in servers take
 # the commands of kivservers (see servers/main.cpp), such as "drop 301",
 # written to the file "servers" in the run's runtime folder.
 set -euo pipefail
@@ -50,9 +54,11 @@ inf_value() {   # the value of a key of QZSERVER.INF, without ".exe"
 SCREEN_PROGRAM="$(inf_value MAIN_PROGRAM)"; SCREEN_PROGRAM="${SCREEN_PROGRAM:-S9140}"
 COM_PROGRAM="$(inf_value COM_PROGRAM)"; COM_PROGRAM="${COM_PROGRAM:-KIVCOM}"
 # The stand-in servers listen on KIV_LOGIN_PORT, else on the port that
-# QZSERVER.INF names.
+# QZSERVER.INF names. Only a run given KIV_LOGIN_PORT tells KIVCOM a port of
+# its own; any other takes the installation's.
 INF_PORT="$(inf_value SERVER_PORT)"
 LOGIN_PORT="${KIV_LOGIN_PORT:-${INF_PORT:-29100}}"
+unset KIV_SERVER_PORT
 DEMO_USER=demo
 DEMO_PASSWORD=demo1234
 DEMO_CERTIFICATE=demo1234
@@ -62,6 +68,13 @@ SHOT="$OUT/screen.png"
 TRACES="$OUT/traces.log"
 VIEWER=kivlogview
 VIEWER_LOG="$OUT/$VIEWER.log"
+# The logs of the run, begun afresh by each run. The last run's are kept as
+# <log>.1 when they hold anything: a re-run that fails at once does not take
+# the traces of the run the user is looking into.
+for log in "$TRACES" "$OUT/kivservers.log" "$OUT/ZUBLogin.log" "$VIEWER_LOG" "$OUT/xvfb.log"; do
+  if [ -s "$log" ] && [ ! -L "$log" ]; then mv -f "$log" "$log.1"; fi
+  : >"$log"
+done
 # The chart screen has this long after the login form has been filled in.
 LOGIN_DEADLINE=90
 # The version server offers the TR definitions as the installation's one
@@ -106,6 +119,31 @@ program_pid() {   # the first of them
 alive() { kill -0 "$1" 2>/dev/null; }
 # The log viewer says so once the programs can find it.
 viewer_ready() { grep -q "^$VIEWER: ready" "$VIEWER_LOG" 2>/dev/null; }
+# Why the log viewer is not ready: the last thing it said, else how it ended.
+viewer_failure() {
+  local said status="" i
+  said="$(grep -v '^[[:space:]]*$' "$VIEWER_LOG" 2>/dev/null | tail -n 1)"
+  if [ -n "$said" ]; then
+    echo "$said"
+    return
+  fi
+  if alive "$VIEWER_PID"; then
+    echo "it is not ready after 10 seconds and says nothing"
+    return
+  fi
+  # Its status follows its end by a moment.
+  for ((i = 0; i < 20; i++)); do
+    read -r status 2>/dev/null <"$VIEWER_STATUS" && [ -n "$status" ] && break
+    sleep 0.1
+  done
+  if [ -z "$status" ]; then
+    echo "it ended without a word"
+  elif [ "$status" -gt 128 ]; then
+    echo "it was ended by signal $((status - 128)) ($(kill -l "$((status - 128))" 2>/dev/null || echo "?")) without a word"
+  else
+    echo "it ended with exit status $status without a word"
+  fi
+}
 # The shown login forms of the launcher this run started (LOGIN_PID), never
 # another program's window of the same title; --all makes xdotool ask both.
 own_login_forms() {
@@ -167,6 +205,8 @@ cleanup() {
     done
     # shellcheck disable=SC2046
     stop 50 $(program_pids "$VIEWER")
+    # The shell that waited for it notes its end in the runtime folder.
+    [ -n "$VIEWER_PID" ] && wait_gone 20 "$VIEWER_PID"
     left="$(run_pids)"
   fi
   [ -n "$SERVERS_PID" ] && stop 50 "$SERVERS_PID"
@@ -235,7 +275,7 @@ run_system() {
   fi
 
   # The servers print "READY login=<port> <server>=<port> ..." once every
-  # server listens; the INF is made to agree, so KIVCOM finds them.
+  # server listens.
   ready=""
   for ((i = 0; i < 100; i++)); do
     ready="$(grep -m 1 '^READY' "$OUT/kivservers.log" 2>/dev/null || true)"
@@ -244,13 +284,24 @@ run_system() {
     pause
   done
   if [ -z "$ready" ]; then
-    echo "run: the stand-in servers did not start: $(tail -n 1 "$OUT/kivservers.log")" >&2
+    where=""
+    if grep -q "cannot listen for the login server" "$OUT/kivservers.log" 2>/dev/null; then
+      if [ -n "${KIV_LOGIN_PORT:-}" ]; then
+        where=" (port $LOGIN_PORT is KIV_LOGIN_PORT's; KIV_LOGIN_PORT=0 runs on any free port)"
+      elif [ -n "$INF_PORT" ]; then
+        where=" (port $LOGIN_PORT is SERVER_PORT of $INF; KIV_LOGIN_PORT=0 runs on any free port)"
+      else
+        where=" (port $LOGIN_PORT is the default, as $INF names no SERVER_PORT; KIV_LOGIN_PORT=0 runs on any free port)"
+      fi
+    fi
+    echo "run: the stand-in servers did not start: $(tail -n 1 "$OUT/kivservers.log")$where" >&2
     exit 1
   fi
   echo "kivservers: $ready"
-  LOGIN_PORT="$(sed -n 's/^READY login=\([0-9]*\).*/\1/p' <<<"$ready")"
-  if [ -f "$INF" ] && [ "$LOGIN_PORT" != "$INF_PORT" ]; then
-    sed -i "s/^SERVER_PORT=.*/SERVER_PORT=$LOGIN_PORT\r/" "$INF"
+  # A port of the run's own reaches KIVCOM through the launcher's
+  # environment; the installation's QZSERVER.INF keeps its own.
+  if [ -n "${KIV_LOGIN_PORT:-}" ]; then
+    export KIV_SERVER_PORT="$(sed -n 's/^READY login=\([0-9]*\).*/\1/p' <<<"$ready")"
   fi
 
   # The log viewer is up before the launcher and the programs it starts:
@@ -264,7 +315,7 @@ run_system() {
     if viewer_ready; then
       echo "run: the programs' traces go to $TRACES"
     else
-      echo "run: the log viewer did not start, the programs' traces are not kept: $(tail -n 1 "$VIEWER_LOG")" >&2
+      echo "run: the log viewer did not start, the programs' traces are not kept: $(viewer_failure)" >&2
     fi
   else
     echo "run: the installation has no log viewer ($VIEWER): the programs' traces are not kept"
@@ -373,6 +424,8 @@ RUNTIME="$(mktemp -d "${TMPDIR:-/tmp}/kivrun-XXXXXX")"
 DISPLAY_FILE="$RUNTIME/display"
 # Made by the clean-up: the worker ends at its next step.
 STOP_FILE="$RUNTIME/stop"
+# How the log viewer ended.
+VIEWER_STATUS="$RUNTIME/viewer.status"
 
 # The windows: the desktop's display, else a private Xvfb screen.
 if [ -z "${DISPLAY:-}" ]; then
@@ -387,17 +440,22 @@ unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$RUNTIME}"
 
 # The log viewer, in the run's runtime folder, where the programs of the run
-# find it; it appends to the run's trace file, begun afresh.
+# find it; it appends to the run's trace file. A shell waits for it, to note
+# how it ended should it end before it is ready.
 if [ -x "$BIN/$VIEWER" ]; then
-  : >"$TRACES"
-  (cd "$BIN" && KIV_RUNTIME_DIR="$RUNTIME" exec setsid "$BIN/$VIEWER" --out "$TRACES") >"$VIEWER_LOG" 2>&1 &
+  (
+    trap '' INT
+    cd "$BIN" || exit
+    status=0
+    KIV_RUNTIME_DIR="$RUNTIME" setsid "$BIN/$VIEWER" --out "$TRACES" || status=$?
+    echo "$status" >"$VIEWER_STATUS"
+  ) >>"$VIEWER_LOG" 2>&1 &
   VIEWER_PID=$!
   disown
 fi
 
 # The stand-in servers, reading their commands from a pipe in the runtime
 # folder that this shell holds open.
-: >"$OUT/kivservers.log"
 mkfifo -m 600 "$RUNTIME/servers"
 exec 3<>"$RUNTIME/servers"
 setsid "$BIN/kivservers" --login-port "$LOGIN_PORT" \

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n qtkeychain-qt6-dev libxkbcommon-dev
   libace-dev libpugixml-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-nanum xvfb xauth xdotool x11-apps x11-utils netpbm
+  fonts-nanum xvfb xauth xdotool x11-apps x11-utils netpbm libcap2-bin
   clang libclang-rt-14-dev
 )
 

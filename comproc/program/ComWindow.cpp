@@ -128,7 +128,8 @@ bool CComWindow::create()
     // The logger first: reading the configuration may trace.
     m_logger = std::make_unique<CLogger>(m_folder);
     setTraceSink([logger = m_logger.get()](std::string_view line) { logger->write(line); });
-    const CConfig config = readConfig(platform::fs::resolve(m_folder, "QZSERVER.INF"));
+    CConfig config = readConfig(platform::fs::resolve(m_folder, "QZSERVER.INF"));
+    useServerPortFromEnvironment(config, std::getenv(ServerPortVariable));
 
     m_mutex = platform::kobj::Mutex::create(config.shareName + "_MUTEX");
     if (m_mutex.alreadyExisted()) {

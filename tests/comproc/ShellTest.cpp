@@ -64,6 +64,42 @@ TEST(Shell, ConfigurationValuesAndDefaults)
     EXPECT_EQ(none.shareName, "");
 }
 
+// A run on a port of its own names it in the environment; the file's
+// SERVER_PORT stays where the variable is unset or names no port.
+TEST(Shell, AServerPortFromTheEnvironmentTakesThePlaceOfTheFilesOnlyWhenItIsAPort)
+{
+    struct Case {
+        const char* value;
+        int port;
+        const char* trace; // null: nothing traced
+    };
+    const Case cases[] = {
+        {"35923", 35923, "KIV_SERVER_PORT=35923 used in place of QZSERVER.INF SERVER_PORT=29100"},
+        {"65535", 65535, "KIV_SERVER_PORT=65535 used in place of"},
+        {"1", 1, "KIV_SERVER_PORT=1 used in place of"},
+        {nullptr, 29100, nullptr},
+        {"", 29100, "KIV_SERVER_PORT= is not a port: QZSERVER.INF SERVER_PORT=29100 used"},
+        {"0", 29100, "KIV_SERVER_PORT=0 is not a port"},
+        {"65536", 29100, "KIV_SERVER_PORT=65536 is not a port"},
+        {"123456789012", 29100, "KIV_SERVER_PORT=123456789012 is not a port"},
+        {"-1", 29100, "KIV_SERVER_PORT=-1 is not a port"},
+        {"35923x", 29100, "KIV_SERVER_PORT=35923x is not a port"},
+        {" 35923", 29100, "is not a port"},
+    };
+    for (const Case& c : cases) {
+        TraceRecorder traces;
+        CConfig config;
+        config.serverPort = 29100;
+        useServerPortFromEnvironment(config, c.value);
+        EXPECT_EQ(config.serverPort, c.port) << (c.value ? c.value : "(unset)");
+        if (c.trace) {
+            EXPECT_TRUE(traces.contains(c.trace)) << c.value;
+        } else {
+            EXPECT_FALSE(traces.contains("KIV_SERVER_PORT")) << "nothing traced when unset";
+        }
+    }
+}
+
 TEST(Shell, HeartbeatGoesToIdleLoggedInServersEveryFiveSeconds)
 {
     FakeClientWindows link;

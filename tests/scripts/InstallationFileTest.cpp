@@ -2,6 +2,13 @@
 // (QZSERVER.INF, S9140_TR.xml): a small project built with the build's own
 // helper, as the real build puts them into bin/, rebuilt after the user or
 // the source has changed them.
+//
+// The tests run as root here, and root reads every file. Where a build step
+// has to meet a file it cannot read, it runs through capsh without the
+// capabilities that let root pass over a file's mode (cap_dac_override,
+// cap_dac_read_search): a root so bound reads a file only as its mode lets
+// its owner or others, like any user. Run by another user, the step runs as
+// that user, and the rows that need a file of another owner are left out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "command_output.h"
 
@@ -68,17 +77,31 @@ protected:
             fs::remove_all(folder, ec);
     }
 
-    // Builds the project; its output.
-    std::string build()
+    // Builds the project, by a user that may not read what its mode keeps
+    // from it when `bound`.
+    kivtest::CommandOutput tryBuild(bool bound = false)
     {
-        const kivtest::CommandOutput built =
-            kivtest::commandOutput("\"" KIV_CMAKE "\" --build " + (folder / "build").string() + " 2>&1");
+        const std::string command = "\"" KIV_CMAKE "\" --build " + (folder / "build").string() + " 2>&1";
+        if (bound && geteuid() == 0)
+            return kivtest::commandOutput("capsh --drop=cap_dac_override,cap_dac_read_search -- -c '" + command +
+                                          "' 2>&1");
+        return kivtest::commandOutput(command);
+    }
+
+    // Builds the project; its output.
+    std::string build(bool bound = false)
+    {
+        const kivtest::CommandOutput built = tryBuild(bound);
         EXPECT_TRUE(built.ok) << built.text;
         return built.text;
     }
 
+    // Adds a key to the build's default.
+    void changeDefault(const std::string& line) { writeAll(defaultFile(), readAll(defaultFile()) + line + "\r\n"); }
+
     fs::path defaultFile() const { return folder / "data" / "QZSERVER.INF"; }
     fs::path installed() const { return folder / "build" / "bin" / "QZSERVER.INF"; }
+    fs::path record() const { return folder / "build" / "installation-defaults" / "QZSERVER.INF"; }
     // What the one line of a kept file says.
     std::string keptLine() const
     {
@@ -140,16 +163,178 @@ TEST_F(InstallationFile, TheBuildKeepsWhatTheInstallationChangedAndFollowsTheDef
     EXPECT_EQ(out.find(keptLine), std::string::npos) << out;
 }
 
-// An installation built before the build knew its defaults holds a file that
-// may be the user's: it is kept, with the one line.
-TEST_F(InstallationFile, AFileFromBeforeTheBuildKeptRecordsIsKept)
+// An installation built before the build knew its defaults (or beside a new
+// build folder) holds a file that may be the user's edit or an older
+// default: it is kept, and the one line says that the build cannot tell
+// which, not that the default changed. A record that cannot be read tells
+// no more than none.
+TEST_F(InstallationFile, WithoutARecordAFileThatDiffersIsKeptAndTheLineSaysTheBuildCannotTell)
 {
+    const std::string noRecordLine = "build: " + installed().string() + " differs from the build's default " +
+                                     defaultFile().string() +
+                                     " and is kept as it is; the build has no record of what it put there last, "
+                                     "so it cannot tell an edit from an older default\n";
     fs::create_directories(installed().parent_path());
     const std::string users = "[SERVER]\r\nSERVER_PORT=4000\r\n";
     writeAll(installed(), users);
-    const std::string out = build();
+    std::string out = build();
     EXPECT_EQ(readAll(installed()), users) << out;
-    EXPECT_EQ(countOf(out, keptLine()), 1u) << out;
+    EXPECT_EQ(countOf(out, noRecordLine), 1u) << out;
+    EXPECT_EQ(out.find(keptLine()), std::string::npos) << out;
+    out = build();
+    EXPECT_EQ(out.find("build: " + installed().string()), std::string::npos) << "said once\n" << out;
+
+    // The record cannot be read, the installation's file is the default it
+    // held: the build cannot know that it is untouched.
+    writeAll(installed(), readAll(defaultFile()));
+    build();
+    fs::permissions(record(), fs::perms::none);
+    changeDefault("THREAD_RECV=4");
+    out = build(true);
+    EXPECT_EQ(countOf(out, noRecordLine), 1u) << out;
+    EXPECT_EQ(out.find(keptLine()), std::string::npos) << out;
+    EXPECT_EQ(readAll(record()), readAll(defaultFile())) << "the record is written again";
+}
+
+// A file the build has put in place and nobody has edited takes a changed
+// default with the mode (and owner) it was given: a file kept from other
+// users stays so, one made read-only stays read-only.
+TEST_F(InstallationFile, AnUntouchedFileTakesAChangedDefaultKeepingItsModeAndOwner)
+{
+    build();
+    const bool root = geteuid() == 0;
+    int n = 0;
+    for (const auto mode : {fs::perms(0600), fs::perms(0444), fs::perms(0640), fs::perms(0750)}) {
+        fs::permissions(installed(), mode);
+        if (root) {
+            ASSERT_EQ(chown(installed().c_str(), 65534, 65534), 0);
+        }
+        changeDefault("KEY" + std::to_string(++n) + "=1");
+        const std::string out = build();
+        EXPECT_EQ(readAll(installed()), readAll(defaultFile())) << out;
+        EXPECT_EQ(fs::status(installed()).permissions(), mode) << std::oct << int(mode) << "\n" << out;
+        struct stat st {};
+        ASSERT_EQ(stat(installed().c_str(), &st), 0);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u) << std::oct << int(mode);
+            EXPECT_EQ(st.st_gid, 65534u) << std::oct << int(mode);
+        }
+        EXPECT_EQ(out.find("build: " + installed().string()), std::string::npos) << out;
+    }
+}
+
+// Whatever stands at the installation's file that the build cannot read is
+// kept as it is, with its owner and mode, and every build says so: the
+// programs may not read it either.
+TEST_F(InstallationFile, WhatTheBuildCannotReadIsKeptAsItIs)
+{
+    struct Row {
+        const char* what;
+        const char* cause; // how the line ends
+        bool needsRoot;
+    };
+    const std::string users = "[SERVER]\r\nSERVER_PORT=4000\r\n";
+    const Row rows[] = {
+        {"own file, mode 0000", "may not read it", false},
+        {"another user's file, mode 0600", "may not read it (owner nobody, mode 600)", true},
+        {"link to nothing", "which does not exist", false},
+        {"folder", "it is a folder", false},
+        {"link to a folder", "which is not a file", false},
+    };
+    build();
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && geteuid() != 0)
+            continue;
+        const std::string what = row.what;
+        fs::remove_all(installed());
+        fs::remove_all(folder / "elsewhere");
+        fs::create_directories(folder / "elsewhere");
+        if (what.find("file") != std::string::npos) {
+            writeAll(installed(), users);
+            if (what.find("another") != std::string::npos) {
+                ASSERT_EQ(chown(installed().c_str(), 65534, 65534), 0);
+            }
+            fs::permissions(installed(), what.find("0000") != std::string::npos ? fs::perms::none : fs::perms(0600));
+        } else if (what == "link to nothing") {
+            fs::create_symlink(folder / "elsewhere" / "QZSERVER.INF", installed());
+        } else if (what == "folder") {
+            fs::create_directory(installed());
+            writeAll(installed() / "inside", users);
+        } else {
+            fs::create_directory_symlink(folder / "elsewhere", installed());
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(installed().c_str(), &before), 0);
+
+        changeDefault("KEY" + std::to_string(++n) + "=1");
+        for (int again = 0; again < 2; ++again) {
+            const std::string out = build(true);
+            const std::string line =
+                "build: " + installed().string() + " cannot be read by the build and is kept as it is: ";
+            EXPECT_EQ(countOf(out, line), 1u) << out;
+            EXPECT_NE(out.find(row.cause), std::string::npos) << out;
+            EXPECT_EQ(out.find(keptLine()), std::string::npos) << out;
+        }
+        struct stat after {};
+        ASSERT_EQ(lstat(installed().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        if (S_ISREG(after.st_mode)) {
+            fs::permissions(installed(), fs::perms::owner_read, fs::perm_options::add);
+            EXPECT_EQ(readAll(installed()), users);
+        } else if (what == "folder") {
+            EXPECT_EQ(readAll(installed() / "inside"), users);
+        }
+        EXPECT_FALSE(fs::exists(folder / "elsewhere" / "QZSERVER.INF")) << "nothing is written through a link";
+        EXPECT_EQ(readAll(record()), readAll(defaultFile()));
+    }
+}
+
+// The build stops with one clear error where it cannot go on: a record that
+// is a folder (which no later build could replace), a default that is
+// missing (named alone, with no kept-file line). What an interrupted build
+// left is removed, also when nothing is written.
+TEST_F(InstallationFile, ABuildThatCannotGoOnSaysWhyOnceAndLeavesNoPart)
+{
+    build();
+    const std::string untouched = readAll(installed());
+    const fs::path part = installed().string() + ".part";
+    const fs::path recordPart = record().string() + ".part";
+    writeAll(part, "[SERVER]\r\nSERVER_PORT=1\r\n");
+    writeAll(recordPart, "[SERVER]\r\n");
+    std::string out = build();
+    EXPECT_FALSE(fs::exists(part)) << out;
+    EXPECT_FALSE(fs::exists(recordPart)) << out;
+    EXPECT_EQ(readAll(installed()), untouched);
+
+    fs::remove(record());
+    fs::create_directories(record() / "inside");
+    changeDefault("THREAD_SEND=2");
+    kivtest::CommandOutput failed = tryBuild();
+    EXPECT_FALSE(failed.ok) << failed.text;
+    EXPECT_EQ(countOf(failed.text, "build: the record of the default last put into the installation, " +
+                                       record().string() + ", is a folder; remove it and build again\n"),
+              1u)
+        << failed.text;
+    EXPECT_EQ(failed.text.find("build: " + installed().string()), std::string::npos) << failed.text;
+    EXPECT_EQ(readAll(installed()), untouched);
+    fs::remove_all(record());
+    out = build();
+    EXPECT_EQ(readAll(record()), readAll(defaultFile())) << out;
+
+    const std::string edited = readAll(installed()) + "BOARD_HOST=board.example\r\n";
+    writeAll(installed(), edited);
+    fs::remove(defaultFile());
+    failed = tryBuild();
+    EXPECT_FALSE(failed.ok) << failed.text;
+    EXPECT_EQ(countOf(failed.text, "build: the default " + defaultFile().string() + " is missing\n"), 1u)
+        << failed.text;
+    EXPECT_EQ(failed.text.find("build: " + installed().string()), std::string::npos) << failed.text;
+    EXPECT_EQ(readAll(installed()), edited);
 }
 
 // The real build puts its two such files into bin/ the same way.

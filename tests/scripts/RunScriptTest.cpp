@@ -10,7 +10,12 @@
 // run up to the chart screen also goes through symbolic links to
 // the checkout and to the installation, as from a home folder that is a link;
 // the run at the login form also has a program of the installation start
-// while the clean-up is ending the others. On a display that shows another
+// while the clean-up is ending the others. The run through links logs in on
+// a port of its own (KIV_LOGIN_PORT=0) while the installation's
+// QZSERVER.INF, a link, names a port that something else holds: the link
+// and its file stay as they were during the run and after it, and a re-run
+// on that port fails at once, says where the port comes from, and leaves the
+// last run's traces readable. On a display that shows another
 // login form, with a launcher that ends at once, the script types into no
 // window, says that the launcher ended and leaves nothing.
 #include <gtest/gtest.h>
@@ -22,11 +27,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <netinet/in.h>
 #include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -177,6 +185,8 @@ protected:
 
     void TearDown() override
     {
+        if (heldPort >= 0)
+            close(heldPort);
         // Whatever a failed run left: ended by its number, then reaped.
         for (const auto& [pid, start] : seen)
             if (running(pid, start))
@@ -191,6 +201,8 @@ protected:
 
     void start()
     {
+        script_ended = false;
+        script_status = 0;
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
@@ -222,7 +234,8 @@ protected:
             env.push_back("KIV_AUTO_LOGIN=0");
         if (!display.empty())
             env.push_back("DISPLAY=" + display);
-        env.push_back("KIV_LOGIN_PORT=0");
+        if (!loginPort.empty())
+            env.push_back("KIV_LOGIN_PORT=" + loginPort);
         env.push_back("TMPDIR=" + (folder / "tmp").string());
         env.push_back("XDG_CONFIG_HOME=" + (folder / "home").string());
         env.push_back("XDG_DATA_HOME=" + (folder / "home").string());
@@ -359,11 +372,29 @@ protected:
     }
 
     // How the script runs: through symbolic links, logging in itself, on
-    // this display (none: on its own Xvfb display).
+    // this display (none: on its own Xvfb display), with this KIV_LOGIN_PORT
+    // (none when empty).
     bool throughLinks = false;
     bool autoLogin = true;
     std::string display;
+    std::string loginPort = "0";
 
+    // A port that something else listens on, and never answers; its
+    // number.
+    int holdAPort()
+    {
+        heldPort = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_GE(heldPort, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        socklen_t size = sizeof address;
+        EXPECT_EQ(bind(heldPort, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(listen(heldPort, 4), 0);
+        EXPECT_EQ(getsockname(heldPort, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        return ntohs(address.sin_port);
+    }
+
+    int heldPort = -1;
     fs::path folder, bin;
     pid_t script_pid = 0;
     int script_status = 0;
@@ -458,19 +489,55 @@ TEST_F(RunScriptOnADesktop, TypesIntoItsOwnLaunchersFormOnly)
 TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
 {
     // The installation's QZSERVER.INF without WAIT_TIME: KIVCOM traces it.
+    // Through links, it is the user's link to a file of theirs, which names
+    // a login port that something else holds.
+    const fs::path inf = bin / "QZSERVER.INF";
+    const fs::path usersInf = folder / "mine" / "QZSERVER.INF";
+    const int takenPort = GetParam() == Stop::ScreenUpThroughLinks ? holdAPort() : 0;
     {
-        std::istringstream inf(readAll(bin / "QZSERVER.INF"));
+        std::istringstream in(readAll(inf));
         std::string kept;
-        for (std::string line; std::getline(inf, line);)
-            if (line.rfind("WAIT_TIME=", 0) != 0)
+        for (std::string line; std::getline(in, line);) {
+            if (takenPort && line.rfind("SERVER_PORT=", 0) == 0)
+                kept += "SERVER_PORT=" + std::to_string(takenPort) + "\r\n";
+            else if (line.rfind("WAIT_TIME=", 0) != 0)
                 kept += line + "\n";
-        ASSERT_NE(kept, readAll(bin / "QZSERVER.INF"));
-        std::ofstream(bin / "QZSERVER.INF", std::ios::binary | std::ios::trunc) << kept;
+        }
+        ASSERT_NE(kept, readAll(inf));
+        if (takenPort) {
+            fs::create_directories(usersInf.parent_path());
+            std::ofstream(usersInf, std::ios::binary) << kept;
+            fs::remove(inf);
+            fs::create_symlink(usersInf, inf);
+        } else {
+            std::ofstream(inf, std::ios::binary | std::ios::trunc) << kept;
+        }
     }
+    // The installation's QZSERVER.INF (the link and its file) as the run
+    // must leave it.
+    struct stat linkBefore {}, fileBefore {};
+    ASSERT_EQ(lstat(inf.c_str(), &linkBefore), 0);
+    ASSERT_EQ(stat(inf.c_str(), &fileBefore), 0);
+    const std::string infBefore = readAll(inf);
+    const auto expectInfUnchanged = [&](const char* when) {
+        struct stat linkNow {}, fileNow {};
+        ASSERT_EQ(lstat(inf.c_str(), &linkNow), 0) << when;
+        ASSERT_EQ(stat(inf.c_str(), &fileNow), 0) << when;
+        EXPECT_EQ(linkNow.st_ino, linkBefore.st_ino) << when;
+        EXPECT_EQ(linkNow.st_mode, linkBefore.st_mode) << when;
+        EXPECT_EQ(fileNow.st_ino, fileBefore.st_ino) << when;
+        EXPECT_EQ(fileNow.st_mtim.tv_sec, fileBefore.st_mtim.tv_sec) << when;
+        EXPECT_EQ(fileNow.st_mtim.tv_nsec, fileBefore.st_mtim.tv_nsec) << when;
+        EXPECT_EQ(readAll(inf), infBefore) << when;
+        if (takenPort) {
+            EXPECT_EQ(fs::read_symlink(inf), usersInf) << when;
+        }
+    };
     start();
     // The display is named before the login, also when the user logs in.
     ASSERT_TRUE(until([&] { return said(GetParam() == Stop::AtLogin ? "the login form waits for you" : "the chart screen is up"); }))
         << output() << readAll(folder / "err.txt");
+    expectInfUnchanged("during the run");
     EXPECT_TRUE(said("Xvfb display, :")) << output();
     EXPECT_LT(output().find("Xvfb display, :"), output().find("run: ZUBLogin started"));
     if (GetParam() != Stop::AtLogin) {
@@ -547,6 +614,38 @@ TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
         EXPECT_TRUE(fs::exists(bin / "INF" / "자동저장_V2.XML")) << "the charts saved their setup";
         EXPECT_NE(readAll(traces).find("]QZSERVER.INF WAIT_TIME is missing: 10 seconds used\n"), std::string::npos)
             << readAll(traces);
+    }
+    expectInfUnchanged("after the run");
+    if (takenPort) {
+        // KIVCOM logged in on the run's port, not on the one the file names.
+        EXPECT_NE(readAll(traces).find("used in place of QZSERVER.INF SERVER_PORT=" + std::to_string(takenPort) + "\n"),
+                  std::string::npos)
+            << readAll(traces);
+
+        // A plain re-run takes the file's port, which is held: it fails at
+        // once, says where the port comes from and how to run on another,
+        // and keeps the last run's traces beside its own.
+        const std::string lastTraces = readAll(traces);
+        ASSERT_NE(lastTraces, "");
+        loginPort.clear();
+        start();
+        until([] { return false; });
+        ASSERT_TRUE(script_ended) << "the re-run ended within the limit";
+        ASSERT_TRUE(WIFEXITED(script_status)) << script_status;
+        EXPECT_EQ(WEXITSTATUS(script_status), 1);
+        const std::string port = std::to_string(takenPort);
+        EXPECT_NE(readAll(folder / "err.txt")
+                      .find("run: the stand-in servers did not start: kivservers: cannot listen for the login server "
+                            "on port " +
+                            port + " (port " + port + " is SERVER_PORT of " + inf.string() +
+                            "; KIV_LOGIN_PORT=0 runs on any free port)\n"),
+                  std::string::npos)
+            << readAll(folder / "err.txt");
+        EXPECT_EQ(readAll(traces.string() + ".1"), lastTraces);
+        EXPECT_TRUE(fs::exists(traces));
+        EXPECT_TRUE(said("run: stopped; nothing of the run is left")) << output();
+        EXPECT_TRUE(runtimeFolder().empty()) << runtimeFolder();
+        expectInfUnchanged("after the re-run");
     }
     // The run's last picture of its display, for people.
     std::error_code ec;
