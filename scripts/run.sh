@@ -21,7 +21,8 @@
 # the run's folder: the installation's log viewer kivlogview runs with the
 # run, from before the launcher starts until the rest of the run has ended.
 # Each of the run's logs that held anything is kept beside the new one as
-# <log>.1, so that a re-run leaves the last run's traces readable.
+# <log>.1 (the last picture as screen.png.1), so that a re-run leaves the
+# last run's traces readable.
 #
 # KIV_BIN=<folder> runs an installation already built; the run's logs,
 # traces and pictures go to run/ beside that folder (build/run for build/bin).
@@ -29,9 +30,9 @@
 # KIV_LOGIN_PORT=<port> puts the login server on that port (0: any free one)
 # for this run alone: KIVCOM takes the port from KIV_SERVER_PORT in place of
 # SERVER_PORT, and the installation's QZSERVER.INF is never written. The
-# stand-in servers take
-# the commands of kivservers (see servers/main.cpp), such as "drop 301",
-# written to the file "servers" in the run's runtime folder.
+# stand-in servers take the commands of kivservers (see servers/main.cpp),
+# such as "drop 301", written to the file "servers" in the run's runtime
+# folder.
 set -euo pipefail
 # Paths are taken with symbolic links resolved, as the kernel names the
 # programs' files (/proc/<pid>/exe), by which the run finds its processes: a
@@ -75,6 +76,8 @@ for log in "$TRACES" "$OUT/kivservers.log" "$OUT/ZUBLogin.log" "$VIEWER_LOG" "$O
   if [ -s "$log" ] && [ ! -L "$log" ]; then mv -f "$log" "$log.1"; fi
   : >"$log"
 done
+# Likewise the last picture of the screen.
+if [ -s "$SHOT" ] && [ ! -L "$SHOT" ]; then mv -f "$SHOT" "$SHOT.1"; fi
 # The chart screen has this long after the login form has been filled in.
 LOGIN_DEADLINE=90
 # The version server offers the TR definitions as the installation's one
@@ -447,7 +450,7 @@ if [ -x "$BIN/$VIEWER" ]; then
     trap '' INT
     cd "$BIN" || exit
     status=0
-    KIV_RUNTIME_DIR="$RUNTIME" setsid "$BIN/$VIEWER" --out "$TRACES" || status=$?
+    KIV_RUNTIME_DIR="$RUNTIME" setsid --wait "$BIN/$VIEWER" --out "$TRACES" || status=$?
     echo "$status" >"$VIEWER_STATUS"
   ) >>"$VIEWER_LOG" 2>&1 &
   VIEWER_PID=$!

@@ -224,8 +224,10 @@ protected:
         fs::path script = fs::path(KIV_SOURCE_DIR) / "scripts" / "run.sh";
         fs::path installation = bin;
         if (throughLinks) {
-            fs::create_directory_symlink(KIV_SOURCE_DIR, folder / "checkout");
-            fs::create_directory_symlink(folder / "inst", folder / "linked");
+            if (!fs::is_symlink(folder / "checkout")) {
+                fs::create_directory_symlink(KIV_SOURCE_DIR, folder / "checkout");
+                fs::create_directory_symlink(folder / "inst", folder / "linked");
+            }
             script = folder / "checkout" / "scripts" / "run.sh";
             installation = folder / "linked" / "bin";
         }
@@ -486,6 +488,28 @@ TEST_F(RunScriptOnADesktop, TypesIntoItsOwnLaunchersFormOnly)
     EXPECT_EQ(readAll(folder / "xev.txt").find("KeyPress"), std::string::npos) << readAll(folder / "xev.txt");
 }
 
+// A log viewer that ends at once without a word: the run says how it ended,
+// and goes on without the traces (here to a launcher that ends at once).
+TEST_F(RunScriptFixture, ALogViewerThatEndsSilentlyIsToldByItsExitStatus)
+{
+    for (const char* program : {"kivlogview", "ZUBLogin"})
+        fs::remove(bin / program);
+    std::ofstream(bin / "kivlogview") << "#!/bin/sh\nexit 3\n";
+    fs::permissions(bin / "kivlogview", fs::perms::owner_all);
+    fs::copy_file("/bin/true", bin / "ZUBLogin");
+    start();
+    until([] { return false; });
+    ASSERT_TRUE(script_ended) << "the script ended within the limit";
+    const std::string errors = readAll(folder / "err.txt");
+    EXPECT_NE(errors.find("run: the log viewer did not start, the programs' traces are not kept: "
+                          "it ended with exit status 3 without a word\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("run: ZUBLogin ended before the chart screen started"), std::string::npos) << errors;
+    EXPECT_TRUE(said("run: stopped; nothing of the run is left")) << output();
+    EXPECT_TRUE(runtimeFolder().empty()) << runtimeFolder();
+}
+
 TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
 {
     // The installation's QZSERVER.INF without WAIT_TIME: KIVCOM traces it.
@@ -615,6 +639,11 @@ TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
         EXPECT_NE(readAll(traces).find("]QZSERVER.INF WAIT_TIME is missing: 10 seconds used\n"), std::string::npos)
             << readAll(traces);
     }
+    // The run's last picture of its display, for people.
+    std::error_code ec;
+    fs::copy_file(folder / "inst" / "run" / "screen.png",
+                  kivtest::outputDir() / ("scripts_run_" + std::to_string(int(GetParam())) + ".png"),
+                  fs::copy_options::overwrite_existing, ec);
     expectInfUnchanged("after the run");
     if (takenPort) {
         // KIVCOM logged in on the run's port, not on the one the file names.
@@ -647,11 +676,6 @@ TEST_P(RunScript, CtrlCClosesTheChartsAndLeavesNothing)
         EXPECT_TRUE(runtimeFolder().empty()) << runtimeFolder();
         expectInfUnchanged("after the re-run");
     }
-    // The run's last picture of its display, for people.
-    std::error_code ec;
-    fs::copy_file(folder / "inst" / "run" / "screen.png",
-                  kivtest::outputDir() / ("scripts_run_" + std::to_string(int(GetParam())) + ".png"),
-                  fs::copy_options::overwrite_existing, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(, RunScript, ::testing::Values(Stop::AtLogin, Stop::ScreenUpThroughLinks, Stop::AfterReconnection),
