@@ -295,8 +295,8 @@ TEST_F(InstallationFile, WhatTheBuildCannotReadIsKeptAsItIs)
 }
 
 // The build stops with one clear error where it cannot go on: a record that
-// is a folder (which no later build could replace), a default that is
-// missing (named alone, with no kept-file line). What an interrupted build
+// is a folder (which no later build could replace) or cannot be written, a
+// default that is missing (named alone, with no kept-file line). What an interrupted build
 // left is removed, also when nothing is written.
 TEST_F(InstallationFile, ABuildThatCannotGoOnSaysWhyOnceAndLeavesNoPart)
 {
@@ -325,6 +325,16 @@ TEST_F(InstallationFile, ABuildThatCannotGoOnSaysWhyOnceAndLeavesNoPart)
     fs::remove_all(record());
     out = build();
     EXPECT_EQ(readAll(record()), readAll(defaultFile())) << out;
+
+    // A record that cannot be written: the build stops, naming it.
+    const fs::path records = record().parent_path();
+    fs::permissions(records, fs::perms(0500));
+    changeDefault("THREAD_RECV=2");
+    failed = tryBuild(true);
+    fs::permissions(records, fs::perms(0700));
+    EXPECT_FALSE(failed.ok) << failed.text;
+    EXPECT_EQ(countOf(failed.text, "build: cannot write " + record().string() + ": "), 1u) << failed.text;
+    EXPECT_FALSE(fs::exists(recordPart)) << failed.text;
 
     const std::string edited = readAll(installed()) + "BOARD_HOST=board.example\r\n";
     writeAll(installed(), edited);
