@@ -69,15 +69,15 @@ SHOT="$OUT/screen.png"
 TRACES="$OUT/traces.log"
 VIEWER=kivlogview
 VIEWER_LOG="$OUT/$VIEWER.log"
-# The logs of the run, begun afresh by each run. The last run's are kept as
-# <log>.1 when they hold anything: a re-run that fails at once does not take
-# the traces of the run the user is looking into.
+# The logs of the run, begun afresh by each run, and its last picture. The
+# last run's are kept as <file>.1 when they hold anything: a re-run that
+# fails at once does not take the traces of the run the user is looking into.
+keep_last() { if [ -s "$1" ] && [ ! -L "$1" ]; then mv -f "$1" "$1.1"; fi; }
 for log in "$TRACES" "$OUT/kivservers.log" "$OUT/ZUBLogin.log" "$VIEWER_LOG" "$OUT/xvfb.log"; do
-  if [ -s "$log" ] && [ ! -L "$log" ]; then mv -f "$log" "$log.1"; fi
+  keep_last "$log"
   : >"$log"
 done
-# Likewise the last picture of the screen.
-if [ -s "$SHOT" ] && [ ! -L "$SHOT" ]; then mv -f "$SHOT" "$SHOT.1"; fi
+keep_last "$SHOT"
 # The chart screen has this long after the login form has been filled in.
 LOGIN_DEADLINE=90
 # The version server offers the TR definitions as the installation's one
@@ -122,9 +122,10 @@ program_pid() {   # the first of them
 alive() { kill -0 "$1" 2>/dev/null; }
 # The log viewer says so once the programs can find it.
 viewer_ready() { grep -q "^$VIEWER: ready" "$VIEWER_LOG" 2>/dev/null; }
-# Why the log viewer is not ready: the last thing it said, else how it ended.
+# Why the log viewer is not ready: the last thing it said, else how it ended
+# (the shell that waits for it notes its status before it ends itself).
 viewer_failure() {
-  local said status="" i
+  local said status=""
   said="$(grep -v '^[[:space:]]*$' "$VIEWER_LOG" 2>/dev/null | tail -n 1)"
   if [ -n "$said" ]; then
     echo "$said"
@@ -134,11 +135,7 @@ viewer_failure() {
     echo "it is not ready after 10 seconds and says nothing"
     return
   fi
-  # Its status follows its end by a moment.
-  for ((i = 0; i < 20; i++)); do
-    read -r status 2>/dev/null <"$VIEWER_STATUS" && [ -n "$status" ] && break
-    sleep 0.1
-  done
+  read -r status 2>/dev/null <"$VIEWER_STATUS"
   if [ -z "$status" ]; then
     echo "it ended without a word"
   elif [ "$status" -gt 128 ]; then

@@ -228,42 +228,50 @@ TEST_F(InstallationFile, AnUntouchedFileTakesAChangedDefaultKeepingItsModeAndOwn
 // programs may not read it either.
 TEST_F(InstallationFile, WhatTheBuildCannotReadIsKeptAsItIs)
 {
+    enum class Kind { OwnFileWithoutRights, OthersFile, LinkToNothing, Folder, LinkToAFolder };
     struct Row {
+        Kind kind;
         const char* what;
         const char* cause; // how the line ends
-        bool needsRoot;
     };
     const std::string users = "[SERVER]\r\nSERVER_PORT=4000\r\n";
     const Row rows[] = {
-        {"own file, mode 0000", "may not read it", false},
-        {"another user's file, mode 0600", "may not read it (owner nobody, mode 600)", true},
-        {"link to nothing", "which does not exist", false},
-        {"folder", "it is a folder", false},
-        {"link to a folder", "which is not a file", false},
+        {Kind::OwnFileWithoutRights, "own file, mode 0000", "may not read it"},
+        {Kind::OthersFile, "another user's file, mode 0600", "may not read it (owner nobody, mode 600)"},
+        {Kind::LinkToNothing, "link to nothing", "which does not exist"},
+        {Kind::Folder, "folder", "it is a folder"},
+        {Kind::LinkToAFolder, "link to a folder", "which is not a file"},
     };
     build();
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        if (row.needsRoot && geteuid() != 0)
+        // Only root can give a file to another user.
+        if (row.kind == Kind::OthersFile && geteuid() != 0)
             continue;
-        const std::string what = row.what;
         fs::remove_all(installed());
         fs::remove_all(folder / "elsewhere");
         fs::create_directories(folder / "elsewhere");
-        if (what.find("file") != std::string::npos) {
+        switch (row.kind) {
+        case Kind::OwnFileWithoutRights:
             writeAll(installed(), users);
-            if (what.find("another") != std::string::npos) {
-                ASSERT_EQ(chown(installed().c_str(), 65534, 65534), 0);
-            }
-            fs::permissions(installed(), what.find("0000") != std::string::npos ? fs::perms::none : fs::perms(0600));
-        } else if (what == "link to nothing") {
+            fs::permissions(installed(), fs::perms::none);
+            break;
+        case Kind::OthersFile:
+            writeAll(installed(), users);
+            ASSERT_EQ(chown(installed().c_str(), 65534, 65534), 0);
+            fs::permissions(installed(), fs::perms(0600));
+            break;
+        case Kind::LinkToNothing:
             fs::create_symlink(folder / "elsewhere" / "QZSERVER.INF", installed());
-        } else if (what == "folder") {
+            break;
+        case Kind::Folder:
             fs::create_directory(installed());
             writeAll(installed() / "inside", users);
-        } else {
+            break;
+        case Kind::LinkToAFolder:
             fs::create_directory_symlink(folder / "elsewhere", installed());
+            break;
         }
         struct stat before {};
         ASSERT_EQ(lstat(installed().c_str(), &before), 0);
@@ -286,7 +294,7 @@ TEST_F(InstallationFile, WhatTheBuildCannotReadIsKeptAsItIs)
         if (S_ISREG(after.st_mode)) {
             fs::permissions(installed(), fs::perms::owner_read, fs::perm_options::add);
             EXPECT_EQ(readAll(installed()), users);
-        } else if (what == "folder") {
+        } else if (row.kind == Kind::Folder) {
             EXPECT_EQ(readAll(installed() / "inside"), users);
         }
         EXPECT_FALSE(fs::exists(folder / "elsewhere" / "QZSERVER.INF")) << "nothing is written through a link";
