@@ -48,6 +48,12 @@ void Connection::drop()
     ::shutdown(m_fd, SHUT_RDWR);
 }
 
+bool Connection::dropped()
+{
+    std::lock_guard guard(m_pauseLock);
+    return m_dropped;
+}
+
 void Connection::pauseReading()
 {
     std::lock_guard guard(m_pauseLock);
@@ -405,7 +411,8 @@ void DataServer::setPushInterval(std::chrono::milliseconds interval)
 std::size_t DataServer::subscriptionCount()
 {
     std::lock_guard guard(m_lock);
-    return m_subscriptions.size();
+    return static_cast<std::size_t>(std::count_if(m_subscriptions.begin(), m_subscriptions.end(),
+                                                  [](const Subscription& s) { return !s.connection->dropped(); }));
 }
 
 void DataServer::onPacket(const ConnectionPtr& connection, Packet packet)
@@ -500,7 +507,7 @@ int DataServer::pushNow()
     {
         std::lock_guard guard(m_lock);
         for (Subscription& s : m_subscriptions) {
-            if (s.connection->muted())
+            if (s.connection->muted() || s.connection->dropped())
                 continue;
             const std::string data = m_pushMaker(s.trId, s.subject, ++s.sequence);
             if (data.empty())

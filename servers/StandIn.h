@@ -30,6 +30,8 @@ public:
     bool send(comproc::Bytes bytes);
     // Shuts the connection down (its reader ends).
     void drop();
+    // True from the moment drop() is called, before the reader has ended.
+    bool dropped();
     int fd() const { return m_fd; }
 
     // A muted connection stays open but gets nothing more: no answer, no
@@ -195,6 +197,9 @@ public:
     void resumeReadingConnections();
 
     PacketLog& log() { return m_log; }
+    // Subscriptions of the connections not dropped: a dropped connection's
+    // stop counting when it is dropped, not once its reader has ended, so a
+    // count reached after a drop is made of subscriptions sent again.
     std::size_t subscriptionCount();
 
 protected:

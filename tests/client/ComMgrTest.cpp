@@ -274,11 +274,11 @@ TEST_F(ComMgrTest, ReplyBeforeItsSerialIsKnownIsDeliveredAtTheNextTick)
     EXPECT_TRUE(itemEvents.empty());
     EXPECT_EQ(mgr->DelayBuffer().Count(), 1);
     EXPECT_TRUE(mgr->TimerEnabled());
-    EXPECT_TRUE(viewer.has("<<<<NOT FOUND RQ>>>>700/1"));
+    EXPECT_TRUE(viewer.waitForLine("<<<<NOT FOUND RQ>>>>700/1"));
 
     mgr->RqTimer();
     EXPECT_EQ(itemEvents, std::vector<std::string>{"TRN03001/4/0/0//99"});
-    EXPECT_TRUE(viewer.has("Delay Buffer >>700"));
+    EXPECT_TRUE(viewer.waitForLine("Delay Buffer >>700"));
     EXPECT_EQ(itemOwner.released.size(), 1u);
     EXPECT_EQ(mgr->PendingList().Count(), 0); // no entry is left with a freed item
     EXPECT_EQ(mgr->DelayBuffer().Count(), 0);
@@ -291,7 +291,7 @@ TEST_F(ComMgrTest, ReplyBeforeItsSerialIsKnownIsDeliveredAtTheNextTick)
     EXPECT_FALSE(viewer.has("DEL Delay Buffer >>999"));
     tick(1);
     EXPECT_EQ(mgr->DelayBuffer().Count(), 0);
-    EXPECT_TRUE(viewer.has("DEL Delay Buffer >>999"));
+    EXPECT_TRUE(viewer.waitForLine("DEL Delay Buffer >>999"));
     EXPECT_FALSE(mgr->TimerEnabled());
 }
 
@@ -321,7 +321,7 @@ TEST_F(ComMgrTest, UnansweredRequestsAreReportedOnceAtTheAgeLimit)
     EXPECT_EQ(rawState, -1);
     EXPECT_EQ(rawMessage, timedOut);
     EXPECT_EQ(mgr->PendingList().Count(), 0);
-    EXPECT_TRUE(viewer.has("[[RQ Delay Del]]TRN03001"));
+    EXPECT_TRUE(viewer.waitForLine("[[RQ Delay Del]]TRN03001"));
     EXPECT_FALSE(mgr->TimerEnabled());
     tick(5);
     EXPECT_EQ(itemEvents.size(), 1u);
@@ -344,10 +344,12 @@ TEST_F(ComMgrTest, PushesReachTheirSubscriptionByKey)
 
     deliver(comproc::CD_PUSH, 999, push);
     EXPECT_EQ(pbEvents.size(), 1u);
-    EXPECT_TRUE(viewer.lines().empty());
     mgr->LauncherBuild = true;
     deliver(comproc::CD_PUSH, 999, push);
-    EXPECT_TRUE(viewer.has("RECV PB NOT FOUND >>999/92"));
+    // Once the launcher's build's line is in, the one before it is too: only
+    // the launcher's build traces a push nobody subscribed to.
+    ASSERT_TRUE(viewer.waitForLine("RECV PB NOT FOUND >>999/92"));
+    EXPECT_EQ(viewer.lines(), std::vector<std::string>{"RECV PB NOT FOUND >>999/92"});
 
     ASSERT_TRUE(mgr->SendSbc(item.get()));
     EXPECT_EQ(mgr->SubscriptionList().Count(), 0);
@@ -457,6 +459,8 @@ TEST_F(ComMgrTest, StatusNoticesAndShortBlocks)
     deliver(comproc::CD_PUSH, 200, Bytes(87, ' '));
     EXPECT_EQ(statusEvents.size(), 3u);
     EXPECT_EQ(mgr->DelayBuffer().Count(), 0);
+    // One line for each short block, the push's last.
+    ASSERT_TRUE(viewer.waitForLine("SHORT PUSH >>200/87"));
     EXPECT_EQ(viewer.lines().size(), 3u);
 }
 

@@ -236,6 +236,7 @@ TEST(KivExceptMgr, SilencedExceptionsAreOnlyTraced)
     EXPECT_FALSE(TKivApplication::Deliver([]() -> bool { throw std::runtime_error("잘못된 값"); }));
     EXPECT_FALSE(TKivApplication::Deliver([]() -> bool { throw 42; }));
     EXPECT_TRUE(TKivApplication::Deliver([] { return true; }));
+    EXPECT_TRUE(viewer.waitForLine("EXCEPTION >> unknown exception"));
     EXPECT_EQ(viewer.lines(), (std::vector<std::string>{"EXCEPTION >> 잘못된 값", "EXCEPTION >> unknown exception"}));
     manager.SetActive(false);
 }
@@ -247,6 +248,7 @@ TEST(SmallServices, LogViewerGetsCodePage949LinesAndItsAbsenceChangesNothing)
     clienttest::FakeLogViewer viewer;
     SendToLogViewer(std::string("가A"));
     SendToLogViewer(QString::fromUtf8("나B"));
+    EXPECT_TRUE(viewer.waitForLine("나B"));
     const auto got = viewer.window().received();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].dwData, 0u);

@@ -1,6 +1,7 @@
 #pragma once
 // Windows on threads of their own that play the communication process and
 // the log viewer for the client library's tests.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -131,25 +132,40 @@ private:
 // The log viewer: keeps every line, decoded to UTF-8.
 class FakeLogViewer {
 public:
+    using Lines = std::vector<std::string>;
+    static constexpr std::chrono::milliseconds kWaitLimit{15000};
+
     FakeLogViewer() : window_("KivLogView") {}
-    std::vector<std::string> lines() const
-    {
-        std::vector<std::string> out;
-        for (const Received& r : window_.received())
-            if (r.msg == platform::WM_COPYDATA)
-                out.push_back(platform::text::cp949ToUtf8(std::string(r.bytes.begin(), r.bytes.end())));
-        return out;
-    }
+    Lines lines() const { return decode(window_.received()); }
     bool has(const std::string& line) const
     {
-        for (const auto& l : lines())
-            if (l == line)
-                return true;
-        return false;
+        const Lines got = lines();
+        return std::find(got.begin(), got.end(), line) != got.end();
+    }
+    // A traced program waits only briefly for the viewer's answer and goes
+    // on: a line it traced may come in later. These wait for what is
+    // expected; false at the time-out.
+    bool waitFor(const std::function<bool(const Lines&)>& pred, std::chrono::milliseconds timeout = kWaitLimit) const
+    {
+        return window_.waitFor([&](const std::vector<Received>& got) { return pred(decode(got)); }, timeout);
+    }
+    bool waitForLine(const std::string& line, std::chrono::milliseconds timeout = kWaitLimit) const
+    {
+        return waitFor([&](const Lines& got) { return std::find(got.begin(), got.end(), line) != got.end(); },
+                       timeout);
     }
     const FakeWindow& window() const { return window_; }
 
 private:
+    static Lines decode(const std::vector<Received>& got)
+    {
+        Lines out;
+        for (const Received& r : got)
+            if (r.msg == platform::WM_COPYDATA)
+                out.push_back(platform::text::cp949ToUtf8(std::string(r.bytes.begin(), r.bytes.end())));
+        return out;
+    }
+
     FakeWindow window_;
 };
 

@@ -133,6 +133,10 @@ TEST(ShareDB, AFileThatCannotBeReadIsSetAsideBeforeTheSave)
         std::ifstream set(aside[0], std::ios::binary);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(set)), {}), bytes);
         EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(viewer.waitFor([&](const auto& got) {
+            return std::any_of(got.begin(), got.end(),
+                               [&](const std::string& l) { return l.find(aside[0].string()) != std::string::npos; });
+        }));
         const std::vector<std::string> lines = viewer.lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines.back().find(aside[0].string()), std::string::npos) << lines.back();

@@ -237,7 +237,7 @@ TEST_F(TRMgrTest, FirstDefinitionOfAnIdIsUsedAndOversizedRequestsAreRefused)
     EXPECT_EQ(trMgr->RQList.Count(), 1);
 
     EXPECT_FALSE(trMgr->RqPacket("BIG", {"x"}, 0));
-    EXPECT_TRUE(viewer.has("[[ERROR]] MakeSendData !!"));
+    EXPECT_TRUE(viewer.waitForLine("[[ERROR]] MakeSendData !!"));
     EXPECT_EQ(trMgr->RQInUse.Count(), 0);
     EXPECT_TRUE(blocks(comproc::CD_REQUEST).empty());
 

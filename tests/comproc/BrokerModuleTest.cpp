@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <memory>
 
 #include <platform/lib.h>
 
@@ -36,6 +38,22 @@ std::vector<Sent> notices(const std::vector<Sent>& in, Handle to, std::uint32_t 
             out.push_back(s);
     return out;
 }
+
+// The client windows, with a look at each plain notice on the thread that
+// queues it, before that thread goes on: a module's thread queues the
+// notices of one push before it writes the next into the ring.
+class WatchedWindows : public WindowThread {
+public:
+    // Set before the process starts.
+    std::function<void(Handle to, std::uint32_t msg)> watch;
+
+    bool queueMessage(Handle to, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
+    {
+        if (watch)
+            watch(to, msg);
+        return WindowThread::queueMessage(to, msg, wParam, lParam);
+    }
+};
 
 class BrokerModuleTest : public ::testing::Test {
 protected:
@@ -73,12 +91,25 @@ protected:
     using LoginServer = kivservers::LoginServer;
     DataServer data301{301};
     LoginServer loginServer;
-    WindowThread window;
+    WatchedWindows window;
     std::unique_ptr<CComProcess> process;
 };
 
 TEST_F(BrokerModuleTest, RequestIsAnsweredAndPushesReachEverySubscriberAsNotices)
 {
+    // What slot 0 holds when the first push's notice to A is queued: the
+    // module's thread writes the next push only after that. Read later, it
+    // may hold another push (a push every 20 ms wraps the ring of a
+    // hundred in two seconds).
+    auto firstPush = std::make_shared<std::promise<Packet>>();
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    std::future<Packet> slot0AtFirstPush = firstPush->get_future();
+    window.watch = [this, firstPush, taken](Handle to, std::uint32_t msg) {
+        if (to != A || msg != WM_COMM_MODULE_PUSH || taken->exchange(true))
+            return;
+        const SubscriptionPtr pushed = process->tables().findByName("TRN02001", "005930" + std::string(26, ' '));
+        firstPush->set_value(pushed ? pushed->pushRing().slot(0) : Packet{});
+    };
     login("KivBroker.dll");
     ASSERT_TRUE(window.waitFor([](const auto& in) { return has(in, [](const Sent& s) { return isStatus(s, A, 101, 1); }); }));
     EXPECT_TRUE(process->modules().isLoaded(901));
@@ -163,7 +194,8 @@ TEST_F(BrokerModuleTest, RequestIsAnsweredAndPushesReachEverySubscriberAsNotices
     EXPECT_FALSE(has(in, [](const Sent& s) { return s.kind == Sent::CopyData && (s.code == CD_PUSH || s.code == CD_REPLY); }));
     // The first push as slot 0 of the ring keeps it.
     EXPECT_EQ(toA.front().wParam, key);
-    const Packet push = subscriptionRecord->pushRing().slot(0);
+    ASSERT_EQ(slot0AtFirstPush.wait_for(0s), std::future_status::ready);
+    const Packet push = slot0AtFirstPush.get();
     ASSERT_EQ(static_cast<std::intptr_t>(push.size()), toA.front().lParam);
     const PacketView view(push);
     EXPECT_EQ(view.svcType(), SVC_PUSH);

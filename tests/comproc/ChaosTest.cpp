@@ -217,6 +217,13 @@ TEST_F(ProcessChaos, EverySubscriptionComesBackAndNoPushIsLostOrDoubledAcrossRou
         if (round == KillRound) {
             ::kill(helper.key.pid, SIGKILL);
             ASSERT_TRUE(platform::proc::waitForExit(helper.key, kLimit));
+            // The process finds the client gone when a push to it fails and
+            // ends its subscription at the server. Found only after the
+            // fault, the subscription would be sent again and ended after
+            // it, and the count below could be met while one window's
+            // subscription is still to come.
+            ASSERT_TRUE(test::eventually([&] { return market.subscriptionCount() == Subjects; }, kLimit))
+                << market.subscriptionCount() << " subscriptions";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 100));
         if (random() % 4 == 0) {

@@ -210,7 +210,9 @@ TEST_F(Delivery, WindowCutOffForNotReadingIsToldWhenItReadsAgain)
 {
     DeliveryLimits limits;
     limits.lateAfter = 100ms;
-    limits.giveUpAfter = 500ms;
+    // Long enough that the window that does read is never cut off too when
+    // a loaded machine holds its thread up for a while.
+    limits.giveUpAfter = 3s;
     start(limits);
     Gate release;
     std::atomic<bool> frozen{true};

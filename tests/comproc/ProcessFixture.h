@@ -55,12 +55,22 @@ inline bool isStamped(std::string_view line, std::string_view text)
 }
 
 // Each block ends at its first zero byte.
-inline bool hasLine(const FakeLogViewer& viewer, std::string_view text)
+inline bool hasLine(const FakeLogViewer::Lines& lines, std::string_view text)
 {
-    for (const std::string& line : viewer.lines())
+    for (const std::string& line : lines)
         if (isStamped(std::string_view(line).substr(0, line.find('\0')), text))
             return true;
     return false;
+}
+inline bool hasLine(const FakeLogViewer& viewer, std::string_view text)
+{
+    return hasLine(viewer.lines(), text);
+}
+// The process goes on once a trace's send gives up on a slow viewer, so a
+// line it traced may come in after the step that traced it.
+inline bool waitForLine(const FakeLogViewer& viewer, std::string_view text, std::chrono::milliseconds limit = kLimit)
+{
+    return viewer.waitFor([&](const FakeLogViewer::Lines& lines) { return hasLine(lines, text); }, limit);
 }
 
 // An installation of its own: the program from bin/ (hard-linked, else

@@ -120,8 +120,8 @@ TEST_F(Process, ClientLogsInGetsItsReplySeesTheHeartbeatAndShutsTheProcessDown)
     EXPECT_EQ(version.log().countTrId("TRN99999"), 0u);
 
     // The traces reached the viewer that ran when the process started.
-    EXPECT_TRUE(hasLine(viewer, "LOGIN CONNECT [127.0.0.1] [" + std::to_string(login.port()) + "] [trader]"));
-    EXPECT_TRUE(hasLine(viewer, "TRAY NOT AVAILABLE"));
+    EXPECT_TRUE(waitForLine(viewer, "LOGIN CONNECT [127.0.0.1] [" + std::to_string(login.port()) + "] [trader]"));
+    EXPECT_TRUE(waitForLine(viewer, "TRAY NOT AVAILABLE"));
 
     // Shut-down: the connections close, the window goes, the process ends.
     EXPECT_EQ(platform::sendMessageEx(com, WM_COMM_CONTROL, client.handle(), 2, {kLimit}).status,
@@ -147,7 +147,8 @@ TEST_F(Process, SecondStartEndsAtOnceAndTheFirstStaysUp)
 
     const platform::ProcessKey second = start();
     EXPECT_TRUE(platform::proc::waitForExit(second, kStartLimit)) << "the second process is still running";
-    EXPECT_TRUE(hasLine(viewer, "RenCom : Mutex already exist [VEZCOM]"));
+    // The second one may have ended before the viewer read its trace.
+    EXPECT_TRUE(waitForLine(viewer, "RenCom : Mutex already exist [VEZCOM]"));
     EXPECT_EQ(platform::findWindow(std::nullopt, "KIVCOM"), com);
     EXPECT_FALSE(platform::proc::waitForExit(first, 0ms));
 
@@ -245,6 +246,14 @@ TEST_F(Process, AnswersHandledWhileTheirRequestsAreStillBeingSentSettleThem)
                    })) >= heartbeats + 5;
         },
         30s));
+    // A block too short to be a request is refused with a trace from the
+    // window's thread, which also runs the ticks: once that trace is in,
+    // whatever the ticks so far traced is in too.
+    const Packet shortBlock(8, ' ');
+    EXPECT_EQ(sendBlock(com, client.handle(), CD_REQUEST, shortBlock), 0);
+    const std::string refused = "[ERROR] CLIENT BLOCK REFUSED [CODE:" + std::to_string(CD_REQUEST) + "] [SIZE:8] [HWND:"
+                                + std::to_string(client.handle()) + "]";
+    ASSERT_TRUE(waitForLine(viewer, refused));
     EXPECT_FALSE(hasLine(viewer, "SERVER NOT ANSWERING [201] [15]"));
     EXPECT_EQ(version.log().countTrId("TRN99102"), 1u);
 }
@@ -263,8 +272,8 @@ TEST_F(Process, ThreadCountsOutOfRangeAreBoundedAndTraced)
     const platform::ProcessKey key = start();
     const platform::Handle com = platform::proc::waitForWindow(key, "VEZCOM", "KIVCOM", kStartLimit);
     ASSERT_NE(com, 0);
-    EXPECT_TRUE(hasLine(viewer, "QZSERVER.INF THREAD_RECV=2000 is outside 1..32: 32 used"));
-    EXPECT_TRUE(hasLine(viewer, "QZSERVER.INF THREAD_SEND=-5 is outside 1..32: 1 used"));
+    EXPECT_TRUE(waitForLine(viewer, "QZSERVER.INF THREAD_RECV=2000 is outside 1..32: 32 used"));
+    EXPECT_TRUE(waitForLine(viewer, "QZSERVER.INF THREAD_SEND=-5 is outside 1..32: 1 used"));
     std::ifstream status("/proc/" + std::to_string(key.pid) + "/status");
     int threads = 0;
     for (std::string line; std::getline(status, line);)
@@ -314,7 +323,7 @@ TEST_F(Process, AMissingOrBadThreadCountOrWaitTimeStillLogsIn)
         const std::intptr_t serial = sendBlock(com, client.handle(), CD_REQUEST, request(301, "TRN03001", "A0059301"));
         ASSERT_GE(serial, 200);
         EXPECT_TRUE(waitForReply(client, serial)) << "no reply";
-        EXPECT_TRUE(hasLine(viewer, c.trace));
+        EXPECT_TRUE(waitForLine(viewer, c.trace));
 
         EXPECT_EQ(platform::sendMessageEx(com, WM_COMM_CONTROL, client.handle(), 2, {kLimit}).status,
                   platform::SendStatus::Ok);
@@ -411,7 +420,7 @@ TEST_F(ProcessWithMarket, ServerDroppingEveryConnectionWhileClientsSendIsLoggedI
     EXPECT_GT(streamFirst.answered(), 0);
     EXPECT_GT(streamSecond.answered(), 0);
     EXPECT_EQ(market.log().countTrId("TRN99102"), static_cast<std::size_t>(Drops + 1));
-    EXPECT_TRUE(hasLine(viewer, "RELOGIN SERVER[301]"));
+    EXPECT_TRUE(waitForLine(viewer, "RELOGIN SERVER[301]"));
     EXPECT_FALSE(platform::proc::waitForExit(key, 0ms));
     EXPECT_EQ(platform::sendMessageEx(com, WM_COMM_CONTROL, first.handle(), 2, {kLimit}).status,
               platform::SendStatus::Ok);

@@ -132,7 +132,9 @@ TEST_F(ServerSessionTest, LoginWithTwoListedServersReachesStatusOne)
     }));
     EXPECT_EQ(data201.log().countTrId("TRN99102"), 1u);
     EXPECT_EQ(data301.log().countTrId("TRN99102"), 1u);
-    EXPECT_EQ(process->info().overall(), OverallState::LoggedIn);
+    // The login ends on the window's thread after it started the servers,
+    // which may have answered already.
+    EXPECT_TRUE(eventually([&] { return process->info().overall() == OverallState::LoggedIn; }));
 
     // The login request: values up to their first blank, cut at their widths.
     const Packet rq = loginServer.log().all().at(0);

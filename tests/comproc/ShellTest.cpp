@@ -209,7 +209,9 @@ TEST(Shell, LoggerSendsStampedBlocksToTheViewerFoundAtCreation)
     logger.write("로그인 [7]");
     platform::setClock(nullptr);
 
-    // The sends are synchronous: both blocks are in when write returns.
+    // A send waits only briefly for the viewer's answer: the blocks may come
+    // in after write has returned.
+    ASSERT_TRUE(viewer.waitFor([](const auto& got) { return got.size() >= 2; }, std::chrono::seconds(15)));
     const auto got = viewer.received();
     ASSERT_EQ(got.size(), 2u);
     for (const auto& r : got) {

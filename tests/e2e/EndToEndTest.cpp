@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -318,7 +319,8 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
     ASSERT_TRUE(probe(4, "reloaded"));
     EXPECT_NE(layout("reloaded").find(vma), std::string::npos);
     EXPECT_NE(layout("reloaded").find("035420"), std::string::npos);
-    ASSERT_TRUE(eventually([&] { return chart().pushesOf("1.005930") >= 3; }, kLimit));
+    const long ticksReloaded = chart().pushesOf("1.005930");
+    ASSERT_TRUE(eventually([&] { return chart().pushesOf("1.005930") >= ticksReloaded + 3; }, kLimit));
     EXPECT_TRUE(shot("e2e_6_indicator_added_layout_reloaded.png"));
 
     // The relay fault: the market-data server goes down while the charts
@@ -329,8 +331,20 @@ TEST_F(EndToEnd, LoginChartCodePeriodIndicatorTicksLayoutRelayFaultAndShutDown)
     ASSERT_GT(subscriptions, 0u);
     s301.setPushInterval(0ms);
     s301.stop();
+    const std::size_t loggedBeforeOutage = s301.log().all().size();
     std::this_thread::sleep_for(500ms);   // the outage itself, not a wait for something: the reconnection is retried
     ASSERT_TRUE(s301.start(port));
+    // The ticks below go to both stocks' subscriptions: each is sent again
+    // on the new connection, among all the others.
+    ASSERT_TRUE(s301.log().waitFor(
+        [&](const std::vector<kivservers::Packet>& log) {
+            std::set<std::string> again;
+            for (std::size_t k = loggedBeforeOutage; k < log.size(); ++k)
+                if (const comproc::PacketView v(log[k]); v.svcType() == comproc::SVC_SUBSCRIBE && v.trId() == "TRN02001")
+                    again.insert(v.subjectText().substr(0, 6));
+            return again.count("005930") > 0 && again.count("000660") > 0;
+        },
+        kLimit));
     ASSERT_TRUE(eventually([&] { return s301.subscriptionCount() >= subscriptions; }, kLimit))
         << s301.subscriptionCount() << " of " << subscriptions;
     // Every tick after the recovery reaches the chart: pushes counted at the

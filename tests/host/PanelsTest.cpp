@@ -15,7 +15,10 @@
 #include <QSpinBox>
 #include <QTreeWidgetItemIterator>
 #include <QLineEdit>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
 
 #include <set>
 #include <sstream>
@@ -467,13 +470,40 @@ TEST_F(PanelFixture, ATradersSaveOnAFullDiskIsToldAndKeepsTheOldFile)
     for (const auto& [where, save] : saves) {
         SCOPED_TRACE(where);
         boxes.clear();
+        bool replaceAsked = false;
         OnModal([&](QWidget* w) {
+            // The trader types the name and presses the dialog's save
+            // button once the dialog holds the file, then agrees to replace
+            // the file that is there. A dialog that cannot be driven so is
+            // closed, so the save returns and the test goes on.
             auto* dlg = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dlg, nullptr);
-            dlg->selectFile(QString::fromStdString(file));
-            static_cast<QDialog*>(dlg)->done(QDialog::Accepted);
+            auto* name = dlg ? dlg->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (name == nullptr) {
+                ADD_FAILURE() << "no file dialog with a file-name field: " << w->metaObject()->className();
+                if (auto* other = qobject_cast<QDialog*>(w))
+                    other->reject();
+                return;
+            }
+            name->setText("mine.XMS");
+            if (!QTest::qWaitFor([&] { return dlg->selectedFiles() == QStringList{QString::fromStdString(file)}; })) {
+                ADD_FAILURE() << "the dialog holds " << dlg->selectedFiles().join(", ").toStdString();
+                dlg->reject();
+                return;
+            }
+            OnModal(
+                [&](QWidget* box) {
+                    auto* question = qobject_cast<QMessageBox*>(box);
+                    replaceAsked = question != nullptr;
+                    if (question != nullptr)
+                        question->button(QMessageBox::Yes)->click();
+                    else if (auto* other = qobject_cast<QDialog*>(box))
+                        other->reject();
+                },
+                dlg);
+            dlg->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
         });
         save();
+        EXPECT_TRUE(replaceAsked);
         EXPECT_EQ(boxes, std::vector<std::string>{"설정을 저장하지 못했습니다.\r" + file + "\r디스크 공간이 부족합니다."});
         EXPECT_EQ(ReadFile(file), old);
     }

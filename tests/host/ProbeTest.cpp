@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <QApplication>
@@ -39,6 +40,19 @@ fs::path WriteProbeLayout()
     return file;
 }
 
+// Serves the test's own windows until `done` holds; false at the time-out.
+bool ServeUntil(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 int RunProbe(const std::vector<std::string>& args, std::chrono::seconds limit)
 {
     std::vector<char*> argv;
@@ -53,17 +67,12 @@ int RunProbe(const std::vector<std::string>& args, std::chrono::seconds limit)
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     // The test's own windows are served meanwhile.
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!ServeUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, limit)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -94,7 +103,12 @@ TEST(HostProbe, EmbedsFeedsNotifiesReloadsAndDrawsTheGrid)
     auto traced = [&traces](const std::string& Start) {
         return std::any_of(traces.begin(), traces.end(), [&](const std::string& t) { return t.rfind(Start, 0) == 0; });
     };
-    EXPECT_TRUE(traced("Not Found Value !! >>1/999999/1/0"));
-    EXPECT_TRUE(traced("SetSubPath FAILED >> no folder can be made at "));
-    EXPECT_TRUE(traced("SetFileSave FAILED >> empty name: lpDefault"));
+    const std::vector<std::string> expected = {"Not Found Value !! >>1/999999/1/0",
+                                               "SetSubPath FAILED >> no folder can be made at ",
+                                               "SetFileSave FAILED >> empty name: lpDefault"};
+    // A trace waits only briefly for the viewer's answer: the probe may have
+    // ended with traces this thread has not read yet.
+    ServeUntil([&] { return std::all_of(expected.begin(), expected.end(), traced); }, std::chrono::seconds(15));
+    for (const std::string& start : expected)
+        EXPECT_TRUE(traced(start)) << start;
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -108,15 +109,19 @@ struct PanelFixture : ::testing::Test {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
-    // Runs Action on the next modal dialog once it is open.
-    static void OnModal(std::function<void(QWidget*)> Action)
+    // Runs Action on the next modal dialog once it is open and active, as a
+    // user finds it (timers run before the window system's events, so a
+    // dialog can be modal before it has been shown and focused); with Open,
+    // on the next one over that dialog (a question it asks of its own).
+    static void OnModal(std::function<void(QWidget*)> Action, const QWidget* Open = nullptr)
     {
         auto* timer = new QTimer;
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, Action] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
+        QObject::connect(timer, &QTimer::timeout, [timer, Action, Open] {
+            if (QWidget* w = QApplication::activeModalWidget(); w && w != Open) {
                 timer->stop();
                 timer->deleteLater();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
                 Action(w);
             }
         });

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -213,10 +214,13 @@ struct FakeViewer {
                     returned = true;
                 }
                 if (m.copyData()) {
-                    std::lock_guard lock(mutex);
-                    blocks.emplace_back(reinterpret_cast<const char*>(m.copyData()->bytes.data()),
-                                        m.copyData()->bytes.size());
-                    dwData.push_back(m.copyData()->dwData);
+                    {
+                        std::lock_guard lock(mutex);
+                        blocks.emplace_back(reinterpret_cast<const char*>(m.copyData()->bytes.data()),
+                                            m.copyData()->bytes.size());
+                        dwData.push_back(m.copyData()->dwData);
+                    }
+                    arrived.notify_all();
                 }
                 return 1;
             });
@@ -238,6 +242,13 @@ struct FakeViewer {
         std::lock_guard lock(mutex);
         return blocks;
     }
+    // A send gives up on a viewer slow to answer and the block comes in
+    // later: waits until `count` blocks are in; false at the time-out.
+    bool waitForBlocks(std::size_t count, std::chrono::milliseconds timeout = 15s)
+    {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, timeout, [&] { return blocks.size() >= count; });
+    }
     std::thread thread;
     std::atomic<bool> ready{false};
     std::promise<void> release;
@@ -245,6 +256,7 @@ struct FakeViewer {
     std::atomic<bool> returned{false};
     MessageLoop* loop = nullptr;
     std::mutex mutex;
+    std::condition_variable arrived;
     std::vector<std::string> blocks;
     std::vector<std::uintptr_t> dwData;
 };
@@ -264,6 +276,7 @@ TEST(LogViewer, LinesArriveAsCp949AndAHungViewerHoldsUpNobodyForLong)
         std::string longLine(258, 'x');
         longLine += "가";   // 258 + 2 bytes: the Hangul pair would straddle byte 259
         fixed.send(longLine);
+        ASSERT_TRUE(viewer.waitForBlocks(2));
         const auto got = viewer.received();
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(got[0], "\xB0\xA1" "A") << "CP949 bytes, no terminator";
@@ -290,6 +303,11 @@ TEST(LogViewerProcess, TheViewerProgramPrintsWhatItReceives)
     ASSERT_NE(proc::waitForWindow(viewer.key, std::nullopt, "KivLogView", 10s), 0);
     logview::send("KivLogView", "[20261213 93015]주문 접수");
     logview::FixedBlockSender("KivLogView").send("block line");
+    // The sends may return before the viewer has read them: the kill comes
+    // once both lines are in the file, which is written line by line.
+    const auto end = SteadyClock::now() + 15s;
+    while (readLines(out).size() < 2 && SteadyClock::now() < end)
+        std::this_thread::sleep_for(5ms);
     ::kill(viewer.key.pid, SIGKILL);
     ASSERT_TRUE(proc::waitForExit(viewer.key, 5s));
     const auto lines = readLines(out);

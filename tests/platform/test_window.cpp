@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
@@ -313,9 +314,13 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
     std::atomic<bool> asleep{false};
     std::mutex lock;
     std::vector<std::intptr_t> stuckOrder;
+    AsyncSender sender;
     WindowThread stuck([&](const Message& m) -> std::intptr_t {
-        if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1 && !asleep.exchange(true))
+        if (m.msg == WM_COPYDATA && m.copyData()->dwData == 1 && !asleep.exchange(true)) {
+            // The test thread waits on the sender until this thread is stuck.
+            sender.wake();
             released.wait_for(60s);
+        }
         std::lock_guard guard(lock);
         stuckOrder.push_back(m.wParam);
         return asyncAnswer(m);
@@ -326,7 +331,6 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
         return asyncAnswer(m);
     });
 
-    AsyncSender sender;
     const auto limit = SteadyClock::now() + 60s;
     const auto block = pattern(200000);
     std::vector<AsyncSender::Id> toStuck{sender.startCopyData(stuck.handle(), 0, 1, block)};
@@ -335,10 +339,19 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
         toStuck.push_back(sender.startCopyData(stuck.handle(), i, 2, block));
     toStuck.push_back(sender.start(stuck.handle(), WM_USER + 5, 41, 0));
 
-    const AsyncSender::Id plain = sender.start(quick.handle(), WM_USER + 5, 41, 0);
-    const AsyncSender::Id copy = sender.startCopyData(quick.handle(), 0, 3, block);
+    // The first block goes out as the waits write it; the other window is
+    // sent to only once the stuck one's thread has stopped in its handler.
     std::map<AsyncSender::Id, SendOutcome> outcomes;
     std::vector<AsyncSender::Finished> done;
+    while (!asleep.load() && SteadyClock::now() < limit) {
+        done.clear();
+        sender.wait(done, limit);
+        for (const auto& f : done)
+            outcomes.emplace(f.id, f.outcome);
+    }
+    ASSERT_TRUE(asleep.load()) << "the stuck window never took its first block";
+    const AsyncSender::Id plain = sender.start(quick.handle(), WM_USER + 5, 41, 0);
+    const AsyncSender::Id copy = sender.startCopyData(quick.handle(), 0, 3, block);
     while (!(outcomes.contains(plain) && outcomes.contains(copy)) && SteadyClock::now() < limit) {
         done.clear();
         sender.wait(done, limit);
@@ -383,15 +396,32 @@ TEST(Windows, AsyncSendToAStuckWindowHoldsUpNoOther)
 // With an answer delay, the answer to the owner's own send comes as it is
 // given; answers to sends on the way wait for the delay and come out of one
 // wait together, each with its own result; a wake-up ends a wait without
-// collecting them early.
+// collecting them early. The delay is far longer than any stall of a busy
+// machine, so the work done before it is over stays well inside it.
 TEST(Windows, AsyncSendsWithAnAnswerDelayAreCollectedTogether)
 {
-    std::atomic<int> handled{0};
+    constexpr std::chrono::milliseconds delay = 5s;
+    std::mutex lock;
+    std::condition_variable changed;
+    int handled = 0;
     WindowThread quick([&](const Message& m) -> std::intptr_t {
-        ++handled;
+        {
+            std::lock_guard guard(lock);
+            ++handled;
+        }
+        changed.notify_all();
         return asyncAnswer(m);
     });
-    AsyncSender sender(1000ms);
+    // Once the window has taken its n-th message, the answer to it is
+    // written when a later send of this thread is answered.
+    const auto answeredUpTo = [&](int n) {
+        std::unique_lock guard(lock);
+        if (!changed.wait_for(guard, 60s, [&] { return handled >= n; }))
+            return false;
+        guard.unlock();
+        return sendMessageEx(quick.handle(), WM_USER + 5, 50, 0, {60s}).result == 51;
+    };
+    AsyncSender sender(delay);
     const auto first = SteadyClock::now();
     const AsyncSender::Id opening = sender.start(quick.handle(), WM_USER + 5, 9, 0);
     std::vector<AsyncSender::Finished> done;
@@ -399,15 +429,18 @@ TEST(Windows, AsyncSendsWithAnAnswerDelayAreCollectedTogether)
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].id, opening);
     EXPECT_EQ(done[0].outcome.result, 10);
-    EXPECT_LT(SteadyClock::now() - first, 1000ms) << "the owner's own send waited for the delay";
+    EXPECT_LT(SteadyClock::now() - first, delay) << "the owner's own send waited for the delay";
 
     const auto started = SteadyClock::now();
     std::vector<AsyncSender::Id> ids;
     for (int i = 0; i < 5; ++i)
         ids.push_back(sender.startOnOpen(quick.handle(), WM_USER + 5, i, 0, 0, {}));
+    // All five answers are there before the wait, which still hands them
+    // out only once the delay is over.
+    ASSERT_TRUE(answeredUpTo(6));
     done.clear();
     sender.wait(done, started + 60s);
-    EXPECT_GE(SteadyClock::now() - started, 1000ms);
+    EXPECT_GE(SteadyClock::now() - started, delay);
     ASSERT_EQ(done.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         EXPECT_EQ(done[i].id, ids[i]);
@@ -415,20 +448,18 @@ TEST(Windows, AsyncSendsWithAnAnswerDelayAreCollectedTogether)
         EXPECT_EQ(done[i].outcome.result, static_cast<std::intptr_t>(i) + 1);
     }
 
+    // The next send on the way starts the delay afresh; its answer is
+    // written before the woken wait, which leaves it.
     const auto again = SteadyClock::now();
     const AsyncSender::Id late = sender.startOnOpen(quick.handle(), WM_USER + 5, 41, 0, 0, {});
-    while (handled.load() < 7 && SteadyClock::now() < again + 60s)
-        std::this_thread::sleep_for(1ms);
-    // Its answer is written: the window answers a later send, on a
-    // connection of this thread, only after it.
-    ASSERT_EQ(sendMessageEx(quick.handle(), WM_USER + 5, 50, 0, {60s}).result, 51);
+    ASSERT_TRUE(answeredUpTo(8));
     sender.wake();
     done.clear();
     sender.wait(done, again + 60s);
     EXPECT_TRUE(done.empty()) << "the answer was collected before the delay";
-    EXPECT_LT(SteadyClock::now() - again, 1000ms) << "the wake-up did not end the wait";
+    EXPECT_LT(SteadyClock::now() - again, delay) << "the wake-up did not end the wait";
     sender.wait(done, again + 60s);
-    EXPECT_GE(SteadyClock::now() - again, 1000ms);
+    EXPECT_GE(SteadyClock::now() - again, delay);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].id, late);
     EXPECT_EQ(done[0].outcome.result, 42);
@@ -654,8 +685,15 @@ TEST(WindowsProcess, PostsArriveInOrderAndWaitForTheSendToEnd)
     HelperProcess helper({"window", "Post", "b"});
     const Handle b = helper.ready();
     ASSERT_NE(b, 0);
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 1000; ++i) {
+        // A post waits only briefly for room in the socket, which holds a
+        // few hundred: every hundred posts, a send on the same connection,
+        // read only after them, lets the helper take them all in first.
+        if (i > 0 && i % 100 == 0) {
+            ASSERT_GE(sendMessage(b, kQueryPosts, 0, 0), 0) << "posts out of order before " << i;
+        }
         ASSERT_TRUE(postMessage(b, kSeqPost, i, 0)) << i;
+    }
     // Sent messages go before posted ones, so ask until the posts are through.
     std::intptr_t inOrder = 0;
     const auto deadline = SteadyClock::now() + 10s;

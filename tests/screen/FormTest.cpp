@@ -919,6 +919,12 @@ TEST_F(MainForm, ClosingSavesEachFileAndLogsTheOnesAFullDiskRefuses)
             errors = ::testing::internal::GetCapturedStderr();
         }
         const std::vector<fs::path> refused = chartFull ? std::vector<fs::path>{settings, layout} : std::vector<fs::path>{store};
+        // The closing goes on once a line's send gives up on a slow viewer.
+        EXPECT_TRUE(viewer.waitFor([&](const clienttest::FakeLogViewer::Lines& got) {
+            return std::all_of(refused.begin(), refused.end(), [&](const fs::path& file) {
+                return std::find(got.begin(), got.end(), failed(file)) != got.end();
+            });
+        }));
         const std::vector<std::string> logged = viewer.lines();
         for (const fs::path& file : refused) {
             EXPECT_EQ(std::count(logged.begin(), logged.end(), failed(file)), 1) << file;

@@ -167,8 +167,12 @@ TEST_F(Process, ChartDataArriveTicksReachTheLastBarAndShutDownEndsBothPrograms)
 
     // The chart asked for 100 day bars: they arrive, today's so far the
     // last; then the pushes move that bar.
-    ASSERT_TRUE(pumpUntil([&] { return state().bars >= 100; }, 30s)) << "bars=" << state().bars;
-    ASSERT_TRUE(pumpUntil([&] { return state().ticks >= 3; }, 30s)) << "ticks=" << state().ticks;
+    State history;
+    ASSERT_TRUE(pumpUntil([&] { return (history = state()).bars >= 100; }, 30s)) << "bars=" << history.bars;
+    // The chart counts ticks before the bars come as well: only one counted
+    // after them has moved the last bar.
+    const int ticksAfter = std::max(3, history.ticks + 1);
+    ASSERT_TRUE(pumpUntil([&] { return state().ticks >= ticksAfter; }, 30s)) << "ticks=" << state().ticks;
     const State live = state();
     EXPECT_EQ(live.bars, 100); // no bar opened by a tick: today's came with the history
     EXPECT_EQ(live.close, live.price);
@@ -248,8 +252,13 @@ TEST_F(Process, AnEndRequestWhileAMessageWaitsEndsTheProgramAtOnce)
     unsetenv("KIV_MESSAGEBOX_LOG");
     setenv("KIV_MESSAGEBOX", "yes", 1);
     ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(boxes); }, 30s)) << "no message";
-    // The box is up once the screen serves its windows again.
-    ASSERT_TRUE(pumpUntil([] { return platform::findWindow("Tfrm9140", std::nullopt) != 0; }, 10s));
+    // The box is noted just before it shows; the screen's thread serves its
+    // windows again only in the loop after that, the box's own while it
+    // waits: the form answering a send marks the box up.
+    const platform::Handle form = platform::findWindow("Tfrm9140", std::nullopt);
+    ASSERT_NE(form, 0);
+    ASSERT_EQ(platform::sendMessageEx(form, platform::WM_USER, 0, 0, {20s}).status, platform::SendStatus::Ok);
+    // The program does not end by itself while its message waits.
     std::this_thread::sleep_for(200ms);
     ASSERT_FALSE(platform::proc::waitForExit(screen, 0ms)) << "the message did not wait";
 

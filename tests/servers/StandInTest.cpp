@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "MarketData.h"
@@ -151,6 +152,51 @@ TEST(StandIn, DataServerRepliesPushesAndDrops)
 
     server.dropConnections();
     EXPECT_TRUE(client.read().empty());
+}
+
+// A dropped connection's subscriptions stop counting when it is dropped,
+// while its reader is still busy with a packet: a count reached after a drop
+// is made of subscriptions sent again on a new connection.
+TEST(StandIn, ADroppedConnectionsSubscriptionsStopCountingAtOnce)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::future<void> handling = entered.get_future();
+    DataServer server(301);
+    ASSERT_TRUE(server.start());
+    server.setPacketHandler("TRN03001", [&entered, released = release.get_future().share()](const Packet&) {
+        entered.set_value();
+        released.wait();
+        return std::optional<Packet>{};
+    });
+    // The reader is let go before the server stops, whatever fails first.
+    struct Release {
+        std::promise<void>& release;
+        ~Release() { release.set_value(); }
+    } letGo{release};
+
+    const Packet subscribe = packet(301, "TRN02001", "005930", SVC_SUBSCRIBE);
+    RawClient first(server.port());
+    ASSERT_TRUE(first.connected());
+    first.send(subscribe);
+    ASSERT_TRUE(server.log().waitFor([](const auto& log) { return log.size() == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(server.subscriptionCount(), 1u);
+    first.send(packet(301, "TRN03001", "", SVC_REQUEST, "busy"));
+    ASSERT_EQ(handling.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+
+    server.dropConnections();
+    EXPECT_EQ(server.subscriptionCount(), 0u);
+    EXPECT_EQ(server.pushNow(), 0);
+
+    RawClient second(server.port());
+    ASSERT_TRUE(second.connected());
+    second.send(subscribe);
+    ASSERT_TRUE(server.log().waitFor([](const auto& log) { return log.size() == 3; }, std::chrono::seconds(5)));
+    EXPECT_EQ(server.subscriptionCount(), 1u);
+    EXPECT_EQ(server.pushNow(), 1);
+    const Packet push = second.read();
+    ASSERT_GE(push.size(), 88u);
+    EXPECT_EQ(PacketView(push).svcType(), SVC_PUSH);
 }
 
 // A server that sees many connections come and go (clients reconnecting)
