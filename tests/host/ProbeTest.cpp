@@ -11,10 +11,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <thread>
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -40,19 +40,6 @@ fs::path WriteProbeLayout()
     return file;
 }
 
-// Serves the test's own windows until `done` holds; false at the time-out.
-bool ServeUntil(const std::function<bool()>& done, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 int RunProbe(const std::vector<std::string>& args, std::chrono::seconds limit)
 {
     std::vector<char*> argv;
@@ -67,12 +54,17 @@ int RunProbe(const std::vector<std::string>& args, std::chrono::seconds limit)
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     // The test's own windows are served meanwhile.
-    if (!ServeUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, limit)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -108,7 +100,7 @@ TEST(HostProbe, EmbedsFeedsNotifiesReloadsAndDrawsTheGrid)
                                                "SetFileSave FAILED >> empty name: lpDefault"};
     // A trace waits only briefly for the viewer's answer: the probe may have
     // ended with traces this thread has not read yet.
-    ServeUntil([&] { return std::all_of(expected.begin(), expected.end(), traced); }, std::chrono::seconds(15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(expected.begin(), expected.end(), traced); }, 15000));
     for (const std::string& start : expected)
         EXPECT_TRUE(traced(start)) << start;
 }
