@@ -473,7 +473,10 @@ TEST(WindowsProcess, AsyncSendsToAWindowWhoseProgramEndsFail)
 {
     for (const std::chrono::milliseconds delay : kAnswerDelays) {
         SCOPED_TRACE(answerDelayTrace(delay));
-        HelperProcess helper({"window", "Dead", "async"});
+        // The program ends only once every send is on its way.
+        const std::string barrier = kivtest::runtimeDir() + "/dead-barrier";
+        std::filesystem::remove(barrier);
+        HelperProcess helper({"window", "Dead", "async", barrier});
         const Handle target = helper.ready();
         ASSERT_NE(target, 0);
         AsyncSender sender(delay);
@@ -487,10 +490,11 @@ TEST(WindowsProcess, AsyncSendsToAWindowWhoseProgramEndsFail)
         const auto block = pattern(1000);
         const std::vector<AsyncSender::Id> ids{
             sender.start(target, kAdd, 1, 2),
-            onTheWay(kExitInHandler, 0, 0, 0, {}),
+            onTheWay(kExitInHandler, 0, 1, 0, {}),
             onTheWay(kAdd, 3, 4, 0, {}),
             onTheWay(WM_COPYDATA, 0, 0, 1, block),
         };
+        std::ofstream(barrier).put('x');
         std::map<AsyncSender::Id, SendOutcome> outcomes;
         std::vector<AsyncSender::Finished> done;
         const auto limit = SteadyClock::now() + 60s;

@@ -105,6 +105,8 @@ int runWindow(const std::string& cls, const std::string& title, const std::strin
             waitForBarrier(barrier);
             return m.lParam;
         case kExitInHandler:
+            if (m.lParam != 0)
+                waitForBarrier(barrier);
             std::_Exit(3);
         case kBlast: {
             waitForBarrier(barrier);

@@ -15,7 +15,7 @@ enum : std::uint32_t {
     kNest = platform::WM_USER + 2,       // wParam: window to send back to, lParam: depth left
     kReplyEarly = platform::WM_USER + 3, // replyMessage(42), then waits for the barrier file; wParam: window to send kAfterReply to
     kSleep = platform::WM_USER + 4,      // waits for the barrier file, returns lParam
-    kExitInHandler = platform::WM_USER + 5,
+    kExitInHandler = platform::WM_USER + 5, // lParam != 0: waits for the barrier file first
     kBlast = platform::WM_USER + 6,      // posted: waits for the barrier file, sends kBlastBytes to window wParam
     kQueryLast = platform::WM_USER + 7,  // returns the value the last handler recorded
     kSeqPost = platform::WM_USER + 8,    // posted with wParam = 0, 1, 2, ...
