@@ -120,6 +120,11 @@ program_pid() {   # the first of them
   echo "${pids%%$'\n'*}"
 }
 alive() { kill -0 "$1" 2>/dev/null; }
+# Takes the job of that pid off this shell's list, so that neither the
+# shell's end nor a wait concerns it. A job that has ended already (a program
+# that failed at once) is off the list, and disown would fail and end the
+# script before it could say why.
+let_go() { disown "$1" 2>/dev/null || true; }
 # The log viewer says so once the programs can find it.
 viewer_ready() { grep -q "^$VIEWER: ready" "$VIEWER_LOG" 2>/dev/null; }
 # Why the log viewer is not ready: the last thing it said, else how it ended
@@ -326,7 +331,7 @@ run_system() {
   # process group, where a Ctrl-C would end it.
   (cd "$BIN" && KIV_RUNTIME_DIR="$RUNTIME" exec setsid env --default-signal=INT "$BIN/ZUBLogin") >"$OUT/ZUBLogin.log" 2>&1 &
   LOGIN_PID=$!
-  disown
+  let_go "$LOGIN_PID"
   echo "run: ZUBLogin started; demo user: $DEMO_USER / $DEMO_PASSWORD / $DEMO_CERTIFICATE"
 
   DEADLINE=""
@@ -432,7 +437,7 @@ if [ -z "${DISPLAY:-}" ]; then
   HEADLESS=1
   setsid Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$DISPLAY_FILE" >"$OUT/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  disown
+  let_go "$XVFB_PID"
 fi
 unset QT_QPA_PLATFORM
 # Without a session's runtime folder, the programs' own runtime files go to
@@ -451,7 +456,7 @@ if [ -x "$BIN/$VIEWER" ]; then
     echo "$status" >"$VIEWER_STATUS"
   ) >>"$VIEWER_LOG" 2>&1 &
   VIEWER_PID=$!
-  disown
+  let_go "$VIEWER_PID"
 fi
 
 # The stand-in servers, reading their commands from a pipe in the runtime
@@ -462,7 +467,7 @@ setsid "$BIN/kivservers" --login-port "$LOGIN_PORT" \
   --account "$DEMO_USER:$DEMO_PASSWORD:$DEMO_CERTIFICATE" --version-folder "$UPDATE" \
   <&3 3<&- >"$OUT/kivservers.log" 2>&1 &
 SERVERS_PID=$!
-disown
+let_go "$SERVERS_PID"
 
 # Every program runs in a session of its own, so a Ctrl-C in the terminal
 # reaches this shell (and the worker, which ignores it) alone.
