@@ -5,10 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "helper_process.h"
 #include "plat_protocol.h"
 #include "platform/errors.h"
@@ -21,6 +21,7 @@
 using namespace platform;
 using namespace platform::kobj;
 using namespace std::chrono_literals;
+using kivtest::eventually;
 using plattest::HelperProcess;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -32,18 +33,6 @@ std::size_t filesIn(const std::string& sub)
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(kivtest::runtimeDir() + "/" + sub))
         ++n;
     return n;
-}
-
-// Polls until `pred` holds, up to a generous limit.
-bool eventually(const std::function<bool()>& pred)
-{
-    const auto end = SteadyClock::now() + 10s;
-    while (!pred()) {
-        if (SteadyClock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 // Until `count` threads wait on kernel objects: each has found what it waits

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "eventually.h"
 #include "helper_process.h"
 #include "platform/lib.h"
 #include "platform/logview.h"
@@ -305,9 +306,7 @@ TEST(LogViewerProcess, TheViewerProgramPrintsWhatItReceives)
     logview::FixedBlockSender("KivLogView").send("block line");
     // The sends may return before the viewer has read them: the kill comes
     // once both lines are in the file, which is written line by line.
-    const auto end = SteadyClock::now() + 15s;
-    while (readLines(out).size() < 2 && SteadyClock::now() < end)
-        std::this_thread::sleep_for(5ms);
+    kivtest::eventually([&] { return readLines(out).size() >= 2; }, 15s);
     ::kill(viewer.key.pid, SIGKILL);
     ASSERT_TRUE(proc::waitForExit(viewer.key, 5s));
     const auto lines = readLines(out);
